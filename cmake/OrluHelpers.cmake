@@ -1,0 +1,27 @@
+# orlu_module(NAME SOURCES ... [DEPS ...]): a static library orlu_NAME of one back-end module.
+# Its headers are included as "NAME/file.h" from src/.
+function(orlu_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(orlu_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(orlu_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${ORLU_GENERATED_DIR})
+  target_link_libraries(orlu_${name} PUBLIC ${ARG_DEPS})
+  orlu_strict(orlu_${name})
+endfunction()
+
+# orlu_test(NAME SOURCES ... [DEPS ...]): a GoogleTest executable registered with ctest.
+function(orlu_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  orlu_strict(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+endfunction()
+
+# orlu_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark executable under bench/.
+function(orlu_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  orlu_strict(${name})
+endfunction()

@@ -1,0 +1,18 @@
+#include "platform/environment.h"
+
+#include "orlu/app_config.h"
+
+namespace orlu::platform {
+
+Result<Path> application_data_directory(const Environment& env) {
+  const Path product{std::string(config::kIdentifier)};
+  if (auto xdg = env.get("XDG_DATA_HOME"); xdg && Path(*xdg).is_absolute()) {
+    return Path(*xdg) / product;
+  }
+  if (auto home = env.get("HOME"); home && Path(*home).is_absolute()) {
+    return Path(*home) / ".local" / "share" / product;
+  }
+  return error("application data directory unavailable");
+}
+
+}  // namespace orlu::platform

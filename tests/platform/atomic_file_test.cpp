@@ -1,0 +1,101 @@
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "testing/faulty_file_system.h"
+#include "testing/temp_dir.h"
+
+namespace orlu::platform {
+namespace {
+
+using orlu::testing::FaultyFileSystem;
+using orlu::testing::FileOp;
+
+std::size_t entries_in(const Path& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+    ++count;
+  return count;
+}
+
+TEST(AtomicFile, WritesNewFileAndCreatesFolders) {
+  orlu::testing::TempDir dir;
+  const Path target = dir.path() / "a" / "b" / "data.json";
+  ASSERT_TRUE(replace_file_atomically(real_file_system(), target, "new", ".data.1.tmp", "x"));
+  EXPECT_EQ(*real_file_system().read_file(target, 100), "new");
+  EXPECT_EQ(entries_in(target.parent_path()), 1u);
+}
+
+TEST(AtomicFile, ReplacesExistingFile) {
+  orlu::testing::TempDir dir;
+  const Path target = dir.path() / "data.json";
+  ASSERT_TRUE(replace_file_atomically(real_file_system(), target, "old", ".t1.tmp", "x"));
+  ASSERT_TRUE(replace_file_atomically(real_file_system(), target, "new", ".t2.tmp", "x"));
+  EXPECT_EQ(*real_file_system().read_file(target, 100), "new");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(AtomicFile, EveryFailureKeepsTheOldFileAndLeavesNoTemporary) {
+  for (FileOp op : {FileOp::create_directories, FileOp::write_new, FileOp::rename}) {
+    orlu::testing::TempDir dir;
+    const Path target = dir.path() / "data.json";
+    ASSERT_TRUE(replace_file_atomically(real_file_system(), target, "old", ".t1.tmp", "x"));
+    FaultyFileSystem faulty;
+    faulty.failing = {op};
+    const Status status = replace_file_atomically(faulty, target, "new", ".t2.tmp", "x");
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error(), "injected failure");
+    EXPECT_EQ(*real_file_system().read_file(target, 100), "old");
+    EXPECT_EQ(entries_in(dir.path()), 1u) << static_cast<int>(op);
+  }
+}
+
+TEST(AtomicFile, FailedFolderFlushStillSucceeds) {
+  orlu::testing::TempDir dir;
+  FaultyFileSystem faulty;
+  faulty.failing = {FileOp::sync_directory};
+  EXPECT_TRUE(replace_file_atomically(faulty, dir.path() / "f", "x", ".f.tmp", "x"));
+}
+
+TEST(AtomicFile, TargetWithoutParentFails) {
+  const Status status = replace_file_atomically(real_file_system(), "bare", "x", ".t", "no parent");
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error(), "no parent");
+}
+
+TEST(AtomicFile, ReadOnlyFolderGivesTheSystemText) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root ignores folder permissions";
+  orlu::testing::TempDir dir;
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const Status status =
+      replace_file_atomically(real_file_system(), dir.path() / "f", "x", ".f.tmp", "x");
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.error().find("Permission denied"), std::string::npos);
+}
+
+TEST(Files, ReadRefusesFilesAboveTheLimit) {
+  orlu::testing::TempDir dir;
+  const Path file = dir.path() / "f";
+  ASSERT_TRUE(real_file_system().write_new_file(file, "12345"));
+  EXPECT_EQ(*real_file_system().read_file(file, 5), "12345");
+  const auto refused = real_file_system().read_file(file, 4);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "file is too large");
+}
+
+TEST(Files, WriteNewRefusesAnExistingFile) {
+  orlu::testing::TempDir dir;
+  const Path file = dir.path() / "f";
+  ASSERT_TRUE(real_file_system().write_new_file(file, "a"));
+  EXPECT_FALSE(real_file_system().write_new_file(file, "b"));
+  EXPECT_EQ(*real_file_system().read_file(file, 5), "a");
+}
+
+}  // namespace
+}  // namespace orlu::platform

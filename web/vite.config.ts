@@ -1,0 +1,46 @@
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import preact from '@preact/preset-vite';
+import { defineConfig } from 'vitest/config';
+
+// config/app.json is the one source of the values the page shares with the back end; the build
+// settings among them can be overridden from the environment (ORLU_SERVICE_BASE_URL, ...).
+const configPath = fileURLToPath(new URL('../config/app.json', import.meta.url));
+const appConfig = JSON.parse(readFileSync(configPath, 'utf8')) as Record<string, string>;
+for (const key of ['service_base_url', 'product_channel_link', 'updater_endpoint']) {
+  const override = process.env[`ORLU_${key.toUpperCase()}`];
+  if (override) appConfig[key] = override;
+}
+
+export default defineConfig({
+  base: './',
+  plugins: [preact()],
+  define: {
+    __ORLU_CONFIG__: JSON.stringify({
+      productName: appConfig['product_name'],
+      version: appConfig['version'],
+      serviceBaseUrl: appConfig['service_base_url'],
+      productChannelLink: appConfig['product_channel_link'],
+    }),
+  },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    // One script bundle and one stylesheet: the back end embeds exactly these files.
+    cssCodeSplit: false,
+    modulePreload: false,
+    assetsInlineLimit: 0,
+    rollupOptions: {
+      output: {
+        inlineDynamicImports: true,
+        entryFileNames: 'assets/index-[hash].js',
+        assetFileNames: 'assets/[name]-[hash][extname]',
+      },
+    },
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['**/*.test.ts', '**/*.test.tsx'],
+    exclude: ['node_modules/**', 'dist/**'],
+  },
+});
