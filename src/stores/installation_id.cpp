@@ -1,0 +1,88 @@
+#include "stores/installation_id.h"
+
+#include "support/unicode_text.h"
+#include "support/utf8.h"
+#include "support/uuid.h"
+
+namespace orlu::stores {
+namespace {
+
+constexpr std::string_view kTempTemplate = ".installation-id-{}-{}.tmp";
+constexpr std::string_view kNoParent = "installation ID path has no parent";
+// The file holds 37 bytes; a much larger one cannot be an ID file and is not read whole.
+constexpr std::size_t kMaxIdFileBytes = 65'536;
+
+}  // namespace
+
+std::optional<std::string> normalize_installation_id(std::string_view text) {
+  if (!utf8::is_valid(text)) {
+    return std::nullopt;
+  }
+  const std::string_view trimmed = trim(text);
+  const std::optional<Uuid> uuid = parse_uuid(trimmed);
+  if (!uuid) {
+    return std::nullopt;
+  }
+  const int version = uuid_version(*uuid);
+  if (version < 1 || version > 5) {
+    return std::nullopt;
+  }
+  std::string formatted = format_uuid(*uuid);
+  // The parser also takes braced, URN and 32-digit forms; only the hyphenated one counts.
+  if (trimmed.size() != formatted.size() || !equals_ignore_ascii_case(trimmed, formatted)) {
+    return std::nullopt;
+  }
+  return formatted;
+}
+
+Result<std::string> initialize_installation_id(const StoreContext& context,
+                                               InstallationIdState& state,
+                                               const std::optional<std::string>& legacy_id) {
+  auto lock = state.lock();
+  if (!lock) {
+    return error("installation ID state unavailable");
+  }
+  std::optional<std::string>& known = **lock;
+  if (known) {
+    if (std::optional<std::string> id = normalize_installation_id(*known)) {
+      return std::move(*id);
+    }
+  }
+
+  Result<platform::Path> folder = platform::application_data_directory(context.environment);
+  if (!folder) {
+    return Error{folder.error()};
+  }
+  const platform::Path path = folder.value() / std::string(kInstallationIdFileName);
+  if (Result<std::string> stored = context.files.read_file(path, kMaxIdFileBytes)) {
+    if (std::optional<std::string> id = normalize_installation_id(stored.value())) {
+      known = *id;
+      return std::move(*id);
+    }
+  }
+
+  std::string candidate;
+  if (std::optional<std::string> legacy =
+          legacy_id ? normalize_installation_id(*legacy) : std::nullopt) {
+    candidate = std::move(*legacy);
+  } else {
+    Result<Uuid> fresh = platform::random_uuid_v4(context.random);
+    if (!fresh) {
+      return Error{fresh.error()};
+    }
+    candidate = format_uuid(fresh.value());
+  }
+  std::optional<std::string> id = normalize_installation_id(candidate);
+  if (!id) {
+    return error("generated installation ID is invalid");
+  }
+  if (Status written =
+          replace_file_through_temp(context, path, *id + "\n", kTempTemplate, kNoParent);
+      !written) {
+    return Error{written.error()};
+  }
+  known = *id;
+  return std::move(*id);
+}
+
+}  // namespace orlu::stores

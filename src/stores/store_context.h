@@ -1,0 +1,37 @@
+// The platform services the local stores work through; tests hand in fakes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "support/result.h"
+
+namespace orlu::stores {
+
+struct StoreContext {
+  platform::FileSystem& files;
+  const platform::Environment& environment;  // gives the application data directory
+  platform::RandomSource& random;            // temporary-file names and new IDs
+  const platform::Clock& clock;              // note save times
+  std::uint32_t process_id;
+};
+
+// The real file system, environment, randomness, clock and process ID.
+StoreContext real_store_context();
+
+// Writes `content` as the whole of `target` through a temporary file in the same folder named
+// from `temp_template` (its first "{}" the process ID, its second a fresh version 4 UUID),
+// replacing the old file in one rename; the old file is never removed first.
+Status replace_file_through_temp(const StoreContext& context, const platform::Path& target,
+                                 std::string_view content, std::string_view temp_template,
+                                 std::string_view no_parent_message);
+
+// `text_template` with its first "{}" replaced by `first` and its second by `second`.
+std::string fill_name_template(std::string_view text_template, std::string_view first,
+                               std::string_view second);
+
+}  // namespace orlu::stores
