@@ -63,7 +63,7 @@ Result<std::string> initialize_installation_id(const StoreContext& context,
 
   std::string candidate;
   if (std::optional<std::string> legacy =
-          legacy_id ? normalize_installation_id(*legacy) : std::nullopt) {
+          legacy_id ? normalize_installation_id(*legacy_id) : std::nullopt) {
     candidate = std::move(*legacy);
   } else {
     Result<Uuid> fresh = platform::random_uuid_v4(context.random);
