@@ -105,8 +105,8 @@ export function draftResponse(overrides: Record<string, unknown> = {}): Record<s
   };
 }
 
-export const heartbeatOk = { status: 'ok', user_number: 12, device_number: 3, blocked: false };
-export const feedbackAccepted = { feedback_id: 5, status: 'accepted', created_at: '2024-05-01T12:00:00Z' };
+export const heartbeatOk = { status: 'ok' as const, user_number: 12, device_number: 3, blocked: false };
+export const feedbackAccepted = { feedback_id: 5, status: 'accepted' as const, created_at: '2024-05-01T12:00:00Z' };
 
 /** A copy of a record with one key removed. */
 export function without(record: Record<string, unknown>, key: string): Record<string, unknown> {
