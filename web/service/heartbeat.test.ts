@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { HeartbeatSender, type HeartbeatAdapter } from './heartbeat';
 import type { HeartbeatRequest, HeartbeatResponse } from './records';
 import { heartbeatOk } from './testing/fixtures';
@@ -203,5 +203,33 @@ describe('heartbeat content and lines', () => {
     const { sender, sends } = harness();
     await sender.sendNow();
     expect(sends).toHaveLength(0);
+  });
+});
+
+describe('heartbeat on the page clock', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it('follows fake timers installed after the sender was made', async () => {
+    const sends: number[] = [];
+    const sender = new HeartbeatSender({
+      getAppVersion: async () => '1.0.6',
+      getFingerprint: async () => null,
+      send: async () => {
+        sends.push(Date.now());
+        return heartbeatOk;
+      },
+      info: () => undefined,
+      warn: () => undefined,
+    });
+    vi.useFakeTimers({ now: 0 });
+    sender.start();
+    await vi.advanceTimersByTimeAsync(2_999);
+    expect(sends).toEqual([]);
+    await vi.advanceTimersByTimeAsync(57_001);
+    expect(sends).toEqual([3000, 60_000]);
+    sender.stop();
+    expect(vi.getTimerCount()).toBe(0);
   });
 });
