@@ -388,6 +388,7 @@ describe('error answers', () => {
       retryAfterSeconds,
       `orlu API returned HTTP ${reply.status}`,
     ]);
+    expect(Object.hasOwn(http, 'retryAfterSeconds')).toBe(retryAfterSeconds !== undefined);
   });
 
   it('gives live players not ready their wait, reading dates by the injected clock', async () => {

@@ -12,7 +12,8 @@ export class ApiHttpError extends Error {
   override readonly name = 'ApiHttpError';
   readonly status: number;
   readonly code: string | null;
-  readonly retryAfterSeconds?: number;
+  // Declared only, so that the key is missing when the answer gave no wait.
+  declare readonly retryAfterSeconds?: number;
 
   constructor(status: number, code: string | null = null, retryAfterSeconds?: number) {
     super(`orlu API returned HTTP ${status}`);
