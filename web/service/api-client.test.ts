@@ -362,6 +362,13 @@ describe('answers as the callers get them', () => {
     expect(fake.requests).toHaveLength(0);
   });
 
+  it('releases the unread body of a GET answered 404 and of a roster not ready', async () => {
+    const { api, fake } = setup((request) => (request.url.includes('live-players') ? { status: 202 } : { status: 404 }));
+    await api.getLatestGsi();
+    await api.getLiveMatchPlayers(MATCH, '');
+    expect(fake.discarded).toBe(2);
+  });
+
   it('asks live players without a target and without caching', async () => {
     const { api, fake } = setup(answer(200, liveRoster(MATCH)));
     await api.getLiveMatchPlayers(MATCH, '');

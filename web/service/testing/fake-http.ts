@@ -48,12 +48,12 @@ export interface FakeTransport {
  * `ignoreAbort` the answer arrives even after an abort, as from a transport that cannot cancel.
  */
 export function createFakeTransport(handler: FakeHandler, options: { ignoreAbort?: boolean } = {}): FakeTransport {
-  const fake: FakeTransport = { transport: async () => Promise.reject(new Error('unset')), requests: [], discarded: 0 };
-  fake.transport = async (url, request) => {
+  const requests: RecordedRequest[] = [];
+  const transport: HttpTransport = async (url, request) => {
     const recorded: RecordedRequest = { url, method: request.method, headers: { ...request.headers } };
     if (request.body !== undefined) recorded.body = request.body;
     if (request.cache !== undefined) recorded.cache = request.cache;
-    fake.requests.push(recorded);
+    requests.push(recorded);
     const { signal } = request;
     const pending = Promise.resolve(handler(recorded));
     const answer = options.ignoreAbort ? await pending : await Promise.race([pending, untilAbort(signal)]);
@@ -72,5 +72,6 @@ export function createFakeTransport(handler: FakeHandler, options: { ignoreAbort
     };
     return response;
   };
+  const fake: FakeTransport = { transport, requests, discarded: 0 };
   return fake;
 }
