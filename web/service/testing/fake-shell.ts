@@ -1,0 +1,114 @@
+// A fake of the web view's bridge: program commands answered by scripted handlers, events emitted
+// by the test, and the shell's HTTP commands served from a FakeHandler with the body in chunks.
+import type { ShellBridge, ShellEvent } from '../shell';
+import { bodyText, type FakeHandler, type RecordedRequest } from './fake-http';
+
+export type CommandHandler = (args: Record<string, unknown> | undefined) => unknown;
+
+export interface CommandCallRecord {
+  command: string;
+  args: Record<string, unknown> | undefined;
+}
+
+interface HttpRequestState {
+  request: RecordedRequest;
+  cancel?: (reason: string) => void;
+}
+
+export interface FakeShell extends ShellBridge {
+  /** Every call in order, the shell's HTTP commands included. */
+  calls: CommandCallRecord[];
+  /** A command's answer: a value, a promise, or a thrown text (the rejection). */
+  handle(command: string, handler: CommandHandler): void;
+  emit(event: string, payload: unknown): void;
+  listenerCount(event: string): number;
+  /** Serves "plugin:http|*"; bodies go out in chunks of `chunkBytes`. */
+  serveHttp(handler: FakeHandler, chunkBytes?: number): void;
+  httpRequests(): RecordedRequest[];
+  commandsCalled(prefix?: string): string[];
+}
+
+function toBase64(bytes: Uint8Array): string {
+  let binary = '';
+  for (const byte of bytes) binary += String.fromCharCode(byte);
+  return btoa(binary);
+}
+
+export function createFakeShell(): FakeShell {
+  const handlers = new Map<string, CommandHandler>();
+  const listeners = new Map<string, Set<(event: ShellEvent<unknown>) => void>>();
+  const calls: CommandCallRecord[] = [];
+  const requests = new Map<number, HttpRequestState>();
+  const bodies = new Map<number, Uint8Array[]>();
+  const recorded: RecordedRequest[] = [];
+  let nextRid = 1;
+
+  const shell: FakeShell = {
+    calls,
+    async invoke<T>(command: string, args?: Record<string, unknown>): Promise<T> {
+      calls.push({ command, args });
+      const handler = handlers.get(command);
+      if (!handler) throw `unknown command ${command}`;
+      return (await handler(args)) as T;
+    },
+    async listen<T>(event: string, handler: (event: ShellEvent<T>) => void) {
+      const set = listeners.get(event) ?? new Set();
+      const wrapped = handler as (event: ShellEvent<unknown>) => void;
+      set.add(wrapped);
+      listeners.set(event, set);
+      return () => {
+        set.delete(wrapped);
+      };
+    },
+    handle(command, handler) {
+      handlers.set(command, handler);
+    },
+    emit(event, payload) {
+      for (const handler of [...(listeners.get(event) ?? [])]) handler({ event, payload });
+    },
+    listenerCount: (event) => listeners.get(event)?.size ?? 0,
+    httpRequests: () => recorded,
+    commandsCalled: (prefix = '') => calls.map((call) => call.command).filter((name) => name.startsWith(prefix)),
+    serveHttp(handler, chunkBytes = 4) {
+      shell.handle('plugin:http|fetch', (args) => {
+        const a = args ?? {};
+        const headers = Object.fromEntries(a['headers'] as [string, string][]);
+        const request: RecordedRequest = { url: String(a['url']), method: String(a['method']), headers };
+        if (typeof a['body'] === 'string') request.body = a['body'];
+        recorded.push(request);
+        const rid = nextRid++;
+        requests.set(rid, { request });
+        return rid;
+      });
+      shell.handle('plugin:http|fetch_send', async (args) => {
+        const state = requests.get(Number(args?.['rid']));
+        if (!state) throw 'unknown request';
+        const cancelled = new Promise<never>((_, reject) => {
+          state.cancel = reject;
+        });
+        const answer = await Promise.race([Promise.resolve(handler(state.request)), cancelled]);
+        const bodyRid = nextRid++;
+        const bytes = new TextEncoder().encode(bodyText(answer));
+        const chunks: Uint8Array[] = [];
+        for (let at = 0; at < bytes.length; at += chunkBytes) chunks.push(bytes.slice(at, at + chunkBytes));
+        bodies.set(bodyRid, chunks);
+        return { status: answer.status, statusText: '', url: state.request.url, headers: Object.entries(answer.headers ?? {}), bodyRid };
+      });
+      shell.handle('plugin:http|fetch_read_body', (args) => {
+        const chunks = bodies.get(Number(args?.['rid']));
+        if (!chunks) throw 'unknown body';
+        const chunk = chunks.shift();
+        return chunk ? { data: toBase64(chunk), done: false } : { data: '', done: true };
+      });
+      shell.handle('plugin:http|fetch_cancel', (args) => {
+        requests.get(Number(args?.['rid']))?.cancel?.('request cancelled');
+        return null;
+      });
+      shell.handle('plugin:http|fetch_cancel_body', (args) => {
+        bodies.delete(Number(args?.['rid']));
+        return null;
+      });
+    },
+  };
+  return shell;
+}
