@@ -12,7 +12,7 @@ namespace orlu::platform {
 
 class Thread {
  public:
-  Thread() = default;
+  Thread();
   Thread(Thread&& other) noexcept;
   Thread& operator=(Thread&& other) noexcept;
   Thread(const Thread&) = delete;

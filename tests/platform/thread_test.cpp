@@ -38,3 +38,21 @@ TEST(Thread, DestructorJoins) {
 
 }  // namespace
 }  // namespace orlu::platform
+
+namespace orlu::platform {
+namespace {
+
+TEST(Thread, EmptyHandleCanBeMadeAndAssignedLater) {
+  Thread holder;
+  EXPECT_FALSE(holder.joinable());
+  std::atomic<int> ran{0};
+  auto started = spawn_thread("t", 0, [&] { ran = 1; });
+  ASSERT_TRUE(started);
+  holder = std::move(*started);
+  EXPECT_TRUE(holder.joinable());
+  holder.join();
+  EXPECT_EQ(ran, 1);
+}
+
+}  // namespace
+}  // namespace orlu::platform

@@ -25,6 +25,7 @@ void* thread_main(void* raw) {
 
 }  // namespace
 
+Thread::Thread() = default;
 Thread::Thread(Thread&& other) noexcept = default;
 
 Thread& Thread::operator=(Thread&& other) noexcept {
