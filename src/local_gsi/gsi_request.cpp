@@ -1,0 +1,198 @@
+#include "local_gsi/gsi_request.h"
+
+#include <array>
+
+#include "support/unicode_text.h"
+#include "support/utf8.h"
+
+namespace orlu::local_gsi {
+namespace {
+
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kContentLengthName = "content-length";
+
+// An optional '+' then one or more ASCII digits fitting in 64 bits.
+std::optional<std::uint64_t> parse_length(std::string_view text) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+  }
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) {
+      return std::nullopt;
+    }
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// Deepest nesting of arrays and objects outside strings, stopping once past `limit`.
+int nesting_depth(std::string_view text, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest && (deepest = depth) > limit) {
+        break;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+std::string_view reason_phrase(int status) {
+  switch (status) {
+    case 204:
+      return "No Content";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 413:
+      return "Payload Too Large";
+    default:
+      return "Bad Request";
+  }
+}
+
+// Status of the request line: 0 when it asks for a POST to the game-state path.
+int request_line_status(std::string_view request_line) {
+  WhitespaceWords words(request_line);
+  const auto method = next_whitespace_word(words);
+  if (!method || *method != kGsiMethod) {
+    return 405;
+  }
+  const auto target = next_whitespace_word(words);
+  if (!target || *target != kGsiPath) {
+    return 404;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> find_content_length(std::string_view header_section) {
+  std::size_t line_start = header_section.find(kLineEnd);
+  while (line_start != std::string_view::npos) {
+    line_start += kLineEnd.size();
+    const std::size_t line_end = header_section.find(kLineEnd, line_start);
+    const std::string_view line = header_section.substr(
+        line_start,
+        line_end == std::string_view::npos ? std::string_view::npos : line_end - line_start);
+    line_start = line_end;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon != kContentLengthName.size() ||
+        !equals_ignore_ascii_case(line.substr(0, colon), kContentLengthName)) {
+      continue;
+    }
+    if (const auto length = parse_length(trim(line.substr(colon + 1)))) {
+      return length;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<nlohmann::json> parse_gsi_body(std::string_view body) {
+  // The parser would skip a byte-order mark silently; a JSON text may not start with one.
+  if (body.starts_with("\xEF\xBB\xBF") ||
+      nesting_depth(body, kGsiMaxJsonDepth) > kGsiMaxJsonDepth) {
+    return std::nullopt;
+  }
+  nlohmann::json value = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded() || !value.is_object()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+GsiRequestResult read_gsi_request(ChunkSource& source) {
+  std::string buffer;
+  buffer.reserve(kGsiInitialBufferCapacity);
+  std::array<char, kGsiReadChunk> chunk{};
+
+  // Header phase: the terminator search resumes where the previous one stopped.
+  std::size_t header_length = 0;
+  std::size_t search_from = 0;
+  for (;;) {
+    if (buffer.size() > kGsiHeaderLimit) {
+      return {413, std::nullopt};
+    }
+    const Result<std::size_t> got = source.read(chunk);
+    if (!got || *got == 0) {
+      return {400, std::nullopt};
+    }
+    buffer.append(chunk.data(), *got);
+    if (buffer.size() < kHeaderEnd.size()) {
+      continue;
+    }
+    const std::size_t end = buffer.find(kHeaderEnd, search_from);
+    if (end != std::string::npos) {
+      header_length = end + kHeaderEnd.size();
+      break;
+    }
+    search_from = buffer.size() - (kHeaderEnd.size() - 1);
+  }
+
+  const std::string_view header_section(buffer.data(), header_length);
+  if (!utf8::is_valid(header_section)) {
+    return {400, std::nullopt};
+  }
+  const std::string_view request_line = header_section.substr(0, header_section.find(kLineEnd));
+  if (const int status = request_line_status(request_line); status != 0) {
+    return {status, std::nullopt};
+  }
+  const auto content_length = find_content_length(header_section);
+  if (!content_length) {
+    return {400, std::nullopt};
+  }
+  if (*content_length > kGsiBodyLimit) {
+    return {413, std::nullopt};
+  }
+
+  // Body phase: read exactly up to the request's end; bytes beyond it are ignored.
+  const std::size_t request_end = header_length + static_cast<std::size_t>(*content_length);
+  while (buffer.size() < request_end) {
+    const std::size_t missing = request_end - buffer.size();
+    const Result<std::size_t> got =
+        source.read(std::span<char>(chunk.data(), missing < chunk.size() ? missing : chunk.size()));
+    if (!got || *got == 0) {
+      return {400, std::nullopt};
+    }
+    buffer.append(chunk.data(), *got);
+  }
+  auto payload = parse_gsi_body(
+      std::string_view(buffer).substr(header_length, static_cast<std::size_t>(*content_length)));
+  if (!payload) {
+    return {400, std::nullopt};
+  }
+  return {204, std::move(payload)};
+}
+
+std::string gsi_response_bytes(int status) {
+  return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason_phrase(status)) +
+         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+}  // namespace orlu::local_gsi

@@ -1,0 +1,45 @@
+// The latest posted game state and the store the receiver keeps it in.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+
+#include <nlohmann/json.hpp>
+
+namespace orlu::local_gsi {
+
+struct GsiSnapshot {
+  std::uint64_t received_at_ms = 0;  // milliseconds since the Unix epoch, 0 before it
+  nlohmann::json payload;            // always an object
+
+  bool operator==(const GsiSnapshot&) const = default;
+};
+
+// {"received_at_ms": ..., "payload": {...}} with the keys in that order; the payload's members
+// come out in ascending byte order of their keys.
+nlohmann::ordered_json gsi_snapshot_json(const GsiSnapshot& snapshot);
+
+// A clock reading in milliseconds since the epoch as stored: 0 for a clock before the epoch.
+std::uint64_t received_at_from_unix_millis(std::int64_t unix_millis);
+
+// The latest snapshot behind a read-write lock. Written only by the accept loop, read by the
+// command threads. A poisoned store (a writer that failed half-way) keeps what it had and
+// reads as empty.
+class GsiSnapshotStore {
+ public:
+  // Replaces the snapshot; false (and nothing changed) when the store is poisoned.
+  bool replace(GsiSnapshot snapshot);
+  // A copy of the snapshot; empty when none was stored yet or the store is poisoned.
+  std::optional<GsiSnapshot> read() const;
+  // Test hook: poisons the store as a failed writer would.
+  void poison_for_test();
+
+ private:
+  mutable std::shared_mutex mutex_;
+  bool poisoned_ = false;
+  std::optional<GsiSnapshot> snapshot_;
+};
+
+}  // namespace orlu::local_gsi

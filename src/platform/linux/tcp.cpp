@@ -1,0 +1,228 @@
+#include "platform/tcp.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/linux/system_error.h"
+
+namespace orlu::platform {
+namespace {
+
+using linux_impl::system_error;
+
+sockaddr_in loopback_address(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+// Milliseconds left until `deadline` for poll(), 0 once it has passed.
+int poll_timeout(std::chrono::steady_clock::time_point deadline) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) {
+    return 0;
+  }
+  return left.count() > 1'000'000 ? 1'000'000 : static_cast<int>(left.count());
+}
+
+// Waits for `events` on `fd`; false when the deadline passed first.
+Result<bool> wait_for(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    pollfd entry{fd, events, 0};
+    const int ready = ::poll(&entry, 1, poll_timeout(deadline));
+    if (ready > 0) {
+      return true;
+    }
+    if (ready == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return false;
+      }
+      continue;
+    }
+    if (errno != EINTR) {
+      return system_error(errno);
+    }
+  }
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+}  // namespace
+
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+TcpConnection::~TcpConnection() {
+  close();
+}
+
+void TcpConnection::close() {
+  close_fd(fd_);
+}
+
+Result<std::size_t> TcpConnection::read(std::span<char> into,
+                                        std::chrono::steady_clock::time_point deadline) {
+  if (fd_ < 0) {
+    return error("connection closed");
+  }
+  for (;;) {
+    Result<bool> ready = wait_for(fd_, POLLIN, deadline);
+    if (!ready) {
+      return error(ready.error());
+    }
+    if (!*ready) {
+      return error("timed out");
+    }
+    const ssize_t got = ::recv(fd_, into.data(), into.size(), MSG_DONTWAIT);
+    if (got >= 0) {
+      return static_cast<std::size_t>(got);
+    }
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      return system_error(errno);
+    }
+  }
+}
+
+Status TcpConnection::write_all(std::string_view bytes) {
+  if (fd_ < 0) {
+    return error("connection closed");
+  }
+  while (!bytes.empty()) {
+    const ssize_t put = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (put < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return system_error(errno);
+    }
+    if (put == 0) {
+      return error("write accepted no bytes");
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return {};
+}
+
+TcpListener::TcpListener(TcpListener&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), port_(other.port_) {}
+
+TcpListener& TcpListener::operator=(TcpListener&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    port_ = other.port_;
+  }
+  return *this;
+}
+
+TcpListener::~TcpListener() {
+  close();
+}
+
+void TcpListener::close() {
+  close_fd(fd_);
+}
+
+Result<std::optional<TcpConnection>> TcpListener::accept(std::chrono::milliseconds timeout) {
+  if (fd_ < 0) {
+    return error("listener closed");
+  }
+  Result<bool> ready = wait_for(fd_, POLLIN, std::chrono::steady_clock::now() + timeout);
+  if (!ready) {
+    return error(ready.error());
+  }
+  if (!*ready) {
+    return std::optional<TcpConnection>();
+  }
+  const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) {
+    // The peer may have given up between poll and accept: nothing pending after all.
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) {
+      return std::optional<TcpConnection>();
+    }
+    return system_error(errno);
+  }
+  return std::optional<TcpConnection>(TcpConnection(fd));
+}
+
+Result<TcpListener> listen_on_loopback(std::uint16_t port) {
+  TcpListener listener;
+  listener.fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listener.fd_ < 0) {
+    return system_error(errno);
+  }
+  const int on = 1;
+  if (::setsockopt(listener.fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+    return system_error(errno);
+  }
+  sockaddr_in address = loopback_address(port);
+  if (::bind(listener.fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener.fd_, 128) != 0) {
+    return system_error(errno);
+  }
+  socklen_t length = sizeof address;
+  if (::getsockname(listener.fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return system_error(errno);
+  }
+  listener.port_ = ntohs(address.sin_port);
+  return listener;
+}
+
+Result<TcpConnection> connect_to_loopback(std::uint16_t port, std::chrono::milliseconds timeout) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    return system_error(errno);
+  }
+  TcpConnection connection(fd);
+  const sockaddr_in address = loopback_address(port);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINPROGRESS) {
+      return system_error(errno);
+    }
+    Result<bool> ready = wait_for(fd, POLLOUT, std::chrono::steady_clock::now() + timeout);
+    if (!ready) {
+      return error(ready.error());
+    }
+    if (!*ready) {
+      return error("timed out");
+    }
+    int failure = 0;
+    socklen_t length = sizeof failure;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length) != 0) {
+      return system_error(errno);
+    }
+    if (failure != 0) {
+      return system_error(failure);
+    }
+  }
+  // Connected: writes block from here on, reads wait through poll with their deadline.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return system_error(errno);
+  }
+  return connection;
+}
+
+}  // namespace orlu::platform

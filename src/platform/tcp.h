@@ -1,0 +1,64 @@
+// A narrow TCP layer for loopback servers: a listener bound to 127.0.0.1 and its connections.
+// Errors are the system's short texts. Handles close themselves; copying is deleted.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "support/result.h"
+
+namespace orlu::platform {
+
+class TcpConnection {
+ public:
+  TcpConnection() = default;
+  explicit TcpConnection(int fd) : fd_(fd) {}
+  TcpConnection(TcpConnection&& other) noexcept;
+  TcpConnection& operator=(TcpConnection&& other) noexcept;
+  TcpConnection(const TcpConnection&) = delete;
+  TcpConnection& operator=(const TcpConnection&) = delete;
+  ~TcpConnection();
+
+  // Reads what is there, at most `into.size()` bytes, waiting until `deadline` for the first
+  // byte; 0 means the peer closed its side. Waiting past the deadline fails with "timed out".
+  Result<std::size_t> read(std::span<char> into, std::chrono::steady_clock::time_point deadline);
+  // Writes all bytes (retrying interrupted writes); a closed peer is an error, never a signal.
+  Status write_all(std::string_view bytes);
+  void close();
+
+ private:
+  int fd_ = -1;
+};
+
+class TcpListener {
+ public:
+  TcpListener() = default;
+  TcpListener(TcpListener&& other) noexcept;
+  TcpListener& operator=(TcpListener&& other) noexcept;
+  TcpListener(const TcpListener&) = delete;
+  TcpListener& operator=(const TcpListener&) = delete;
+  ~TcpListener();
+
+  // The port actually bound (useful after binding port 0).
+  std::uint16_t port() const { return port_; }
+  // Waits up to `timeout` for a pending connection and accepts it; empty when none came.
+  Result<std::optional<TcpConnection>> accept(std::chrono::milliseconds timeout);
+  void close();
+
+ private:
+  friend Result<TcpListener> listen_on_loopback(std::uint16_t port);
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+// A non-blocking listener on 127.0.0.1:`port` (0: a free port) with SO_REUSEADDR, backlog 128.
+Result<TcpListener> listen_on_loopback(std::uint16_t port);
+
+// Opens a connection to 127.0.0.1:`port`, waiting at most `timeout` for it to be established.
+Result<TcpConnection> connect_to_loopback(std::uint16_t port, std::chrono::milliseconds timeout);
+
+}  // namespace orlu::platform
