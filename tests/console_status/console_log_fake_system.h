@@ -2,6 +2,7 @@
 // clock and a local clock moved by hand, and the real files (tests use a temporary folder).
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "console_status/console_log_watcher.h"
 #include "support/diagnostics.h"
 #include "support/event_sink.h"
+#include "testing/faulty_file_system.h"
 
 namespace orlu::console_status::testing {
 
@@ -30,6 +32,10 @@ class FakeWatcherSystem : public ConsoleWatcherSystem {
   std::optional<dota::DotaInstallation> from_steam;
   TimePoint now{};
   platform::LocalDateTime local{2025, 6, 15, 12, 0, 0};
+
+  // Failures to inject into the real file operations.
+  std::optional<std::string> query_failure;
+  std::optional<platform::FileRange> range_failure;
 
   int process_searches = 0;
   int alive_checks = 0;
@@ -75,9 +81,18 @@ class FakeWatcherSystem : public ConsoleWatcherSystem {
                          TimePoint) override {
     gsi_calls.emplace_back(folder, running);
   }
-  platform::FileQuery query_file(const Path& path) override { return platform::query_file(path); }
+  platform::FileQuery query_file(const Path& path) override {
+    if (query_failure) {
+      platform::FileQuery failed;
+      failed.error_text = *query_failure;
+      return failed;
+    }
+    return platform::query_file(path);
+  }
   platform::FileRange read_file_range(const Path& path, std::uint64_t offset,
                                       std::size_t max_bytes) override {
+    if (range_failure)
+      return *range_failure;
     return platform::read_file_range(path, offset, max_bytes);
   }
   TimePoint steady_now() override { return now; }
@@ -118,9 +133,37 @@ class CapturedDiagnostics {
   std::vector<std::string> lines_;
 };
 
+class MapEnvironment : public platform::Environment {
+ public:
+  std::map<std::string, std::string> values;
+  std::optional<std::string> get(std::string_view name) const override {
+    auto it = values.find(std::string(name));
+    if (it == values.end())
+      return std::nullopt;
+    return it->second;
+  }
+};
+
 inline dota::DotaInstallation installation_at(const Path& root, bool from_image = false) {
   return dota::DotaInstallation{std::nullopt, root, dota::console_log_below(root), std::nullopt,
                                 from_image};
+}
+
+// A watcher with a fake system, recorded events and captured diagnostic lines.
+struct WatcherFixture {
+  FakeWatcherSystem system;
+  RecordingEvents events;
+  MapEnvironment environment;
+  orlu::testing::FaultyFileSystem files;
+  ConsoleLogHost host{system, events, environment, files};
+  ConsoleLogWatcher watcher;
+  CapturedDiagnostics diagnostics;
+
+  void tick() { console_watcher_tick(host, watcher); }
+};
+
+inline std::string state_of(const RecordedEvent& event) {
+  return event.payload.at("state").get<std::string>();
 }
 
 }  // namespace orlu::console_status::testing
