@@ -17,8 +17,8 @@ using namespace testing;
 namespace fs = std::filesystem;
 
 std::string read_all(const Path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  auto bytes = platform::real_file_system().read_file(path, 1 << 20);
+  return bytes ? *bytes : "(unreadable: " + bytes.error() + ")";
 }
 
 struct CommandFixture {

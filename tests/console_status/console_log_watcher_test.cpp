@@ -21,6 +21,15 @@ std::vector<std::string> event_summary(std::vector<RecordedEvent> events) {
   return out;
 }
 
+MatchDetection detection(const char* source, std::optional<std::uint32_t> viewer,
+                         std::uint64_t match_id) {
+  MatchDetection d;
+  d.source = source;
+  d.viewer_dota_id = viewer;
+  d.match_id = match_id;
+  return d;
+}
+
 TEST(ConsoleWatcherTick, ProbeScheduleThreeMissesAndAReusedProcessId) {
   WatcherFixture f;
   struct Step {
@@ -142,7 +151,7 @@ TEST(OnMatchIdDetected, TransitionsViewerChangesAndRepeats) {
     Strings lines;
     std::optional<nlohmann::json> event;  // "match-id-detected" payload
   };
-  const Step steps[] = {
+  const std::vector<Step> steps = {
       {"first match",
        {"lobby_match_id", std::nullopt, 100},
        50,
@@ -160,7 +169,7 @@ TEST(OnMatchIdDetected, TransitionsViewerChangesAndRepeats) {
        std::nullopt,
        {"match_id_detected source=startup"},
        nlohmann::json{{"match_id", 100}, {"viewer_dota_id", 9}, {"source", "spectate_match_id"}}},
-      {"same viewer again: silent", {"lobby_match_id", 9, 100}, 70, {}, std::nullopt},
+      {"same viewer again: silent", detection("lobby_match_id", 9, 100), 70, {}, std::nullopt},
       {"another match",
        {"connecting_match_id", std::nullopt, 200},
        80,
@@ -170,7 +179,7 @@ TEST(OnMatchIdDetected, TransitionsViewerChangesAndRepeats) {
            {"match_id", 200}, {"viewer_dota_id", nullptr}, {"source", "connecting_match_id"}}},
   };
   const std::optional<std::uint32_t> expected_times[] = {50, 60, std::nullopt, 70, 80};
-  for (std::size_t i = 0; i < std::size(steps); ++i) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
     on_match_id_detected(f.watcher, f.events, step.detection, step.line_time, "startup");
     EXPECT_EQ(f.diagnostics.take(), step.lines) << step.name;
