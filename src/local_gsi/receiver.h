@@ -36,7 +36,7 @@ struct GsiReceiverOptions {
 };
 
 // The receiver's state, owned by the shell for the life of the process. Destroying it stops the
-// accept loop (waking it by a connection to itself) and joins it.
+// accept loop (waking it by a connection to itself) and joins it. `clock` must outlive the loop.
 class LocalGsiReceiver {
  public:
   explicit LocalGsiReceiver(GsiReceiverOptions options = {},

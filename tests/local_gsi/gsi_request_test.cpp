@@ -1,0 +1,215 @@
+#include "local_gsi/gsi_request.h"
+
+#include <gtest/gtest.h>
+
+#include "local_gsi/scripted_chunks.h"
+
+namespace orlu::local_gsi {
+namespace {
+
+using testing::ScriptedChunks;
+using testing::StreamEnd;
+
+std::string post(std::string_view body, std::string_view target = "/gsi/") {
+  return "POST " + std::string(target) +
+         " HTTP/1.1\r\nHost: 127.0.0.1:7800\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + std::string(body);
+}
+
+// A JSON object of exactly `size` bytes: {"k":"xxx..."}.
+std::string object_of_size(std::size_t size) {
+  return "{\"k\":\"" + std::string(size - 8, 'x') + "\"}";
+}
+
+// Arrays nested inside one object, `depth` levels in all.
+std::string nested(int depth) {
+  const auto inner = static_cast<std::size_t>(depth - 1);
+  return "{\"a\":" + std::string(inner, '[') + std::string(inner, ']') + "}";
+}
+
+struct RequestCase {
+  const char* name;
+  std::vector<std::string> chunks;
+  int status;
+  StreamEnd end = StreamEnd::close;
+};
+
+void PrintTo(const RequestCase& request_case, std::ostream* out) {
+  *out << request_case.name;
+}
+
+class RequestStatus : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(RequestStatus, AnswersWithTheStatusOfItsRule) {
+  ScriptedChunks source(GetParam().chunks, GetParam().end);
+  const GsiRequestResult result = read_gsi_request(source);
+  EXPECT_EQ(result.status, GetParam().status);
+  EXPECT_EQ(result.payload.has_value(), result.status == 204);
+}
+
+const std::string kHeaders = "HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RequestStatus,
+    ::testing::Values(
+        RequestCase{"EmptyObject", {post("{}")}, 204},
+        // Methods.
+        RequestCase{"Get", {"GET /gsi/ " + kHeaders}, 405},
+        RequestCase{"LowerCasePost", {"post /gsi/ " + kHeaders}, 405},
+        RequestCase{"EmptyFirstLine", {"\r\n\r\nPOST /gsi/ " + kHeaders}, 405},
+        RequestCase{"LeadingWhiteSpaceIsNoWord", {" \t POST  /gsi/ " + kHeaders}, 204},
+        // Targets.
+        RequestCase{"NoFinalSlash", {post("{}", "/gsi")}, 404},
+        RequestCase{"UpperCasePath", {post("{}", "/GSI/")}, 404},
+        RequestCase{"Query", {post("{}", "/gsi/?a=1")}, 404},
+        RequestCase{"MethodAlone", {"POST\r\nContent-Length: 2\r\n\r\n{}"}, 404},
+        // Content-Length forms.
+        RequestCase{"NoContentLength", {"POST /gsi/ HTTP/1.1\r\nHost: x\r\n\r\n{}"}, 400},
+        RequestCase{"OnlyUnusableLengths",
+                    {"POST /gsi/ HTTP/1.1\r\nContent-Length: -2\r\nContent-Length: 0x2\r\n"
+                     "Content-Length :2\r\n\r\n{}"},
+                    400},
+        RequestCase{"UsableLengthAfterUnusable",
+                    {"POST /gsi/ HTTP/1.1\r\ncontent-length: abc\r\nCONTENT-LENGTH: +2\r\n\r\n{}"},
+                    204},
+        RequestCase{"LengthOverflowingSixtyFourBits",
+                    {"POST /gsi/ HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\n{}"},
+                    400},
+        RequestCase{"LargestLengthAccepted", {post(object_of_size(262144))}, 204},
+        RequestCase{
+            "LengthOverLimit", {"POST /gsi/ HTTP/1.1\r\nContent-Length: 262145\r\n\r\n"}, 413},
+        RequestCase{"ZeroLength", {post("")}, 400},
+        // Header section.
+        RequestCase{
+            "HeaderOverLimit", {"POST /gsi/ HTTP/1.1\r\nX: " + std::string(16400, 'a')}, 413},
+        RequestCase{"HeaderNotUtf8",
+                    {"POST /gsi/ HTTP/1.1\r\nX: \xff\r\nContent-Length: 2\r\n\r\n{}"},
+                    400},
+        RequestCase{"TerminatorSplitAcrossReads",
+                    {"POST /gsi/ HTTP/1.1\r\nContent-Length: 2\r\n\r", "\n{}"},
+                    204},
+        RequestCase{"TerminatorSplitAfterFirstByte",
+                    {"POST /gsi/ HTTP/1.1\r\nContent-Length: 2\r", "\n\r", "\n{}"},
+                    204},
+        RequestCase{"ClosedBeforeHeaderEnd", {"POST /gsi/ HTTP/1.1\r\n"}, 400},
+        RequestCase{"NothingSentThenClosed", {}, 400},
+        RequestCase{"ReadFailsInHeader", {"POST /gsi/"}, 400, StreamEnd::failure},
+        // Body.
+        RequestCase{"DepthLimitAccepted", {post(nested(127))}, 204},
+        RequestCase{"DepthOverLimit", {post(nested(128))}, 400},
+        RequestCase{"BracketsInStringsDoNotCount",
+                    {post("{\"a\":\"" + std::string(200, '[') + "\"}")},
+                    204},
+        RequestCase{"ByteOrderMark", {post("\xEF\xBB\xBF{}")}, 400},
+        RequestCase{"TrailingText", {post("{} x")}, 400},
+        RequestCase{"TwoObjects", {post("{}{}")}, 400},
+        RequestCase{"SurroundingWhiteSpace", {post(" \r\n\t{}\n ")}, 204},
+        RequestCase{"Array", {post("[]")}, 400}, RequestCase{"NotJson", {post("{a}")}, 400},
+        RequestCase{"ShortBodyThenClose",
+                    {"POST /gsi/ HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"a\":"},
+                    400},
+        RequestCase{"ShortBodyThenFailure",
+                    {"POST /gsi/ HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"a\":"},
+                    400,
+                    StreamEnd::failure},
+        RequestCase{"ExtraBytesAfterBody", {post("{}") + "garbage"}, 204},
+        RequestCase{"BodyInManyChunks",
+                    {"POST /gsi/ HTTP/1.1\r\nContent-Length: 9\r\n\r\n", "{\"a\"", ":", "[1]}"},
+                    204}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST(ReadGsiRequest, KeepsOnlyTheDeclaredBody) {
+  ScriptedChunks source({post("{\"a\":1}") + "{\"b\":2}"});
+  const GsiRequestResult result = read_gsi_request(source);
+  ASSERT_EQ(result.status, 204);
+  EXPECT_EQ(*result.payload, nlohmann::json::parse(R"({"a":1})"));
+}
+
+TEST(ReadGsiRequest, OneByteAtATimeFindsTheTerminator) {
+  std::vector<std::string> bytes;
+  for (const char c : post("{\"a\":[1,2]}")) {
+    bytes.emplace_back(1, c);
+  }
+  ScriptedChunks source(bytes);
+  const GsiRequestResult result = read_gsi_request(source);
+  ASSERT_EQ(result.status, 204);
+  EXPECT_EQ(*result.payload, nlohmann::json::parse(R"({"a":[1,2]})"));
+}
+
+TEST(ReadGsiRequest, BodyReadsAskForNoMoreThanIsMissing) {
+  ScriptedChunks source(
+      {"POST /gsi/ HTTP/1.1\r\nContent-Length: 5000\r\n\r\n", object_of_size(5000)});
+  ASSERT_EQ(read_gsi_request(source).status, 204);
+  // One header read, then 4,096 and the remaining 904 bytes.
+  EXPECT_EQ(source.requested, (std::vector<std::size_t>{4096, 4096, 904}));
+}
+
+TEST(ReadGsiRequest, RefusesOversizedHeaderBeforeReadingMore) {
+  // 16,385 bytes without a blank line: four full reads and one byte, then no further read.
+  ScriptedChunks source({std::string(16385, 'a'), "\r\n\r\n"});
+  EXPECT_EQ(read_gsi_request(source).status, 413);
+  EXPECT_EQ(source.requested.size(), 5u);
+}
+
+TEST(ReadGsiRequest, HeaderOfExactlyTheLimitMayStillEnd) {
+  // 16,384 bytes held is not over the limit: one more read may bring the blank line.
+  std::string head = "POST /gsi/ HTTP/1.1\r\nContent-Length: 2\r\nX: ";
+  head += std::string(16384 - head.size(), 'a');
+  ScriptedChunks source({head, "\r\n\r\n{}"});
+  EXPECT_EQ(read_gsi_request(source).status, 204);
+}
+
+TEST(ReadGsiRequest, OverLimitLengthReadsNoBody) {
+  ScriptedChunks source({"POST /gsi/ HTTP/1.1\r\nContent-Length: 262145\r\n\r\n", "{}"});
+  EXPECT_EQ(read_gsi_request(source).status, 413);
+  EXPECT_EQ(source.requested.size(), 1u);
+}
+
+struct LengthCase {
+  const char* header;
+  std::optional<std::uint64_t> length;
+};
+
+TEST(FindContentLength, TakesTheFirstUsableLine) {
+  const LengthCase cases[] = {
+      {"POST / HTTP/1.1\r\nContent-LENGTH:  42  \r\n\r\n", 42},
+      {"POST / HTTP/1.1\r\nContent-Length:+42\r\n\r\n", 42},
+      {"POST / HTTP/1.1\r\nContent-Length:\t\xC2\xA0"
+       "42\xE3\x80\x80\r\n\r\n",
+       42},
+      {"POST / HTTP/1.1\r\nContent-Length : 42\r\n\r\n", std::nullopt},
+      {"POST / HTTP/1.1\r\n Content-Length: 42\r\n\r\n", std::nullopt},
+      {"POST / HTTP/1.1\r\nContent-Length: -42\r\n\r\n", std::nullopt},
+      {"POST / HTTP/1.1\r\nContent-Length: 0x2A\r\n\r\n", std::nullopt},
+      {"POST / HTTP/1.1\r\nContent-Length: \r\n\r\n", std::nullopt},
+      {"POST / HTTP/1.1\r\nContent-Length: +\r\n\r\n", std::nullopt},
+      {"POST / HTTP/1.1\r\nContent-Length: 4 2\r\n\r\n", std::nullopt},
+      {"POST / HTTP/1.1\r\nContent-Length: 18446744073709551615\r\n\r\n", UINT64_MAX},
+      {"POST / HTTP/1.1\r\nContent-Length: 18446744073709551616\r\n\r\n", std::nullopt},
+      {"POST / HTTP/1.1\r\nno colon here\r\nContent-Length: 7\r\n\r\n", 7},
+      {"POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 9\r\n\r\n", 3},
+      {"POST / HTTP/1.1\r\nContent-Length: x\r\nContent-Length: 9\r\n\r\n", 9},
+      {"POST / HTTP/1.1\r\nContent-Lengthy: 3\r\n\r\n", std::nullopt},
+      // The request line itself is never a header line.
+      {"Content-Length: 5\r\n\r\n", std::nullopt},
+  };
+  for (const LengthCase& c : cases) {
+    EXPECT_EQ(find_content_length(c.header), c.length) << c.header;
+  }
+}
+
+TEST(GsiResponseBytes, AreTheStatusLineAndTwoHeaders) {
+  const std::pair<int, const char*> cases[] = {
+      {204, "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {400, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {404, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {405, "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {413, "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+  };
+  for (const auto& [status, bytes] : cases) {
+    EXPECT_EQ(gsi_response_bytes(status), bytes);
+  }
+}
+
+}  // namespace
+}  // namespace orlu::local_gsi
