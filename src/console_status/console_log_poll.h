@@ -1,0 +1,31 @@
+// Start of the console watcher and its poll thread.
+#pragma once
+
+#include <functional>
+
+#include "console_status/console_log_watcher.h"
+#include "platform/thread.h"
+#include "support/result.h"
+
+namespace orlu::console_status {
+
+// Waits one poll period (500 ms for the program); answering false ends the loop, which only
+// tests do.
+using PollSleeper = std::function<bool()>;
+
+// The program's sleeper: 500 ms, for ever.
+PollSleeper console_poll_sleeper();
+
+// The poll loop: sleep, then one pass with the watcher's lock held; a pass whose lock is
+// poisoned is skipped. Runs on the poll thread until `sleep` answers false.
+void run_console_poll_loop(const ConsoleLogHost& host, ConsoleLogWatcherCell& watcher,
+                           const PollSleeper& sleep);
+
+// Sets the watcher's path from "console-log.json" (or the default path when the file is
+// missing or invalid) and starts the poll thread. `host` and `watcher` must outlive the thread;
+// the program detaches it, as it lives for the process. Called once, on the main thread.
+Result<platform::Thread> start_console_watcher(const ConsoleLogHost& host,
+                                               ConsoleLogWatcherCell& watcher,
+                                               PollSleeper sleep = console_poll_sleeper());
+
+}  // namespace orlu::console_status

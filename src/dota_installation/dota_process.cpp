@@ -1,0 +1,28 @@
+#include "dota_installation/dota_process.h"
+
+#include "support/unicode_text.h"
+
+namespace orlu::dota {
+
+bool is_dota_process_name(std::string_view image_name) {
+  return equals_ignore_ascii_case(image_name, "dota2.exe") || image_name == "dota2";
+}
+
+DotaProcess find_dota_process(platform::ProcessTable& processes) {
+  auto listed = processes.list();
+  if (!listed)
+    return {};
+  for (const platform::ProcessEntry& entry : *listed) {
+    if (!is_dota_process_name(entry.image_name))
+      continue;
+    DotaProcess found;
+    found.pid = entry.id.pid;
+    found.start_time = entry.id.start_time;
+    found.running = true;
+    found.image_path = processes.image_path(entry.id.pid);
+    return found;
+  }
+  return {};
+}
+
+}  // namespace orlu::dota

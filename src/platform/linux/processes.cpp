@@ -1,0 +1,156 @@
+#include "platform/processes.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <limits>
+#include <memory>
+#include <string_view>
+
+#include "platform/linux/system_error.h"
+
+namespace orlu::platform {
+namespace {
+
+// Longest image path asked for, as on the system where the game usually runs.
+constexpr std::size_t kImagePathBytes = 32768;
+// A stat line is well below this even with the longest command name.
+constexpr std::size_t kStatBytes = 4096;
+
+struct StatLine {
+  std::string command;
+  char state = '?';
+  std::uint64_t start_time = 0;
+};
+
+std::optional<std::string> read_small_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::nullopt;
+  std::string content(kStatBytes, '\0');
+  std::size_t used = 0;
+  while (used < content.size()) {
+    const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    used += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  content.resize(used);
+  return content;
+}
+
+// Reads "/proc/<pid>/stat": "pid (command) state ppid ... starttime ..."; the command may hold
+// spaces and parentheses, so the fields after it are counted from its last ")".
+std::optional<StatLine> read_stat(std::uint32_t pid) {
+  const auto text = read_small_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!text)
+    return std::nullopt;
+  const std::size_t open = text->find('(');
+  const std::size_t close = text->rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open)
+    return std::nullopt;
+  StatLine line;
+  line.command = text->substr(open + 1, close - open - 1);
+  std::string_view rest = std::string_view(*text).substr(close + 1);
+  // Fields after the command: state is the 1st, starttime the 20th.
+  for (int field = 1; field <= 20; ++field) {
+    const std::size_t begin = rest.find_first_not_of(' ');
+    if (begin == std::string_view::npos)
+      return std::nullopt;
+    rest.remove_prefix(begin);
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    const std::string_view word = rest.substr(0, end);
+    if (field == 1) {
+      line.state = word.empty() ? '?' : word.front();
+    } else if (field == 20) {
+      const auto parsed = std::from_chars(word.data(), word.data() + word.size(), line.start_time);
+      if (parsed.ec != std::errc() || parsed.ptr != word.data() + word.size())
+        return std::nullopt;
+    }
+    rest.remove_prefix(end);
+  }
+  return line;
+}
+
+bool has_exited(char state) {
+  return state == 'Z' || state == 'X' || state == 'x';
+}
+
+std::optional<std::uint32_t> parse_pid(std::string_view name) {
+  std::uint32_t pid = 0;
+  const auto parsed = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (name.empty() || parsed.ec != std::errc() || parsed.ptr != name.data() + name.size())
+    return std::nullopt;
+  return pid;
+}
+
+class LinuxProcessTable final : public ProcessTable {
+ public:
+  Result<std::vector<ProcessEntry>> list() override {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("/proc"), ::closedir);
+    if (!dir)
+      return linux_impl::system_error(errno);
+    std::vector<ProcessEntry> entries;
+    while (const dirent* entry = ::readdir(dir.get())) {
+      const auto pid = parse_pid(entry->d_name);
+      if (!pid)
+        continue;
+      // A process that ends meanwhile simply drops out of the list.
+      const auto stat = read_stat(*pid);
+      if (!stat || has_exited(stat->state))
+        continue;
+      entries.push_back(ProcessEntry{{*pid, stat->start_time}, stat->command});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const ProcessEntry& a, const ProcessEntry& b) { return a.id.pid < b.id.pid; });
+    return entries;
+  }
+
+  std::optional<Path> image_path(std::uint32_t pid) override {
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    std::string target(kImagePathBytes, '\0');
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+      return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    return Path(target);
+  }
+
+  bool is_alive(const ProcessIdentity& process) override {
+    const auto stat = read_stat(process.pid);
+    return stat && !has_exited(stat->state) && stat->start_time == process.start_time;
+  }
+
+  std::optional<std::uint32_t> age_seconds(const ProcessIdentity& process) override {
+    const auto stat = read_stat(process.pid);
+    if (!stat || stat->start_time != process.start_time)
+      return std::nullopt;
+    const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+    timespec now{};
+    if (ticks_per_second <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+      return std::nullopt;
+    const auto started = stat->start_time / static_cast<std::uint64_t>(ticks_per_second);
+    const auto current = static_cast<std::uint64_t>(now.tv_sec);
+    if (current < started)
+      return std::nullopt;
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(current - started, std::numeric_limits<std::uint32_t>::max()));
+  }
+};
+
+}  // namespace
+
+ProcessTable& real_process_table() {
+  static LinuxProcessTable instance;
+  return instance;
+}
+
+}  // namespace orlu::platform

@@ -1,0 +1,171 @@
+#include "dota_installation/installation_search.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "testing/faulty_file_system.h"
+#include "testing/temp_dir.h"
+
+namespace orlu::dota {
+namespace {
+
+using platform::Path;
+namespace fs = std::filesystem;
+
+// Counts the library lists read, to show each is read once per distinct Steam folder.
+class CountingFileSystem : public testing::FaultyFileSystem {
+ public:
+  std::map<std::string, int> reads;
+  Result<std::string> read_file(const Path& path, std::size_t max_bytes) override {
+    ++reads[path.string()];
+    return FaultyFileSystem::read_file(path, max_bytes);
+  }
+};
+
+void write_file(const Path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+Path make_game(const Path& library) {
+  const Path root = library / "steamapps" / "common" / "dota 2 beta";
+  fs::create_directories(root);
+  return root;
+}
+
+std::string library_list(const std::vector<Path>& libraries) {
+  std::string text = "\"libraryfolders\"\n{\n";
+  for (std::size_t i = 0; i < libraries.size(); ++i) {
+    text += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t\"" + libraries[i].string() +
+            "\"\n\t\t\"apps\" { \"570\" \"123456\" }\n\t}\n";
+  }
+  return text + "}\n";
+}
+
+TEST(FindDotaInSteamLibraries, FromTheImagePath) {
+  testing::FaultyFileSystem files;
+  struct Case {
+    const char* image;
+    std::optional<Path> root;
+  };
+  const Case cases[] = {
+      {"/s/steamapps/common/dota 2 beta/game/bin/linuxsteamrt64/dota2",
+       Path("/s/steamapps/common/dota 2 beta")},
+      {"C:/Steam/steamapps/common/Dota 2 Beta/game/bin/win64/dota2.exe",
+       Path("C:/Steam/steamapps/common/Dota 2 Beta")},
+      {"/games/dota 2 beta", Path("/games/dota 2 beta")},  // the path itself first
+      {"/a/dota 2 beta/b/dota 2 beta/dota2", Path("/a/dota 2 beta/b/dota 2 beta")},
+      {"/games/dota 2 beta2/dota2", std::nullopt},
+      {"/games/dota 2/dota2", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto found = find_dota_in_steam_libraries(Path(c.image), {}, files);
+    ASSERT_EQ(found.has_value(), c.root.has_value()) << c.image;
+    if (!found)
+      continue;
+    EXPECT_EQ(found->root, *c.root);
+    EXPECT_EQ(found->console_log, *c.root / "game" / "dota" / "console.log");
+    EXPECT_EQ(found->image_path, Path(c.image));
+    EXPECT_TRUE(found->running);
+    EXPECT_FALSE(found->pid);
+  }
+}
+
+TEST(FindDotaInSteamLibraries, FromTheSteamFoldersAndTheirLibraryLists) {
+  testing::TempDir dir;
+  const Path steam = dir.path() / "steam";
+  const Path second = dir.path() / "library two";
+  fs::create_directories(steam / "steamapps");
+
+  CountingFileSystem files;
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::vector<Path> folders;
+    std::optional<Path> root;
+  };
+  const Case cases[] = {
+      {"nothing installed", [] {}, {steam}, std::nullopt},
+      {"current form: the first library is Steam itself, the second holds the game",
+       [&] {
+         write_file(steam / "steamapps" / "libraryfolders.vdf", library_list({steam, second}));
+         make_game(second);
+       },
+       {steam},
+       second / "steamapps/common/dota 2 beta"},
+      {"a file named like the folder is passed over",
+       [&] {
+         fs::remove_all(second / "steamapps");
+         write_file(second / "steamapps" / "common" / "dota 2 beta", "not a folder");
+       },
+       {steam},
+       std::nullopt},
+      {"a list that is not UTF-8 is ignored",
+       [&] {
+         fs::remove_all(second);
+         make_game(second);
+         write_file(steam / "steamapps" / "libraryfolders.vdf",
+                    "\"0\" { \"path\" \"" + second.string() + "\" } \xff\xfe");
+       },
+       {steam},
+       std::nullopt},
+      {"... but its Steam folder is still tested",
+       [&] { make_game(steam); },
+       {steam},
+       steam / "steamapps/common/dota 2 beta"},
+      {"older form with a path written with forward slashes; the game in a later Steam folder",
+       [&] {
+         fs::remove_all(steam / "steamapps" / "common");
+         fs::remove_all(second);
+         write_file(steam / "steamapps" / "libraryfolders.vdf",
+                    "\"LibraryFolders\" { \"1\" \"" + second.string() + "\" }");
+         make_game(second);
+       },
+       {dir.path() / "missing", steam},
+       second / "steamapps/common/dota 2 beta"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    const auto found = find_dota_in_steam_libraries(std::nullopt, c.folders, files);
+    ASSERT_EQ(found.has_value(), c.root.has_value()) << c.name;
+    if (!found)
+      continue;
+    EXPECT_EQ(found->root, *c.root) << c.name;
+    EXPECT_EQ(found->console_log, *c.root / "game/dota/console.log") << c.name;
+    EXPECT_FALSE(found->image_path) << c.name;
+    EXPECT_FALSE(found->running) << c.name;
+  }
+}
+
+TEST(FindDotaInSteamLibraries, EachListReadOnceAndTheImagePathWinsOverTheFolders) {
+  testing::TempDir dir;
+  const Path steam = dir.path() / "steam";
+  const Path game_library = dir.path() / "lib";
+  // The same Steam folder three times over, spelt differently, as the registry views and the
+  // usual folder may give it.
+  write_file(steam / "steamapps" / "libraryfolders.vdf", library_list({steam, game_library}));
+  make_game(game_library);
+  CountingFileSystem files;
+  const auto found = find_dota_in_steam_libraries(
+      std::nullopt, {steam, Path(steam.string() + "/"), Path(steam.string() + "//")}, files);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->root, game_library / "steamapps/common/dota 2 beta");
+  ASSERT_EQ(files.reads.size(), 1U);
+  EXPECT_EQ(files.reads.begin()->second, 1);
+
+  // An image path without the folder falls back to the Steam folders.
+  const auto fallback = find_dota_in_steam_libraries(Path("/usr/bin/dota2"), {steam}, files);
+  ASSERT_TRUE(fallback);
+  EXPECT_FALSE(fallback->running);
+  // With the folder in the image path the Steam folders are not consulted.
+  files.reads.clear();
+  const auto from_image =
+      find_dota_in_steam_libraries(Path("/x/dota 2 beta/dota2"), {steam}, files);
+  ASSERT_TRUE(from_image);
+  EXPECT_EQ(from_image->root, Path("/x/dota 2 beta"));
+  EXPECT_TRUE(files.reads.empty());
+}
+
+}  // namespace
+}  // namespace orlu::dota
