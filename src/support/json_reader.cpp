@@ -65,19 +65,28 @@ std::string missing_field(std::string_view name) {
 }
 
 std::string unknown_variant(std::string_view text, std::span<const std::string_view> variants) {
-  std::string message = "unknown variant `" + std::string(text) + "`, expected ";
+  std::string message = "unknown variant `";
+  message.append(text).append("`, expected ");
   if (variants.empty())
-    return message + "nothing";
-  auto quoted = [](std::string_view variant) { return "`" + std::string(variant) + "`"; };
-  if (variants.size() == 1)
-    return message + quoted(variants[0]);
-  if (variants.size() == 2)
-    return message + quoted(variants[0]) + " or " + quoted(variants[1]);
-  message += "one of ";
+    return message.append("nothing");
+  auto append_quoted = [&message](std::string_view variant) {
+    message.append("`").append(variant).append("`");
+  };
+  if (variants.size() == 1) {
+    append_quoted(variants[0]);
+    return message;
+  }
+  if (variants.size() == 2) {
+    append_quoted(variants[0]);
+    message.append(" or ");
+    append_quoted(variants[1]);
+    return message;
+  }
+  message.append("one of ");
   for (std::size_t i = 0; i < variants.size(); ++i) {
     if (i > 0)
-      message += ", ";
-    message += quoted(variants[i]);
+      message.append(", ");
+    append_quoted(variants[i]);
   }
   return message;
 }

@@ -76,8 +76,11 @@ std::string read_error(const json& snapshot) {
 template <class T>
 std::string field_names() {
   std::string names;
-  for (const json_reader::Field& field : json_record_fields(std::type_identity<T>{}).fields)
-    names += (names.empty() ? "" : " ") + std::string(field.name);
+  for (const json_reader::Field& field : json_record_fields(std::type_identity<T>{}).fields) {
+    if (!names.empty())
+      names.append(" ");
+    names.append(field.name);
+  }
   return names;
 }
 
