@@ -23,10 +23,10 @@ json full_state() {
   return json::parse(text.str());
 }
 
-std::string repeat(const std::string& piece, std::size_t count) {
+std::string repeat(const std::string& chunk, std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i)
-    text += piece;
+    text += chunk;
   return text;
 }
 
