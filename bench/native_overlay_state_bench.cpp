@@ -1,0 +1,130 @@
+// Cost of reading and validating the overlay view-model the page sends on every change, and of
+// the store snapshot the overlay takes for every paint.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "native_overlay/state/reading.h"
+#include "native_overlay/state/store.h"
+#include "native_overlay/state/validation.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace orlu::native_overlay;
+
+json full_state() {
+  std::ifstream file(std::string(ORLU_NATIVE_OVERLAY_FIXTURES) + "/full_state.json");
+  std::stringstream text;
+  text << file.rdbuf();
+  return json::parse(text.str());
+}
+
+std::string repeat(const std::string& chunk, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i)
+    text += chunk;
+  return text;
+}
+
+// The full state with every list and note at its limit: about 180 KB of JSON.
+json large_state() {
+  json state = full_state();
+  const std::string note = repeat("\U0001F600", 500);  // 500 characters, 2000 bytes
+  for (const char* team : {"radiant", "dire"}) {
+    for (json& row : state[team]) {
+      row["note"] = note;
+      row["note_draft"] = note;
+      json heroes = json::array();
+      for (int i = 0; i < 20; ++i)
+        heroes.push_back(row["recent_heroes"][0]);
+      row["recent_heroes"] = heroes;
+      heroes.erase(heroes.begin() + 5, heroes.end());
+      row["hero_pool"] = heroes;
+    }
+  }
+  json results = json::array();
+  for (int i = 0; i < 8; ++i) {
+    json result = state["search"]["results"][static_cast<std::size_t>(i % 2)];
+    result["note"] = note;
+    result["note_draft"] = note;
+    json heroes = json::array();
+    for (int j = 0; j < 20; ++j)
+      heroes.push_back(result["recent_heroes"][0]);
+    result["recent_heroes"] = heroes;
+    results.push_back(result);
+  }
+  state["search"]["results"] = results;
+  json items = json::array();
+  for (int i = 0; i < 50; ++i) {
+    json item = state["my_complaints"]["items"][0];
+    item["description"] = repeat("Ж", 120);
+    item["moderation_comment"] = repeat("ж", 120);
+    items.push_back(item);
+  }
+  state["my_complaints"]["items"] = items;
+  state["footer"]["changelog_items"] = json::array();
+  for (int i = 0; i < 8; ++i)
+    state["footer"]["changelog_items"].push_back(repeat("Ё", 60));
+  state["footer"]["feedback_text"] = repeat("Ю", 800);
+  return state;
+}
+
+void read_and_validate(benchmark::State& bench, const json& snapshot) {
+  if (auto state = deserialize_native_overlay_state(snapshot);
+      !state || !validate_native_overlay_state(*state)) {
+    bench.SkipWithError("the benchmark state is not valid");
+    return;
+  }
+  for (auto _ : bench) {
+    auto state = deserialize_native_overlay_state(snapshot);
+    benchmark::DoNotOptimize(validate_native_overlay_state(*state).ok());
+  }
+  bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(snapshot.dump().size()));
+}
+
+void BM_ReadValidateFull(benchmark::State& bench) {
+  read_and_validate(bench, full_state());
+}
+BENCHMARK(BM_ReadValidateFull);
+
+void BM_ReadValidateLarge(benchmark::State& bench) {
+  const json large = large_state();
+  bench.counters["json_bytes"] = static_cast<double>(large.dump().size());
+  read_and_validate(bench, large);
+}
+BENCHMARK(BM_ReadValidateLarge);
+
+NativeOverlayState read_large() {
+  auto state = deserialize_native_overlay_state(large_state());
+  if (!state)
+    std::abort();
+  return std::move(state).value();
+}
+
+// What the overlay thread pays per paint: a shared snapshot of the stored state.
+void BM_StoreSnapshot(benchmark::State& bench) {
+  NativeOverlayStore store;
+  if (!store.offer(read_large())) {
+    bench.SkipWithError("offer failed");
+    return;
+  }
+  for (auto _ : bench)
+    benchmark::DoNotOptimize(store.snapshot());
+}
+BENCHMARK(BM_StoreSnapshot);
+
+// For comparison: a deep copy of the same state, which a copying snapshot would cost.
+void BM_DeepCopyLarge(benchmark::State& bench) {
+  const NativeOverlayState state = read_large();
+  for (auto _ : bench) {
+    NativeOverlayState copy = state;
+    benchmark::DoNotOptimize(copy.revision);
+  }
+}
+BENCHMARK(BM_DeepCopyLarge);
+
+}  // namespace

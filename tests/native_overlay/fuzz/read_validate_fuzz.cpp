@@ -1,0 +1,35 @@
+// libFuzzer target: any bytes as the `snapshot` argument of the update command. Reading,
+// validation and the store must answer every input with a reply or a message, never a crash.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "native_overlay/state/update_command.h"
+
+namespace {
+
+class NullController : public orlu::native_overlay::OverlayController {
+ public:
+  void enqueue_avatar_request(std::string_view) override {}
+  void record_applied_revision(std::uint64_t) override {}
+  void notify_overlay_state_changed() override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  nlohmann::json snapshot = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (snapshot.is_discarded())
+    return 0;
+  orlu::native_overlay::NativeOverlayStore store;
+  NullController controller;
+  nlohmann::json args = nlohmann::json::object();
+  args["snapshot"] = std::move(snapshot);
+  auto reply = orlu::native_overlay::update_native_overlay_state_command(store, controller, args);
+  if (reply && !store.snapshot())
+    __builtin_trap();  // an applied state must be in the store
+  return 0;
+}

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fixture_support.h"
+#include "native_overlay/state/reading.h"
+#include "native_overlay/state/validation.h"
+
+namespace orlu::native_overlay {
+namespace {
+
+using nlohmann::json;
+using namespace testing;
+
+// Rewrites an object-form value of type T into its array form, records nested at every level.
+template <class T>
+struct ArrayForm {
+  static json convert(const json& value) { return value; }
+};
+template <class T>
+struct ArrayForm<std::optional<T>> {
+  static json convert(const json& value) {
+    return value.is_null() ? value : ArrayForm<T>::convert(value);
+  }
+};
+template <class T>
+struct ArrayForm<std::vector<T>> {
+  static json convert(const json& value) {
+    json out = json::array();
+    for (const json& element : value)
+      out.push_back(ArrayForm<T>::convert(element));
+    return out;
+  }
+};
+#define ORLU_TEST_ARRAY_ELEMENT(type, name) \
+  out.push_back(ArrayForm<type>::convert(value.contains(#name) ? value.at(#name) : json()));
+#define ORLU_TEST_ARRAY_FORM(Name, FIELDS)   \
+  template <>                                \
+  struct ArrayForm<Name> {                   \
+    static json convert(const json& value) { \
+      json out = json::array();              \
+      FIELDS(ORLU_TEST_ARRAY_ELEMENT)        \
+      return out;                            \
+    }                                        \
+  };
+ORLU_TEST_ARRAY_FORM(NativeHero, ORLU_NATIVE_HERO)
+ORLU_TEST_ARRAY_FORM(NativePoolHero, ORLU_NATIVE_POOL_HERO)
+ORLU_TEST_ARRAY_FORM(NativeRankPresentation, ORLU_NATIVE_RANK_PRESENTATION)
+ORLU_TEST_ARRAY_FORM(NativeFormSummary, ORLU_NATIVE_FORM_SUMMARY)
+ORLU_TEST_ARRAY_FORM(NativeFriendBadge, ORLU_NATIVE_FRIEND_BADGE)
+ORLU_TEST_ARRAY_FORM(NativeEncounterSide, ORLU_NATIVE_ENCOUNTER_SIDE)
+ORLU_TEST_ARRAY_FORM(NativeEncounterPeers, ORLU_NATIVE_ENCOUNTER_PEERS)
+ORLU_TEST_ARRAY_FORM(NativeEncounterSummary, ORLU_NATIVE_ENCOUNTER_SUMMARY)
+ORLU_TEST_ARRAY_FORM(NativePlayerRow, ORLU_NATIVE_PLAYER_ROW)
+ORLU_TEST_ARRAY_FORM(NativeComplaintTarget, ORLU_NATIVE_COMPLAINT_TARGET)
+ORLU_TEST_ARRAY_FORM(NativeComplaintOption, ORLU_NATIVE_COMPLAINT_OPTION)
+ORLU_TEST_ARRAY_FORM(NativeComplaintState, ORLU_NATIVE_COMPLAINT_STATE)
+ORLU_TEST_ARRAY_FORM(NativeRegistrySearchResult, ORLU_NATIVE_REGISTRY_SEARCH_RESULT)
+ORLU_TEST_ARRAY_FORM(NativeRegistrySearchState, ORLU_NATIVE_REGISTRY_SEARCH_STATE)
+ORLU_TEST_ARRAY_FORM(NativeSettingsState, ORLU_NATIVE_SETTINGS_STATE)
+ORLU_TEST_ARRAY_FORM(NativeMyComplaintItem, ORLU_NATIVE_MY_COMPLAINT_ITEM)
+ORLU_TEST_ARRAY_FORM(NativeMyComplaintsState, ORLU_NATIVE_MY_COMPLAINTS_STATE)
+ORLU_TEST_ARRAY_FORM(NativeFooterState, ORLU_NATIVE_FOOTER_STATE)
+ORLU_TEST_ARRAY_FORM(NativeOverlayLifecycle, ORLU_NATIVE_OVERLAY_LIFECYCLE)
+ORLU_TEST_ARRAY_FORM(NativeMatchContext, ORLU_NATIVE_MATCH_CONTEXT)
+ORLU_TEST_ARRAY_FORM(NativeUiState, ORLU_NATIVE_UI_STATE)
+ORLU_TEST_ARRAY_FORM(NativeOverlayState, ORLU_NATIVE_OVERLAY_STATE)
+
+std::string read_error(const json& snapshot) {
+  Result<NativeOverlayState> state = deserialize_native_overlay_state(snapshot);
+  return state ? "" : state.error();
+}
+
+template <class T>
+std::string field_names() {
+  std::string names;
+  for (const json_reader::Field& field : json_record_fields(std::type_identity<T>{}).fields) {
+    if (!names.empty())
+      names.append(" ");
+    names.append(field.name);
+  }
+  return names;
+}
+
+// The declared order is the array form the page sends, so it is pinned here field by field.
+TEST(NativeOverlayReading, DeclaredFieldOrderOfEveryRecord) {
+  EXPECT_EQ(field_names<NativeOverlayState>(),
+            "schema_version revision lifecycle match_context radiant dire complaint search "
+            "settings my_complaints footer ui");
+  EXPECT_EQ(field_names<NativeOverlayLifecycle>(), "state detected_players identity_ready");
+  EXPECT_EQ(field_names<NativeMatchContext>(), "match_id viewer_dota_id identity_ready");
+  EXPECT_EQ(field_names<NativeUiState>(), "visible panel_open scale");
+  EXPECT_EQ(field_names<NativePlayerRow>(),
+            "stats_visibility friend_badge row_key dota_id identity_verified team_slot is_viewer "
+            "nickname profile_avatar_url hero orlu_status confirmed_complaints note note_editing "
+            "note_draft note_message encounter form recent_heroes pool_state pool_message "
+            "rank_state rank rank_badge hero_pool complaint_available");
+  EXPECT_EQ(field_names<NativeFriendBadge>(),
+            "relation_player_id relation_nickname relation_team extra_count");
+  EXPECT_EQ(field_names<NativeEncounterSummary>(),
+            "peers summary with_summary against_summary personal_tag");
+  EXPECT_EQ(field_names<NativeEncounterPeers>(), "together against");
+  EXPECT_EQ(field_names<NativeEncounterSide>(), "games wins win_rate");
+  EXPECT_EQ(field_names<NativeHero>(), "hero_id display_name asset_key");
+  EXPECT_EQ(field_names<NativePoolHero>(),
+            "hero_id display_name asset_key games wins losses winrate");
+  EXPECT_EQ(field_names<NativeRankPresentation>(),
+            "medal_tier stars leaderboard_rank medal_asset_key stars_asset_key");
+  EXPECT_EQ(field_names<NativeFormSummary>(),
+            "state source partial games wins losses winrate summary classification_key "
+            "classification_label recent_results");
+  EXPECT_EQ(field_names<NativeComplaintState>(),
+            "status match_id target options selected_category description evidence_url message");
+  EXPECT_EQ(field_names<NativeComplaintTarget>(),
+            "row_key nickname confirmed_player_id verified_dota_id");
+  EXPECT_EQ(field_names<NativeComplaintOption>(), "value label");
+  EXPECT_EQ(field_names<NativeRegistrySearchState>(), "status query results message");
+  EXPECT_EQ(field_names<NativeRegistrySearchResult>(),
+            "key nickname dota_id status confirmed_complaints identity_label details_state form "
+            "rank rank_badge recent_heroes hero_pool note note_editing note_draft note_message");
+  EXPECT_EQ(field_names<NativeSettingsState>(),
+            "status orlu_id id_copied hotkey hotkey_capture hotkey_error update_status version "
+            "update_message console_state console_message console_path console_path_editing "
+            "console_path_error match_summary gsi_summary");
+  EXPECT_EQ(field_names<NativeMyComplaintsState>(), "status items message");
+  EXPECT_EQ(field_names<NativeMyComplaintItem>(),
+            "incident_id target dota_id category status created_at match_id description "
+            "has_media moderation_comment");
+  EXPECT_EQ(field_names<NativeFooterState>(),
+            "popover changelog_version changelog_items feedback_text feedback_status "
+            "feedback_message");
+}
+
+TEST(NativeOverlayReading, ObjectAndArrayFormsOfTheFullStateReadAlike) {
+  const json object_form = full_state();
+  const json array_form = ArrayForm<NativeOverlayState>::convert(object_form);
+  ASSERT_TRUE(array_form.is_array());
+  ASSERT_EQ(array_form.size(), 12u);
+  ASSERT_TRUE(array_form[4][0].is_array());  // rows, and what they hold, are arrays too
+
+  Result<NativeOverlayState> from_object = deserialize_native_overlay_state(object_form);
+  Result<NativeOverlayState> from_array = deserialize_native_overlay_state(array_form);
+  ASSERT_TRUE(from_object.ok()) << from_object.error();
+  ASSERT_TRUE(from_array.ok()) << from_array.error();
+  EXPECT_EQ(*from_object, *from_array);
+  EXPECT_TRUE(validate_native_overlay_state(*from_array).ok());
+
+  // A few values, to be sure both forms read what the fixture says.
+  const NativeOverlayState& state = *from_array;
+  EXPECT_EQ(state.revision, 42u);
+  EXPECT_EQ(state.lifecycle.state, NativeOverlayLifecycleState::kReady);
+  ASSERT_EQ(state.radiant.size(), 5u);
+  ASSERT_EQ(state.dire.size(), 5u);
+  EXPECT_EQ(state.radiant[0].nickname, "Ёжик");
+  EXPECT_EQ(state.radiant[0].rank_badge->medal_asset_key, "rank_8c");
+  EXPECT_EQ(state.radiant[2].friend_badge->relation_team, NativeFriendTeam::kDire);
+  EXPECT_EQ(state.radiant[1].encounter.peers->together->win_rate, 25.0);
+  EXPECT_FALSE(state.dire[4].profile_avatar_url.has_value());
+  EXPECT_EQ(state.complaint.status, NativeComplaintStatus::kEditing);
+  EXPECT_EQ(state.search.results[1].identity_label, "Возможное совпадение");
+  EXPECT_EQ(state.ui.scale, 1.25f);
+}
+
+TEST(NativeOverlayReading, ReadingRulesAndTheirMessages) {
+  struct Case {
+    const char* name;
+    std::vector<json> ops;
+    std::string expected;  // "" when the state reads
+  };
+  const json row0 = full_state()["radiant"][0];
+  const std::vector<Case> cases = {
+      {"unknown keys at every level",
+       {add("/extra", {{"a", 1}}), add("/radiant/0/zzz", nullptr),
+        add("/radiant/0/form/more", json::array()), add("/ui/Scale", "x")},
+       ""},
+      {"match context null", {replace("/match_context", nullptr)}, ""},
+      {"match context absent", {remove("/match_context")}, ""},
+      {"required record absent", {remove("/complaint")}, "missing field `complaint`"},
+      {"schema version too large",
+       {replace("/schema_version", 70000)},
+       "invalid value: integer `70000`, expected u16"},
+      {"schema version as float",
+       {replace("/schema_version", 18.0)},
+       "invalid type: floating point `18.0`, expected u16"},
+      {"schema version negative",
+       {replace("/schema_version", -1)},
+       "invalid value: integer `-1`, expected u16"},
+      {"largest revision", {replace("/revision", 18446744073709551615u)}, ""},
+      {"ui as array", {replace("/ui", {true, false, 1})}, ""},
+      {"ui array too short",
+       {replace("/ui", {true, false})},
+       "invalid length 2, expected struct NativeUiState with 3 elements"},
+      {"ui array too long",
+       {replace("/ui", {true, false, 1, 0})},
+       "invalid length 4, expected fewer elements in array"},
+      {"enum text in other case",
+       {replace("/lifecycle/state", "Ready")},
+       "unknown variant `Ready`, expected one of `no_match`, `match_detected`, `roster_loading`, "
+       "`waiting_identity`, `ready`, `error_retrying`"},
+      {"enum as single-key map", {replace("/lifecycle/state", {{"ready", nullptr}})}, ""},
+      {"two-value enum",
+       {replace("/radiant/2/friend_badge/relation_team", "both")},
+       "unknown variant `both`, expected `radiant` or `dire`"},
+      {"required text null",
+       {replace("/radiant/0/nickname", nullptr)},
+       "invalid type: null, expected a string"},
+      {"optional text null", {replace("/radiant/0/profile_avatar_url", nullptr)}, ""},
+      {"list as object",
+       {replace("/radiant", json::object())},
+       "invalid type: map, expected a sequence"},
+      {"dire is read before radiant",
+       {replace("/radiant/0/team_slot", "radiant"), replace("/dire/0/team_slot", "dire")},
+       R"(invalid type: string "dire", expected u8)"},
+      {"keys in byte order inside a row",
+       {replace("/radiant/0/hero", 5), replace("/radiant/0/dota_id", -5)},
+       "invalid value: integer `-5`, expected u32"},
+      {"bad value before missing field of the same record",
+       {remove("/radiant/0/nickname"), replace("/radiant/0/team_slot", 256)},
+       "invalid value: integer `256`, expected u8"},
+      {"missing row field", {remove("/radiant/0/row_key")}, "missing field `row_key`"},
+      {"row array too short",
+       {replace("/radiant/0", json::array({"public"}))},
+       "invalid length 1, expected struct NativePlayerRow with 26 elements"},
+      {"row as text",
+       {replace("/dire/1", "row")},
+       R"(invalid type: string "row", expected struct NativePlayerRow)"},
+      {"search result without form state",
+       {remove("/search/results/0/form/state")},
+       "missing field `state`"},
+      {"search result details state outside the three",
+       {replace("/search/results/0/details_state", "failed")},
+       "unknown variant `failed`, expected one of `loading`, `ready`, `unavailable`"},
+      {"win rate from a fraction",
+       {replace("/radiant/1/encounter/peers/together/win_rate", 25.0)},
+       ""},
+      {"win rate as text",
+       {replace("/radiant/1/encounter/peers/together/win_rate", "25")},
+       R"(invalid type: string "25", expected f64)"},
+      {"scale as text", {replace("/ui/scale", "1")}, R"(invalid type: string "1", expected f32)"},
+      {"boolean from integer",
+       {replace("/ui/visible", 1)},
+       "invalid type: integer `1`, expected a boolean"},
+      {"enum null",
+       {replace("/footer/popover", nullptr)},
+       "invalid type: null, expected string or map"},
+      {"own complaint optional ids absent",
+       {remove("/my_complaints/items/0/dota_id"), remove("/my_complaints/items/0/match_id")},
+       ""},
+  };
+  const json base = full_state();
+  for (const Case& c : cases)
+    EXPECT_EQ(read_error(patched(base, c.ops)), c.expected) << c.name;
+}
+
+TEST(NativeOverlayReading, WholeStateFormsAndTheirLengthErrors) {
+  json array_form = ArrayForm<NativeOverlayState>::convert(full_state());
+  json short_form = array_form;
+  short_form.erase(short_form.end() - 1);
+  json long_form = array_form;
+  long_form.push_back(0);
+  EXPECT_EQ(read_error(array_form), "");
+  EXPECT_EQ(read_error(short_form),
+            "invalid length 11, expected struct NativeOverlayState with 12 elements");
+  EXPECT_EQ(read_error(long_form), "invalid length 13, expected fewer elements in array");
+  EXPECT_EQ(read_error(json::object()), "missing field `schema_version`");
+  EXPECT_EQ(read_error(json("state")),
+            R"(invalid type: string "state", expected struct NativeOverlayState)");
+  EXPECT_EQ(read_error(json()), "invalid type: null, expected struct NativeOverlayState");
+  // Array form with a bad element before the missing position reports the element.
+  short_form[0] = "18";
+  EXPECT_EQ(read_error(short_form), R"(invalid type: string "18", expected u16)");
+}
+
+}  // namespace
+}  // namespace orlu::native_overlay
