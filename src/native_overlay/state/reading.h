@@ -1,0 +1,15 @@
+// Reading the view-model from the JSON value the page sent as `snapshot`.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "native_overlay/state/records.h"
+#include "support/result.h"
+
+namespace orlu::native_overlay {
+
+// Reads a whole state (object or array form) or gives the first reading error's bare text;
+// only the form is checked here, values are judged by validate_native_overlay_state.
+Result<NativeOverlayState> deserialize_native_overlay_state(const nlohmann::json& snapshot);
+
+}  // namespace orlu::native_overlay
