@@ -1,63 +1,68 @@
 #include "app/command_dispatcher.h"
 
+#include "native_overlay/state/reading.h"
+#include "native_overlay/state/update_command.h"
 #include "orlu/app_config.h"
+#include "support/json_reader.h"
 
 namespace orlu::app {
 namespace {
 
 using nlohmann::json;
+using Reply = CommandReply;
+using ReplyJson = nlohmann::ordered_json;
 
-Result<json> from_status(const Status& status) {
+Reply from_status(const Status& status) {
   if (!status) {
     return error(status.error());
   }
-  return json(nullptr);
+  return ReplyJson(nullptr);
 }
 
-Result<json> from_text(const Result<std::string>& text) {
+Reply from_text(const Result<std::string>& text) {
   if (!text) {
     return error(text.error());
   }
-  return json(*text);
+  return ReplyJson(*text);
 }
 
-Result<json> main_window_unavailable() {
+Reply main_window_unavailable() {
   return error(std::string(kMainWindowUnavailable));
 }
 
 // Stub body of a command whose module is not merged yet: it answers an error and touches
 // nothing. Replaced when the module's body is wired in.
 template <std::string_view const& kName>
-Result<json> not_wired(CommandContext&, const DecodedArgs&) {
+Reply not_wired(CommandContext&, const DecodedArgs&) {
   return error(std::string(kName) + " is not available in this build yet");
 }
 
-Result<json> hide_window_body(CommandContext& context, const DecodedArgs&) {
+Reply hide_window_body(CommandContext& context, const DecodedArgs&) {
   if (context.main_window == nullptr) {
     return main_window_unavailable();
   }
   return from_status(hide_window_command(*context.main_window));
 }
 
-Result<json> begin_search_input_body(CommandContext& context, const DecodedArgs&) {
+Reply begin_search_input_body(CommandContext& context, const DecodedArgs&) {
   if (context.main_window == nullptr) {
     return main_window_unavailable();
   }
   return from_status(begin_search_input(*context.main_window));
 }
 
-Result<json> finish_search_input_body(CommandContext& context, const DecodedArgs&) {
+Reply finish_search_input_body(CommandContext& context, const DecodedArgs&) {
   if (context.main_window == nullptr) {
     return main_window_unavailable();
   }
   return from_status(finish_search_input(*context.main_window));
 }
 
-Result<json> get_opening_hotkey_body(CommandContext& context, const DecodedArgs&) {
+Reply get_opening_hotkey_body(CommandContext& context, const DecodedArgs&) {
   return from_text(read_opening_hotkey(*context.hotkey_state));
 }
 
-Result<json> set_opening_hotkey_body(CommandContext& context, const DecodedArgs& args) {
+Reply set_opening_hotkey_body(CommandContext& context, const DecodedArgs& args) {
   if (context.shortcuts == nullptr) {
     return error("global shortcut service unavailable");
   }
@@ -65,11 +70,11 @@ Result<json> set_opening_hotkey_body(CommandContext& context, const DecodedArgs&
                                         args.get<std::string>("hotkey")));
 }
 
-Result<json> diagnose_live_roster_body(CommandContext&, const DecodedArgs&) {
+Reply diagnose_live_roster_body(CommandContext&, const DecodedArgs&) {
   return error(std::string(kDiagnoseOnlyInDevelopment));
 }
 
-Result<json> open_product_link_body(CommandContext& context, const DecodedArgs& args) {
+Reply open_product_link_body(CommandContext& context, const DecodedArgs& args) {
   const std::string& url = args.get<std::string>("url");
   if (url != config::kProductChannelLink) {
     return error(std::string(kUnsupportedProductLink));
@@ -77,12 +82,21 @@ Result<json> open_product_link_body(CommandContext& context, const DecodedArgs& 
   if (!context.open_link || !context.open_link(url)) {
     return error(std::string(kFailedToOpenBrowser));
   }
-  return json(nullptr);
+  return ReplyJson(nullptr);
+}
+
+Reply update_native_overlay_state_body(CommandContext& context, const DecodedArgs& args) {
+  Result<native_overlay::OverlayStateReply> reply = native_overlay::update_native_overlay_state(
+      *context.store, *context.controller,
+      args.get<native_overlay::NativeOverlayState>("snapshot"));
+  if (!reply) {
+    return error(reply.error());
+  }
+  return native_overlay::overlay_state_reply_json(*reply);
 }
 
 // Names of the stubbed commands, for their error texts.
 constexpr std::string_view kGetLocalGsiSnapshot = "get_local_gsi_snapshot";
-constexpr std::string_view kUpdateNativeOverlayState = "update_native_overlay_state";
 constexpr std::string_view kRereadLastStatus = "reread_last_status";
 constexpr std::string_view kSetConsoleLogPath = "set_console_log_path";
 constexpr std::string_view kGetCurrentMatchContext = "get_current_match_context";
@@ -115,8 +129,9 @@ bool is_managed(const CommandContext& context, ArgKind kind) {
       return context.hotkey_state != nullptr;
     case K::controller:
       return context.controller != nullptr;
-    case K::receiver:
     case K::store:
+      return context.store != nullptr;
+    case K::receiver:
     case K::watcher:
     case K::state:
       return context.unwired_objects_managed;
@@ -129,39 +144,55 @@ bool is_injected(ArgKind kind) {
   return kind <= K::state;
 }
 
-// Reads one page-sent key; the error is the reason for the argument error.
+template <class T>
+Result<ArgValue> read_as(const json& value) {
+  T out{};
+  if (Status read = json_reader::read(value, out); !read) {
+    return error(read.error());
+  }
+  return ArgValue(std::move(out));
+}
+
+// Reads one page-sent key; the error is the reason of the argument error.
 Result<ArgValue> read_page_argument(CommandArguments args, std::string_view command,
                                     const ArgSpec& arg) {
-  Result<const json*> found = find_argument(args, command, arg.key);
-  if (!found) {
-    return error(found.error());
+  if (args.object == nullptr) {
+    return error(json_reader::bytes_payload_reason(command, arg.key));
   }
-  const json* value = *found;
-  const bool required = arg.kind == K::text || arg.kind == K::dota_id || arg.kind == K::document;
-  if (required && value == nullptr) {
-    return error(missing_key_reason(command, arg.key));
-  }
-  auto wrap = [](auto result) -> Result<ArgValue> {
-    if (!result) {
-      return error(result.error());
+  const json* value = nullptr;
+  if (args.object->is_object()) {
+    if (const auto found = args.object->find(arg.key); found != args.object->end()) {
+      value = &*found;
     }
-    return ArgValue(std::move(*result));
-  };
+  }
+  const bool optional = arg.kind == K::optional_text || arg.kind == K::optional_text_map ||
+                        arg.kind == K::optional_any;
+  if (value == nullptr) {
+    if (!optional) {
+      return error(json_reader::missing_key_reason(command, arg.key));
+    }
+    static const json kNull;
+    value = &kNull;
+  }
   switch (arg.kind) {
     case K::text:
-      return wrap(read_string(*value));
+      return read_as<std::string>(*value);
     case K::dota_id:
-      return wrap(read_u32(*value));
+      return read_as<std::uint32_t>(*value);
     case K::optional_text:
-      return wrap(read_optional_string(value));
+      return read_as<std::optional<std::string>>(*value);
     case K::optional_text_map:
-      return wrap(read_optional_string_map(value));
+      return read_as<std::optional<std::map<std::string, std::string>>>(*value);
     case K::optional_any:
-    case K::document:
-      if (value == nullptr || value->is_null()) {
-        return ArgValue(std::optional<json>());
+      return read_as<std::optional<json>>(*value);
+    case K::overlay_snapshot: {
+      Result<native_overlay::NativeOverlayState> state =
+          native_overlay::deserialize_native_overlay_state(*value);
+      if (!state) {
+        return error(state.error());
       }
-      return ArgValue(std::optional<json>(*value));
+      return ArgValue(std::move(*state));
+    }
     default:
       return ArgValue(std::monostate{});
   }
@@ -181,9 +212,9 @@ const std::vector<CommandSpec>& command_table() {
            {{"app", K::app}, {"hotkeyState", K::hotkey_state}, {"hotkey", K::text}},
            set_opening_hotkey_body),
       spec(kGetLocalGsiSnapshot, {{"receiver", K::receiver}}, not_wired<kGetLocalGsiSnapshot>),
-      spec(kUpdateNativeOverlayState,
-           {{"store", K::store}, {"controller", K::controller}, {"snapshot", K::document}},
-           not_wired<kUpdateNativeOverlayState>),
+      spec("update_native_overlay_state",
+           {{"store", K::store}, {"controller", K::controller}, {"snapshot", K::overlay_snapshot}},
+           update_native_overlay_state_body),
       spec("diagnose_live_roster", {{"gsiPayload", K::optional_any}, {"watcher", K::watcher}},
            diagnose_live_roster_body),
       spec(kRereadLastStatus, {{"app", K::app}, {"watcher", K::watcher}},
@@ -211,8 +242,8 @@ const std::vector<CommandSpec>& command_table() {
   return kCommands;
 }
 
-std::optional<Result<json>> dispatch_command(CommandContext& context, std::string_view name,
-                                             CommandArguments args) {
+std::optional<Reply> dispatch_command(CommandContext& context, std::string_view name,
+                                      CommandArguments args) {
   const std::vector<CommandSpec>& table = command_table();
   const CommandSpec* command = nullptr;
   for (const CommandSpec& candidate : table) {
@@ -229,14 +260,14 @@ std::optional<Result<json>> dispatch_command(CommandContext& context, std::strin
     const ArgSpec& arg = command->args.at(i);
     if (is_injected(arg.kind)) {
       if (!is_managed(context, arg.kind)) {
-        return Result<json>(error("state not managed for key `" + std::string(arg.key) +
-                                  "` of command `" + std::string(command->name) + "`"));
+        return Reply(error("state not managed for key `" + std::string(arg.key) + "` of command `" +
+                           std::string(command->name) + "`"));
       }
       continue;
     }
     Result<ArgValue> value = read_page_argument(args, command->name, arg);
     if (!value) {
-      return Result<json>(error(invalid_args_text(arg.key, command->name, value.error())));
+      return Reply(error(json_reader::invalid_args(arg.key, command->name, value.error())));
     }
     decoded.add(arg.key, std::move(*value));
   }

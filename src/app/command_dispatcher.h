@@ -15,10 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/command_args.h"
 #include "app/main_window_over_game.h"
 #include "app/native_overlay_controller.h"
 #include "app/opening_hotkey.h"
+#include "native_overlay/state/records.h"
+#include "native_overlay/state/store.h"
 #include "platform/global_shortcut.h"
 #include "support/result.h"
 
@@ -40,7 +41,12 @@ enum class ArgKind : std::uint8_t {
   optional_text,      // string, absent or null
   optional_text_map,  // object of strings, absent or null
   optional_any,       // any value, absent or null
-  document,           // any value, required; read by the body
+  overlay_snapshot,   // the overlay view-model document
+};
+
+// A call's arguments: the JSON object, or none when the page sent raw bytes.
+struct CommandArguments {
+  const nlohmann::json* object = nullptr;
 };
 
 struct ArgSpec {
@@ -50,7 +56,8 @@ struct ArgSpec {
 
 using ArgValue =
     std::variant<std::monostate, std::string, std::uint32_t, std::optional<std::string>,
-                 std::optional<std::map<std::string, std::string>>, std::optional<nlohmann::json>>;
+                 std::optional<std::map<std::string, std::string>>, std::optional<nlohmann::json>,
+                 native_overlay::NativeOverlayState>;
 
 class DecodedArgs {
  public:
@@ -75,16 +82,19 @@ struct CommandContext {
   OverlayStateGuard* overlay = nullptr;
   OpeningHotkeyGuard* hotkey_state = nullptr;
   NativeOverlayController* controller = nullptr;
+  native_overlay::NativeOverlayStore* store = nullptr;
   MainWindowDeps* main_window = nullptr;
   platform::GlobalShortcutService* shortcuts = nullptr;
   // Opens a link in the user's default browser.
   std::function<Status(std::string_view url)> open_link;
-  // The managed objects of modules not yet wired in here (receiver, store, watcher, notes and
+  // The managed objects of modules not yet wired in here (receiver, watcher, notes and
   // installation ID): whether the shell manages them.
   bool unwired_objects_managed = true;
 };
 
-using CommandBody = Result<nlohmann::json> (*)(CommandContext& context, const DecodedArgs& args);
+// Replies keep their keys in the order their records declare them.
+using CommandReply = Result<nlohmann::ordered_json>;
+using CommandBody = CommandReply (*)(CommandContext& context, const DecodedArgs& args);
 
 struct CommandSpec {
   std::string_view name;
@@ -103,8 +113,7 @@ inline constexpr std::string_view kDiagnoseOnlyInDevelopment =
 
 // None when no command has this exact name; otherwise the call's one answer: a JSON value or
 // an error text. Main thread, one call at a time.
-std::optional<Result<nlohmann::json>> dispatch_command(CommandContext& context,
-                                                       std::string_view name,
-                                                       CommandArguments args);
+std::optional<CommandReply> dispatch_command(CommandContext& context, std::string_view name,
+                                             CommandArguments args);
 
 }  // namespace orlu::app

@@ -21,6 +21,23 @@ std::shared_ptr<NativeOverlayController> create_native_overlay_controller(
       native_overlay_enabled(value ? std::optional<std::string_view>(*value) : std::nullopt));
 }
 
+void NativeOverlayController::enqueue_avatar_request(std::string_view) {}
+
+void NativeOverlayController::record_applied_revision(std::uint64_t revision) {
+  last_applied_revision.store(revision);
+}
+
+void NativeOverlayController::notify_overlay_state_changed() {
+  if (!enabled) {
+    return;
+  }
+  state_change_counter.fetch_add(1);
+  const WindowHandle window = overlay_window.load();
+  if (window != 0 && messages != nullptr) {
+    (void)messages->post_state_changed(window);
+  }
+}
+
 bool toggle_overlay_expanded(NativeOverlayController& controller) {
   if (!controller.enabled || !controller.started.load()) {
     return false;

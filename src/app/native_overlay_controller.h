@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/window_ops.h"
+#include "native_overlay/state/overlay_controller.h"
 #include "platform/environment.h"
 
 namespace orlu::app {
@@ -24,8 +25,14 @@ class OverlayWindowMessages {
   virtual bool post_state_changed(WindowHandle overlay_window) = 0;
 };
 
-struct NativeOverlayController {
+struct NativeOverlayController final : native_overlay::OverlayController {
   explicit NativeOverlayController(bool enabled_value) : enabled(enabled_value) {}
+
+  // No avatar cache runs until the overlay module provides one: the URL is dropped.
+  void enqueue_avatar_request(std::string_view url) override;
+  void record_applied_revision(std::uint64_t revision) override;
+  // When enabled: counts the change and posts it to the overlay window when that exists.
+  void notify_overlay_state_changed() override;
 
   const bool enabled;
   std::atomic<bool> started{false};

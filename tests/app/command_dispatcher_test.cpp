@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../native_overlay/fixture_support.h"
 #include "fakes.h"
+#include "native_overlay/state/store.h"
 #include "orlu/app_config.h"
 
 namespace orlu::app {
@@ -17,6 +19,7 @@ struct DispatchWorld {
     context.overlay = &overlay;
     context.hotkey_state = &hotkey;
     context.controller = &controller;
+    context.store = &store;
     context.main_window = &main;
     context.shortcuts = &shortcuts;
     context.open_link = [this](std::string_view url) -> Status {
@@ -27,7 +30,7 @@ struct DispatchWorld {
       return {};
     };
   }
-  std::optional<Result<json>> call(std::string_view name, const json& args) {
+  std::optional<CommandReply> call(std::string_view name, const json& args) {
     return dispatch_command(context, name, CommandArguments{&args});
   }
   // The error text of a handled call that failed.
@@ -42,7 +45,8 @@ struct DispatchWorld {
   DesktopRecorder desktop;
   OverlayStateGuard overlay;
   OpeningHotkeyGuard hotkey;
-  NativeOverlayController controller{false};
+  NativeOverlayController controller{true};
+  native_overlay::NativeOverlayStore store;
   MainWindowDeps main{overlay, desktop, desktop};
   FakeShortcutService shortcuts;
   CommandContext context;
@@ -148,6 +152,10 @@ TEST(CommandDispatcher, ArgumentErrorTexts) {
       {"update_native_overlay_state", json::object(),
        "invalid args `snapshot` for command `update_native_overlay_state`: command "
        "update_native_overlay_state missing required key snapshot"},
+      {"update_native_overlay_state",
+       {{"snapshot", "x"}},
+       "invalid args `snapshot` for command `update_native_overlay_state`: invalid type: "
+       "string \"x\", expected struct NativeOverlayState"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());
@@ -248,6 +256,24 @@ TEST(CommandDispatcher, OpenProductLinkOpensOnlyTheChannelLink) {
   failing.browser_fails = true;
   EXPECT_EQ(failing.failure("open_product_link", {{"url", link}}),
             "failed to open default browser");
+}
+
+TEST(CommandDispatcher, OverlayStateUpdateReachesTheStoreAndTheController) {
+  DispatchWorld world;
+  json snapshot = native_overlay::testing::idle_state();
+  snapshot["revision"] = 7;
+  auto applied = world.call("update_native_overlay_state", {{"snapshot", snapshot}});
+  ASSERT_TRUE(applied && applied->ok()) << (applied ? applied->error() : "");
+  EXPECT_EQ(applied->value().dump(), R"({"status":"applied","revision":7})");
+  EXPECT_EQ(world.controller.last_applied_revision.load(), 7u);
+  EXPECT_EQ(world.controller.state_change_counter.load(), 1u);
+  ASSERT_NE(world.store.snapshot(), nullptr);
+
+  snapshot["revision"] = 6;
+  auto stale = world.call("update_native_overlay_state", {{"snapshot", snapshot}});
+  ASSERT_TRUE(stale && stale->ok());
+  EXPECT_EQ(stale->value().dump(), R"({"status":"stale","revision":7})");
+  EXPECT_EQ(world.controller.state_change_counter.load(), 1u);
 }
 
 TEST(CommandDispatcher, WindowCommandsReplyNull) {
