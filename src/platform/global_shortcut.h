@@ -12,21 +12,19 @@
 namespace orlu::platform {
 
 // Every key a shortcut can name, declared once: the enum and the code-name table come from here.
-#define ORLU_KEY_CODES(X)                                                                          \
-  X(KeyA)                                                                                          \
-  X(KeyB) X(KeyC) X(KeyD) X(KeyE) X(KeyF) X(KeyG) X(KeyH) X(KeyI) X(KeyJ) X(KeyK) X(KeyL) X(KeyM)  \
-      X(KeyN) X(KeyO) X(KeyP) X(KeyQ) X(KeyR) X(KeyS) X(KeyT) X(KeyU) X(KeyV) X(KeyW) X(KeyX)      \
-          X(KeyY) X(KeyZ) X(Digit0) X(Digit1) X(Digit2) X(Digit3) X(Digit4) X(Digit5) X(Digit6)    \
-              X(Digit7) X(Digit8) X(Digit9) X(F1) X(F2) X(F3) X(F4) X(F5) X(F6) X(F7) X(F8) X(F9)  \
-                  X(F10) X(F11) X(F12) X(Numpad0) X(Numpad1) X(Numpad2) X(Numpad3) X(Numpad4)      \
-                      X(Numpad5) X(Numpad6) X(Numpad7) X(Numpad8) X(Numpad9) X(End) X(Tab) X(Home) \
-                          X(Comma) X(Equal) X(Minus) X(Quote) X(Slash) X(Space) X(Period)          \
-                              X(Delete) X(Insert) X(PageUp) X(ArrowUp) X(CapsLock) X(PageDown)     \
-                                  X(Backquote) X(Backslash) X(Semicolon) X(Backspace) X(ArrowDown) \
-                                      X(ArrowLeft) X(NumpadAdd) X(ArrowRight) X(BracketLeft)       \
-                                          X(NumpadEnter) X(BracketRight) X(NumpadDivide)           \
-                                              X(NumpadDecimal) X(NumpadMultiply) X(NumpadSubtract) \
-                                                  X(Escape)
+// clang-format off
+#define ORLU_KEY_CODES(X)                                                                       \
+  X(KeyA) X(KeyB) X(KeyC) X(KeyD) X(KeyE) X(KeyF) X(KeyG) X(KeyH) X(KeyI) X(KeyJ) X(KeyK)       \
+  X(KeyL) X(KeyM) X(KeyN) X(KeyO) X(KeyP) X(KeyQ) X(KeyR) X(KeyS) X(KeyT) X(KeyU) X(KeyV)       \
+  X(KeyW) X(KeyX) X(KeyY) X(KeyZ) X(Digit0) X(Digit1) X(Digit2) X(Digit3) X(Digit4) X(Digit5)   \
+  X(Digit6) X(Digit7) X(Digit8) X(Digit9) X(F1) X(F2) X(F3) X(F4) X(F5) X(F6) X(F7) X(F8) X(F9) \
+  X(F10) X(F11) X(F12) X(Numpad0) X(Numpad1) X(Numpad2) X(Numpad3) X(Numpad4) X(Numpad5)        \
+  X(Numpad6) X(Numpad7) X(Numpad8) X(Numpad9) X(End) X(Tab) X(Home) X(Comma) X(Equal) X(Minus)  \
+  X(Quote) X(Slash) X(Space) X(Period) X(Delete) X(Insert) X(PageUp) X(ArrowUp) X(CapsLock)     \
+  X(PageDown) X(Backquote) X(Backslash) X(Semicolon) X(Backspace) X(ArrowDown) X(ArrowLeft)     \
+  X(NumpadAdd) X(ArrowRight) X(BracketLeft) X(NumpadEnter) X(BracketRight) X(NumpadDivide)      \
+  X(NumpadDecimal) X(NumpadMultiply) X(NumpadSubtract) X(Escape)
+// clang-format on
 
 enum class KeyCode : std::uint16_t {
 #define ORLU_KEY_ENUM(name) name,
