@@ -1,0 +1,277 @@
+#include "app/command_dispatcher.h"
+
+#include "native_overlay/state/reading.h"
+#include "native_overlay/state/update_command.h"
+#include "orlu/app_config.h"
+#include "support/json_reader.h"
+
+namespace orlu::app {
+namespace {
+
+using nlohmann::json;
+using Reply = CommandReply;
+using ReplyJson = nlohmann::ordered_json;
+
+Reply from_status(const Status& status) {
+  if (!status) {
+    return error(status.error());
+  }
+  return ReplyJson(nullptr);
+}
+
+Reply from_text(const Result<std::string>& text) {
+  if (!text) {
+    return error(text.error());
+  }
+  return ReplyJson(*text);
+}
+
+Reply main_window_unavailable() {
+  return error(std::string(kMainWindowUnavailable));
+}
+
+// Stub body of a command whose module is not merged yet: it answers an error and touches
+// nothing. Replaced when the module's body is wired in.
+template <std::string_view const& kName>
+Reply not_wired(CommandContext&, const DecodedArgs&) {
+  return error(std::string(kName) + " is not available in this build yet");
+}
+
+Reply hide_window_body(CommandContext& context, const DecodedArgs&) {
+  if (context.main_window == nullptr) {
+    return main_window_unavailable();
+  }
+  return from_status(hide_window_command(*context.main_window));
+}
+
+Reply begin_search_input_body(CommandContext& context, const DecodedArgs&) {
+  if (context.main_window == nullptr) {
+    return main_window_unavailable();
+  }
+  return from_status(begin_search_input(*context.main_window));
+}
+
+Reply finish_search_input_body(CommandContext& context, const DecodedArgs&) {
+  if (context.main_window == nullptr) {
+    return main_window_unavailable();
+  }
+  return from_status(finish_search_input(*context.main_window));
+}
+
+Reply get_opening_hotkey_body(CommandContext& context, const DecodedArgs&) {
+  return from_text(read_opening_hotkey(*context.hotkey_state));
+}
+
+Reply set_opening_hotkey_body(CommandContext& context, const DecodedArgs& args) {
+  if (context.shortcuts == nullptr) {
+    return error("global shortcut service unavailable");
+  }
+  return from_text(apply_opening_hotkey(*context.hotkey_state, *context.shortcuts,
+                                        args.get<std::string>("hotkey")));
+}
+
+Reply diagnose_live_roster_body(CommandContext&, const DecodedArgs&) {
+  return error(std::string(kDiagnoseOnlyInDevelopment));
+}
+
+Reply open_product_link_body(CommandContext& context, const DecodedArgs& args) {
+  const std::string& url = args.get<std::string>("url");
+  if (url != config::kProductChannelLink) {
+    return error(std::string(kUnsupportedProductLink));
+  }
+  if (!context.open_link || !context.open_link(url)) {
+    return error(std::string(kFailedToOpenBrowser));
+  }
+  return ReplyJson(nullptr);
+}
+
+Reply update_native_overlay_state_body(CommandContext& context, const DecodedArgs& args) {
+  Result<native_overlay::OverlayStateReply> reply = native_overlay::update_native_overlay_state(
+      *context.store, *context.controller,
+      args.get<native_overlay::NativeOverlayState>("snapshot"));
+  if (!reply) {
+    return error(reply.error());
+  }
+  return native_overlay::overlay_state_reply_json(*reply);
+}
+
+// Names of the stubbed commands, for their error texts.
+constexpr std::string_view kGetLocalGsiSnapshot = "get_local_gsi_snapshot";
+constexpr std::string_view kRereadLastStatus = "reread_last_status";
+constexpr std::string_view kSetConsoleLogPath = "set_console_log_path";
+constexpr std::string_view kGetCurrentMatchContext = "get_current_match_context";
+constexpr std::string_view kGetConsoleStatusSnapshot = "get_console_status_snapshot";
+constexpr std::string_view kGetConsoleLogConfig = "get_console_log_config";
+constexpr std::string_view kDeletePlayerNote = "delete_player_note";
+constexpr std::string_view kSavePlayerNote = "save_player_note";
+constexpr std::string_view kLoadPlayerNotes = "load_player_notes";
+constexpr std::string_view kInitializeInstallationId = "initialize_installation_id";
+constexpr std::string_view kGetDeviceFingerprintHash = "get_device_fingerprint_hash";
+
+using K = ArgKind;
+
+CommandSpec spec(std::string_view name, std::initializer_list<ArgSpec> args, CommandBody body) {
+  CommandSpec command{name, {}, args.size(), body};
+  std::size_t i = 0;
+  for (const ArgSpec& arg : args) {
+    command.args.at(i++) = arg;
+  }
+  return command;
+}
+
+bool is_managed(const CommandContext& context, ArgKind kind) {
+  switch (kind) {
+    case K::app:
+      return true;
+    case K::overlay:
+      return context.overlay != nullptr;
+    case K::hotkey_state:
+      return context.hotkey_state != nullptr;
+    case K::controller:
+      return context.controller != nullptr;
+    case K::store:
+      return context.store != nullptr;
+    case K::receiver:
+    case K::watcher:
+    case K::state:
+      return context.unwired_objects_managed;
+    default:
+      return false;
+  }
+}
+
+bool is_injected(ArgKind kind) {
+  return kind <= K::state;
+}
+
+template <class T>
+Result<ArgValue> read_as(const json& value) {
+  T out{};
+  if (Status read = json_reader::read(value, out); !read) {
+    return error(read.error());
+  }
+  return ArgValue(std::move(out));
+}
+
+// Reads one page-sent key; the error is the reason of the argument error.
+Result<ArgValue> read_page_argument(CommandArguments args, std::string_view command,
+                                    const ArgSpec& arg) {
+  if (args.object == nullptr) {
+    return error(json_reader::bytes_payload_reason(command, arg.key));
+  }
+  const json* value = nullptr;
+  if (args.object->is_object()) {
+    if (const auto found = args.object->find(arg.key); found != args.object->end()) {
+      value = &*found;
+    }
+  }
+  const bool optional = arg.kind == K::optional_text || arg.kind == K::optional_text_map ||
+                        arg.kind == K::optional_any;
+  if (value == nullptr) {
+    if (!optional) {
+      return error(json_reader::missing_key_reason(command, arg.key));
+    }
+    static const json kNull;
+    value = &kNull;
+  }
+  switch (arg.kind) {
+    case K::text:
+      return read_as<std::string>(*value);
+    case K::dota_id:
+      return read_as<std::uint32_t>(*value);
+    case K::optional_text:
+      return read_as<std::optional<std::string>>(*value);
+    case K::optional_text_map:
+      return read_as<std::optional<std::map<std::string, std::string>>>(*value);
+    case K::optional_any:
+      return read_as<std::optional<json>>(*value);
+    case K::overlay_snapshot: {
+      Result<native_overlay::NativeOverlayState> state =
+          native_overlay::deserialize_native_overlay_state(*value);
+      if (!state) {
+        return error(state.error());
+      }
+      return ArgValue(std::move(*state));
+    }
+    default:
+      return ArgValue(std::monostate{});
+  }
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& command_table() {
+  static const std::vector<CommandSpec> kCommands = {
+      spec("hide_window", {{"app", K::app}, {"overlay", K::overlay}}, hide_window_body),
+      spec("begin_search_input", {{"app", K::app}, {"overlay", K::overlay}},
+           begin_search_input_body),
+      spec("finish_search_input", {{"app", K::app}, {"overlay", K::overlay}},
+           finish_search_input_body),
+      spec("get_opening_hotkey", {{"hotkeyState", K::hotkey_state}}, get_opening_hotkey_body),
+      spec("set_opening_hotkey",
+           {{"app", K::app}, {"hotkeyState", K::hotkey_state}, {"hotkey", K::text}},
+           set_opening_hotkey_body),
+      spec(kGetLocalGsiSnapshot, {{"receiver", K::receiver}}, not_wired<kGetLocalGsiSnapshot>),
+      spec("update_native_overlay_state",
+           {{"store", K::store}, {"controller", K::controller}, {"snapshot", K::overlay_snapshot}},
+           update_native_overlay_state_body),
+      spec("diagnose_live_roster", {{"gsiPayload", K::optional_any}, {"watcher", K::watcher}},
+           diagnose_live_roster_body),
+      spec(kRereadLastStatus, {{"app", K::app}, {"watcher", K::watcher}},
+           not_wired<kRereadLastStatus>),
+      spec(kSetConsoleLogPath, {{"path", K::text}, {"app", K::app}, {"watcher", K::watcher}},
+           not_wired<kSetConsoleLogPath>),
+      spec(kGetCurrentMatchContext, {{"watcher", K::watcher}}, not_wired<kGetCurrentMatchContext>),
+      spec("open_product_link", {{"url", K::text}}, open_product_link_body),
+      spec(kGetConsoleStatusSnapshot, {{"watcher", K::watcher}},
+           not_wired<kGetConsoleStatusSnapshot>),
+      spec(kGetConsoleLogConfig, {{"watcher", K::watcher}}, not_wired<kGetConsoleLogConfig>),
+      spec(kDeletePlayerNote, {{"app", K::app}, {"state", K::state}, {"dotaId", K::dota_id}},
+           not_wired<kDeletePlayerNote>),
+      spec(kSavePlayerNote,
+           {{"app", K::app}, {"state", K::state}, {"dotaId", K::dota_id}, {"text", K::text}},
+           not_wired<kSavePlayerNote>),
+      spec(kLoadPlayerNotes,
+           {{"app", K::app}, {"state", K::state}, {"legacyNotes", K::optional_text_map}},
+           not_wired<kLoadPlayerNotes>),
+      spec(kInitializeInstallationId,
+           {{"app", K::app}, {"state", K::state}, {"legacyId", K::optional_text}},
+           not_wired<kInitializeInstallationId>),
+      spec(kGetDeviceFingerprintHash, {}, not_wired<kGetDeviceFingerprintHash>),
+  };
+  return kCommands;
+}
+
+std::optional<Reply> dispatch_command(CommandContext& context, std::string_view name,
+                                      CommandArguments args) {
+  const std::vector<CommandSpec>& table = command_table();
+  const CommandSpec* command = nullptr;
+  for (const CommandSpec& candidate : table) {
+    if (candidate.name == name) {
+      command = &candidate;
+      break;
+    }
+  }
+  if (command == nullptr) {
+    return std::nullopt;
+  }
+  DecodedArgs decoded;
+  for (std::size_t i = 0; i < command->arg_count; ++i) {
+    const ArgSpec& arg = command->args.at(i);
+    if (is_injected(arg.kind)) {
+      if (!is_managed(context, arg.kind)) {
+        return Reply(error("state not managed for key `" + std::string(arg.key) + "` of command `" +
+                           std::string(command->name) + "`"));
+      }
+      continue;
+    }
+    Result<ArgValue> value = read_page_argument(args, command->name, arg);
+    if (!value) {
+      return Reply(error(json_reader::invalid_args(arg.key, command->name, value.error())));
+    }
+    decoded.add(arg.key, std::move(*value));
+  }
+  return command->body(context, decoded);
+}
+
+}  // namespace orlu::app

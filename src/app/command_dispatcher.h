@@ -1,0 +1,119 @@
+// The command dispatcher: the nineteen commands the page calls, matched by exact name, their
+// arguments decoded in table order (injected objects and page-sent keys), the body run, and
+// exactly one answer per handled call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/main_window_over_game.h"
+#include "app/native_overlay_controller.h"
+#include "app/opening_hotkey.h"
+#include "native_overlay/state/records.h"
+#include "native_overlay/state/store.h"
+#include "platform/global_shortcut.h"
+#include "support/result.h"
+
+namespace orlu::app {
+
+// What a command's argument is: an object the shell manages (found by type), or a page-sent key
+// read as one JSON type.
+enum class ArgKind : std::uint8_t {
+  app,
+  overlay,
+  hotkey_state,
+  receiver,
+  store,
+  controller,
+  watcher,
+  state,
+  text,               // string
+  dota_id,            // integer 0..4294967295
+  optional_text,      // string, absent or null
+  optional_text_map,  // object of strings, absent or null
+  optional_any,       // any value, absent or null
+  overlay_snapshot,   // the overlay view-model document
+};
+
+// A call's arguments: the JSON object, or none when the page sent raw bytes.
+struct CommandArguments {
+  const nlohmann::json* object = nullptr;
+};
+
+struct ArgSpec {
+  std::string_view key;
+  ArgKind kind;
+};
+
+using ArgValue =
+    std::variant<std::monostate, std::string, std::uint32_t, std::optional<std::string>,
+                 std::optional<std::map<std::string, std::string>>, std::optional<nlohmann::json>,
+                 native_overlay::NativeOverlayState>;
+
+class DecodedArgs {
+ public:
+  void add(std::string_view key, ArgValue value) { values_.emplace_back(key, std::move(value)); }
+  template <class T>
+  const T& get(std::string_view key) const {
+    for (const auto& [name, value] : values_) {
+      if (name == key) {
+        return std::get<T>(value);
+      }
+    }
+    static const T kNone{};
+    return kNone;
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, ArgValue>> values_;
+};
+
+// The shell's application handle and managed objects, as the command bodies reach them.
+struct CommandContext {
+  OverlayStateGuard* overlay = nullptr;
+  OpeningHotkeyGuard* hotkey_state = nullptr;
+  NativeOverlayController* controller = nullptr;
+  native_overlay::NativeOverlayStore* store = nullptr;
+  MainWindowDeps* main_window = nullptr;
+  platform::GlobalShortcutService* shortcuts = nullptr;
+  // Opens a link in the user's default browser.
+  std::function<Status(std::string_view url)> open_link;
+  // The managed objects of modules not yet wired in here (receiver, watcher, notes and
+  // installation ID): whether the shell manages them.
+  bool unwired_objects_managed = true;
+};
+
+// Replies keep their keys in the order their records declare them.
+using CommandReply = Result<nlohmann::ordered_json>;
+using CommandBody = CommandReply (*)(CommandContext& context, const DecodedArgs& args);
+
+struct CommandSpec {
+  std::string_view name;
+  std::array<ArgSpec, 4> args;
+  std::size_t arg_count;
+  CommandBody body;
+};
+
+// The commands in the order the dispatcher knows them.
+const std::vector<CommandSpec>& command_table();
+
+inline constexpr std::string_view kUnsupportedProductLink = "unsupported product link";
+inline constexpr std::string_view kFailedToOpenBrowser = "failed to open default browser";
+inline constexpr std::string_view kDiagnoseOnlyInDevelopment =
+    "diagnose_live_roster is available only in development builds";
+
+// None when no command has this exact name; otherwise the call's one answer: a JSON value or
+// an error text. Main thread, one call at a time.
+std::optional<CommandReply> dispatch_command(CommandContext& context, std::string_view name,
+                                             CommandArguments args);
+
+}  // namespace orlu::app

@@ -1,0 +1,31 @@
+// OverlayState: whether the main window is shown over the game, and the game it was shown over.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "app/window_ops.h"
+#include "support/guarded.h"
+
+namespace orlu::app {
+
+struct OverlayState {
+  std::optional<std::uint32_t> dota_pid;
+  WindowHandle dota_hwnd = 0;
+  bool shown_over_dota = false;
+  bool search_input_active = false;
+};
+
+using OverlayStateGuard = Guarded<OverlayState>;
+
+inline constexpr std::string_view kOverlayStateUnavailable = "overlay state unavailable";
+inline constexpr std::string_view kMainWindowUnavailable = "main window unavailable";
+inline constexpr std::string_view kRootWindowUnavailable = "root window handle unavailable";
+inline constexpr std::string_view kRemainsVisible = "overlay remains visible after SW_HIDE";
+
+// The game process test: "dota2.exe" without regard to ASCII case, or the native Linux game
+// "dota2" likewise.
+bool is_dota_process_name(std::string_view image_name);
+
+}  // namespace orlu::app

@@ -1,0 +1,200 @@
+#include "platform/desktop/x11_desktop.h"
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace orlu::platform::desktop {
+namespace {
+
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+constexpr std::uint32_t kNetWmStateRemove = 0;
+constexpr std::uint32_t kNetWmStateAdd = 1;
+constexpr std::uint32_t kSourcePager = 2;
+constexpr std::uint32_t kWmHintsInputFlag = 1;
+
+}  // namespace
+
+struct X11Desktop::Impl {
+  std::mutex mutex;
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t root = 0;
+  xcb_visualid_t visual = 0;
+
+  ~Impl() {
+    if (connection != nullptr) {
+      xcb_disconnect(connection);
+    }
+  }
+
+  xcb_atom_t atom(std::string_view name) {
+    ReplyPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+            nullptr),
+        &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  }
+
+  std::optional<std::uint32_t> cardinal_property(xcb_window_t window, xcb_atom_t property,
+                                                 xcb_atom_t type) {
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+      return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    std::memcpy(&value, xcb_get_property_value(reply.get()), sizeof value);
+    if (value == 0) {
+      return std::nullopt;
+    }
+    return value;
+  }
+
+  Status checked(xcb_void_cookie_t cookie, std::string_view what) {
+    if (xcb_generic_error_t* failure = xcb_request_check(connection, cookie)) {
+      const int code = failure->error_code;
+      std::free(failure);
+      return error(std::string(what) + " failed with X error " + std::to_string(code));
+    }
+    return {};
+  }
+
+  Status client_message(xcb_window_t window, xcb_atom_t type,
+                        const std::array<std::uint32_t, 5>& data, std::string_view what) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      event.data.data32[i] = data.at(i);
+    }
+    return checked(xcb_send_event_checked(
+                       connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event)),
+                   what);
+  }
+};
+
+Result<std::unique_ptr<X11Desktop>> X11Desktop::connect(const std::string& display) {
+  auto impl = std::make_unique<Impl>();
+  int screen_number = 0;
+  impl->connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen_number);
+  if (xcb_connection_has_error(impl->connection) != 0) {
+    return error("cannot connect to the X display");
+  }
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(impl->connection));
+  for (int i = 0; i < screen_number && screens.rem > 0; ++i) {
+    xcb_screen_next(&screens);
+  }
+  if (screens.rem == 0) {
+    return error("X screen not found");
+  }
+  impl->root = screens.data->root;
+  impl->visual = screens.data->root_visual;
+  return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(impl)));
+}
+
+X11Desktop::X11Desktop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+X11Desktop::~X11Desktop() = default;
+
+std::optional<XWindowId> X11Desktop::active_window() {
+  std::lock_guard<std::mutex> locked(impl_->mutex);
+  return impl_->cardinal_property(impl_->root, impl_->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+}
+
+std::optional<std::uint32_t> X11Desktop::window_pid(XWindowId window) {
+  std::lock_guard<std::mutex> locked(impl_->mutex);
+  return impl_->cardinal_property(window, impl_->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+}
+
+Status X11Desktop::set_keep_above(XWindowId window, bool on) {
+  std::lock_guard<std::mutex> locked(impl_->mutex);
+  const xcb_atom_t state = impl_->atom("_NET_WM_STATE");
+  const xcb_atom_t above = impl_->atom("_NET_WM_STATE_ABOVE");
+  if (on) {
+    (void)impl_->checked(xcb_change_property_checked(impl_->connection, XCB_PROP_MODE_REPLACE,
+                                                     window, state, XCB_ATOM_ATOM, 32, 1, &above),
+                         "setting _NET_WM_STATE");
+  } else {
+    (void)impl_->checked(xcb_delete_property_checked(impl_->connection, window, state),
+                         "clearing _NET_WM_STATE");
+  }
+  return impl_->client_message(window, state,
+                               {on ? kNetWmStateAdd : kNetWmStateRemove, above, 0, kSourcePager, 0},
+                               "keep-above request");
+}
+
+Status X11Desktop::set_accept_focus(XWindowId window, bool on) {
+  std::lock_guard<std::mutex> locked(impl_->mutex);
+  // WM_HINTS: flags, input, then seven fields this program leaves unset.
+  std::array<std::uint32_t, 9> hints{};
+  hints[0] = kWmHintsInputFlag;
+  hints[1] = on ? 1 : 0;
+  return impl_->checked(
+      xcb_change_property_checked(impl_->connection, XCB_PROP_MODE_REPLACE, window,
+                                  XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                                  static_cast<std::uint32_t>(hints.size()), hints.data()),
+      "setting WM_HINTS");
+}
+
+Status X11Desktop::show_without_focus(XWindowId window) {
+  std::lock_guard<std::mutex> locked(impl_->mutex);
+  const std::uint32_t zero = 0;
+  if (Status set =
+          impl_->checked(xcb_change_property_checked(impl_->connection, XCB_PROP_MODE_REPLACE,
+                                                     window, impl_->atom("_NET_WM_USER_TIME"),
+                                                     XCB_ATOM_CARDINAL, 32, 1, &zero),
+                         "setting _NET_WM_USER_TIME");
+      !set) {
+    return set;
+  }
+  return impl_->checked(xcb_map_window_checked(impl_->connection, window), "mapping the window");
+}
+
+Status X11Desktop::activate(XWindowId window) {
+  std::lock_guard<std::mutex> locked(impl_->mutex);
+  return impl_->client_message(window, impl_->atom("_NET_ACTIVE_WINDOW"),
+                               {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0}, "activation request");
+}
+
+Status X11Desktop::set_active_window_for_test(XWindowId window) {
+  std::lock_guard<std::mutex> locked(impl_->mutex);
+  return impl_->checked(xcb_change_property_checked(impl_->connection, XCB_PROP_MODE_REPLACE,
+                                                    impl_->root, impl_->atom("_NET_ACTIVE_WINDOW"),
+                                                    XCB_ATOM_WINDOW, 32, 1, &window),
+                        "setting _NET_ACTIVE_WINDOW");
+}
+
+Result<XWindowId> X11Desktop::create_window_for_test(std::uint32_t pid) {
+  std::lock_guard<std::mutex> locked(impl_->mutex);
+  const xcb_window_t window = xcb_generate_id(impl_->connection);
+  if (Status created =
+          impl_->checked(xcb_create_window_checked(
+                             impl_->connection, XCB_COPY_FROM_PARENT, window, impl_->root, 0, 0, 10,
+                             10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, impl_->visual, 0, nullptr),
+                         "creating a window");
+      !created) {
+    return error(created.error());
+  }
+  if (Status set = impl_->checked(
+          xcb_change_property_checked(impl_->connection, XCB_PROP_MODE_REPLACE, window,
+                                      impl_->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid),
+          "setting _NET_WM_PID");
+      !set) {
+    return error(set.error());
+  }
+  return window;
+}
+
+}  // namespace orlu::platform::desktop
