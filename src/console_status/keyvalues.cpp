@@ -49,16 +49,6 @@ Result<std::vector<Token>> tokenise(std::string_view text) {
   return tokens;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 Result<KeyValuesDocument> parse_keyvalues(std::string_view text) {
@@ -100,7 +90,7 @@ Result<KeyValuesDocument> parse_keyvalues(std::string_view text) {
     if (after.kind == TokenKind::close) {
       return error("key without a value");
     }
-    std::string key = ascii_lower(token.text);
+    std::string key = to_ascii_lower(token.text);
     if (after.kind == TokenKind::open) {
       if (depth + 1 > kMaxKeyValuesDepth) {
         return error("blocks nested too deep");

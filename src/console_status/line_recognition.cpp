@@ -3,6 +3,8 @@
 #include <limits>
 #include <utility>
 
+#include "support/decimal.h"
+#include "support/unicode_text.h"
 #include "support/utf8.h"
 
 namespace orlu::console_status {
@@ -30,43 +32,6 @@ constexpr std::array<std::string_view, 7> kColumnHeaderWords = {"id",    "time",
 constexpr std::array<std::uint32_t, 12> kDaysOfMonth = {31, 28, 31, 30, 31, 30,
                                                         31, 31, 30, 31, 30, 31};
 
-bool is_ascii_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// An optional '+' then one or more ASCII digits, fitting in T; none otherwise.
-template <class T>
-std::optional<T> parse_unsigned(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-  }
-  if (text.empty()) {
-    return std::nullopt;
-  }
-  T value = 0;
-  for (const char c : text) {
-    if (!is_ascii_digit(c)) {
-      return std::nullopt;
-    }
-    const T digit = static_cast<T>(c - '0');
-    if (value > (std::numeric_limits<T>::max() - digit) / 10) {
-      return std::nullopt;
-    }
-    value = static_cast<T>(value * 10 + digit);
-  }
-  return value;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
-}
-
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
@@ -87,7 +52,7 @@ bool is_stamp_separator(char c) {
 }
 
 bool is_column_header(std::string_view s) {
-  const std::string lowered = ascii_lower(s);
+  const std::string lowered = to_ascii_lower(s);
   std::array<bool, kColumnHeaderWords.size()> seen{};
   WhitespaceWords words(lowered);
   while (const auto word = next_whitespace_word(words)) {
@@ -121,7 +86,7 @@ std::optional<StatusPlayer> single_quoted_player(std::string_view s) {
   if (!first || !second || equals_ignore_ascii_case(*second, "bot")) {
     return std::nullopt;
   }
-  const auto id = parse_unsigned<std::uint32_t>(*first);
+  const auto id = parse_unsigned_decimal<std::uint32_t>(*first);
   if (!id) {
     return std::nullopt;
   }
@@ -145,7 +110,7 @@ std::optional<StatusPlayer> double_quoted_player(std::string_view s, std::string
   std::optional<std::uint32_t> id;
   WhitespaceWords before(s.substr(0, open));
   while (const auto word = next_whitespace_word(before)) {
-    if ((id = parse_unsigned<std::uint32_t>(*word))) {
+    if ((id = parse_unsigned_decimal<std::uint32_t>(*word))) {
       break;
     }
   }
@@ -182,7 +147,7 @@ void collect_block_values(StatusParserState& state, std::string_view s) {
   };
   if (s.starts_with(kLobbyMatchIdPrefix)) {
     state.block_match_id =
-        parse_unsigned<std::uint64_t>(trim(s.substr(kLobbyMatchIdPrefix.size())));
+        parse_unsigned_decimal<std::uint64_t>(trim(s.substr(kLobbyMatchIdPrefix.size())));
   } else if (s.starts_with(kGameModePrefix)) {
     state.game_mode = text_or_none(s.substr(kGameModePrefix.size()));
   } else if (s.starts_with(kGameStatePrefix)) {
@@ -224,7 +189,7 @@ std::optional<std::uint32_t> parse_two_digit_field(std::string_view text, std::s
   if (!utf8::is_valid(field)) {
     return std::nullopt;
   }
-  return parse_unsigned<std::uint32_t>(field);
+  return parse_unsigned_decimal<std::uint32_t>(field);
 }
 
 std::optional<std::uint32_t> seconds_into_year(std::uint32_t month, std::uint32_t day,
@@ -281,13 +246,13 @@ std::optional<MatchDetection> parse_match_id_line(std::string_view line) {
     if (!digits) {
       continue;
     }
-    const auto match_id = parse_unsigned<std::uint64_t>(*digits);
+    const auto match_id = parse_unsigned_decimal<std::uint64_t>(*digits);
     if (!match_id || *match_id == 0) {
       continue;
     }
     MatchDetection detection{std::string(marker.source), std::nullopt, *match_id};
     if (const auto viewer_digits = digits_after_marker(s, kViewerMarker)) {
-      const auto viewer = parse_unsigned<std::uint32_t>(*viewer_digits);
+      const auto viewer = parse_unsigned_decimal<std::uint32_t>(*viewer_digits);
       if (viewer && *viewer != 0) {
         detection.viewer_dota_id = viewer;
       }
@@ -298,7 +263,7 @@ std::optional<MatchDetection> parse_match_id_line(std::string_view line) {
 }
 
 bool is_alternate_status_header(std::string_view line) {
-  const std::string t = ascii_lower(strip_console_prefix(line));
+  const std::string t = to_ascii_lower(strip_console_prefix(line));
   return contains(t, "userid") && contains(t, "name") &&
          (contains(t, "steamid") || contains(t, "uniqueid"));
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "support/decimal.h"
 #include "support/unicode_text.h"
 #include "support/utf8.h"
 
@@ -11,28 +12,6 @@ namespace {
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kContentLengthName = "content-length";
-
-// An optional '+' then one or more ASCII digits fitting in 64 bits.
-std::optional<std::uint64_t> parse_length(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-  }
-  if (text.empty()) {
-    return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) {
-      return std::nullopt;
-    }
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 // Deepest nesting of arrays and objects outside strings, stopping once past `limit`.
 int nesting_depth(std::string_view text, int limit) {
@@ -107,7 +86,7 @@ std::optional<std::uint64_t> find_content_length(std::string_view header_section
         !equals_ignore_ascii_case(line.substr(0, colon), kContentLengthName)) {
       continue;
     }
-    if (const auto length = parse_length(trim(line.substr(colon + 1)))) {
+    if (const auto length = parse_unsigned_decimal<std::uint64_t>(trim(line.substr(colon + 1)))) {
       return length;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "support/decimal.h"
 #include "support/unicode_text.h"
 #include "support/utf8.h"
 #include "support/uuid.h"
@@ -123,26 +124,11 @@ Result<std::string> normalize_player_note(std::string_view text) {
 }
 
 std::optional<std::uint32_t> parse_dota_id_key(std::string_view key) {
-  if (!key.empty() && key.front() == '+') {
-    key.remove_prefix(1);
-  }
-  if (key.empty()) {
+  const auto value = parse_unsigned_decimal<std::uint32_t>(key);
+  if (!value || *value == 0) {
     return std::nullopt;
   }
-  std::uint64_t value = 0;
-  for (const char c : key) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > std::numeric_limits<std::uint32_t>::max()) {
-      return std::nullopt;
-    }
-  }
-  if (value == 0) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  return value;
 }
 
 Result<std::string> serialize_notes_file(const NotesMap& notes) {

@@ -92,6 +92,13 @@ bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string to_ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    c = fold(c);
+  return out;
+}
+
 bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          equals_ignore_ascii_case(text.substr(0, prefix.size()), prefix);

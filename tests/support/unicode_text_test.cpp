@@ -77,6 +77,7 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   EXPECT_FALSE(equals_ignore_ascii_case("ab", "abc"));
   EXPECT_TRUE(starts_with_ignore_ascii_case("POST /gsi/", "post"));
   EXPECT_FALSE(starts_with_ignore_ascii_case("PO", "post"));
+  EXPECT_EQ(to_ascii_lower("GameRules ЖЖ"), "gamerules ЖЖ");
 }
 
 }  // namespace
