@@ -230,18 +230,13 @@ Result<nlohmann::json> load_player_notes(const StoreContext& context, PlayerNote
   return reply;
 }
 
-Status save_player_note(const StoreContext& context, PlayerNotesState& state, std::uint32_t dota_id,
-                        std::string_view text) {
-  if (dota_id == 0) {
-    return error(std::string(kInvalidDotaId));
-  }
-  Result<std::string> normalised = normalize_player_note(text);
-  if (!normalised) {
-    return Error{normalised.error()};
-  }
-  if (normalised->empty()) {
-    return delete_player_note(context, state, dota_id);
-  }
+namespace {
+
+// Sets (a value) or removes (none) one note and writes the file, all under the state's lock.
+// A failed write puts the previous note back: the page is told the change was not saved, so
+// memory must not keep it either.
+Status change_note(const StoreContext& context, PlayerNotesState& state, std::uint32_t dota_id,
+                   std::optional<std::string> text) {
   auto lock = state.lock();
   if (!lock) {
     return error(std::string(kUnavailable));
@@ -256,17 +251,18 @@ Status save_player_note(const StoreContext& context, PlayerNotesState& state, st
   }
   const std::string key = std::to_string(dota_id);
   const auto found = record.notes.find(key);
-  if (found == record.notes.end() && record.notes.size() >= kMaxPlayerNotes) {
-    return error("player notes store is full");
-  }
   std::optional<StoredNote> previous;
   if (found != record.notes.end()) {
     previous = found->second;
+  } else if (text && record.notes.size() >= kMaxPlayerNotes) {
+    return error("player notes store is full");
   }
-  record.notes[key] =
-      StoredNote{std::move(normalised.value()), current_seconds_text(context.clock)};
+  if (text) {
+    record.notes[key] = StoredNote{std::move(*text), current_seconds_text(context.clock)};
+  } else if (found != record.notes.end()) {
+    record.notes.erase(found);
+  }
   if (Status saved = save_player_notes_file(context, record, path.value()); !saved) {
-    // The page is told the note was not saved, so memory must not keep it either.
     if (previous) {
       record.notes[key] = std::move(*previous);
     } else {
@@ -277,36 +273,29 @@ Status save_player_note(const StoreContext& context, PlayerNotesState& state, st
   return {};
 }
 
+}  // namespace
+
+Status save_player_note(const StoreContext& context, PlayerNotesState& state, std::uint32_t dota_id,
+                        std::string_view text) {
+  if (dota_id == 0) {
+    return error(std::string(kInvalidDotaId));
+  }
+  Result<std::string> normalised = normalize_player_note(text);
+  if (!normalised) {
+    return Error{normalised.error()};
+  }
+  if (normalised->empty()) {
+    return change_note(context, state, dota_id, std::nullopt);
+  }
+  return change_note(context, state, dota_id, std::move(normalised.value()));
+}
+
 Status delete_player_note(const StoreContext& context, PlayerNotesState& state,
                           std::uint32_t dota_id) {
   if (dota_id == 0) {
     return error(std::string(kInvalidDotaId));
   }
-  auto lock = state.lock();
-  if (!lock) {
-    return error(std::string(kUnavailable));
-  }
-  PlayerNotesRecord& record = **lock;
-  Result<platform::Path> path = player_notes_path(context);
-  if (!path) {
-    return Error{path.error()};
-  }
-  if (Status loaded = ensure_player_notes_loaded(context, record, path.value(), nullptr); !loaded) {
-    return loaded;
-  }
-  const std::string key = std::to_string(dota_id);
-  std::optional<StoredNote> removed;
-  if (const auto found = record.notes.find(key); found != record.notes.end()) {
-    removed = std::move(found->second);
-    record.notes.erase(found);
-  }
-  if (Status saved = save_player_notes_file(context, record, path.value()); !saved) {
-    if (removed) {
-      record.notes[key] = std::move(*removed);
-    }
-    return saved;
-  }
-  return {};
+  return change_note(context, state, dota_id, std::nullopt);
 }
 
 }  // namespace orlu::stores
