@@ -1,5 +1,5 @@
 # config/app.json is the one source of the values that the back end and the page share.
-# Values marked as build settings can be overridden with -DORLU_<KEY>=...
+# Values marked as build settings can be overridden with -DORLU_<KEY>_OVERRIDE=...
 set(ORLU_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/config/app.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORLU_CONFIG_FILE})
 file(READ ${ORLU_CONFIG_FILE} ORLU_CONFIG_JSON)
@@ -8,10 +8,14 @@ set(ORLU_BUILD_SETTINGS service_base_url product_channel_link updater_endpoint u
 foreach(key product_name version identifier description ${ORLU_BUILD_SETTINGS})
   string(TOUPPER ${key} upper)
   string(JSON value GET ${ORLU_CONFIG_JSON} ${key})
+  # A build setting given with -DORLU_<KEY>_OVERRIDE=... wins; otherwise app.json's value is taken
+  # afresh at every configure, so an edit of app.json reaches existing build folders.
+  set(ORLU_${upper} "${value}")
   if(key IN_LIST ORLU_BUILD_SETTINGS)
-    set(ORLU_${upper} "${value}" CACHE STRING "build setting ${key}")
-  else()
-    set(ORLU_${upper} "${value}")
+    set(ORLU_${upper}_OVERRIDE "" CACHE STRING "build setting ${key} (empty: config/app.json)")
+    if(NOT ORLU_${upper}_OVERRIDE STREQUAL "")
+      set(ORLU_${upper} "${ORLU_${upper}_OVERRIDE}")
+    endif()
   endif()
 endforeach()
 
