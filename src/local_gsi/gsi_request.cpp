@@ -13,31 +13,43 @@ constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kContentLengthName = "content-length";
 
-// Deepest nesting of arrays and objects outside strings, stopping once past `limit`.
-int nesting_depth(std::string_view text, int limit) {
-  int depth = 0;
-  int deepest = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > deepest && (deepest = depth) > limit) {
-        break;
-      }
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
+// Checks a JSON text without building it: the top value must be an object and arrays and
+// objects may nest at most `kGsiMaxJsonDepth` levels. Building the document is left to the
+// readers of the snapshot, which are far rarer than the posts.
+class BodyCheck final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return top_is_object(); }
+  bool boolean(bool) override { return top_is_object(); }
+  bool number_integer(number_integer_t) override { return top_is_object(); }
+  bool number_unsigned(number_unsigned_t) override { return top_is_object(); }
+  bool number_float(number_float_t, const string_t&) override { return top_is_object(); }
+  bool string(string_t&) override { return top_is_object(); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return enter(true); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t) override { return enter(false); }
+  bool end_array() override { return leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
   }
-  return deepest;
-}
+
+ private:
+  // A scalar is fine inside the top object, never as the top value itself.
+  bool top_is_object() const { return depth_ > 0; }
+  bool enter(bool object) {
+    if (depth_ == 0 && !object) {
+      return false;
+    }
+    return ++depth_ <= kGsiMaxJsonDepth;
+  }
+  bool leave() {
+    --depth_;
+    return true;
+  }
+
+  int depth_ = 0;
+};
 
 std::string_view reason_phrase(int status) {
   switch (status) {
@@ -93,17 +105,13 @@ std::optional<std::uint64_t> find_content_length(std::string_view header_section
   return std::nullopt;
 }
 
-std::optional<nlohmann::json> parse_gsi_body(std::string_view body) {
+bool is_gsi_body(std::string_view body) {
   // The parser would skip a byte-order mark silently; a JSON text may not start with one.
-  if (body.starts_with("\xEF\xBB\xBF") ||
-      nesting_depth(body, kGsiMaxJsonDepth) > kGsiMaxJsonDepth) {
-    return std::nullopt;
+  if (body.starts_with("\xEF\xBB\xBF")) {
+    return false;
   }
-  nlohmann::json value = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded() || !value.is_object()) {
-    return std::nullopt;
-  }
-  return value;
+  BodyCheck check;
+  return nlohmann::json::sax_parse(body, &check);
 }
 
 GsiRequestResult read_gsi_request(ChunkSource& source) {
@@ -161,12 +169,13 @@ GsiRequestResult read_gsi_request(ChunkSource& source) {
     }
     buffer.append(chunk.data(), *got);
   }
-  auto payload = parse_gsi_body(
-      std::string_view(buffer).substr(header_length, static_cast<std::size_t>(*content_length)));
-  if (!payload) {
+  if (!is_gsi_body(std::string_view(buffer).substr(header_length,
+                                                   static_cast<std::size_t>(*content_length)))) {
     return {400, std::nullopt};
   }
-  return {204, std::move(payload)};
+  buffer.erase(0, header_length);
+  buffer.resize(static_cast<std::size_t>(*content_length));
+  return {204, std::move(buffer)};
 }
 
 std::string gsi_response_bytes(int status) {

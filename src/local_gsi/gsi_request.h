@@ -35,7 +35,7 @@ class ChunkSource {
 
 struct GsiRequestResult {
   int status = 400;
-  std::optional<nlohmann::json> payload;  // the posted object, only with status 204
+  std::optional<std::string> payload;  // the posted object's JSON text, only with status 204
 };
 
 // Reads one request to its end and decides its status.
@@ -44,9 +44,9 @@ GsiRequestResult read_gsi_request(ChunkSource& source);
 // The Content-Length given by the header lines after the request line, if any line gives one.
 std::optional<std::uint64_t> find_content_length(std::string_view header_section);
 
-// The body as a JSON object: surrounding JSON white space allowed, nothing else, no byte-order
-// mark, at most 127 levels of arrays and objects.
-std::optional<nlohmann::json> parse_gsi_body(std::string_view body);
+// Whether the body is one JSON object: surrounding JSON white space allowed, nothing else, no
+// byte-order mark, at most 127 levels of arrays and objects.
+bool is_gsi_body(std::string_view body);
 
 // The whole answer: status line, "Content-Length: 0", "Connection: close", no body.
 std::string gsi_response_bytes(int status);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -25,13 +26,15 @@ nlohmann::ordered_json gsi_snapshot_json(const GsiSnapshot& snapshot);
 std::uint64_t received_at_from_unix_millis(std::int64_t unix_millis);
 
 // The latest snapshot behind a read-write lock. Written only by the accept loop, read by the
-// command threads. A poisoned store (a writer that failed half-way) keeps what it had and
-// reads as empty.
+// command threads. It keeps the posted JSON text, already checked, and builds the document
+// only when read: posts come many times a second, reads every few seconds. A poisoned store
+// (a writer that failed half-way) keeps what it had and reads as empty.
 class GsiSnapshotStore {
  public:
-  // Replaces the snapshot; false (and nothing changed) when the store is poisoned.
-  bool replace(GsiSnapshot snapshot);
-  // A copy of the snapshot; empty when none was stored yet or the store is poisoned.
+  // Replaces the snapshot with a checked JSON object text; false (and nothing changed) when
+  // the store is poisoned.
+  bool replace(std::uint64_t received_at_ms, std::string payload_json);
+  // The snapshot; empty when none was stored yet or the store is poisoned.
   std::optional<GsiSnapshot> read() const;
   // Test hook: poisons the store as a failed writer would.
   void poison_for_test();
@@ -39,7 +42,11 @@ class GsiSnapshotStore {
  private:
   mutable std::shared_mutex mutex_;
   bool poisoned_ = false;
-  std::optional<GsiSnapshot> snapshot_;
+  struct Stored {
+    std::uint64_t received_at_ms;
+    std::string payload_json;
+  };
+  std::optional<Stored> stored_;
 };
 
 }  // namespace orlu::local_gsi

@@ -79,7 +79,7 @@ int serve_gsi_request(ChunkSource& source, GsiSnapshotStore& store, const platfo
   if (request.status == 204 && request.payload) {
     const std::uint64_t received_at_ms = received_at_from_unix_millis(clock.unix_millis());
     // A poisoned store drops the post; the game is answered 204 all the same.
-    (void)store.replace(GsiSnapshot{received_at_ms, std::move(*request.payload)});
+    (void)store.replace(received_at_ms, std::move(*request.payload));
   }
   return request.status;
 }

@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"TwoObjects", {post("{}{}")}, 400},
         RequestCase{"SurroundingWhiteSpace", {post(" \r\n\t{}\n ")}, 204},
         RequestCase{"Array", {post("[]")}, 400}, RequestCase{"NotJson", {post("{a}")}, 400},
+        RequestCase{"TopNumber", {post("1")}, 400}, RequestCase{"TopText", {post("\"{}\"")}, 400},
+        RequestCase{"TopNull", {post("null")}, 400},
+        RequestCase{"ArraysInsideCount", {post("{\"a\":" + nested(126) + "}")}, 204},
+        RequestCase{"ArraysInsideOverLimit", {post("{\"a\":" + nested(127) + "}")}, 400},
         RequestCase{"ShortBodyThenClose",
                     {"POST /gsi/ HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"a\":"},
                     400},
@@ -122,7 +126,7 @@ TEST(ReadGsiRequest, KeepsOnlyTheDeclaredBody) {
   ScriptedChunks source({post("{\"a\":1}") + "{\"b\":2}"});
   const GsiRequestResult result = read_gsi_request(source);
   ASSERT_EQ(result.status, 204);
-  EXPECT_EQ(*result.payload, nlohmann::json::parse(R"({"a":1})"));
+  EXPECT_EQ(nlohmann::json::parse(*result.payload), nlohmann::json::parse(R"({"a":1})"));
 }
 
 TEST(ReadGsiRequest, OneByteAtATimeFindsTheTerminator) {
@@ -133,7 +137,7 @@ TEST(ReadGsiRequest, OneByteAtATimeFindsTheTerminator) {
   ScriptedChunks source(bytes);
   const GsiRequestResult result = read_gsi_request(source);
   ASSERT_EQ(result.status, 204);
-  EXPECT_EQ(*result.payload, nlohmann::json::parse(R"({"a":[1,2]})"));
+  EXPECT_EQ(nlohmann::json::parse(*result.payload), nlohmann::json::parse(R"({"a":[1,2]})"));
 }
 
 TEST(ReadGsiRequest, BodyReadsAskForNoMoreThanIsMissing) {
