@@ -143,16 +143,17 @@ EventHub& Shell::listeners(std::string_view label) {
 
 void Shell::handle_message(Window& window, std::string message,
                            std::function<void(std::string)> reply) {
-  auto call = parse_bridge_message(message, token_);
-  if (!call) {
-    reply(reply_envelope(Error{call.error()}));
-    return;
-  }
-  // The answer travels back through the dispatch queue, so answers keep the calls' order.
+  // Every answer, refusals too, travels back through the dispatch queue, so answers keep the
+  // order of the calls.
   const std::shared_ptr<Gate> gate = gate_;
   Responder responder([gate, reply = std::move(reply)](Result<nlohmann::json> answer) {
     gate->dispatch([reply, text = reply_envelope(answer)] { reply(text); });
   });
+  auto call = parse_bridge_message(message, token_);
+  if (!call) {
+    responder.reject(call.error());
+    return;
+  }
   commands_.dispatch(call->command, call->args, CallOrigin{window.label(), ExecutionContext::local},
                      responder);
 }
