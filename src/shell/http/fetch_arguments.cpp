@@ -113,9 +113,9 @@ Result<platform::HttpHop> read_fetch_arguments(const nlohmann::json& args) {
 
 Result<std::uint32_t> read_id_argument(const nlohmann::json& args, const char* key) {
   const auto value = args.is_object() ? args.value(key, nlohmann::json()) : nlohmann::json();
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() >= 1 &&
-      value.get<std::uint64_t>() <= 0xffffffffu) {
-    return static_cast<std::uint32_t>(value.get<std::uint64_t>());
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 1 &&
+      value.get<std::int64_t>() <= 0xffffffffll) {
+    return static_cast<std::uint32_t>(value.get<std::int64_t>());
   }
   if (value.is_number_float()) {
     const double number = value.get<double>();

@@ -101,8 +101,8 @@ struct HttpService::Exchange final : FetchHandler {
 
   bool aborted() const override { return cancelled; }
 
-  // The worker's last step: settles whatever waits on the exchange. True when the request
-  // failed before its answer, so its ids are of no further use.
+  // The worker's last step: settles whatever waits on the exchange. True when its ids are of
+  // no further use: the request failed before its answer, or a waiting read got the end.
   bool finish(const Status& outcome) {
     Completion send;
     Completion read;
@@ -128,10 +128,10 @@ struct HttpService::Exchange final : FetchHandler {
       read = std::move(read_done);
       read_done = nullptr;
     }
-    const bool unanswered = static_cast<bool>(send);
+    const bool spent = send || read;
     call(send, error(failure));
     call(read, std::move(read_answer));
-    return unanswered;
+    return spent;
   }
 
   // Marks the exchange cancelled and rejects what waits on it.

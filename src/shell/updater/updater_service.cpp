@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "shell/http/fetch_arguments.h"
 #include "shell/http/redirecting_fetch.h"
 
 namespace orlu::shell::updater {
@@ -152,9 +153,9 @@ void UpdaterService::download_and_install(const nlohmann::json& args, Completion
     done(Error{timeout.error()});
     return;
   }
-  const auto rid = args.is_object() ? args.value("rid", nlohmann::json()) : nlohmann::json();
   const auto event = args.is_object() ? args.value("onEvent", nlohmann::json()) : nlohmann::json();
-  if (!rid.is_number_unsigned() || rid.get<std::uint64_t>() > 0xffffffffu) {
+  auto id = http::read_id_argument(args, "rid");
+  if (!id) {
     done(error("invalid arguments: rid must be an update id"));
     return;
   }
@@ -165,9 +166,9 @@ void UpdaterService::download_and_install(const nlohmann::json& args, Completion
   std::shared_ptr<Offer> offer;
   {
     std::lock_guard lock(mutex_);
-    const auto it = offers_.find(static_cast<std::uint32_t>(rid.get<std::uint64_t>()));
+    const auto it = offers_.find(*id);
     if (it == offers_.end()) {
-      done(error("no update with id " + std::to_string(rid.get<std::uint64_t>())));
+      done(error("no update with id " + std::to_string(*id)));
       return;
     }
     if (it->second->installing) {
