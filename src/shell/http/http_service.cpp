@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -101,17 +102,17 @@ struct HttpService::Exchange final : FetchHandler {
 
   bool aborted() const override { return cancelled; }
 
-  // The worker's last step: settles whatever waits on the exchange. True when its ids are of
-  // no further use: the request failed before its answer, or a waiting read got the end.
-  bool finish(const Status& outcome) {
+  // The worker's last step: settles whatever waits on the exchange. When its ids are of no
+  // further use (the request failed before its answer, or a waiting read gets the end),
+  // `forget` runs first, so a caller who hears the answer finds the table already clean.
+  void finish(const Status& outcome, const std::function<void()>& forget) {
     Completion send;
     Completion read;
     Result<nlohmann::json> read_answer = piece_json("", true);
     {
       std::lock_guard lock(mutex);
-      worker_done = true;
       if (cancelled) {
-        return false;
+        return;
       }
       if (body == Body::waiting) {
         send = std::move(send_done);
@@ -128,10 +129,17 @@ struct HttpService::Exchange final : FetchHandler {
       read = std::move(read_done);
       read_done = nullptr;
     }
-    const bool spent = send || read;
+    if (send || read) {
+      forget();
+    }
     call(send, error(failure));
     call(read, std::move(read_answer));
-    return spent;
+  }
+
+  // Set as the worker's very last step, so joining it then takes no time.
+  void mark_worker_done() {
+    std::lock_guard lock(mutex);
+    worker_done = true;
   }
 
   // Marks the exchange cancelled and rejects what waits on it.
@@ -214,13 +222,12 @@ void HttpService::fetch_send(const nlohmann::json& args, Completion done) {
     const UrlCheck check = [scope](std::string_view url) { return check_url_in_scope(scope, url); };
     const Status outcome =
         fetch_following_redirects(transport_, exchange->request, check, *exchange);
-    if (exchange->finish(outcome)) {
-      forget(*exchange);
-    }
+    exchange->finish(outcome, [this, &exchange] { forget(*exchange); });
+    exchange->mark_worker_done();
   });
   if (!started) {
-    exchange->finish(Error{"cannot start the request: " + started.error()});
-    forget(*exchange);
+    exchange->finish(Error{"cannot start the request: " + started.error()},
+                     [this, &exchange] { forget(*exchange); });
     return;
   }
   std::lock_guard lock(mutex_);
