@@ -46,6 +46,7 @@ struct HttpService::Exchange final : FetchHandler {
   std::uint32_t request_id = 0;
   std::uint32_t body_id = 0;
   platform::HttpHop request;
+  UrlCheck check;
   std::atomic<bool> cancelled{false};
 
   std::mutex mutex;
@@ -160,8 +161,13 @@ struct HttpService::Exchange final : FetchHandler {
   }
 };
 
+HttpService::HttpService(platform::HttpTransport& transport, UrlCheck check)
+    : transport_(transport), check_(std::move(check)) {}
+
 HttpService::HttpService(platform::HttpTransport& transport, UrlScope scope)
-    : transport_(transport), scope_(std::move(scope)) {}
+    : HttpService(transport, [scope = std::move(scope)](std::string_view url) {
+        return check_url_in_scope(scope, url);
+      }) {}
 
 HttpService::~HttpService() {
   std::vector<Worker> workers;
@@ -180,16 +186,21 @@ HttpService::~HttpService() {
 }
 
 Result<nlohmann::json> HttpService::fetch(const nlohmann::json& args) {
+  return fetch(args, check_);
+}
+
+Result<nlohmann::json> HttpService::fetch(const nlohmann::json& args, UrlCheck check) {
   auto request = read_fetch_arguments(args);
   if (!request) {
     return Error{request.error()};
   }
-  auto url = check_url_in_scope(scope_, request->url);
+  auto url = check(request->url);
   if (!url) {
     return Error{url.error()};
   }
   auto exchange = std::make_shared<Exchange>();
   exchange->request = std::move(*request);
+  exchange->check = std::move(check);
   std::lock_guard lock(mutex_);
   exchange->request_id = next_id_++;
   requests_[exchange->request_id] = exchange;
@@ -217,11 +228,9 @@ void HttpService::fetch_send(const nlohmann::json& args, Completion done) {
     exchange->body_id = next_id_++;
     bodies_[exchange->body_id] = exchange;
   }
-  const UrlScope scope = scope_;
-  auto started = platform::spawn_thread("orlu-http", 0, [this, exchange, scope] {
-    const UrlCheck check = [scope](std::string_view url) { return check_url_in_scope(scope, url); };
+  auto started = platform::spawn_thread("orlu-http", 0, [this, exchange] {
     const Status outcome =
-        fetch_following_redirects(transport_, exchange->request, check, *exchange);
+        fetch_following_redirects(transport_, exchange->request, exchange->check, *exchange);
     exchange->finish(outcome, [this, &exchange] { forget(*exchange); });
     exchange->mark_worker_done();
   });

@@ -24,6 +24,8 @@ namespace orlu::shell::http {
 // Thread contract: every call from any thread; completions as in command_completion.h.
 class HttpService {
  public:
+  // Requests and their redirects must pass `check` (by default the scope's check).
+  HttpService(platform::HttpTransport& transport, UrlCheck check);
   HttpService(platform::HttpTransport& transport, UrlScope scope);
   HttpService(const HttpService&) = delete;
   HttpService& operator=(const HttpService&) = delete;
@@ -31,6 +33,9 @@ class HttpService {
   ~HttpService();
 
   Result<nlohmann::json> fetch(const nlohmann::json& args);
+  // As above with the check of this call's grant instead of the default; it also judges every
+  // redirect of the request.
+  Result<nlohmann::json> fetch(const nlohmann::json& args, UrlCheck check);
   void fetch_send(const nlohmann::json& args, Completion done);
   void fetch_read_body(const nlohmann::json& args, Completion done);
   Result<nlohmann::json> fetch_cancel(const nlohmann::json& args);
@@ -53,7 +58,7 @@ class HttpService {
   void join_finished_workers();
 
   platform::HttpTransport& transport_;
-  const UrlScope scope_;
+  const UrlCheck check_;
   mutable std::mutex mutex_;
   std::uint32_t next_id_ = 1;
   std::map<std::uint32_t, std::shared_ptr<Exchange>> requests_;
