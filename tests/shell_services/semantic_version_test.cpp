@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "shell/updater/semantic_version.h"
+#include "shell/semantic_version.h"
 
-namespace orlu::shell::updater {
+namespace orlu::shell {
 namespace {
 
 int order(const char* a, const char* b) {
   const auto x = parse_semantic_version(a);
   const auto y = parse_semantic_version(b);
-  EXPECT_TRUE(x.ok() && y.ok()) << a << " " << b;
-  const auto o = compare_versions(*x, *y);
+  EXPECT_TRUE(x && y) << a << " " << b;
+  const int o = compare_versions(*x, *y);
   return o < 0 ? -1 : o > 0 ? 1 : 0;
 }
 
@@ -43,9 +43,9 @@ TEST(SemanticVersion, RefusesWhatIsNotAVersion) {
   for (const char* text :
        {"", "1", "1.0", "v1.0.6", "1.0.6.1", "01.0.6", "1.0.-6", "1.0.6-", "1.0.6-01", "1.0.6-a..b",
         "1.0.6+", " 1.0.6", "1.0.x", "99999999999999999999.0.0"}) {
-    EXPECT_FALSE(parse_semantic_version(text).ok()) << text;
+    EXPECT_FALSE(parse_semantic_version(text).has_value()) << text;
   }
 }
 
 }  // namespace
-}  // namespace orlu::shell::updater
+}  // namespace orlu::shell

@@ -84,11 +84,11 @@ Result<std::optional<UpdateOffer>> read_update_answer(int status, std::string_vi
       return Error{*failure};
     }
   }
-  auto parsed = parse_semantic_version(*version);
+  const auto parsed = parse_semantic_version(*version);
   if (!parsed) {
-    return Error{"invalid update answer: " + parsed.error()};
+    return error("invalid update answer: not a semantic version: " + *version);
   }
-  if (compare_versions(*parsed, current) != std::strong_ordering::greater) {
+  if (compare_versions(*parsed, current) <= 0) {
     return std::optional<UpdateOffer>();
   }
   offer.version = std::move(*version);

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/updater/semantic_version.h"
+#include "shell/semantic_version.h"
 #include "support/result.h"
 
 namespace orlu::shell::updater {

@@ -232,9 +232,9 @@ void UpdaterService::start(std::string name, std::shared_ptr<std::atomic<bool>> 
 
 Result<nlohmann::json> UpdaterService::run_check(std::optional<std::chrono::milliseconds> timeout,
                                                  const std::atomic<bool>& aborted) {
-  auto current = parse_semantic_version(settings_.current_version);
+  const auto current = parse_semantic_version(settings_.current_version);
   if (!current) {
-    return Error{"the program's version is not valid: " + current.error()};
+    return error("the program's version is not a semantic version: " + settings_.current_version);
   }
   if (auto key = parse_minisign_public_key(settings_.public_key); !key) {
     return Error{key.error()};
