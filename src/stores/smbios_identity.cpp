@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "support/hex.h"
 #include "support/utf8.h"
 
 namespace orlu::stores {
@@ -38,17 +39,6 @@ bool all_bytes_are(std::span<const std::uint8_t> bytes, std::uint8_t value) {
 }
 
 }  // namespace
-
-std::string hex_encode_bytes(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const std::uint8_t b : bytes) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 0x0F]);
-  }
-  return out;
-}
 
 SmbiosIdentity parse_smbios_identity(std::span<const std::uint8_t> raw) {
   SmbiosIdentity found;

@@ -25,7 +25,4 @@ SmbiosIdentity parse_smbios_identity(std::span<const std::uint8_t> raw);
 // The identity from the firmware table `provider` gives; nothing when it gives no table.
 SmbiosIdentity read_smbios_identity(platform::FirmwareSource& firmware, std::uint32_t provider);
 
-// Each byte as two lower-case hexadecimal digits, in order.
-std::string hex_encode_bytes(std::span<const std::uint8_t> bytes);
-
 }  // namespace orlu::stores

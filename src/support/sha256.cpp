@@ -1,5 +1,7 @@
 #include "support/sha256.h"
 
+#include "support/hex.h"
+
 namespace orlu {
 
 Sha256::Sha256() : state_{} {
@@ -23,15 +25,6 @@ Sha256Digest sha256(std::string_view bytes) {
   return hasher.finish();
 }
 
-std::string to_hex(const Sha256Digest& digest) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(digest.size() * 2);
-  for (const std::uint8_t byte : digest) {
-    out.push_back(kDigits[byte >> 4]);
-    out.push_back(kDigits[byte & 0x0F]);
-  }
-  return out;
-}
+std::string to_hex(const Sha256Digest& digest) { return hex_encode_bytes(digest); }
 
 }  // namespace orlu
