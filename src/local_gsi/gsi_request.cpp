@@ -1,5 +1,7 @@
 #include "local_gsi/gsi_request.h"
 
+#include "local_gsi/json_check.h"
+
 #include <array>
 
 #include "support/decimal.h"
@@ -12,44 +14,6 @@ namespace {
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kContentLengthName = "content-length";
-
-// Checks a JSON text without building it: the top value must be an object and arrays and
-// objects may nest at most `kGsiMaxJsonDepth` levels. Building the document is left to the
-// readers of the snapshot, which are far rarer than the posts.
-class BodyCheck final : public nlohmann::json_sax<nlohmann::json> {
- public:
-  bool null() override { return top_is_object(); }
-  bool boolean(bool) override { return top_is_object(); }
-  bool number_integer(number_integer_t) override { return top_is_object(); }
-  bool number_unsigned(number_unsigned_t) override { return top_is_object(); }
-  bool number_float(number_float_t, const string_t&) override { return top_is_object(); }
-  bool string(string_t&) override { return top_is_object(); }
-  bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override { return enter(true); }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return leave(); }
-  bool start_array(std::size_t) override { return enter(false); }
-  bool end_array() override { return leave(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
- private:
-  // A scalar is fine inside the top object, never as the top value itself.
-  bool top_is_object() const { return depth_ > 0; }
-  bool enter(bool object) {
-    if (depth_ == 0 && !object) {
-      return false;
-    }
-    return ++depth_ <= kGsiMaxJsonDepth;
-  }
-  bool leave() {
-    --depth_;
-    return true;
-  }
-
-  int depth_ = 0;
-};
 
 std::string_view reason_phrase(int status) {
   switch (status) {
@@ -106,12 +70,8 @@ std::optional<std::uint64_t> find_content_length(std::string_view header_section
 }
 
 bool is_gsi_body(std::string_view body) {
-  // The parser would skip a byte-order mark silently; a JSON text may not start with one.
-  if (body.starts_with("\xEF\xBB\xBF")) {
-    return false;
-  }
-  BodyCheck check;
-  return nlohmann::json::sax_parse(body, &check);
+  // A byte-order mark is no JSON white space, so the check refuses it like any other stray byte.
+  return is_json_object_text(body, kGsiMaxJsonDepth);
 }
 
 GsiRequestResult read_gsi_request(ChunkSource& source) {

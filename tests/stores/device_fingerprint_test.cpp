@@ -18,6 +18,7 @@ Bytes structure(std::uint8_t type, const Bytes& formatted, const std::vector<std
   Bytes out = {type,
                static_cast<std::uint8_t>(claimed_length ? claimed_length : 4 + formatted.size()),
                0x00, 0x00};
+  out.reserve(out.size() + formatted.size() + 64);
   out.insert(out.end(), formatted.begin(), formatted.end());
   for (const std::string& s : strings) {
     out.insert(out.end(), s.begin(), s.end());
@@ -58,6 +59,7 @@ Bytes table(const std::vector<Bytes>& structures, std::optional<std::uint32_t> l
                static_cast<std::uint8_t>(n >> 8),
                static_cast<std::uint8_t>(n >> 16),
                static_cast<std::uint8_t>(n >> 24)};
+  out.reserve(out.size() + body.size());
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }

@@ -1,0 +1,134 @@
+#include "local_gsi/json_check.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace orlu::local_gsi {
+namespace {
+
+constexpr int kDepth = 127;
+
+// The reference: the JSON library's own parser, with the object and depth rules on top.
+class Reference final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return depth_ > 0; }
+  bool boolean(bool) override { return depth_ > 0; }
+  bool number_integer(number_integer_t) override { return depth_ > 0; }
+  bool number_unsigned(number_unsigned_t) override { return depth_ > 0; }
+  bool number_float(number_float_t, const string_t&) override { return depth_ > 0; }
+  bool string(string_t&) override { return depth_ > 0; }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return ++depth_ <= kDepth; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return --depth_, true; }
+  bool start_array(std::size_t) override { return depth_ > 0 && ++depth_ <= kDepth; }
+  bool end_array() override { return --depth_, true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  int depth_ = 0;
+};
+
+bool reference_accepts(const std::string& text) {
+  // The library skips a leading byte-order mark; JSON texts may not start with one.
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    return false;
+  }
+  Reference reference;
+  return nlohmann::json::sax_parse(text, &reference);
+}
+
+std::string nested(int levels) {
+  return "{\"a\":" + std::string(static_cast<std::size_t>(levels - 1), '[') +
+         std::string(static_cast<std::size_t>(levels - 1), ']') + "}";
+}
+
+TEST(JsonObjectText, Cases) {
+  struct Case {
+    std::string text;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"{}", true},
+      {" \t\r\n{ } \n", true},
+      {R"({"a":[1,-0,0.5,1e5,1E+5,-2.5e-3,true,false,null,"x",{}]})", true},
+      {R"({"u":"\u0041\u00e9\ud83d\ude00 Ж \/ \b\f\n\r\t \" \\"})", true},
+      {nested(127), true},
+      {nested(128), false},
+      {"", false},
+      {"[]", false},
+      {"1", false},
+      {"\"{}\"", false},
+      {"\xEF\xBB\xBF{}", false},
+      {"{} x", false},
+      {"{}{}", false},
+      {"{\"a\":01}", false},
+      {"{\"a\":1.}", false},
+      {"{\"a\":.5}", false},
+      {"{\"a\":+1}", false},
+      {"{\"a\":1e}", false},
+      {"{\"a\":tru}", false},
+      {"{\"a\":1,}", false},
+      {"{\"a\":[1,]}", false},
+      {"{,}", false},
+      {"{\"a\" 1}", false},
+      {"{1:2}", false},
+      {"{\"a\":\"\x01\"}", false},
+      {"{\"a\":\"\\x\"}", false},
+      {"{\"a\":\"\\ud800\"}", false},
+      {"{\"a\":\"\\udc00\"}", false},
+      {"{\"a\":\"\\ud800\\u0041\"}", false},
+      {"{\"a\":\"\xff\"}", false},
+      {"{\"a\":\"\xc3\"}", false},
+      {"{\"a\":\"unterminated}", false},
+      {"{\"a\":1\v}", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_json_object_text(c.text, kDepth), c.accepted) << c.text;
+    EXPECT_EQ(reference_accepts(c.text), c.accepted) << "reference: " << c.text;
+  }
+}
+
+// Mutated game-state-like texts: the check must agree with the library's parser on every one.
+TEST(JsonObjectText, AgreesWithTheLibraryOnMutatedTexts) {
+  const std::vector<std::string> seeds = {
+      R"({"provider":{"name":"Dota 2","appid":570,"timestamp":1700000000},"player":{"steamid":"76561198000000000","name":"Игрок"},"map":{"clock_time":-90,"win_team":"none","ratio":0.25e1},"list":[[1],[2,[3]],{"x":null}],"esc":"\ud83d\ude00\n"})",
+      nested(126),
+  };
+  const std::string alphabet = "{}[],:\"\\/ \t\n0123456789.-+eEtrufalsn\xc3\xa9\xff\x01u";
+  std::mt19937 random(12345);
+  int checked = 0;
+  for (const std::string& seed : seeds) {
+    for (int round = 0; round < 4000; ++round) {
+      std::string text = seed;
+      const int edits = 1 + static_cast<int>(random() % 3);
+      for (int e = 0; e < edits && !text.empty(); ++e) {
+        const std::size_t at = random() % text.size();
+        const char c = alphabet[random() % alphabet.size()];
+        switch (random() % 3) {
+          case 0:
+            text[at] = c;
+            break;
+          case 1:
+            text.insert(at, 1, c);
+            break;
+          default:
+            text.erase(at, 1);
+            break;
+        }
+      }
+      ASSERT_EQ(is_json_object_text(text, kDepth), reference_accepts(text)) << text;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 8000);
+}
+
+}  // namespace
+}  // namespace orlu::local_gsi
