@@ -1,0 +1,133 @@
+#include "shell/bridge_protocol.h"
+
+#include <cassert>
+
+namespace orlu::shell {
+namespace {
+
+// Compares without stopping at the first difference.
+bool same_token(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  unsigned difference = 0;
+  for (std::size_t index = 0; index < a.size(); ++index) {
+    difference |= static_cast<unsigned>(static_cast<unsigned char>(a[index]) ^
+                                        static_cast<unsigned char>(b[index]));
+  }
+  return difference == 0;
+}
+
+constexpr std::string_view kScriptTemplate = R"js((() => {
+  'use strict';
+  if (window.__orluBridge || !window.webkit || !window.webkit.messageHandlers) return;
+  const handler = window.webkit.messageHandlers.@HANDLER@;
+  if (!handler) return;
+  const token = '@TOKEN@';
+  const listeners = new Map();
+  let nextCall = 1;
+  let nextHandler = 1;
+  const errorText = (failure) =>
+    typeof failure === 'string' ? failure : String((failure && failure.message) || failure);
+  const bridge = {
+    invoke(cmd, args) {
+      let message;
+      try {
+        message = JSON.parse(JSON.stringify({ token, id: nextCall++, cmd, args: args ?? {} }));
+      } catch (failure) {
+        return Promise.reject('arguments are not JSON: ' + errorText(failure));
+      }
+      return handler.postMessage(message).then(
+        (reply) => (reply && reply.ok ? reply.value : Promise.reject(reply ? reply.error : 'no reply')),
+        (failure) => Promise.reject(errorText(failure)));
+    },
+    registerHandler(event, fn) {
+      const id = nextHandler++;
+      if (!listeners.has(event)) listeners.set(event, new Map());
+      listeners.get(event).set(id, fn);
+      return id;
+    },
+    unregisterHandler(event, id) {
+      const forEvent = listeners.get(event);
+      if (!forEvent) return;
+      forEvent.delete(id);
+      if (forEvent.size === 0) listeners.delete(event);
+    },
+    dispatchEvent(event, payload) {
+      const forEvent = listeners.get(event);
+      if (!forEvent) return;
+      for (const [id, fn] of [...forEvent]) {
+        try {
+          fn({ event, id, payload });
+        } catch (failure) {
+          console.error('[bridge]', failure);
+        }
+      }
+    },
+  };
+  Object.defineProperty(window, '__orluBridge', { value: Object.freeze(bridge) });
+})();
+)js";
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+}
+
+}  // namespace
+
+Result<BridgeCall> parse_bridge_message(std::string_view message_json, std::string_view token) {
+  nlohmann::json message = nlohmann::json::parse(message_json, nullptr, false);
+  if (!message.is_object()) {
+    return error("call refused: malformed message");
+  }
+  const auto sent_token = message.find("token");
+  if (sent_token == message.end() || !sent_token->is_string() ||
+      !same_token(sent_token->get_ref<const std::string&>(), token)) {
+    return error("call refused: wrong token");
+  }
+  const auto command = message.find("cmd");
+  if (command == message.end() || !command->is_string() ||
+      command->get_ref<const std::string&>().empty()) {
+    return error("call refused: malformed message");
+  }
+  BridgeCall call;
+  call.command = command->get<std::string>();
+  call.id = message.value("id", nlohmann::json());
+  const auto args = message.find("args");
+  if (args == message.end() || args->is_null()) {
+    call.args = nlohmann::json::object();
+  } else if (args->is_object()) {
+    call.args = std::move(*args);
+  } else {
+    return error("call refused: malformed message");
+  }
+  return call;
+}
+
+std::string to_json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string reply_envelope(const Result<nlohmann::json>& answer) {
+  nlohmann::json envelope = nlohmann::json::object();
+  envelope["ok"] = answer.ok();
+  if (answer.ok()) {
+    envelope["value"] = answer.value();
+  } else {
+    envelope["error"] = answer.error();
+  }
+  return to_json_text(envelope);
+}
+
+std::string bridge_script(std::string_view token) {
+  assert(token.find_first_not_of("0123456789abcdef-") == std::string_view::npos);
+  std::string script(kScriptTemplate);
+  replace_all(script, "@HANDLER@", kMessageHandlerName);
+  replace_all(script, "@TOKEN@", token);
+  return script;
+}
+
+}  // namespace orlu::shell

@@ -1,0 +1,74 @@
+// The command table: the program's own commands and the shell's "plugin:" commands plug in
+// here by name; calls from the page are checked against the access table and answered once.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "shell/access_table.h"
+#include "support/result.h"
+
+namespace orlu::shell {
+
+// The one answer of one call. Copies share the call: the first answer wins and later ones
+// are ignored; when the last copy goes away unanswered, the call fails with
+// "command ended without an answer". Safe from any thread; the answer itself is carried to
+// the page on the UI thread by the delivery function.
+class Responder {
+ public:
+  using Deliver = std::function<void(Result<nlohmann::json>)>;
+  explicit Responder(Deliver deliver);
+
+  void resolve(nlohmann::json value) const;
+  void reject(std::string text) const;
+  void answer(Result<nlohmann::json> result) const;
+  bool answered() const;
+
+ private:
+  struct Call;
+  std::shared_ptr<Call> call_;
+};
+
+// What a handler knows of its call.
+struct CommandContext {
+  CallOrigin origin;
+  // The URL scope of the grant that let the call through ("plugin:http|fetch"), else null.
+  const UrlScope* scope = nullptr;
+};
+
+// A command answered by its return value; runs on the UI thread.
+using SyncCommand =
+    std::function<Result<nlohmann::json>(const nlohmann::json& args, const CommandContext&)>;
+// A command that answers later through the responder (from any thread).
+using AsyncCommand = std::function<void(const nlohmann::json& args, const CommandContext&,
+                                        const Responder& responder)>;
+
+class CommandRegistry {
+ public:
+  // `table` must outlive the registry.
+  explicit CommandRegistry(const AccessTable& table);
+
+  // Main thread, before the shell runs. Names beginning "plugin:" are checked against the
+  // access table on every call; other names are the program's own and are not. A second
+  // registration of a name replaces the first.
+  void add(std::string name, SyncCommand command);
+  void add_async(std::string name, AsyncCommand command);
+  bool contains(std::string_view name) const;
+
+  // UI thread. Refuses a "plugin:" command the table does not grant to `origin`
+  // ("<name> not allowed"), fails an unknown command ("command <name> not found"), runs the
+  // rest; an exception thrown by a handler fails the call with its text. Every path answers.
+  void dispatch(const std::string& name, const nlohmann::json& args, const CallOrigin& origin,
+                const Responder& responder) const;
+
+ private:
+  const AccessTable& table_;
+  std::map<std::string, AsyncCommand, std::less<>> commands_;
+};
+
+}  // namespace orlu::shell

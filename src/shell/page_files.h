@@ -1,0 +1,58 @@
+// The page's files compiled into the executable, and how the main window's requests for
+// them are answered.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/result.h"
+
+namespace orlu::shell {
+
+// One file: its path in the built page ("/index.html") and its content as one Brotli stream.
+struct PageFile {
+  std::string_view path;
+  std::string_view brotli;
+};
+
+// A 32 x 32 picture, 4 bytes a pixel (red, green, blue, alpha), rows from the top.
+struct RgbaImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+struct EmbeddedPageFiles {
+  std::span<const PageFile> files;  // sorted by path, each path once
+  // "'sha256-" + Base64 of the SHA-256 of each script file + "'".
+  std::span<const std::string_view> script_hashes;
+  std::optional<RgbaImage> default_icon;
+
+  // The decompressed file at exactly `path`; nothing when absent. Fails for a corrupt stream.
+  Result<std::optional<std::string>> find(std::string_view path) const;
+};
+
+// A file as served: the bytes and their content type.
+struct ServedFile {
+  std::string path;  // the table path that was served
+  std::string content_type;
+  std::string bytes;
+};
+
+// The table paths tried for a request path, in order: the path, the path + ".html", the
+// path + "/index.html", then "/index.html" (one trailing "/" removed and percent-decoding
+// done first; invalid UTF-8 is replaced).
+std::vector<std::string> page_file_candidates(std::string_view request_path);
+
+// The content type for a served file, from its extension, else from its first bytes.
+std::string page_content_type(std::string_view path, std::string_view bytes);
+
+// Serves a request path from the table: the first candidate found, decompressed. Fails with
+// "asset not found: " + path when none is found, or with the decoder's text.
+Result<ServedFile> serve_page_file(const EmbeddedPageFiles& files, std::string_view request_path);
+
+}  // namespace orlu::shell

@@ -1,0 +1,87 @@
+// The web-view application shell: owns the application context and the toolkit backend,
+// creates the configured windows, serves the embedded page, carries command calls from the
+// page to the command table and events back to it. Cross-thread work has one path: dispatch().
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "shell/app_context.h"
+#include "shell/command_registry.h"
+#include "shell/event_hub.h"
+#include "shell/ui_backend.h"
+#include "support/event_sink.h"
+#include "support/result.h"
+
+namespace orlu::shell {
+
+// Exit code of a start-up that the shell abandons.
+inline constexpr int kStartupFailureExitCode = 101;
+
+class Shell final : public EventSink {
+ public:
+  using SetupHook = std::function<Status(Shell&)>;
+
+  // Main thread. `launch_token` authenticates the injected bridge (one per launch); the
+  // shell's own "plugin:" commands are registered here.
+  Shell(AppContext context, std::unique_ptr<UiBackend> backend, std::string launch_token);
+  // As above with a fresh random token; fails when the system has no randomness to give.
+  static Result<std::unique_ptr<Shell>> create(AppContext context,
+                                               std::unique_ptr<UiBackend> backend);
+  // Main thread, after run() returned. Queued tasks are dropped; later emits are ignored.
+  ~Shell() override;
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  const AppContext& context() const { return context_; }
+  // Main thread, before run(): where the program registers its commands.
+  CommandRegistry& commands() { return commands_; }
+
+  // Main thread. Creates the configured windows, runs `setup` once, then the event loop until
+  // quit(); returns the exit code. When a window cannot be made or `setup` fails, writes
+  // "SHELL_SETUP_FAILED error=<text>" and returns 101 without running the loop.
+  int run(const SetupHook& setup);
+  // Any thread: ends the event loop with `exit_code`.
+  void quit(int exit_code);
+  // Any thread: runs `task` on the main thread after everything dispatched before it.
+  void dispatch(std::function<void()> task);
+  // Any thread, never blocks: sends the event to every window whose page listens for it.
+  void emit(std::string_view event, nlohmann::json payload) override;
+  // An event sink that stays safe to call after the shell is gone (it then drops events);
+  // for threads that live for the process.
+  std::shared_ptr<EventSink> event_sink();
+
+  // Main thread. The window with this label, or null.
+  Window* window(std::string_view label);
+  // Main thread. The window "main"; fails with "main window unavailable".
+  Result<Window*> main_window();
+
+  // Main thread: the event subscriptions of a window's page.
+  std::uint64_t listen(std::string_view label, std::string event);
+  void unlisten(std::string_view label, std::string_view event, std::uint64_t id);
+
+ private:
+  class Gate;
+  void handle_message(Window& window, std::string message, std::function<void(std::string)> reply);
+  void deliver_event(const std::string& event, const std::string& payload_json);
+  EventHub& listeners(std::string_view label);
+
+  AppContext context_;
+  std::string token_;
+  CommandRegistry commands_;
+  std::shared_ptr<Gate> gate_;
+  std::unique_ptr<UiBackend> backend_;
+  std::map<std::string, Window*, std::less<>> windows_;
+  std::map<std::string, EventHub, std::less<>> hubs_;
+};
+
+// Registers the shell's own commands the page uses (event listen/unlisten, app queries,
+// window hide/minimize) with `shell`'s command table.
+void add_shell_commands(Shell& shell);
+
+}  // namespace orlu::shell

@@ -1,0 +1,196 @@
+#include "shell/page_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "page_packer.h"
+#include "shell/brotli_decoder.h"
+#include "shell/embedded_page_files.h"
+
+namespace orlu::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small table packed the way the build packs the page.
+class FakePage {
+ public:
+  explicit FakePage(std::vector<std::pair<std::string, std::string>> files) {
+    std::sort(files.begin(), files.end());
+    for (auto& [path, bytes] : files) {
+      storage_.push_back({path, page_packer::compress(bytes)});
+    }
+    for (const auto& [path, stream] : storage_) {
+      entries_.push_back({path, stream});
+    }
+    table_.files = entries_;
+  }
+  const EmbeddedPageFiles& table() const { return table_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> storage_;
+  std::vector<PageFile> entries_;
+  EmbeddedPageFiles table_;
+};
+
+const FakePage& site() {
+  static const FakePage page({{"/index.html", "<!doctype html>home"},
+                              {"/main.js", "main script"},
+                              {"/docs.html", "docs page"},
+                              {"/guide/index.html", "guide page"},
+                              {"/assets/app.js", "app script"},
+                              {"/heroes/antimage.png", "\x89PNG\r\n\x1a\nanti-mage"},
+                              {"/\xc3\xa9t\xc3\xa9.txt", "summer"}});
+  return page;
+}
+
+TEST(PageFileLookup, ServesTheFirstCandidateElseIndex) {
+  const struct {
+    const char* request;
+    const char* served;
+  } cases[] = {
+      {"", "/index.html"},
+      {"/", "/index.html"},
+      {"//", "/index.html"},
+      {"/index.html", "/index.html"},
+      {"/main.js", "/main.js"},
+      {"/main.js/", "/main.js"},
+      {"/assets/app.js/", "/assets/app.js"},
+      {"/assets/app.js//", "/index.html"},
+      {"/%6Dain.js", "/main.js"},
+      {"/assets%2Fapp.js", "/assets/app.js"},
+      {"/docs", "/docs.html"},
+      {"/guide", "/guide/index.html"},
+      {"/guide/", "/guide/index.html"},
+      {"/heroes/antimage.png", "/heroes/antimage.png"},
+      {"/%C3%A9t%C3%A9.txt", "/\xc3\xa9t\xc3\xa9.txt"},
+      {"/missing", "/index.html"},
+      {"/missing/deeper/", "/index.html"},
+      {"/%FF", "/index.html"},
+      {"/%zz", "/index.html"},
+      {"/../index.html", "/index.html"},
+      {"/MAIN.JS", "/index.html"},
+  };
+  for (const auto& c : cases) {
+    const auto served = serve_page_file(site().table(), c.request);
+    ASSERT_TRUE(served.ok()) << c.request << ": " << served.error();
+    EXPECT_EQ(served->path, c.served) << c.request;
+  }
+}
+
+TEST(PageFileLookup, TriesCandidatesInOrderWithInvalidBytesReplaced) {
+  EXPECT_EQ(page_file_candidates("/docs/"),
+            (std::vector<std::string>{"/docs", "/docs.html", "/docs/index.html", "/index.html"}));
+  EXPECT_EQ(page_file_candidates("/a%FFb")[0],
+            "/a\xef\xbf\xbd"
+            "b");
+  EXPECT_EQ(page_file_candidates("/100%")[0], "/100%");
+}
+
+TEST(PageFileLookup, ServesDecompressedBytesWithContentTypes) {
+  const struct {
+    const char* request;
+    const char* bytes;
+    const char* content_type;
+  } cases[] = {
+      {"/", "<!doctype html>home", "text/html; charset=utf-8"},
+      {"/assets/app.js", "app script", "text/javascript; charset=utf-8"},
+      {"/heroes/antimage.png", "\x89PNG\r\n\x1a\nanti-mage", "image/png"},
+      {"/\xc3\xa9t\xc3\xa9.txt", "summer", "text/plain; charset=utf-8"},
+  };
+  for (const auto& c : cases) {
+    const auto served = serve_page_file(site().table(), c.request);
+    ASSERT_TRUE(served.ok()) << c.request;
+    EXPECT_EQ(served->bytes, c.bytes) << c.request;
+    EXPECT_EQ(served->content_type, c.content_type) << c.request;
+  }
+  EXPECT_EQ(page_content_type("/x.CSS", ""), "text/css; charset=utf-8");
+  EXPECT_EQ(page_content_type("/heroes/placeholder.svg", ""), "image/svg+xml");
+  EXPECT_EQ(page_content_type("/blob", "\x89PNG\r\n\x1a\n...."), "image/png");
+  EXPECT_EQ(page_content_type("/blob", "<!DOCTYPE html>"), "text/html; charset=utf-8");
+  EXPECT_EQ(page_content_type("/blob", "\x01\x02"), "application/octet-stream");
+}
+
+TEST(PageFileLookup, FailsWithoutIndexAndForCorruptStreams) {
+  const FakePage no_index(std::vector<std::pair<std::string, std::string>>{{"/main.js", "x"}});
+  const auto missing = serve_page_file(no_index.table(), "/other");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "asset not found: /other");
+
+  const PageFile corrupt[] = {{"/index.html", "\x1b\x02garbage"}};
+  EmbeddedPageFiles broken;
+  broken.files = corrupt;
+  const auto served = serve_page_file(broken, "/");
+  ASSERT_FALSE(served.ok());
+  EXPECT_EQ(served.error(), "corrupt brotli stream: /index.html");
+
+  const std::string stream = page_packer::compress(std::string(1000, 'a'));
+  EXPECT_FALSE(brotli_decompress(stream.substr(0, stream.size() - 1)).ok());
+  EXPECT_FALSE(brotli_decompress(stream + "x").ok());
+  EXPECT_FALSE(brotli_decompress(stream, 999).ok());
+  EXPECT_EQ(*brotli_decompress(stream, 1000), std::string(1000, 'a'));
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The table compiled into the program against the page folder it was packed from.
+TEST(EmbeddedPageFiles, HoldEveryBuiltFileAsOneStreamWithWindowBits22) {
+  const fs::path dist = ORLU_PAGE_DIST_DIR;
+  std::set<std::string> on_disk;
+  for (const auto& entry : fs::recursive_directory_iterator(dist)) {
+    if (entry.is_regular_file()) {
+      on_disk.insert("/" + fs::relative(entry.path(), dist).generic_string());
+    }
+  }
+  const EmbeddedPageFiles& table = embedded_page_files();
+  std::set<std::string> packed;
+  for (const PageFile& file : table.files) {
+    packed.insert(std::string(file.path));
+    EXPECT_EQ(page_packer::declared_window_bits(file.brotli), 22) << file.path;
+    const auto bytes = brotli_decompress(file.brotli);
+    ASSERT_TRUE(bytes.ok()) << file.path;
+    EXPECT_EQ(*bytes, read_file(dist / std::string(file.path.substr(1)))) << file.path;
+  }
+  EXPECT_EQ(packed, on_disk);
+  EXPECT_TRUE(std::is_sorted(table.files.begin(), table.files.end(),
+                             [](const PageFile& a, const PageFile& b) { return a.path < b.path; }));
+  EXPECT_TRUE(packed.count("/index.html"));
+}
+
+TEST(EmbeddedPageFiles, CarryTheScriptHashAndAnOpaqueDefaultIcon) {
+  const EmbeddedPageFiles& table = embedded_page_files();
+  std::vector<std::string> scripts;
+  for (const PageFile& file : table.files) {
+    if (file.path.size() > 3 && file.path.substr(file.path.size() - 3) == ".js") {
+      scripts.push_back(*brotli_decompress(file.brotli));
+    }
+  }
+  ASSERT_EQ(scripts.size(), 1u);
+  ASSERT_EQ(table.script_hashes.size(), 1u);
+  const std::string_view hash = table.script_hashes[0];
+  EXPECT_EQ(hash.size(), 53u);
+  EXPECT_EQ(hash.substr(0, 8), "'sha256-");
+  EXPECT_EQ(hash.back(), '\'');
+  EXPECT_EQ(hash, page_packer::script_hash(scripts[0]));
+
+  ASSERT_TRUE(table.default_icon.has_value());
+  EXPECT_EQ(table.default_icon->width, 32u);
+  EXPECT_EQ(table.default_icon->height, 32u);
+  ASSERT_EQ(table.default_icon->rgba.size(), 4096u);
+  for (std::size_t alpha = 3; alpha < 4096; alpha += 4) {
+    ASSERT_EQ(table.default_icon->rgba[alpha], 255) << alpha;
+  }
+}
+
+}  // namespace
+}  // namespace orlu::shell

@@ -1,0 +1,89 @@
+#include "page_packer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "shell/brotli_decoder.h"
+#include "testing/temp_dir.h"
+
+namespace orlu::page_packer {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(PagePacker, PacksEveryFileSortedAsOneRoundTrippingStream) {
+  orlu::testing::TempDir dist;
+  std::string big;
+  for (int i = 0; i < 200000; ++i) {
+    big += static_cast<char>((i * 7919) % 251);
+  }
+  const struct {
+    const char* path;
+    std::string bytes;
+  } files[] = {
+      {"index.html", "<!doctype html><script type=module src=./assets/index-a.js></script>"},
+      {"assets/index-a.js", "console.log('x');"},
+      {"assets/index-b.css", "body{}"},
+      {"heroes/antimage.png", big},
+      {"empty.txt", ""},
+  };
+  for (const auto& f : files) {
+    write(dist.path() / f.path, f.bytes);
+  }
+  const auto packed = pack_folder(dist.path());
+  ASSERT_TRUE(packed.ok()) << packed.error();
+  ASSERT_EQ(packed->size(), 5u);
+  const char* order[] = {"/assets/index-a.js", "/assets/index-b.css", "/empty.txt",
+                         "/heroes/antimage.png", "/index.html"};
+  for (std::size_t i = 0; i < packed->size(); ++i) {
+    const PackedFile& file = (*packed)[i];
+    EXPECT_EQ(file.path, order[i]);
+    EXPECT_EQ(declared_window_bits(file.brotli), kWindowBits) << file.path;
+    const auto round_trip = orlu::shell::brotli_decompress(file.brotli);
+    ASSERT_TRUE(round_trip.ok()) << file.path;
+    EXPECT_EQ(*round_trip, file.original) << file.path;
+  }
+  EXPECT_FALSE(pack_folder(dist.path() / "missing").ok());
+}
+
+TEST(PagePacker, HashesScriptsAsQuotedBase64Sha256) {
+  // SHA-256 of "abc", Base64.
+  EXPECT_EQ(script_hash("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
+  EXPECT_EQ(script_hash("").size(), 53u);
+}
+
+TEST(PagePacker, GeneratesATableListingOnlyScriptsAmongHashes) {
+  const std::vector<PackedFile> files{
+      {"/a.js", "x", compress("x")}, {"/b.css", "y", compress("y")}, {"/c.js", "z", compress("z")}};
+  const Icon icon{32, 32, std::string(4096, '\xff')};
+  const GeneratedTable table = generate_table(files, icon, "/tmp/blob \"q\".bin");
+  EXPECT_EQ(table.blob.size(),
+            files[0].brotli.size() + files[1].brotli.size() + files[2].brotli.size() + 4096);
+  EXPECT_NE(table.source.find(script_hash("x")), std::string::npos);
+  EXPECT_NE(table.source.find(script_hash("z")), std::string::npos);
+  EXPECT_EQ(table.source.find(script_hash("y")), std::string::npos);
+  EXPECT_NE(table.source.find(R"(.incbin \"/tmp/blob \\\"q\\\".bin\")"), std::string::npos);
+}
+
+TEST(PagePacker, ReadsOnlyAnOpaque32By32Icon) {
+  const fs::path icons = fs::path(ORLU_SOURCE_DIR) / "icons";
+  const auto icon = read_icon(icons / "32x32.png");
+  ASSERT_TRUE(icon.ok()) << icon.error();
+  EXPECT_EQ(icon->rgba.size(), 4096u);
+
+  orlu::testing::TempDir dir;
+  write(dir.path() / "not.png", "not a png");
+  EXPECT_FALSE(read_icon(dir.path() / "not.png").ok());
+  EXPECT_FALSE(read_icon(dir.path() / "missing.png").ok());
+}
+
+}  // namespace
+}  // namespace orlu::page_packer

@@ -1,0 +1,55 @@
+// Packs the built page folder into the executable: each file as one Brotli stream with a
+// 4 MiB window (window bits 22), the script hashes, and the default icon as raw RGBA; the
+// result is a data blob and a C++ source that indexes it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/result.h"
+
+namespace orlu::page_packer {
+
+inline constexpr int kWindowBits = 22;
+inline constexpr std::uint32_t kIconSize = 32;
+
+struct PackedFile {
+  std::string path;      // "/index.html", "/assets/index-x.js"
+  std::string original;  // the file's bytes
+  std::string brotli;    // one stream of them
+};
+
+struct Icon {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::string rgba;
+};
+
+// One Brotli stream of `bytes` that declares window bits 22.
+std::string compress(std::string_view bytes);
+
+// The window bits a Brotli stream declares in its first bits (0 for a malformed header).
+int declared_window_bits(std::string_view stream);
+
+// "'sha256-" + standard padded Base64 of the SHA-256 of `bytes` + "'".
+std::string script_hash(std::string_view bytes);
+
+// Every regular file under `folder`, sorted by path, each compressed.
+Result<std::vector<PackedFile>> pack_folder(const std::filesystem::path& folder);
+
+// Reads a 32 x 32 PNG into RGBA; fails for another size or a pixel that is not opaque.
+Result<Icon> read_icon(const std::filesystem::path& png);
+
+struct GeneratedTable {
+  std::string blob;    // the streams and the icon, back to back
+  std::string source;  // C++ defining orlu::shell::embedded_page_files() over the blob
+};
+
+// `blob_path` is where the build keeps the blob; the source includes it by that path.
+GeneratedTable generate_table(const std::vector<PackedFile>& files, const Icon& icon,
+                              const std::filesystem::path& blob_path);
+
+}  // namespace orlu::page_packer
