@@ -1,0 +1,212 @@
+#include "platform/net/curl_http_transport.h"
+
+#include <curl/curl.h>
+
+#include <charconv>
+#include <memory>
+#include <mutex>
+
+namespace orlu::platform {
+
+namespace {
+
+void initialise_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return text;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool has_header(const HttpHeaders& headers, std::string_view name) {
+  for (const auto& header : headers) {
+    if (lower(header.first) == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// State shared with curl's callbacks during one exchange.
+struct Exchange {
+  HttpHopHandler& handler;
+  HttpHead head;
+  bool head_delivered = false;
+  bool stopped_after_head = false;
+
+  // Delivers the head once, at the end of the final header block.
+  bool deliver_head() {
+    if (head_delivered) {
+      return true;
+    }
+    head_delivered = true;
+    if (!handler.on_head(std::move(head))) {
+      stopped_after_head = true;
+      return false;
+    }
+    return true;
+  }
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const std::size_t bytes = size * count;
+  const std::string_view line = trim_blanks(std::string_view(data, bytes));
+  if (line.substr(0, 5) == "HTTP/") {
+    // A new status line: informational answers before it are forgotten.
+    exchange.head = HttpHead{};
+    const std::size_t code_at = line.find(' ');
+    if (code_at != std::string_view::npos) {
+      const std::string_view rest = line.substr(code_at + 1);
+      int status = 0;
+      std::from_chars(rest.data(), rest.data() + rest.size(), status);
+      exchange.head.status = status;
+      const std::size_t text_at = rest.find(' ');
+      if (text_at != std::string_view::npos) {
+        exchange.head.status_text = std::string(trim_blanks(rest.substr(text_at + 1)));
+      }
+    }
+  } else if (line.empty()) {
+    if (exchange.head.status >= 200 && !exchange.deliver_head()) {
+      return 0;
+    }
+  } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+    exchange.head.headers.emplace_back(lower(std::string(line.substr(0, colon))),
+                                       std::string(trim_blanks(line.substr(colon + 1))));
+  }
+  return bytes;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const std::size_t bytes = size * count;
+  if (!exchange.deliver_head()) {
+    return 0;
+  }
+  return exchange.handler.on_body(std::string_view(data, bytes)) ? bytes : 0;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Exchange*>(user)->handler.aborted() ? 1 : 0;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+CurlTransportOptions default_curl_options() {
+  return CurlTransportOptions{ORLU_HTTP_CA_FILE};
+}
+
+CurlHttpTransport::CurlHttpTransport(CurlTransportOptions options) : options_(std::move(options)) {
+  initialise_curl_once();
+}
+
+Status CurlHttpTransport::perform(const HttpHop& hop, HttpHopHandler& handler) {
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) {
+    return error("cannot create an HTTP request");
+  }
+  CURL* const h = curl.get();
+  Exchange exchange{handler, {}};
+  char message[CURL_ERROR_SIZE] = {};
+
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  auto add_header = [&](const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (grown) {
+      static_cast<void>(headers.release());
+      headers.reset(grown);
+    }
+  };
+  for (const auto& [name, value] : hop.headers) {
+    // "Name;" is curl's way to send a header with an empty value.
+    add_header(value.empty() ? name + ";" : name + ": " + value);
+  }
+  if (!has_header(hop.headers, "content-type")) {
+    // Without this curl would label every POST as a form.
+    add_header(hop.body ? "Content-Type: text/plain;charset=UTF-8" : "Content-Type:");
+  }
+  add_header("Expect:");
+
+  curl_easy_setopt(h, CURLOPT_URL, hop.url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options_.ca_file.empty()) {
+    curl_easy_setopt(h, CURLOPT_CAINFO, options_.ca_file.c_str());
+  }
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  if (hop.timeout && hop.timeout->count() > 0) {
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(hop.timeout->count()));
+  }
+  if (hop.method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else if (hop.body || hop.method == "POST") {
+    const std::string empty;
+    const std::string& body = hop.body ? *hop.body : empty;
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  }
+  if (hop.method != "GET" && hop.method != "HEAD" && hop.method != "POST") {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+  }
+
+  const CURLcode code = curl_easy_perform(h);
+  if (exchange.stopped_after_head) {
+    return {};
+  }
+  if (handler.aborted()) {
+    return error("request cancelled");
+  }
+  if (code != CURLE_OK) {
+    std::string text = curl_easy_strerror(code);
+    if (message[0] != '\0') {
+      text += ": ";
+      text += trim_blanks(message);
+    }
+    return Error{std::move(text)};
+  }
+  // An answer without a body (HEAD, 204) reaches no write callback.
+  if (!exchange.deliver_head()) {
+    return {};
+  }
+  return {};
+}
+
+}  // namespace orlu::platform

@@ -1,0 +1,29 @@
+// The HTTP transport over libcurl: https only, TLS verified, no redirect followed.
+#pragma once
+
+#include <string>
+
+#include "platform/http_transport.h"
+
+namespace orlu::platform {
+
+struct CurlTransportOptions {
+  // A CA bundle to trust instead of the system's; empty: the system's store.
+  std::string ca_file;
+};
+
+// The options of this build: the CA file of the ORLU_HTTP_CA_FILE build setting, if any.
+CurlTransportOptions default_curl_options();
+
+// Each exchange uses its own curl handle on the calling thread, so one transport serves many
+// worker threads at once.
+class CurlHttpTransport final : public HttpTransport {
+ public:
+  explicit CurlHttpTransport(CurlTransportOptions options);
+  Status perform(const HttpHop& hop, HttpHopHandler& handler) override;
+
+ private:
+  CurlTransportOptions options_;
+};
+
+}  // namespace orlu::platform

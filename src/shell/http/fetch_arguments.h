@@ -1,0 +1,20 @@
+// Reading the page's fetch arguments into a request, with clear errors for malformed ones.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "platform/http_transport.h"
+#include "support/result.h"
+
+namespace orlu::shell::http {
+
+// {method, url, headers: [name, value][], body: text | null, timeoutMs: number | null}.
+// Method names are tokens (the usual ones upper-cased, CONNECT/TRACE/TRACK refused), header
+// names tokens and values free of line breaks and NUL, and GET/HEAD carry no body. The URL is
+// copied as given; the caller checks it against the scope.
+Result<platform::HttpHop> read_fetch_arguments(const nlohmann::json& args);
+
+// A request or body id argument: a whole number from 1 to 2^32 - 1.
+Result<std::uint32_t> read_id_argument(const nlohmann::json& args, const char* key);
+
+}  // namespace orlu::shell::http

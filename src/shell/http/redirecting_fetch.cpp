@@ -1,0 +1,95 @@
+#include "shell/http/redirecting_fetch.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "support/unicode_text.h"
+
+namespace orlu::shell::http {
+
+namespace {
+
+// Headers that describe a request body; dropped with the body when a redirect turns into GET.
+bool describes_body(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "content-type", "content-length", "content-encoding", "content-language", "content-location"};
+  return std::any_of(std::begin(kNames), std::end(kNames),
+                     [&](std::string_view known) { return equals_ignore_ascii_case(name, known); });
+}
+
+// Passes the final answer on; remembers the Location of a redirect instead.
+class HopHandler final : public platform::HttpHopHandler {
+ public:
+  HopHandler(const HttpsUrl& url, FetchHandler& outer, bool follow)
+      : url_(url), outer_(outer), follow_(follow) {}
+
+  bool on_head(platform::HttpHead head) override {
+    if (follow_ && is_redirect_status(head.status)) {
+      for (const auto& [name, value] : head.headers) {
+        if (name == "location") {
+          status_ = head.status;
+          location_ = value;
+          return false;
+        }
+      }
+    }
+    return outer_.on_head(url_, std::move(head));
+  }
+  bool on_body(std::string_view bytes) override { return outer_.on_body(bytes); }
+  bool aborted() const override { return outer_.aborted(); }
+
+  const std::optional<std::string>& location() const { return location_; }
+  int status() const { return status_; }
+
+ private:
+  const HttpsUrl& url_;
+  FetchHandler& outer_;
+  bool follow_;
+  int status_ = 0;
+  std::optional<std::string> location_;
+};
+
+}  // namespace
+
+bool is_redirect_status(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+Status fetch_following_redirects(platform::HttpTransport& transport, platform::HttpHop request,
+                                 const UrlCheck& check, FetchHandler& handler) {
+  auto url = check(request.url);
+  if (!url) {
+    return Error{url.error()};
+  }
+  for (int redirects = 0;; ++redirects) {
+    request.url = url->text();
+    HopHandler hop(*url, handler, true);
+    if (Status done = transport.perform(request, hop); !done) {
+      return done;
+    }
+    if (!hop.location()) {
+      return {};
+    }
+    if (redirects == kMaxRedirects) {
+      return error("too many redirects");
+    }
+    const std::string target = resolve_location(*url, *hop.location());
+    auto next = check(target);
+    if (!next) {
+      return Error{next.error()};
+    }
+    const int status = hop.status();
+    const bool to_get = (status == 303 && request.method != "HEAD") ||
+                        ((status == 301 || status == 302) && request.method == "POST");
+    if (to_get) {
+      request.method = "GET";
+      request.body.reset();
+      std::erase_if(request.headers,
+                    [](const auto& header) { return describes_body(header.first); });
+    }
+    url = std::move(next);
+  }
+}
+
+}  // namespace orlu::shell::http

@@ -1,0 +1,35 @@
+// An HTTP request that follows redirects itself, so every hop's address passes the same check.
+#pragma once
+
+#include <string_view>
+
+#include "platform/http_transport.h"
+#include "shell/http/https_url.h"
+#include "support/result.h"
+
+namespace orlu::shell::http {
+
+inline constexpr int kMaxRedirects = 20;
+
+// Receives the final answer of a redirected request on the thread that runs it.
+class FetchHandler {
+ public:
+  virtual ~FetchHandler() = default;
+  // The final answer's head and the address that gave it; false skips the body.
+  virtual bool on_head(const HttpsUrl& url, platform::HttpHead head) = 0;
+  // One piece of the body; false aborts.
+  virtual bool on_body(std::string_view bytes) = 0;
+  virtual bool aborted() const = 0;
+};
+
+// True for the statuses whose Location is followed.
+bool is_redirect_status(int status);
+
+// Runs `request` on the calling thread. Its address and every redirect target must pass
+// `check` (a refused hop fails with the check's text and nothing is sent there); 301 and 302
+// turn a POST into a GET and 303 anything but HEAD, dropping the body and its headers, as
+// browsers do. Fails after kMaxRedirects redirects with "too many redirects".
+Status fetch_following_redirects(platform::HttpTransport& transport, platform::HttpHop request,
+                                 const UrlCheck& check, FetchHandler& handler);
+
+}  // namespace orlu::shell::http

@@ -1,0 +1,226 @@
+// The page's HTTP commands over the real curl transport against a local HTTPS server with a
+// CA made for this run.
+#include <gtest/gtest.h>
+
+#include "platform/net/curl_http_transport.h"
+#include "shell/http/http_service.h"
+#include "shell_services/answer_box.h"
+#include "shell_services/test_tools.h"
+#include "support/base64.h"
+
+namespace orlu::shell::http {
+namespace {
+
+using nlohmann::json;
+using testing::AnswerBox;
+using testing::HttpsTestServer;
+
+class HttpsClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    server_ = HttpsTestServer::shared(why);
+    if (server_ == nullptr) {
+      GTEST_SKIP() << why;
+    }
+    transport_ = std::make_unique<platform::CurlHttpTransport>(
+        platform::CurlTransportOptions{server_->ca_file().string()});
+    service_ = std::make_unique<HttpService>(*transport_, UrlScope{"127.0.0.1", server_->port()});
+  }
+
+  std::string url(const std::string& path) const { return server_->url(path); }
+
+  static json request(const std::string& target, const char* method = "GET", json body = nullptr,
+                      json headers = json::array()) {
+    return {{"method", method},
+            {"url", target},
+            {"headers", headers},
+            {"body", body},
+            {"timeoutMs", 30000}};
+  }
+
+  Result<json> send(const json& args) {
+    auto rid = service_->fetch(args);
+    if (!rid) {
+      return rid;
+    }
+    AnswerBox sent;
+    service_->fetch_send({{"rid", *rid}}, sent.completion());
+    return sent.get();
+  }
+
+  // Reads a body to its end; counts the pieces.
+  Result<std::string> read_all(const json& head, int* pieces = nullptr) {
+    std::string body;
+    for (int count = 0;; ++count) {
+      AnswerBox read;
+      service_->fetch_read_body({{"rid", head["bodyRid"]}}, read.completion());
+      auto piece = read.get();
+      if (!piece) {
+        return Error{piece.error()};
+      }
+      auto bytes = base64_decode((*piece)["data"].get<std::string>());
+      EXPECT_LE(bytes->size(), kBodyPieceBytes);
+      body += *bytes;
+      if ((*piece)["done"]) {
+        if (pieces) {
+          *pieces = count;
+        }
+        return body;
+      }
+    }
+  }
+
+  HttpsTestServer* server_ = nullptr;
+  std::unique_ptr<platform::CurlHttpTransport> transport_;
+  std::unique_ptr<HttpService> service_;
+};
+
+std::string header(const json& head, const std::string& name) {
+  for (const auto& pair : head["headers"]) {
+    if (pair[0] == name) {
+      return pair[1];
+    }
+  }
+  return "<none>";
+}
+
+TEST_F(HttpsClient, GetsStatusHeadersAndBodyOfAnAllowedAddress) {
+  auto head = send(request(url("/hello")));
+  ASSERT_TRUE(head.ok()) << head.error();
+  EXPECT_EQ((*head)["status"], 200);
+  EXPECT_EQ((*head)["statusText"], "Fine Thanks");
+  EXPECT_EQ((*head)["url"], url("/hello"));
+  EXPECT_EQ(header(*head, "retry-after"), "17");
+  EXPECT_EQ(header(*head, "x-orlu-test"), "one");
+  auto body = read_all(*head);
+  ASSERT_TRUE(body.ok()) << body.error();
+  EXPECT_EQ(*body, "hello");
+  EXPECT_EQ(service_->open_ids(), 0u);
+}
+
+TEST_F(HttpsClient, SendsMethodHeadersAndBody) {
+  auto head =
+      send(request(url("/echo"), "post", R"({"a":"б"})",
+                   json::parse(R"([["Content-Type","application/json"],["X-Orlu-ID","abc"]])")));
+  ASSERT_TRUE(head.ok()) << head.error();
+  auto echoed = json::parse(*read_all(*head));
+  EXPECT_EQ(echoed["method"], "POST");
+  EXPECT_EQ(echoed["body"], R"({"a":"б"})");
+  EXPECT_EQ(echoed["headers"]["content-type"], "application/json");
+  EXPECT_EQ(echoed["headers"]["x-orlu-id"], "abc");
+}
+
+TEST_F(HttpsClient, RefusesAddressesOutsideTheScope) {
+  const std::string port = std::to_string(server_->port());
+  const std::string refused[] = {
+      "https://localhost:" + port + "/hello",          // another host (same machine)
+      "http://127.0.0.1:" + port + "/hello",           // plain http
+      "https://user:pw@127.0.0.1:" + port + "/hello",  // user info
+      "https://127.0.0.1:" + std::to_string(server_->port() == 1 ? 2 : 1) + "/hello",  // port
+      "https://127.0.0.1/hello",  // default port
+  };
+  for (const auto& target : refused) {
+    auto answer = service_->fetch(request(target));
+    ASSERT_FALSE(answer.ok()) << target;
+    EXPECT_EQ(answer.error(), "url not allowed on the configured scope: " + target);
+  }
+}
+
+TEST_F(HttpsClient, TreatsAnUpperCaseHostAsTheSameHost) {
+  HttpService by_name(*transport_, UrlScope{"localhost", server_->port()});
+  auto rid =
+      by_name.fetch(request("https://LocalHost:" + std::to_string(server_->port()) + "/hello"));
+  ASSERT_TRUE(rid.ok()) << rid.error();
+  AnswerBox sent;
+  by_name.fetch_send({{"rid", *rid}}, sent.completion());
+  auto head = sent.get();
+  ASSERT_TRUE(head.ok()) << head.error();
+  EXPECT_EQ((*head)["url"], "https://localhost:" + std::to_string(server_->port()) + "/hello");
+  AnswerBox cancel;
+  EXPECT_TRUE(by_name.fetch_cancel_body({{"rid", (*head)["bodyRid"]}}).ok());
+}
+
+TEST_F(HttpsClient, FollowsRedirectsOnlyWithinTheScope) {
+  const std::string port = std::to_string(server_->port());
+  auto inside = send(request(url("/redirect?status=302&to=%2Fhello")));
+  ASSERT_TRUE(inside.ok()) << inside.error();
+  EXPECT_EQ((*inside)["url"], url("/hello"));
+  EXPECT_EQ(*read_all(*inside), "hello");
+
+  const std::string outside[] = {"https://localhost:" + port + "/hello",
+                                 "http://127.0.0.1:" + port + "/hello"};
+  for (const auto& target : outside) {
+    std::string escaped;
+    for (const char c : target) {
+      escaped += (c == ':'   ? std::string("%3A")
+                  : c == '/' ? std::string("%2F")
+                             : std::string(1, c));
+    }
+    auto answer = send(request(url("/redirect?status=307&to=" + escaped)));
+    ASSERT_FALSE(answer.ok()) << target;
+    EXPECT_EQ(answer.error(), "url not allowed on the configured scope: " + target);
+  }
+  EXPECT_EQ(service_->open_ids(), 0u);
+}
+
+TEST_F(HttpsClient, ReadsALargeBodyInBoundedPieces) {
+  auto head = send(request(url("/chunks?count=40&size=50000")));
+  ASSERT_TRUE(head.ok()) << head.error();
+  int pieces = 0;
+  auto body = read_all(*head, &pieces);
+  ASSERT_TRUE(body.ok()) << body.error();
+  ASSERT_EQ(body->size(), 2000000u);
+  EXPECT_GE(pieces, static_cast<int>(2000000 / kBodyPieceBytes));
+  for (std::size_t i = 0; i < 40; ++i) {
+    ASSERT_EQ((*body)[i * 50000], static_cast<char>('a' + i % 26)) << i;
+    ASSERT_EQ((*body)[i * 50000 + 49999], static_cast<char>('a' + i % 26)) << i;
+  }
+}
+
+TEST_F(HttpsClient, CancelRejectsAWaitingSendAndAWaitingRead) {
+  auto rid = service_->fetch(request(url("/stall-head")));
+  AnswerBox sent;
+  service_->fetch_send({{"rid", *rid}}, sent.completion());
+  ASSERT_TRUE(service_->fetch_cancel({{"rid", *rid}}).ok());
+  auto cancelled = sent.get();
+  ASSERT_FALSE(cancelled.ok());
+  EXPECT_EQ(cancelled.error(), "request cancelled");
+
+  auto head = send(request(url("/stall-body")));
+  ASSERT_TRUE(head.ok()) << head.error();
+  AnswerBox first;
+  service_->fetch_read_body({{"rid", (*head)["bodyRid"]}}, first.completion());
+  auto start = first.get();
+  ASSERT_TRUE(start.ok()) << start.error();
+  EXPECT_EQ(*base64_decode((*start)["data"].get<std::string>()), "start");
+  AnswerBox waiting;
+  service_->fetch_read_body({{"rid", (*head)["bodyRid"]}}, waiting.completion());
+  ASSERT_TRUE(service_->fetch_cancel_body({{"rid", (*head)["bodyRid"]}}).ok());
+  auto read = waiting.get();
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error(), "request cancelled");
+  EXPECT_EQ(service_->open_ids(), 0u);
+}
+
+TEST_F(HttpsClient, RefusesAServerItCannotVerify) {
+  platform::CurlHttpTransport system_store(platform::CurlTransportOptions{});
+  HttpService strict(system_store, UrlScope{"127.0.0.1", server_->port()});
+  auto rid = strict.fetch(request(url("/hello")));
+  AnswerBox sent;
+  strict.fetch_send({{"rid", *rid}}, sent.completion());
+  auto answer = sent.get();
+  ASSERT_FALSE(answer.ok());
+  EXPECT_NE(answer.error().find("certificate"), std::string::npos) << answer.error();
+}
+
+TEST_F(HttpsClient, EndsARequestThatOutlastsItsTimeOut) {
+  json args = request(url("/stall-head"));
+  args["timeoutMs"] = 300;
+  auto answer = send(args);
+  ASSERT_FALSE(answer.ok());
+  EXPECT_NE(answer.error().find("Timeout"), std::string::npos) << answer.error();
+}
+
+}  // namespace
+}  // namespace orlu::shell::http

@@ -1,0 +1,55 @@
+// What the shell service tests make at test time: a CA and a local HTTPS server on 127.0.0.1
+// (openssl, Node.js), and minisign keys and signatures (Debian's minisign).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace orlu::testing {
+
+// True when `name` is a command on the PATH.
+bool tool_available(const std::string& name);
+
+// Runs `command` through the shell; true when it exits with 0.
+bool run_command(const std::string& command);
+
+// Single-quotes `text` for the shell.
+std::string shell_quote(const std::string& text);
+
+std::string read_text_file(const std::filesystem::path& path);
+void write_text_file(const std::filesystem::path& path, const std::string& text);
+
+// A key pair made by Debian's minisign in `folder` (no password): folder/name.pub and .key.
+struct MinisignKeys {
+  std::filesystem::path public_file;
+  std::filesystem::path secret_file;
+  std::string public_key_file_text() const;
+};
+bool make_minisign_keys(const std::filesystem::path& folder, const std::string& name,
+                        MinisignKeys& keys);
+
+// Signs `file` with minisign; answers the signature file's text (empty on failure).
+std::string minisign_sign(const MinisignKeys& keys, const std::filesystem::path& file,
+                          const std::string& trusted_comment, bool legacy);
+
+// One server for the whole test program, started on first use. Files put under root() are
+// served at their path; see fixtures/https_server.js for the other routes.
+class HttpsTestServer {
+ public:
+  // Null when node or openssl is missing or the server did not start (reason in `why`).
+  static HttpsTestServer* shared(std::string& why);
+
+  std::uint16_t port() const { return port_; }
+  const std::filesystem::path& ca_file() const { return ca_file_; }
+  const std::filesystem::path& root() const { return root_; }
+  // "https://127.0.0.1:<port>" + path.
+  std::string url(const std::string& path) const;
+
+ private:
+  std::uint16_t port_ = 0;
+  std::filesystem::path ca_file_;
+  std::filesystem::path root_;
+};
+
+}  // namespace orlu::testing
