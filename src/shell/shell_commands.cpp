@@ -18,10 +18,14 @@ bool is_event_name(const std::string& name) {
 
 Result<std::string> event_argument(const json& args) {
   const auto event = args.find("event");
-  if (event == args.end() || !event->is_string() || !is_event_name(event->get<std::string>())) {
+  if (event == args.end() || !event->is_string()) {
     return error("invalid event name");
   }
-  return event->get<std::string>();
+  std::string name = event->get<std::string>();
+  if (!is_event_name(name)) {
+    return error("invalid event name");
+  }
+  return name;
 }
 
 // The window a window command acts on: the "label" argument, else the calling window.

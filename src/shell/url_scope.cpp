@@ -121,7 +121,8 @@ Result<std::string> url_origin(std::string_view url) {
   }
   std::string origin = parsed->scheme + "://" + parsed->host;
   if (parsed->port != default_port(parsed->scheme)) {
-    origin += ":" + std::to_string(parsed->port);
+    origin += ':';
+    origin += std::to_string(parsed->port);
   }
   return origin;
 }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,7 +140,9 @@ TEST(PageFileLookup, FailsWithoutIndexAndForCorruptStreams) {
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 // The table compiled into the program against the page folder it was packed from.
@@ -149,7 +151,9 @@ TEST(EmbeddedPageFiles, HoldEveryBuiltFileAsOneStreamWithWindowBits22) {
   std::set<std::string> on_disk;
   for (const auto& entry : fs::recursive_directory_iterator(dist)) {
     if (entry.is_regular_file()) {
-      on_disk.insert("/" + fs::relative(entry.path(), dist).generic_string());
+      std::string path = fs::relative(entry.path(), dist).generic_string();
+      path.insert(path.begin(), '/');
+      on_disk.insert(path);
     }
   }
   const EmbeddedPageFiles& table = embedded_page_files();

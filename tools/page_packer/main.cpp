@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "page_packer.h"
@@ -14,11 +14,9 @@ namespace {
 bool write_if_changed(const std::filesystem::path& path, const std::string& bytes) {
   {
     std::ifstream in(path, std::ios::binary);
-    if (in) {
-      const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (old == bytes) {
-        return true;
-      }
+    std::ostringstream old;
+    if (in && old << in.rdbuf() && old.str() == bytes) {
+      return true;
     }
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "support/sha256.h"
@@ -26,11 +25,14 @@ constexpr char kEmptyStream = '\x3b';
 
 Result<std::string> read_whole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code failure;
+  const auto size = fs::file_size(path, failure);
+  if (!in || failure) {
     return error("cannot read " + path.string());
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) {
     return error("cannot read " + path.string());
   }
   return bytes;
@@ -126,7 +128,8 @@ Result<std::vector<PackedFile>> pack_folder(const fs::path& folder) {
       return Error{bytes.error()};
     }
     PackedFile file;
-    file.path = "/" + fs::relative(it->path(), folder).generic_string();
+    file.path = fs::relative(it->path(), folder).generic_string();
+    file.path.insert(file.path.begin(), '/');
     file.brotli = compress(*bytes);
     if (file.brotli.empty()) {
       return error("cannot compress " + file.path);

@@ -1,0 +1,103 @@
+// An Xvfb X server of the test's own on a display number it picks itself (-displayfd), so
+// window tests run in parallel on a machine without a display. Stopped with the object.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orlu::testing {
+
+class XvfbServer {
+ public:
+  // Starts Xvfb; nothing when it is not installed or does not come up.
+  static std::unique_ptr<XvfbServer> start() {
+    const std::string program = find_in_path("Xvfb");
+    if (program.empty()) {
+      return nullptr;
+    }
+    int ready[2];
+    if (pipe(ready) != 0) {
+      return nullptr;
+    }
+    const std::string fd = std::to_string(ready[1]);
+    std::vector<std::string> args{program,        "-displayfd", fd,    "-screen", "0",
+                                  "1920x1080x24", "-nolisten",  "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+      argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // The server dies with the test, even when the test crashes, and keeps its output off
+      // the test's (ctest waits for every holder of the test's output to finish).
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      close(ready[0]);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(ready[1]);
+    if (pid < 0) {
+      close(ready[0]);
+      return nullptr;
+    }
+    // Xvfb writes the display number and a newline once it accepts clients.
+    std::string number;
+    char c = 0;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') {
+      number += c;
+    }
+    close(ready[0]);
+    std::unique_ptr<XvfbServer> server(new XvfbServer(pid, ":" + number));
+    if (number.empty()) {
+      return nullptr;
+    }
+    return server;
+  }
+
+  ~XvfbServer() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  const std::string& display() const { return display_; }
+
+ private:
+  XvfbServer(pid_t pid, std::string display) : pid_(pid), display_(std::move(display)) {}
+
+  static std::string find_in_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path == nullptr ? "/usr/bin" : path);
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+      const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+      if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) {
+        return candidate.string();
+      }
+    }
+    return {};
+  }
+
+  pid_t pid_;
+  std::string display_;
+};
+
+}  // namespace orlu::testing
