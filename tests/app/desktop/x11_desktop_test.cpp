@@ -13,7 +13,7 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
 #include "platform/process_image_name.h"
-#include "xvfb_server.h"
+#include "testing/xvfb_server.h"
 
 namespace orlu::platform::desktop {
 namespace {
@@ -54,9 +54,7 @@ class X11HotkeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server_.reset();
-    if (std::optional<XvfbServer> started = XvfbServer::start()) {
-      server_.emplace(std::move(*started));
-    }
+    server_ = XvfbServer::start();
     if (!server_) {
       GTEST_SKIP() << "Xvfb is not installed";
     }
@@ -72,7 +70,7 @@ class X11HotkeysTest : public ::testing::Test {
     return service.ok() ? std::move(*service) : nullptr;
   }
 
-  std::optional<XvfbServer> server_;
+  std::unique_ptr<XvfbServer> server_;
 };
 
 TEST_F(X11HotkeysTest, PressAndReleaseReachTheHandlerWhateverTheLockKeys) {
@@ -175,7 +173,7 @@ TEST_F(X11HotkeysTest, RegistrationFromManyThreads) {
 }
 
 TEST(X11Desktop, ForegroundWindowAndItsProcess) {
-  std::optional<XvfbServer> server = XvfbServer::start();
+  std::unique_ptr<XvfbServer> server = XvfbServer::start();
   if (!server) {
     GTEST_SKIP() << "Xvfb is not installed";
   }
@@ -221,7 +219,7 @@ TEST(ProcessQueries, RunningAndImageName) {
 }
 
 TEST(ForegroundQuery, ActiveWindowItsProcessAndImageName) {
-  std::optional<XvfbServer> server = XvfbServer::start();
+  std::unique_ptr<XvfbServer> server = XvfbServer::start();
   if (!server) {
     GTEST_SKIP() << "Xvfb is not installed";
   }
