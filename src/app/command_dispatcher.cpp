@@ -1,8 +1,10 @@
 #include "app/command_dispatcher.h"
 
+#include "console_status/console_log_commands.h"
 #include "native_overlay/state/reading.h"
 #include "native_overlay/state/update_command.h"
 #include "orlu/app_config.h"
+#include "stores/device_fingerprint.h"
 #include "support/json_reader.h"
 
 namespace orlu::app {
@@ -19,6 +21,13 @@ Reply from_status(const Status& status) {
   return ReplyJson(nullptr);
 }
 
+Reply from_json(const Result<nlohmann::json>& value) {
+  if (!value) {
+    return error(value.error());
+  }
+  return ReplyJson(*value);
+}
+
 Reply from_text(const Result<std::string>& text) {
   if (!text) {
     return error(text.error());
@@ -28,13 +37,6 @@ Reply from_text(const Result<std::string>& text) {
 
 Reply main_window_unavailable() {
   return error(std::string(kMainWindowUnavailable));
-}
-
-// Stub body of a command whose module is not merged yet: it answers an error and touches
-// nothing. Replaced when the module's body is wired in.
-template <std::string_view const& kName>
-Reply not_wired(CommandContext&, const DecodedArgs&) {
-  return error(std::string(kName) + " is not available in this build yet");
 }
 
 Reply hide_window_body(CommandContext& context, const DecodedArgs&) {
@@ -95,18 +97,65 @@ Reply update_native_overlay_state_body(CommandContext& context, const DecodedArg
   return native_overlay::overlay_state_reply_json(*reply);
 }
 
-// Names of the stubbed commands, for their error texts.
-constexpr std::string_view kGetLocalGsiSnapshot = "get_local_gsi_snapshot";
-constexpr std::string_view kRereadLastStatus = "reread_last_status";
-constexpr std::string_view kSetConsoleLogPath = "set_console_log_path";
-constexpr std::string_view kGetCurrentMatchContext = "get_current_match_context";
-constexpr std::string_view kGetConsoleStatusSnapshot = "get_console_status_snapshot";
-constexpr std::string_view kGetConsoleLogConfig = "get_console_log_config";
-constexpr std::string_view kDeletePlayerNote = "delete_player_note";
-constexpr std::string_view kSavePlayerNote = "save_player_note";
-constexpr std::string_view kLoadPlayerNotes = "load_player_notes";
-constexpr std::string_view kInitializeInstallationId = "initialize_installation_id";
-constexpr std::string_view kGetDeviceFingerprintHash = "get_device_fingerprint_hash";
+Reply get_local_gsi_snapshot_body(CommandContext& context, const DecodedArgs&) {
+  return local_gsi::get_local_gsi_snapshot(*context.receiver);
+}
+
+Reply reread_last_status_body(CommandContext& context, const DecodedArgs&) {
+  return from_json(console_status::reread_console_status(*context.console_host, *context.watcher));
+}
+
+Reply set_console_log_path_body(CommandContext& context, const DecodedArgs& args) {
+  return from_json(console_status::apply_console_log_path(args.get<std::string>("path"),
+                                                          *context.console_host, *context.watcher));
+}
+
+Reply get_current_match_context_body(CommandContext& context, const DecodedArgs&) {
+  return from_json(console_status::current_match_context(*context.watcher));
+}
+
+Reply get_console_status_snapshot_body(CommandContext& context, const DecodedArgs&) {
+  return from_json(console_status::console_status_snapshot(*context.watcher));
+}
+
+Reply get_console_log_config_body(CommandContext& context, const DecodedArgs&) {
+  return from_json(console_status::read_console_log_config(*context.watcher));
+}
+
+Reply delete_player_note_body(CommandContext& context, const DecodedArgs& args) {
+  return from_status(stores::delete_player_note(*context.store_context, *context.notes,
+                                                args.get<std::uint32_t>("dotaId")));
+}
+
+Reply save_player_note_body(CommandContext& context, const DecodedArgs& args) {
+  return from_status(stores::save_player_note(*context.store_context, *context.notes,
+                                              args.get<std::uint32_t>("dotaId"),
+                                              args.get<std::string>("text")));
+}
+
+Reply load_player_notes_body(CommandContext& context, const DecodedArgs& args) {
+  using TextMap = std::map<std::string, std::string>;
+  const auto& sent = args.get<std::optional<TextMap>>("legacyNotes");
+  std::optional<stores::LegacyNotes> legacy;
+  if (sent) {
+    legacy.emplace(sent->begin(), sent->end());
+  }
+  return from_json(stores::load_player_notes(*context.store_context, *context.notes, legacy));
+}
+
+Reply initialize_installation_id_body(CommandContext& context, const DecodedArgs& args) {
+  return from_text(
+      stores::initialize_installation_id(*context.store_context, *context.installation_id,
+                                         args.get<std::optional<std::string>>("legacyId")));
+}
+
+Reply get_device_fingerprint_hash_body(CommandContext& context, const DecodedArgs&) {
+  if (context.firmware == nullptr) {
+    return ReplyJson(nullptr);
+  }
+  const std::optional<std::string> hash = stores::get_device_fingerprint_hash(*context.firmware);
+  return hash ? ReplyJson(*hash) : ReplyJson(nullptr);
+}
 
 using K = ArgKind;
 
@@ -132,16 +181,20 @@ bool is_managed(const CommandContext& context, ArgKind kind) {
     case K::store:
       return context.store != nullptr;
     case K::receiver:
+      return context.receiver != nullptr;
     case K::watcher:
-    case K::state:
-      return context.unwired_objects_managed;
+      return context.watcher != nullptr && context.console_host != nullptr;
+    case K::notes_state:
+      return context.notes != nullptr && context.store_context != nullptr;
+    case K::installation_state:
+      return context.installation_id != nullptr && context.store_context != nullptr;
     default:
       return false;
   }
 }
 
 bool is_injected(ArgKind kind) {
-  return kind <= K::state;
+  return kind <= K::installation_state;
 }
 
 template <class T>
@@ -211,33 +264,34 @@ const std::vector<CommandSpec>& command_table() {
       spec("set_opening_hotkey",
            {{"app", K::app}, {"hotkeyState", K::hotkey_state}, {"hotkey", K::text}},
            set_opening_hotkey_body),
-      spec(kGetLocalGsiSnapshot, {{"receiver", K::receiver}}, not_wired<kGetLocalGsiSnapshot>),
+      spec("get_local_gsi_snapshot", {{"receiver", K::receiver}}, get_local_gsi_snapshot_body),
       spec("update_native_overlay_state",
            {{"store", K::store}, {"controller", K::controller}, {"snapshot", K::overlay_snapshot}},
            update_native_overlay_state_body),
       spec("diagnose_live_roster", {{"gsiPayload", K::optional_any}, {"watcher", K::watcher}},
            diagnose_live_roster_body),
-      spec(kRereadLastStatus, {{"app", K::app}, {"watcher", K::watcher}},
-           not_wired<kRereadLastStatus>),
-      spec(kSetConsoleLogPath, {{"path", K::text}, {"app", K::app}, {"watcher", K::watcher}},
-           not_wired<kSetConsoleLogPath>),
-      spec(kGetCurrentMatchContext, {{"watcher", K::watcher}}, not_wired<kGetCurrentMatchContext>),
+      spec("reread_last_status", {{"app", K::app}, {"watcher", K::watcher}},
+           reread_last_status_body),
+      spec("set_console_log_path", {{"path", K::text}, {"app", K::app}, {"watcher", K::watcher}},
+           set_console_log_path_body),
+      spec("get_current_match_context", {{"watcher", K::watcher}}, get_current_match_context_body),
       spec("open_product_link", {{"url", K::text}}, open_product_link_body),
-      spec(kGetConsoleStatusSnapshot, {{"watcher", K::watcher}},
-           not_wired<kGetConsoleStatusSnapshot>),
-      spec(kGetConsoleLogConfig, {{"watcher", K::watcher}}, not_wired<kGetConsoleLogConfig>),
-      spec(kDeletePlayerNote, {{"app", K::app}, {"state", K::state}, {"dotaId", K::dota_id}},
-           not_wired<kDeletePlayerNote>),
-      spec(kSavePlayerNote,
-           {{"app", K::app}, {"state", K::state}, {"dotaId", K::dota_id}, {"text", K::text}},
-           not_wired<kSavePlayerNote>),
-      spec(kLoadPlayerNotes,
-           {{"app", K::app}, {"state", K::state}, {"legacyNotes", K::optional_text_map}},
-           not_wired<kLoadPlayerNotes>),
-      spec(kInitializeInstallationId,
-           {{"app", K::app}, {"state", K::state}, {"legacyId", K::optional_text}},
-           not_wired<kInitializeInstallationId>),
-      spec(kGetDeviceFingerprintHash, {}, not_wired<kGetDeviceFingerprintHash>),
+      spec("get_console_status_snapshot", {{"watcher", K::watcher}},
+           get_console_status_snapshot_body),
+      spec("get_console_log_config", {{"watcher", K::watcher}}, get_console_log_config_body),
+      spec("delete_player_note",
+           {{"app", K::app}, {"state", K::notes_state}, {"dotaId", K::dota_id}},
+           delete_player_note_body),
+      spec("save_player_note",
+           {{"app", K::app}, {"state", K::notes_state}, {"dotaId", K::dota_id}, {"text", K::text}},
+           save_player_note_body),
+      spec("load_player_notes",
+           {{"app", K::app}, {"state", K::notes_state}, {"legacyNotes", K::optional_text_map}},
+           load_player_notes_body),
+      spec("initialize_installation_id",
+           {{"app", K::app}, {"state", K::installation_state}, {"legacyId", K::optional_text}},
+           initialize_installation_id_body),
+      spec("get_device_fingerprint_hash", {}, get_device_fingerprint_hash_body),
   };
   return kCommands;
 }

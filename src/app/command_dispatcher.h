@@ -18,9 +18,15 @@
 #include "app/main_window_over_game.h"
 #include "app/native_overlay_controller.h"
 #include "app/opening_hotkey.h"
+#include "console_status/console_log_watcher.h"
+#include "local_gsi/receiver.h"
 #include "native_overlay/state/records.h"
 #include "native_overlay/state/store.h"
+#include "platform/firmware.h"
 #include "platform/global_shortcut.h"
+#include "stores/installation_id.h"
+#include "stores/player_notes.h"
+#include "stores/store_context.h"
 #include "support/result.h"
 
 namespace orlu::app {
@@ -35,13 +41,14 @@ enum class ArgKind : std::uint8_t {
   store,
   controller,
   watcher,
-  state,
-  text,               // string
-  dota_id,            // integer 0..4294967295
-  optional_text,      // string, absent or null
-  optional_text_map,  // object of strings, absent or null
-  optional_any,       // any value, absent or null
-  overlay_snapshot,   // the overlay view-model document
+  notes_state,         // key "state" of the three note commands
+  installation_state,  // key "state" of initialize_installation_id
+  text,                // string
+  dota_id,             // integer 0..4294967295
+  optional_text,       // string, absent or null
+  optional_text_map,   // object of strings, absent or null
+  optional_any,        // any value, absent or null
+  overlay_snapshot,    // the overlay view-model document
 };
 
 // A call's arguments: the JSON object, or none when the page sent raw bytes.
@@ -85,11 +92,17 @@ struct CommandContext {
   native_overlay::NativeOverlayStore* store = nullptr;
   MainWindowDeps* main_window = nullptr;
   platform::GlobalShortcutService* shortcuts = nullptr;
+  local_gsi::LocalGsiReceiver* receiver = nullptr;
+  // The watcher counts as managed only together with the host its commands work through.
+  console_status::ConsoleLogWatcherCell* watcher = nullptr;
+  const console_status::ConsoleLogHost* console_host = nullptr;
+  // The two stores count as managed only together with the file context they work through.
+  stores::PlayerNotesState* notes = nullptr;
+  stores::InstallationIdState* installation_id = nullptr;
+  const stores::StoreContext* store_context = nullptr;
+  platform::FirmwareSource* firmware = nullptr;
   // Opens a link in the user's default browser.
   std::function<Status(std::string_view url)> open_link;
-  // The managed objects of modules not yet wired in here (receiver, watcher, notes and
-  // installation ID): whether the shell manages them.
-  bool unwired_objects_managed = true;
 };
 
 // Replies keep their keys in the order their records declare them.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "dota_installation/dota_process.h"
 #include "platform/thread.h"
 #include "support/diagnostics.h"
 
@@ -40,7 +41,7 @@ void dota_process_monitor_pass(ProcessMonitorDeps& deps) {
   if (shown_over_dota) {
     const std::optional<ForegroundProcess> foreground = deps.foreground.foreground_process();
     if (foreground && foreground->pid != deps.own_pid &&
-        !is_dota_process_name(foreground->image_name)) {
+        !dota::is_dota_process_name(foreground->image_name)) {
       hide_and_report(deps, "foreground-changed");
     }
   }

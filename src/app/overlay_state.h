@@ -24,8 +24,4 @@ inline constexpr std::string_view kMainWindowUnavailable = "main window unavaila
 inline constexpr std::string_view kRootWindowUnavailable = "root window handle unavailable";
 inline constexpr std::string_view kRemainsVisible = "overlay remains visible after SW_HIDE";
 
-// The game process test: "dota2.exe" without regard to ASCII case, or the native Linux game
-// "dota2" likewise.
-bool is_dota_process_name(std::string_view image_name);
-
 }  // namespace orlu::app

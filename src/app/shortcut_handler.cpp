@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dota_installation/dota_process.h"
 #include "support/diagnostics.h"
 
 namespace orlu::app {
@@ -49,7 +50,7 @@ namespace {
 
 bool game_in_foreground(ForegroundQuery& foreground, std::optional<ForegroundProcess>* found) {
   *found = foreground.foreground_process();
-  return *found && is_dota_process_name((*found)->image_name);
+  return *found && dota::is_dota_process_name((*found)->image_name);
 }
 
 void write_hotkey_line(std::string_view visible_action, const Status& result) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../console_status/console_log_fake_system.h"
 #include "../native_overlay/fixture_support.h"
+#include "../stores/store_fixture.h"
 #include "fakes.h"
 #include "native_overlay/state/store.h"
 #include "orlu/app_config.h"
@@ -22,6 +24,12 @@ struct DispatchWorld {
     context.store = &store;
     context.main_window = &main;
     context.shortcuts = &shortcuts;
+    context.receiver = &receiver;
+    context.watcher = &watcher;
+    context.console_host = &console.host;
+    context.notes = &notes;
+    context.installation_id = &installation_id;
+    context.store_context = &store_context;
     context.open_link = [this](std::string_view url) -> Status {
       opened.emplace_back(url);
       if (browser_fails) {
@@ -49,6 +57,13 @@ struct DispatchWorld {
   native_overlay::NativeOverlayStore store;
   MainWindowDeps main{overlay, desktop, desktop};
   FakeShortcutService shortcuts;
+  local_gsi::LocalGsiReceiver receiver{local_gsi::GsiReceiverOptions{.port = 0}};
+  console_status::testing::WatcherFixture console;
+  console_status::ConsoleLogWatcherCell watcher;
+  stores::testing::StoreFixture stores;
+  stores::StoreContext store_context = stores.context();
+  stores::PlayerNotesState notes;
+  stores::InstallationIdState installation_id;
   CommandContext context;
   std::vector<std::string> opened;
   bool browser_fails = false;
@@ -183,26 +198,27 @@ TEST(CommandDispatcher, ValidArgumentsReachTheBody) {
     json args;
     std::string expected;
   };
-  // The bodies of these commands are not wired in yet; their answer shows that decoding passed.
+  // Each answer shows that decoding passed and the body ran.
   const std::vector<Case> cases = {
-      {"save_player_note",
-       {{"dotaId", 0}, {"text", ""}, {"extra", 1}},
-       "save_player_note is not available in this build yet"},
-      {"save_player_note",
-       {{"dotaId", 4294967295u}, {"text", "x"}},
-       "save_player_note is not available in this build yet"},
-      {"load_player_notes", json::object(), "load_player_notes is not available in this build yet"},
-      {"load_player_notes",
-       {{"legacyNotes", nullptr}},
-       "load_player_notes is not available in this build yet"},
+      {"save_player_note", {{"dotaId", 0}, {"text", ""}, {"extra", 1}}, "invalid Dota ID"},
+      {"save_player_note", {{"dotaId", 4294967295u}, {"text", "x"}}, "<ok null>"},
+      {"load_player_notes", json::object(), "<ok {}>"},
+      {"load_player_notes", {{"legacyNotes", nullptr}}, "<ok {}>"},
       {"initialize_installation_id",
        {{"legacyId", nullptr}},
-       "initialize_installation_id is not available in this build yet"},
+       "<ok \"01020304-0506-4708-890a-0b0c0d0e0f10\">"},
+      {"initialize_installation_id",
+       {{"legacyId", "A1B2C3D4-0000-4000-8000-00000000000F"}},
+       "<ok \"a1b2c3d4-0000-4000-8000-00000000000f\">"},
       {"diagnose_live_roster", json::object(),
        "diagnose_live_roster is available only in development builds"},
       {"diagnose_live_roster",
        {{"gsiPayload", {{"map", {{"matchid", "1"}}}}}},
        "diagnose_live_roster is available only in development builds"},
+      {"get_local_gsi_snapshot", json::object(), "<ok null>"},
+      {"get_current_match_context", json::object(), "<ok null>"},
+      {"delete_player_note", {{"dotaId", 0}}, "invalid Dota ID"},
+      {"delete_player_note", {{"dotaId", 5}}, "<ok null>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command + " " + c.args.dump());
@@ -216,7 +232,8 @@ TEST(CommandDispatcher, StateNotManagedNamesKeyAndCommand) {
   world.context.hotkey_state = nullptr;
   EXPECT_EQ(world.failure("get_opening_hotkey", json::object()),
             "state not managed for key `hotkeyState` of command `get_opening_hotkey`");
-  world.context.unwired_objects_managed = false;
+  world.context.watcher = nullptr;
+  world.context.notes = nullptr;
   // Decoding stops at the first failing argument, in table order.
   EXPECT_EQ(world.failure("set_console_log_path", json::object()),
             "invalid args `path` for command `set_console_log_path`: command "

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dota_installation/dota_process.h"
 #include "fakes.h"
 
 namespace orlu::app {
@@ -261,7 +262,7 @@ TEST(IsDotaProcessName, Names) {
                         {"dota2", true},       {"dota2.ex", false}, {"dota2.exe ", false},
                         {"xdota2.exe", false}, {"", false},         {"dota", false}};
   for (const Case& c : cases) {
-    EXPECT_EQ(is_dota_process_name(c.name), c.game) << c.name;
+    EXPECT_EQ(dota::is_dota_process_name(c.name), c.game) << c.name;
   }
 }
 

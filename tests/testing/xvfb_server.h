@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,55 @@
 #include <string>
 #include <vector>
 
+extern char** environ;
+
 namespace orlu::testing {
+
+// The full path of a program found on PATH, or empty.
+inline std::string find_in_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path == nullptr ? "/usr/bin" : path);
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) {
+      return candidate.string();
+    }
+  }
+  return {};
+}
+
+inline bool program_on_path(const std::string& name) {
+  return !find_in_path(name).empty();
+}
+
+// Runs a program with arguments (no shell) and waits for it; its exit status, or -1.
+inline int run_program(const std::vector<std::string>& argv,
+                       const std::vector<std::string>& extra_env = {}) {
+  std::vector<std::string> env_text(extra_env);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    env_text.emplace_back(*entry);
+  }
+  std::vector<char*> args;
+  for (const std::string& arg : argv) {
+    args.push_back(const_cast<char*>(arg.c_str()));
+  }
+  args.push_back(nullptr);
+  std::vector<char*> env;
+  for (const std::string& entry : env_text) {
+    env.push_back(const_cast<char*>(entry.c_str()));
+  }
+  env.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), env.data()) != 0) {
+    return -1;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
 
 class XvfbServer {
  public:
@@ -80,21 +129,13 @@ class XvfbServer {
 
   const std::string& display() const { return display_; }
 
+  // Sends key presses through XTEST, as a user would type them ("ctrl+shift+d").
+  int xdotool_key(const std::string& keys) const {
+    return run_program({"xdotool", "key", keys}, {"DISPLAY=" + display_});
+  }
+
  private:
   XvfbServer(pid_t pid, std::string display) : pid_(pid), display_(std::move(display)) {}
-
-  static std::string find_in_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path == nullptr ? "/usr/bin" : path);
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-      const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-      if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) {
-        return candidate.string();
-      }
-    }
-    return {};
-  }
 
   pid_t pid_;
   std::string display_;

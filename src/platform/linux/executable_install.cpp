@@ -48,8 +48,12 @@ Status replace_executable_atomically(const Path& target, std::string_view bytes)
   if (struct stat info{}; ::stat(target.c_str(), &info) == 0) {
     mode = info.st_mode & 07777;
   }
-  const Path temp =
-      folder / ("." + target.filename().string() + ".update-" + std::to_string(::getpid()));
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the chained "+" in release.
+  std::string temp_name = ".";
+  temp_name += target.filename().string();
+  temp_name += ".update-";
+  temp_name += std::to_string(::getpid());
+  const Path temp = folder / temp_name;
   ::unlink(temp.c_str());  // a leftover of an earlier attempt by a process of the same id
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
   if (fd < 0) {

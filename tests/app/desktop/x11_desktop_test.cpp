@@ -8,10 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/proc_processes.h"
+#include "app/process_probe.h"
+#include "platform/desktop/ewmh_foreground.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
-#include "xvfb_server.h"
+#include "platform/process_image_name.h"
+#include "testing/xvfb_server.h"
 
 namespace orlu::platform::desktop {
 namespace {
@@ -52,9 +54,7 @@ class X11HotkeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server_.reset();
-    if (std::optional<XvfbServer> started = XvfbServer::start()) {
-      server_.emplace(std::move(*started));
-    }
+    server_ = XvfbServer::start();
     if (!server_) {
       GTEST_SKIP() << "Xvfb is not installed";
     }
@@ -70,7 +70,7 @@ class X11HotkeysTest : public ::testing::Test {
     return service.ok() ? std::move(*service) : nullptr;
   }
 
-  std::optional<XvfbServer> server_;
+  std::unique_ptr<XvfbServer> server_;
 };
 
 TEST_F(X11HotkeysTest, PressAndReleaseReachTheHandlerWhateverTheLockKeys) {
@@ -173,7 +173,7 @@ TEST_F(X11HotkeysTest, RegistrationFromManyThreads) {
 }
 
 TEST(X11Desktop, ForegroundWindowAndItsProcess) {
-  std::optional<XvfbServer> server = XvfbServer::start();
+  std::unique_ptr<XvfbServer> server = XvfbServer::start();
   if (!server) {
     GTEST_SKIP() << "Xvfb is not installed";
   }
@@ -193,23 +193,54 @@ TEST(X11Desktop, ForegroundWindowAndItsProcess) {
   EXPECT_FALSE((*desktop)->window_pid(0x7fffff).has_value());
 }
 
-TEST(ProcProcesses, RunningAndImageName) {
-  EXPECT_TRUE(process_is_running(static_cast<std::uint32_t>(getpid())));
-  EXPECT_EQ(process_image_name(static_cast<std::uint32_t>(getpid())), "app_desktop_tests");
+TEST(ProcessQueries, RunningAndImageName) {
+  const auto self = static_cast<std::uint32_t>(getpid());
+  app::ProcessTableProbe probe(real_process_table());
+  EXPECT_TRUE(probe.is_running(self));
+  EXPECT_EQ(process_image_name(real_process_table(), self), "app_desktop_tests");
   const pid_t child = fork();
   if (child == 0) {
+    pause();
     _exit(0);
   }
   ASSERT_GT(child, 0);
+  const auto child_pid = static_cast<std::uint32_t>(child);
+  EXPECT_TRUE(probe.is_running(child_pid));
+  kill(child, SIGKILL);
   // Until reaped, the ended child is a zombie: not running.
-  for (int i = 0; i < 2000 && process_is_running(static_cast<std::uint32_t>(child)); ++i) {
+  for (int i = 0; i < 2000 && probe.is_running(child_pid); ++i) {
     usleep(1000);
   }
-  EXPECT_FALSE(process_is_running(static_cast<std::uint32_t>(child)));
+  EXPECT_FALSE(probe.is_running(child_pid));
   waitpid(child, nullptr, 0);
-  EXPECT_FALSE(process_is_running(static_cast<std::uint32_t>(child)));
-  EXPECT_FALSE(process_is_running(0));
-  EXPECT_FALSE(process_image_name(0).has_value());
+  EXPECT_FALSE(probe.is_running(child_pid));
+  EXPECT_FALSE(probe.is_running(0));
+  EXPECT_FALSE(process_image_name(real_process_table(), 0).has_value());
+}
+
+TEST(ForegroundQuery, ActiveWindowItsProcessAndImageName) {
+  std::unique_ptr<XvfbServer> server = XvfbServer::start();
+  if (!server) {
+    GTEST_SKIP() << "Xvfb is not installed";
+  }
+  auto desktop = X11Desktop::connect(server->display());
+  ASSERT_TRUE(desktop.ok()) << desktop.error();
+  EwmhForegroundQuery query(**desktop, real_process_table());
+  EXPECT_FALSE(query.foreground_process().has_value());
+  const auto self = static_cast<std::uint32_t>(getpid());
+  Result<XWindowId> own = (*desktop)->create_window_for_test(self);
+  ASSERT_TRUE(own.ok()) << own.error();
+  ASSERT_TRUE((*desktop)->set_active_window_for_test(*own).ok());
+  const auto found = query.foreground_process();
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->image_name, "app_desktop_tests");
+  EXPECT_EQ(found->pid, self);
+  EXPECT_EQ(found->window, *own);
+  // A window whose process is gone gives no foreground process.
+  Result<XWindowId> orphan = (*desktop)->create_window_for_test(0x3ffffff0);
+  ASSERT_TRUE(orphan.ok());
+  ASSERT_TRUE((*desktop)->set_active_window_for_test(*orphan).ok());
+  EXPECT_FALSE(query.foreground_process().has_value());
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#include "platform/desktop/ewmh_foreground.h"
+
+#include "platform/process_image_name.h"
+
+namespace orlu::platform::desktop {
+
+std::optional<app::ForegroundProcess> EwmhForegroundQuery::foreground_process() {
+  const std::optional<XWindowId> window = desktop_.active_window();
+  if (!window) {
+    return std::nullopt;
+  }
+  const std::optional<std::uint32_t> pid = desktop_.window_pid(*window);
+  if (!pid) {
+    return std::nullopt;
+  }
+  std::optional<std::string> image = process_image_name(processes_, *pid);
+  if (!image) {
+    return std::nullopt;
+  }
+  return app::ForegroundProcess{std::move(*image), *window, *pid};
+}
+
+}  // namespace orlu::platform::desktop
