@@ -25,6 +25,8 @@ Sha256Digest sha256(std::string_view bytes) {
   return hasher.finish();
 }
 
-std::string to_hex(const Sha256Digest& digest) { return hex_encode_bytes(digest); }
+std::string to_hex(const Sha256Digest& digest) {
+  return hex_encode_bytes(digest);
+}
 
 }  // namespace orlu
