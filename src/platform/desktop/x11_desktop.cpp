@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/desktop/xcb_screen.h"
+
 namespace orlu::platform::desktop {
 namespace {
 
@@ -88,20 +90,14 @@ struct X11Desktop::Impl {
 
 Result<std::unique_ptr<X11Desktop>> X11Desktop::connect(const std::string& display) {
   auto impl = std::make_unique<Impl>();
-  int screen_number = 0;
-  impl->connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen_number);
-  if (xcb_connection_has_error(impl->connection) != 0) {
-    return error("cannot connect to the X display");
+  Result<XcbScreen> opened = connect_xcb_screen(display);
+  if (!opened) {
+    return Error{opened.error()};
   }
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(impl->connection));
-  for (int i = 0; i < screen_number && screens.rem > 0; ++i) {
-    xcb_screen_next(&screens);
-  }
-  if (screens.rem == 0) {
-    return error("X screen not found");
-  }
-  impl->root = screens.data->root;
-  impl->visual = screens.data->root_visual;
+  impl->connection = opened->connection;
+  xcb_screen_t* const screen = opened->screen;
+  impl->root = screen->root;
+  impl->visual = screen->root_visual;
   return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(impl)));
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/desktop/x11_keys.h"
+#include "platform/desktop/xcb_screen.h"
 #include "platform/thread.h"
 
 namespace orlu::platform::desktop {
@@ -268,19 +269,13 @@ Result<std::unique_ptr<X11HotkeyService>> X11HotkeyService::start(const std::str
                                                                   ShortcutEventHandler handler) {
   auto impl = std::make_unique<Impl>();
   impl->handler = std::move(handler);
-  int screen_number = 0;
-  impl->connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen_number);
-  if (xcb_connection_has_error(impl->connection) != 0) {
-    return error("cannot connect to the X display");
+  Result<XcbScreen> opened = connect_xcb_screen(display);
+  if (!opened) {
+    return Error{opened.error()};
   }
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(impl->connection));
-  for (int i = 0; i < screen_number && screens.rem > 0; ++i) {
-    xcb_screen_next(&screens);
-  }
-  if (screens.rem == 0) {
-    return error("X screen not found");
-  }
-  impl->root = screens.data->root;
+  impl->connection = opened->connection;
+  xcb_screen_t* const screen = opened->screen;
+  impl->root = screen->root;
   impl->keyboard = X11Keyboard::read(impl->connection);
   if (!impl->keyboard) {
     return error("cannot read the keyboard mapping");

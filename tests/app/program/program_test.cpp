@@ -213,7 +213,20 @@ class XQueries {
     return out;
   }
 
-  bool window_manager_ready() { return !windows("_NET_SUPPORTING_WM_CHECK").empty(); }
+  // Openbox announces itself early but publishes its client list only once its start-up is
+  // done; a window mapped before that is managed but never focused.
+  bool window_manager_ready() {
+    if (windows("_NET_SUPPORTING_WM_CHECK").empty()) {
+      return false;
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 0),
+        nullptr);
+    const bool listed = reply != nullptr && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return listed;
+  }
 
   bool viewable(xcb_window_t window) {
     xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
@@ -298,6 +311,7 @@ class ProgramTest : public ::testing::Test {
   void start_game() {
     game_ = Child::start({ORLU_STAND_IN_GAME}, {display_env_});
     ASSERT_TRUE(game_.has_value());
+    const std::string pid = std::to_string(game_->pid());
     ASSERT_TRUE(eventually([&] {
       const auto active = desktop_->active_window();
       if (active && desktop_->window_pid(*active) == static_cast<std::uint32_t>(game_->pid())) {
@@ -305,7 +319,11 @@ class ProgramTest : public ::testing::Test {
         return true;
       }
       return false;
-    }));
+    })) << "active window "
+        << desktop_->active_window().value_or(0) << " of pid "
+        << desktop_->window_pid(desktop_->active_window().value_or(0)).value_or(0) << ", game pid "
+        << pid << (::kill(game_->pid(), 0) == 0 ? " alive" : " gone") << ", openbox "
+        << (::kill(openbox_->pid(), 0) == 0 ? "alive" : "gone");
   }
 
   // Starts the program with its standard error collected and a control pipe.
@@ -367,6 +385,7 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
   start_game();
+  ASSERT_FALSE(HasFatalFailure());
   start_program();
 
   const auto listening =
