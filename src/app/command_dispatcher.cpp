@@ -159,10 +159,11 @@ Reply get_device_fingerprint_hash_body(CommandContext& context, const DecodedArg
 
 using K = ArgKind;
 
-CommandSpec spec(std::string_view name, std::initializer_list<ArgSpec> args, CommandBody body) {
-  CommandSpec command{name, {}, args.size(), body};
+CommandEntry command_entry(std::string_view name, std::initializer_list<ArgumentEntry> args,
+                           CommandBody body) {
+  CommandEntry command{name, {}, args.size(), body};
   std::size_t i = 0;
-  for (const ArgSpec& arg : args) {
+  for (const ArgumentEntry& arg : args) {
     command.args.at(i++) = arg;
   }
   return command;
@@ -208,7 +209,7 @@ Result<ArgValue> read_as(const json& value) {
 
 // Reads one page-sent key; the error is the reason of the argument error.
 Result<ArgValue> read_page_argument(CommandArguments args, std::string_view command,
-                                    const ArgSpec& arg) {
+                                    const ArgumentEntry& arg) {
   if (args.object == nullptr) {
     return error(json_reader::bytes_payload_reason(command, arg.key));
   }
@@ -253,54 +254,64 @@ Result<ArgValue> read_page_argument(CommandArguments args, std::string_view comm
 
 }  // namespace
 
-const std::vector<CommandSpec>& command_table() {
-  static const std::vector<CommandSpec> kCommands = {
-      spec("hide_window", {{"app", K::app}, {"overlay", K::overlay}}, hide_window_body),
-      spec("begin_search_input", {{"app", K::app}, {"overlay", K::overlay}},
-           begin_search_input_body),
-      spec("finish_search_input", {{"app", K::app}, {"overlay", K::overlay}},
-           finish_search_input_body),
-      spec("get_opening_hotkey", {{"hotkeyState", K::hotkey_state}}, get_opening_hotkey_body),
-      spec("set_opening_hotkey",
-           {{"app", K::app}, {"hotkeyState", K::hotkey_state}, {"hotkey", K::text}},
-           set_opening_hotkey_body),
-      spec("get_local_gsi_snapshot", {{"receiver", K::receiver}}, get_local_gsi_snapshot_body),
-      spec("update_native_overlay_state",
-           {{"store", K::store}, {"controller", K::controller}, {"snapshot", K::overlay_snapshot}},
-           update_native_overlay_state_body),
-      spec("diagnose_live_roster", {{"gsiPayload", K::optional_any}, {"watcher", K::watcher}},
-           diagnose_live_roster_body),
-      spec("reread_last_status", {{"app", K::app}, {"watcher", K::watcher}},
-           reread_last_status_body),
-      spec("set_console_log_path", {{"path", K::text}, {"app", K::app}, {"watcher", K::watcher}},
-           set_console_log_path_body),
-      spec("get_current_match_context", {{"watcher", K::watcher}}, get_current_match_context_body),
-      spec("open_product_link", {{"url", K::text}}, open_product_link_body),
-      spec("get_console_status_snapshot", {{"watcher", K::watcher}},
-           get_console_status_snapshot_body),
-      spec("get_console_log_config", {{"watcher", K::watcher}}, get_console_log_config_body),
-      spec("delete_player_note",
-           {{"app", K::app}, {"state", K::notes_state}, {"dotaId", K::dota_id}},
-           delete_player_note_body),
-      spec("save_player_note",
-           {{"app", K::app}, {"state", K::notes_state}, {"dotaId", K::dota_id}, {"text", K::text}},
-           save_player_note_body),
-      spec("load_player_notes",
-           {{"app", K::app}, {"state", K::notes_state}, {"legacyNotes", K::optional_text_map}},
-           load_player_notes_body),
-      spec("initialize_installation_id",
-           {{"app", K::app}, {"state", K::installation_state}, {"legacyId", K::optional_text}},
-           initialize_installation_id_body),
-      spec("get_device_fingerprint_hash", {}, get_device_fingerprint_hash_body),
+const std::vector<CommandEntry>& command_table() {
+  static const std::vector<CommandEntry> kCommands = {
+      command_entry("hide_window", {{"app", K::app}, {"overlay", K::overlay}}, hide_window_body),
+      command_entry("begin_search_input", {{"app", K::app}, {"overlay", K::overlay}},
+                    begin_search_input_body),
+      command_entry("finish_search_input", {{"app", K::app}, {"overlay", K::overlay}},
+                    finish_search_input_body),
+      command_entry("get_opening_hotkey", {{"hotkeyState", K::hotkey_state}},
+                    get_opening_hotkey_body),
+      command_entry("set_opening_hotkey",
+                    {{"app", K::app}, {"hotkeyState", K::hotkey_state}, {"hotkey", K::text}},
+                    set_opening_hotkey_body),
+      command_entry("get_local_gsi_snapshot", {{"receiver", K::receiver}},
+                    get_local_gsi_snapshot_body),
+      command_entry(
+          "update_native_overlay_state",
+          {{"store", K::store}, {"controller", K::controller}, {"snapshot", K::overlay_snapshot}},
+          update_native_overlay_state_body),
+      command_entry("diagnose_live_roster",
+                    {{"gsiPayload", K::optional_any}, {"watcher", K::watcher}},
+                    diagnose_live_roster_body),
+      command_entry("reread_last_status", {{"app", K::app}, {"watcher", K::watcher}},
+                    reread_last_status_body),
+      command_entry("set_console_log_path",
+                    {{"path", K::text}, {"app", K::app}, {"watcher", K::watcher}},
+                    set_console_log_path_body),
+      command_entry("get_current_match_context", {{"watcher", K::watcher}},
+                    get_current_match_context_body),
+      command_entry("open_product_link", {{"url", K::text}}, open_product_link_body),
+      command_entry("get_console_status_snapshot", {{"watcher", K::watcher}},
+                    get_console_status_snapshot_body),
+      command_entry("get_console_log_config", {{"watcher", K::watcher}},
+                    get_console_log_config_body),
+      command_entry("delete_player_note",
+                    {{"app", K::app}, {"state", K::notes_state}, {"dotaId", K::dota_id}},
+                    delete_player_note_body),
+      command_entry(
+          "save_player_note",
+          {{"app", K::app}, {"state", K::notes_state}, {"dotaId", K::dota_id}, {"text", K::text}},
+          save_player_note_body),
+      command_entry(
+          "load_player_notes",
+          {{"app", K::app}, {"state", K::notes_state}, {"legacyNotes", K::optional_text_map}},
+          load_player_notes_body),
+      command_entry(
+          "initialize_installation_id",
+          {{"app", K::app}, {"state", K::installation_state}, {"legacyId", K::optional_text}},
+          initialize_installation_id_body),
+      command_entry("get_device_fingerprint_hash", {}, get_device_fingerprint_hash_body),
   };
   return kCommands;
 }
 
 std::optional<Reply> dispatch_command(CommandContext& context, std::string_view name,
                                       CommandArguments args) {
-  const std::vector<CommandSpec>& table = command_table();
-  const CommandSpec* command = nullptr;
-  for (const CommandSpec& candidate : table) {
+  const std::vector<CommandEntry>& table = command_table();
+  const CommandEntry* command = nullptr;
+  for (const CommandEntry& candidate : table) {
     if (candidate.name == name) {
       command = &candidate;
       break;
@@ -311,7 +322,7 @@ std::optional<Reply> dispatch_command(CommandContext& context, std::string_view 
   }
   DecodedArgs decoded;
   for (std::size_t i = 0; i < command->arg_count; ++i) {
-    const ArgSpec& arg = command->args.at(i);
+    const ArgumentEntry& arg = command->args.at(i);
     if (is_injected(arg.kind)) {
       if (!is_managed(context, arg.kind)) {
         return Reply(error("state not managed for key `" + std::string(arg.key) + "` of command `" +

@@ -56,7 +56,7 @@ struct CommandArguments {
   const nlohmann::json* object = nullptr;
 };
 
-struct ArgSpec {
+struct ArgumentEntry {
   std::string_view key;
   ArgKind kind;
 };
@@ -109,15 +109,15 @@ struct CommandContext {
 using CommandReply = Result<nlohmann::ordered_json>;
 using CommandBody = CommandReply (*)(CommandContext& context, const DecodedArgs& args);
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
-  std::array<ArgSpec, 4> args;
+  std::array<ArgumentEntry, 4> args;
   std::size_t arg_count;
   CommandBody body;
 };
 
 // The commands in the order the dispatcher knows them.
-const std::vector<CommandSpec>& command_table();
+const std::vector<CommandEntry>& command_table();
 
 inline constexpr std::string_view kUnsupportedProductLink = "unsupported product link";
 inline constexpr std::string_view kFailedToOpenBrowser = "failed to open default browser";

@@ -6,7 +6,7 @@
 namespace orlu::app {
 
 void add_dispatcher_commands(shell::CommandRegistry& commands, CommandContext& context) {
-  for (const CommandSpec& command : command_table()) {
+  for (const CommandEntry& command : command_table()) {
     const std::string_view name = command.name;
     commands.add(std::string(name),
                  [&context, name](const nlohmann::json& args,

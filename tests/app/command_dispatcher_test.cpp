@@ -71,7 +71,7 @@ struct DispatchWorld {
 
 TEST(CommandDispatcher, KnowsTheNineteenNamesInOrder) {
   std::vector<std::string_view> names;
-  for (const CommandSpec& command : command_table()) {
+  for (const CommandEntry& command : command_table()) {
     names.push_back(command.name);
   }
   EXPECT_EQ(names,

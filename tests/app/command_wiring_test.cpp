@@ -188,7 +188,7 @@ TEST(CommandWiring, ShellTableAnswersEveryDispatcherName) {
   const shell::AccessTable access;
   shell::CommandRegistry registry(access);
   add_dispatcher_commands(registry, world.context);
-  for (const CommandSpec& command : command_table()) {
+  for (const CommandEntry& command : command_table()) {
     EXPECT_TRUE(registry.contains(command.name)) << command.name;
   }
   struct Case {
