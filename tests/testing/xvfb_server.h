@@ -39,23 +39,38 @@ inline bool program_on_path(const std::string& name) {
   return !find_in_path(name).empty();
 }
 
+// This process's environment with `extra_env` ("NAME=value") taking the place of the same names.
+inline std::vector<std::string> child_environment(const std::vector<std::string>& extra_env) {
+  std::vector<std::string> out(extra_env);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    bool replaced = false;
+    for (const std::string& extra : extra_env) {
+      replaced = replaced || text.substr(0, text.find('=')) == extra.substr(0, extra.find('='));
+    }
+    if (!replaced) {
+      out.push_back(text);
+    }
+  }
+  return out;
+}
+
+// The null-terminated pointer array exec and spawn take; valid while `texts` lives unchanged.
+inline std::vector<char*> c_string_array(const std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (const std::string& text : texts) {
+    out.push_back(const_cast<char*>(text.c_str()));
+  }
+  out.push_back(nullptr);
+  return out;
+}
+
 // Runs a program with arguments (no shell) and waits for it; its exit status, or -1.
 inline int run_program(const std::vector<std::string>& argv,
                        const std::vector<std::string>& extra_env = {}) {
-  std::vector<std::string> env_text(extra_env);
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    env_text.emplace_back(*entry);
-  }
-  std::vector<char*> args;
-  for (const std::string& arg : argv) {
-    args.push_back(const_cast<char*>(arg.c_str()));
-  }
-  args.push_back(nullptr);
-  std::vector<char*> env;
-  for (const std::string& entry : env_text) {
-    env.push_back(const_cast<char*>(entry.c_str()));
-  }
-  env.push_back(nullptr);
+  const std::vector<std::string> env_text = child_environment(extra_env);
+  std::vector<char*> args = c_string_array(argv);
+  std::vector<char*> env = c_string_array(env_text);
   pid_t pid = 0;
   if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), env.data()) != 0) {
     return -1;

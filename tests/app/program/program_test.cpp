@@ -45,27 +45,9 @@ class Child {
   static std::optional<Child> start(const std::vector<std::string>& args,
                                     const std::vector<std::string>& extra_env, int keep_fd = -1,
                                     int stderr_fd = -1) {
-    std::vector<std::string> env_text(extra_env);
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text(*entry);
-      bool replaced = false;
-      for (const std::string& extra : extra_env) {
-        replaced = replaced || text.substr(0, text.find('=')) == extra.substr(0, extra.find('='));
-      }
-      if (!replaced) {
-        env_text.push_back(text);
-      }
-    }
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-      argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& entry : env_text) {
-      envp.push_back(const_cast<char*>(entry.c_str()));
-    }
-    envp.push_back(nullptr);
+    const std::vector<std::string> env_text = orlu::testing::child_environment(extra_env);
+    std::vector<char*> argv = orlu::testing::c_string_array(args);
+    std::vector<char*> envp = orlu::testing::c_string_array(env_text);
     const pid_t pid = fork();
     if (pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
