@@ -207,22 +207,41 @@ Status save_player_notes_file(const StoreContext& context, PlayerNotesRecord& re
   return replace_file_through_temp(context, path, bytes.value(), kTempTemplate, kNoParent);
 }
 
-Result<nlohmann::json> load_player_notes(const StoreContext& context, PlayerNotesState& state,
-                                         const std::optional<LegacyNotes>& legacy_notes) {
+namespace {
+
+// The state's lock with its record loaded from the file, and the file's path.
+struct OpenNotes {
+  PlayerNotesState::Lock lock;
+  platform::Path path;
+  PlayerNotesRecord& record() { return *lock; }
+};
+
+Result<OpenNotes> open_notes(const StoreContext& context, PlayerNotesState& state,
+                             const LegacyNotes* legacy_notes) {
   auto lock = state.lock();
   if (!lock) {
     return error(std::string(kUnavailable));
   }
-  PlayerNotesRecord& record = **lock;
   Result<platform::Path> path = player_notes_path(context);
   if (!path) {
     return Error{path.error()};
   }
-  if (Status loaded = ensure_player_notes_loaded(context, record, path.value(),
-                                                 legacy_notes ? &*legacy_notes : nullptr);
+  if (Status loaded = ensure_player_notes_loaded(context, **lock, path.value(), legacy_notes);
       !loaded) {
     return Error{loaded.error()};
   }
+  return OpenNotes{std::move(*lock), std::move(path.value())};
+}
+
+}  // namespace
+
+Result<nlohmann::json> load_player_notes(const StoreContext& context, PlayerNotesState& state,
+                                         const std::optional<LegacyNotes>& legacy_notes) {
+  Result<OpenNotes> notes = open_notes(context, state, legacy_notes ? &*legacy_notes : nullptr);
+  if (!notes) {
+    return Error{notes.error()};
+  }
+  PlayerNotesRecord& record = notes->record();
   nlohmann::json reply = nlohmann::json::object();
   for (const auto& [key, note] : record.notes) {
     reply[key] = {{"text", note.text}, {"updated_at", note.updated_at}};
@@ -237,18 +256,12 @@ namespace {
 // memory must not keep it either.
 Status change_note(const StoreContext& context, PlayerNotesState& state, std::uint32_t dota_id,
                    std::optional<std::string> text) {
-  auto lock = state.lock();
-  if (!lock) {
-    return error(std::string(kUnavailable));
+  Result<OpenNotes> notes = open_notes(context, state, nullptr);
+  if (!notes) {
+    return Error{notes.error()};
   }
-  PlayerNotesRecord& record = **lock;
-  Result<platform::Path> path = player_notes_path(context);
-  if (!path) {
-    return Error{path.error()};
-  }
-  if (Status loaded = ensure_player_notes_loaded(context, record, path.value(), nullptr); !loaded) {
-    return loaded;
-  }
+  PlayerNotesRecord& record = notes->record();
+  const platform::Path& path = notes->path;
   const std::string key = std::to_string(dota_id);
   const auto found = record.notes.find(key);
   std::optional<StoredNote> previous;
@@ -262,7 +275,7 @@ Status change_note(const StoreContext& context, PlayerNotesState& state, std::ui
   } else if (found != record.notes.end()) {
     record.notes.erase(found);
   }
-  if (Status saved = save_player_notes_file(context, record, path.value()); !saved) {
+  if (Status saved = save_player_notes_file(context, record, path); !saved) {
     if (previous) {
       record.notes[key] = std::move(*previous);
     } else {

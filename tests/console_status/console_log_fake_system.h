@@ -14,9 +14,11 @@
 #include "support/diagnostics.h"
 #include "support/event_sink.h"
 #include "testing/faulty_file_system.h"
+#include "testing/map_environment.h"
 
 namespace orlu::console_status::testing {
 
+using orlu::testing::MapEnvironment;
 using platform::Path;
 
 class FakeWatcherSystem : public ConsoleWatcherSystem {
@@ -131,17 +133,6 @@ class CapturedDiagnostics {
 
  private:
   std::vector<std::string> lines_;
-};
-
-class MapEnvironment : public platform::Environment {
- public:
-  std::map<std::string, std::string> values;
-  std::optional<std::string> get(std::string_view name) const override {
-    auto it = values.find(std::string(name));
-    if (it == values.end())
-      return std::nullopt;
-    return it->second;
-  }
 };
 
 inline dota::DotaInstallation installation_at(const Path& root, bool from_image = false) {

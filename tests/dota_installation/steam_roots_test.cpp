@@ -7,11 +7,13 @@
 #include <map>
 
 #include "testing/faulty_file_system.h"
+#include "testing/map_environment.h"
 #include "testing/temp_dir.h"
 
 namespace orlu::dota {
 namespace {
 
+using orlu::testing::MapEnvironment;
 using platform::Path;
 
 constexpr std::array<std::string_view, 5> kSteamKey = {"Registry", "HKCU", "Software", "Valve",
@@ -63,17 +65,6 @@ TEST(ReadRegistryString, FindsTheValueInTheNamedBlockOnly) {
             std::nullopt);
   EXPECT_EQ(read_registry_string("", kSteamKey, "SteamPath"), std::nullopt);
 }
-
-class MapEnvironment : public platform::Environment {
- public:
-  std::map<std::string, std::string> values;
-  std::optional<std::string> get(std::string_view name) const override {
-    auto it = values.find(std::string(name));
-    if (it == values.end())
-      return std::nullopt;
-    return it->second;
-  }
-};
 
 TEST(SteamRootCandidates, RecordedFolderFirstThenTheUsualFolders) {
   testing::TempDir home;

@@ -1,5 +1,7 @@
 #include "platform/environment.h"
 
+#include "testing/map_environment.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,16 +11,7 @@
 namespace orlu::platform {
 namespace {
 
-class MapEnvironment : public Environment {
- public:
-  std::map<std::string, std::string, std::less<>> values;
-  std::optional<std::string> get(std::string_view name) const override {
-    auto found = values.find(name);
-    if (found == values.end())
-      return std::nullopt;
-    return found->second;
-  }
-};
+using orlu::testing::MapEnvironment;
 
 TEST(ApplicationDataDirectory, FollowsTheXdgRules) {
   struct Case {

@@ -10,20 +10,10 @@
 
 #include "stores/store_context.h"
 #include "testing/faulty_file_system.h"
+#include "testing/map_environment.h"
 #include "testing/temp_dir.h"
 
 namespace orlu::stores::testing {
-
-class FakeEnvironment final : public platform::Environment {
- public:
-  std::map<std::string, std::string> values;
-  std::optional<std::string> get(std::string_view name) const override {
-    const auto found = values.find(std::string(name));
-    if (found == values.end())
-      return std::nullopt;
-    return found->second;
-  }
-};
 
 // Bytes 1, 2, 3, ... so every UUID differs and tests can tell which one was drawn.
 class CountingRandom final : public platform::RandomSource {
@@ -63,7 +53,7 @@ class RecordingFileSystem final : public orlu::testing::FaultyFileSystem {
 struct StoreFixture {
   orlu::testing::TempDir dir;
   RecordingFileSystem files;
-  FakeEnvironment environment;
+  orlu::testing::MapEnvironment environment;
   CountingRandom random;
   FixedClock clock;
   static constexpr std::uint32_t kProcessId = 4242;
