@@ -43,6 +43,12 @@ export function connectShell(bridge: ShellBridge, inside = true): PageShell {
   return connected;
 }
 
+/** Reaches whichever shell is connected at the time of each call. */
+export const pageBridge: ShellBridge = {
+  invoke: (command, ...args) => pageShell().invoke(command, ...args),
+  listen: (event, handler) => pageShell().listen(event, handler),
+};
+
 /** Whether the page runs inside the shell: outside it nothing is started on its own (update checks). */
 export function runsInsideShell(): boolean {
   return connected !== null && insideShell;
