@@ -1,22 +1,7 @@
 // An update adapter and offers whose answers the test gives by hand.
 import type { UpdateDownloadEvent } from '../../shell/backend-records';
 import type { AvailableUpdate, UpdateAdapter } from '../update-controller';
-
-export interface Deferred<T> {
-  promise: Promise<T>;
-  resolve(value: T): void;
-  reject(failure: unknown): void;
-}
-
-export function deferred<T>(): Deferred<T> {
-  let resolve: (value: T) => void = () => undefined;
-  let reject: (failure: unknown) => void = () => undefined;
-  const promise = new Promise<T>((ok, fail) => {
-    resolve = ok;
-    reject = fail;
-  });
-  return { promise, resolve, reject };
-}
+import { deferred, type Deferred } from './deferred';
 
 /** An offer whose downloads the test drives: `emit` reports progress, `done` ends the download. */
 export function scriptedUpdate(fields: Partial<AvailableUpdate> = {}) {
