@@ -14,22 +14,12 @@ import {
   type HeroPositions,
 } from './draft';
 import type { DraftRecommendRequest, DraftRecommendResponse, LiveRosterPlayer } from './records';
-import { draftResponse } from './testing/fixtures';
+import { draftResponse, rosterPlayer } from './testing/fixtures';
 import { ManualClock } from './testing/manual-clock';
 import { deferred, type Deferred } from './testing/deferred';
 
 function player(dotaId: number, team: number, heroId: number | null): LiveRosterPlayer {
-  return {
-    dota_id: dotaId,
-    account_id: dotaId,
-    steam_id64: 76561197960265728 + dotaId,
-    player_name: `p${dotaId}`,
-    hero_id: heroId,
-    team,
-    team_slot: 0,
-    status: 'clean',
-    confirmed_incidents: 0,
-  };
+  return rosterPlayer(0, { dota_id: dotaId, account_id: dotaId, hero_id: heroId, team }) as unknown as LiveRosterPlayer;
 }
 
 // Two Radiant players, two Dire players, one with no hero yet and one with no side.

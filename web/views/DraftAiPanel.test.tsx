@@ -1,13 +1,14 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { DraftRecommendRequest, DraftRecommendResponse, LiveRosterPlayer } from '../service/records';
+import { rosterPlayer } from '../service/testing/fixtures';
 import { ManualClock } from '../service/testing/manual-clock';
 import { DraftAiPanel } from './DraftAiPanel';
 
 afterEach(cleanup);
 
 function player(dotaId: number, team: number, heroId: number | null): LiveRosterPlayer {
-  return { dota_id: dotaId, account_id: dotaId, steam_id64: 0, player_name: null, hero_id: heroId, team, team_slot: 0, status: 'clean', confirmed_incidents: 0 };
+  return rosterPlayer(0, { dota_id: dotaId, account_id: dotaId, hero_id: heroId, team }) as unknown as LiveRosterPlayer;
 }
 
 const answer: DraftRecommendResponse = {

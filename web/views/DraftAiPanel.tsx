@@ -39,6 +39,20 @@ export interface DraftAiPanelProps {
 
 const positionValue = (text: string): number | null => (text === '' ? null : Number(text));
 
+// The choice of no position (shown as `none`) and positions 1 to 5.
+function PositionOptions({ none }: { none: string }) {
+  return (
+    <>
+      <option value="">{none}</option>
+      {POSITIONS.map((value) => (
+        <option key={value} value={String(value)}>
+          {value}
+        </option>
+      ))}
+    </>
+  );
+}
+
 export function DraftAiPanel({
   matchId,
   players,
@@ -97,12 +111,7 @@ export function DraftAiPanel({
             <label>
               Позиция
               <select value={position ?? ''} onChange={(event) => setPosition(positionValue(event.currentTarget.value))}>
-                <option value="">Выберите</option>
-                {POSITIONS.map((value) => (
-                  <option key={value} value={String(value)}>
-                    {value}
-                  </option>
-                ))}
+                <PositionOptions none="Выберите" />
               </select>
             </label>
           </div>
@@ -127,12 +136,7 @@ export function DraftAiPanel({
                           setHeroPositions(assignHeroPosition(heroPositions, players ?? [], player.dota_id, positionValue(event.currentTarget.value)))
                         }
                       >
-                        <option value="">—</option>
-                        {POSITIONS.map((value) => (
-                          <option key={value} value={String(value)}>
-                            {value}
-                          </option>
-                        ))}
+                        <PositionOptions none="—" />
                       </select>
                     </li>
                   );
