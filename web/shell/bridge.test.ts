@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { invoke, listen } from './bridge';
+import { invoke, isInsideShell, listen } from './bridge';
 
 // The transport itself, without the typed map: these tests send what the map would refuse.
 const rawInvoke = invoke as unknown as (command: string, args?: Record<string, unknown>) => Promise<unknown>;
@@ -44,6 +44,7 @@ describe('without the shell', () => {
   it('rejects calls and subscriptions with "bridge unavailable"', async () => {
     await expect(invoke('plugin:app|version')).rejects.toBe('bridge unavailable');
     await expect(listen('console-status', () => undefined)).rejects.toBe('bridge unavailable');
+    expect(isInsideShell()).toBe(false);
   });
 });
 
@@ -65,6 +66,10 @@ describe('over the injected script', () => {
   beforeEach(() => {
     posted.length = 0;
     answer = async () => ({ ok: true, value: null });
+  });
+
+  it('knows it runs inside the shell', () => {
+    expect(isInsideShell()).toBe(true);
   });
 
   it('posts the token, a call number, the command and JSON arguments', async () => {
