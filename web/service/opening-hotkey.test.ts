@@ -1,7 +1,11 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import type { CommandName } from '../shell/bridge-map';
 import {
   DEFAULT_OPENING_HOTKEY,
+  NAMED_KEY_CODES,
   OPENING_HOTKEY_STORAGE_KEY,
   captureHotkey,
   keyNameFromCode,
@@ -56,6 +60,28 @@ describe('keyNameFromCode', () => {
     ['IntlBackslash', null],
   ])('%s gives %s', (code, name) => {
     expect(keyNameFromCode(code)).toBe(name);
+  });
+});
+
+// The back end's list of keys a shortcut can name: X(code) entries of ORLU_KEY_CODES.
+function backEndKeyCodes(): string[] {
+  const platform = join(dirname(fileURLToPath(import.meta.url)), '../../src/platform');
+  for (const name of readdirSync(platform)) {
+    if (!name.endsWith('.h')) continue;
+    const source = readFileSync(join(platform, name), 'utf8');
+    const table = /#define ORLU_KEY_CODES\(X\)([\s\S]*?)\n\/\//.exec(source);
+    if (table?.[1]) return [...table[1].matchAll(/X\((\w+)\)/g)].map((entry) => entry[1] ?? '');
+  }
+  throw new Error('the back end key-code list was not found');
+}
+
+describe('the key names and the back end key codes', () => {
+  it('name every key the back end can register but Escape, and no other', () => {
+    const backEnd = backEndKeyCodes();
+    expect(backEnd).toEqual(expect.arrayContaining(['KeyA', 'F12', 'NumpadSubtract', 'Escape']));
+    const candidates = new Set([...backEnd, ...NAMED_KEY_CODES, 'F13', 'Enter']);
+    const named = [...candidates].filter((code) => keyNameFromCode(code) !== null).sort();
+    expect(named).toEqual(backEnd.filter((code) => code !== 'Escape').sort());
   });
 });
 

@@ -14,7 +14,7 @@ export const HOTKEY_MODIFIERS = ['Ctrl', 'Alt', 'Shift', 'Win'] as const;
 export type HotkeyModifier = (typeof HOTKEY_MODIFIERS)[number];
 
 // Codes that are their own key name, besides letters, digits, F1-F12 and Numpad0-9.
-const NAMED_KEY_CODES: ReadonlySet<string> = new Set([
+export const NAMED_KEY_CODES: ReadonlySet<string> = new Set([
   'Backquote',
   'Backslash',
   'BracketLeft',
