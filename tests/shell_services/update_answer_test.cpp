@@ -37,6 +37,8 @@ TEST(UpdateAnswer, OffersOnlyAStrictlyNewerVersion) {
       EXPECT_EQ((*read)->notes, "Fixes");
       EXPECT_EQ((*read)->date, "2026-01-02T03:04:05Z");
       EXPECT_EQ((*read)->url, "https://h/p");
+      EXPECT_EQ((*read)->raw, nlohmann::json::parse(answer(c.version)))
+          << "the whole answer is kept";
     }
   }
   auto none = read_update_answer(204, "", current);

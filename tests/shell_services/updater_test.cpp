@@ -152,6 +152,8 @@ TEST_F(Updater, InstallsASignedNewerPackageWithProgressEvents) {
     EXPECT_EQ((*offer)["version"], "1.0.7");
     EXPECT_EQ((*offer)["date"], "2026-05-01T10:00:00Z");
     EXPECT_EQ((*offer)["body"], "  Faster overlay  ") << "the page trims the notes itself";
+    EXPECT_EQ((*offer)["rawJson"]["version"], "1.0.7") << "the endpoint's answer as it came";
+    EXPECT_EQ((*offer)["rawJson"]["notes"], "  Faster overlay  ");
 
     auto done = install(*service, *offer);
     ASSERT_TRUE(done.ok()) << done.error();

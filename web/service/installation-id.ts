@@ -1,5 +1,6 @@
 // The installation ID: asked of the back end once per page load (it owns the durable copy), cached
 // here, and mirrored in local storage so that a later start can hand it back as the legacy value.
+import type { CommandArgs } from '../shell/bridge-map';
 import { pageShell } from './shell';
 
 export const INSTALLATION_ID_STORAGE_KEY = 'dota-vorn-reporter-install-id';
@@ -11,7 +12,11 @@ export function isInstallationUuid(value: unknown): value is string {
   return typeof value === 'string' && INSTALLATION_UUID.test(value);
 }
 
-export type CommandCall = (command: string, args: Record<string, unknown>) => Promise<unknown>;
+/** The back end's `initialize_installation_id`; the answer is checked here, so it is taken as unknown. */
+export type CommandCall = (
+  command: 'initialize_installation_id',
+  args: CommandArgs<'initialize_installation_id'>,
+) => Promise<unknown>;
 
 export interface KeyValueStorage {
   getItem(key: string): string | null;

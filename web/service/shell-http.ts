@@ -1,21 +1,14 @@
 // HTTP through the shell's client: "plugin:http|fetch" creates the request, "fetch_send" answers the
 // status and headers, "fetch_read_body" the body in base64 chunks; cancelling frees the request or
 // its body on the shell's side.
+import type { BodyChunk, FetchSendAnswer } from '../shell/backend-records';
 import type { InvokeCommand } from './shell';
 import { abortReason, type HttpTransport, type TransportResponse } from './transport';
 
-interface FetchSendAnswer {
-  status: number;
-  headers: [string, string][];
-  bodyRid: number;
-}
+type CancelCommand = 'plugin:http|fetch_cancel' | 'plugin:http|fetch_cancel_body';
 
-interface BodyChunk {
-  data: string;
-  done: boolean;
-}
-
-function isFetchSendAnswer(value: unknown): value is FetchSendAnswer {
+// The shell's answers are checked before use: a malformed one fails the request, not the page.
+function isFetchSendAnswer(value: unknown): value is Pick<FetchSendAnswer, 'status' | 'headers' | 'bodyRid'> {
   if (typeof value !== 'object' || value === null) return false;
   const answer = value as Record<string, unknown>;
   return (
@@ -72,14 +65,14 @@ function headerLookup(pairs: readonly [string, string][]) {
 }
 
 export function createShellHttpTransport(invoke: InvokeCommand): HttpTransport {
-  const cancel = (command: string, rid: number) => {
+  const cancel = (command: CancelCommand, rid: number) => {
     invoke(command, { rid }).catch(() => undefined);
   };
 
   return async (url, request) => {
     const { signal } = request;
     if (signal.aborted) throw abortReason(signal);
-    const rid = await invoke<number>('plugin:http|fetch', {
+    const rid = await invoke('plugin:http|fetch', {
       method: request.method,
       url,
       headers: Object.entries(request.headers),
@@ -94,7 +87,7 @@ export function createShellHttpTransport(invoke: InvokeCommand): HttpTransport {
     signal.addEventListener('abort', cancelRequest, { once: true });
     let answer: unknown;
     try {
-      answer = await untilAborted(invoke<unknown>('plugin:http|fetch_send', { rid }), signal);
+      answer = await untilAborted<unknown>(invoke('plugin:http|fetch_send', { rid }), signal);
     } finally {
       signal.removeEventListener('abort', cancelRequest);
     }
@@ -104,10 +97,10 @@ export function createShellHttpTransport(invoke: InvokeCommand): HttpTransport {
 }
 
 function shellResponse(
-  answer: FetchSendAnswer,
+  answer: Pick<FetchSendAnswer, 'status' | 'headers' | 'bodyRid'>,
   signal: AbortSignal,
   invoke: InvokeCommand,
-  cancel: (command: string, rid: number) => void,
+  cancel: (command: CancelCommand, rid: number) => void,
 ): TransportResponse {
   const { bodyRid } = answer;
   let bodyTaken = false;
@@ -128,7 +121,7 @@ function shellResponse(
         const chunks: Uint8Array[] = [];
         let length = 0;
         for (;;) {
-          const chunk = await untilAborted(invoke<unknown>('plugin:http|fetch_read_body', { rid: bodyRid }), signal);
+          const chunk = await untilAborted<unknown>(invoke('plugin:http|fetch_read_body', { rid: bodyRid }), signal);
           if (!isBodyChunk(chunk)) {
             cancelBody();
             throw new Error('malformed HTTP body chunk from the shell');

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { api } from './api-client';
 import { PAGE_VERSION, SERVICE_BASE_URL } from './constants';
 import { pageHeartbeatAdapter } from './heartbeat';
-import { connectShell, pageShell } from './shell';
+import { connectShell, pageShell, runsInsideShell } from './shell';
 import { createFakeShell } from './testing/fake-shell';
 import { heartbeatOk } from './testing/fixtures';
 
@@ -11,6 +11,7 @@ describe('the page shell', () => {
   it('fails commands with "shell unavailable" until the bridge is connected', async () => {
     await expect(pageShell().invoke('hide_window')).rejects.toBe('shell unavailable');
     await expect(pageShell().listen('match-reset', () => undefined)).rejects.toBe('shell unavailable');
+    expect(runsInsideShell()).toBe(false);
   });
 
   it('routes commands, events and the shared client through the connected bridge', async () => {
@@ -41,5 +42,13 @@ describe('the page shell', () => {
       'plugin:http|fetch_send',
     ]);
     expect(new Set(commands.slice(4))).toEqual(new Set(['plugin:http|fetch_read_body']));
+  });
+
+  it.each([
+    ['a bridge the shell injected', true],
+    ['the stand-in of a plain browser', false],
+  ])('runs inside the shell only with %s', (_name, inside) => {
+    connectShell(createFakeShell(), inside);
+    expect(runsInsideShell()).toBe(inside);
   });
 });

@@ -1,18 +1,11 @@
 // The page's one way to the shell: the command call, the event subscription and the HTTP transport
 // over the shell's HTTP commands. The bridge functions are handed in by the page's start.
+// Command and event names and their types are those of web/shell/bridge-map.ts.
+import type { InvokeCommand, ListenEvent } from '../shell/bridge-map';
 import { createShellHttpTransport } from './shell-http';
 import { webFetchTransport, type HttpTransport } from './transport';
 
-/** Resolves with the command's JSON answer; rejects with the command's error text. */
-export type InvokeCommand = <T = unknown>(command: string, args?: Record<string, unknown>) => Promise<T>;
-
-export interface ShellEvent<T> {
-  event: string;
-  payload: T;
-}
-
-/** Resolves once the subscription is registered, with the function that ends it. */
-export type ListenEvent = <T = unknown>(event: string, handler: (event: ShellEvent<T>) => void) => Promise<() => void>;
+export type { InvokeCommand, ListenEvent, ShellEvent } from '../shell/bridge-map';
 
 export interface ShellBridge {
   readonly invoke: InvokeCommand;
@@ -24,7 +17,7 @@ export interface PageShell extends ShellBridge {
 }
 
 export function createShellAdapter(bridge: ShellBridge): PageShell {
-  const invoke: InvokeCommand = (command, args) => bridge.invoke(command, args);
+  const invoke: InvokeCommand = (command, ...args) => bridge.invoke(command, ...args);
   const listen: ListenEvent = (event, handler) => bridge.listen(event, handler);
   return { invoke, listen, http: createShellHttpTransport(invoke) };
 }
@@ -40,10 +33,25 @@ const detachedShell: PageShell = {
 
 let connected: PageShell | null = null;
 
-/** Called once by the page's start with the bridge of the web view. */
-export function connectShell(bridge: ShellBridge): PageShell {
+let insideShell = false;
+
+/** Called once by the page's start with the bridge of the web view; `inside` tells whether the
+ * shell injected it (a plain browser gets a bridge whose calls all fail). */
+export function connectShell(bridge: ShellBridge, inside = true): PageShell {
   connected = createShellAdapter(bridge);
+  insideShell = inside;
   return connected;
+}
+
+/** Reaches whichever shell is connected at the time of each call. */
+export const pageBridge: ShellBridge = {
+  invoke: (command, ...args) => pageShell().invoke(command, ...args),
+  listen: (event, handler) => pageShell().listen(event, handler),
+};
+
+/** Whether the page runs inside the shell: outside it nothing is started on its own (update checks). */
+export function runsInsideShell(): boolean {
+  return connected !== null && insideShell;
 }
 
 /** The connected shell, or one whose commands fail with "shell unavailable" and whose HTTP is plain fetch. */

@@ -5,7 +5,7 @@ import { createWindowBridge } from './window-bridge';
 
 function setup() {
   const fake = createFakeShell();
-  for (const command of ['hide_window', 'begin_search_input', 'finish_search_input', 'open_product_link', 'plugin:window|minimize']) {
+  for (const command of ['hide_window', 'begin_search_input', 'finish_search_input', 'open_product_link', 'plugin:window|minimize'] as const) {
     fake.handle(command, () => null);
   }
   fake.handle('plugin:window|show', () => {

@@ -1,6 +1,7 @@
 // The few window operations the page asks for. Each resolves when the shell or the back end has
 // answered and rejects with its failure text; callers ignore failures where that is harmless.
-import { pageShell, type InvokeCommand } from './shell';
+import type { CommandArgsParam, CommandName } from '../shell/bridge-map';
+import { pageBridge, type InvokeCommand } from './shell';
 
 const MAIN_WINDOW = { label: 'main' };
 
@@ -16,8 +17,8 @@ export interface WindowBridge {
 
 export function createWindowBridge(invoke: InvokeCommand): WindowBridge {
   let showAsked = false;
-  const call = async (command: string, args?: Record<string, unknown>) => {
-    await invoke(command, args);
+  const call = async <C extends CommandName>(command: C, ...args: CommandArgsParam<C>) => {
+    await invoke(command, ...args);
   };
   return {
     async showWindowOnce() {
@@ -34,7 +35,7 @@ export function createWindowBridge(invoke: InvokeCommand): WindowBridge {
   };
 }
 
-const pageWindow = createWindowBridge((command, args) => pageShell().invoke(command, args));
+const pageWindow = createWindowBridge(pageBridge.invoke);
 
 export const { showWindowOnce, hideWindow, minimizeWindow, beginSearchInput, finishSearchInput, openProductLink } =
   pageWindow;

@@ -2,7 +2,14 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { invoke, listen } from './bridge';
+import { invoke, isInsideShell, listen } from './bridge';
+
+// The transport itself, without the typed map: these tests send what the map would refuse.
+const rawInvoke = invoke as unknown as (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+const rawListen = listen as unknown as (
+  event: string,
+  handler: (event: { payload: unknown }) => void,
+) => Promise<() => void>;
 
 // The script the back end injects, taken from its source so that both sides are tested together.
 function injectedScript(token: string): string {
@@ -37,6 +44,7 @@ describe('without the shell', () => {
   it('rejects calls and subscriptions with "bridge unavailable"', async () => {
     await expect(invoke('plugin:app|version')).rejects.toBe('bridge unavailable');
     await expect(listen('console-status', () => undefined)).rejects.toBe('bridge unavailable');
+    expect(isInsideShell()).toBe(false);
   });
 });
 
@@ -60,10 +68,14 @@ describe('over the injected script', () => {
     answer = async () => ({ ok: true, value: null });
   });
 
+  it('knows it runs inside the shell', () => {
+    expect(isInsideShell()).toBe(true);
+  });
+
   it('posts the token, a call number, the command and JSON arguments', async () => {
     answer = async (message) => ({ ok: true, value: { echoed: message.args } });
     const date = new Date(Date.UTC(2024, 0, 2));
-    await expect(invoke('save_player_note', { dotaId: 5, text: 'hi', skipped: undefined, date }))
+    await expect(rawInvoke('save_player_note', { dotaId: 5, text: 'hi', skipped: undefined, date }))
       .resolves.toEqual({ echoed: { dotaId: 5, text: 'hi', date: '2024-01-02T00:00:00.000Z' } });
     await invoke('get_opening_hotkey');
     expect(posted).toHaveLength(2);
@@ -79,11 +91,11 @@ describe('over the injected script', () => {
     ['no reply', async () => undefined, 'no reply'],
   ])('rejects with the bare text on %s', async (_name, reply, text) => {
     answer = reply as Answer;
-    await expect(invoke('save_player_note', {})).rejects.toBe(text);
+    await expect(rawInvoke('save_player_note', {})).rejects.toBe(text);
   });
 
   it('rejects arguments that are not JSON without posting', async () => {
-    await expect(invoke('save_player_note', { big: 1n })).rejects.toMatch(
+    await expect(rawInvoke('save_player_note', { big: 1n })).rejects.toMatch(
       /^arguments are not JSON: /,
     );
     expect(posted).toHaveLength(0);
@@ -97,11 +109,11 @@ describe('over the injected script', () => {
     });
     const first: unknown[] = [];
     const second: unknown[] = [];
-    const stopFirst = await listen<{ state: string }>('console-status', (e) => {
+    const stopFirst = await rawListen('console-status', (e) => {
       first.push(e.payload);
       throw new Error('a failing handler does not stop the others');
     });
-    const stopSecond = await listen<{ state: string }>('console-status', (e) =>
+    const stopSecond = await rawListen('console-status', (e) =>
       second.push(e.payload),
     );
     expect(posted.map((m) => [m.cmd, m.args['event']])).toEqual([
@@ -130,7 +142,7 @@ describe('over the injected script', () => {
   it('drops the handler when the subscription is refused', async () => {
     answer = async () => ({ ok: false, error: 'invalid event name' });
     const seen: unknown[] = [];
-    await expect(listen('bad name!', (e) => seen.push(e.payload))).rejects.toBe(
+    await expect(rawListen('bad name!', (e) => seen.push(e.payload))).rejects.toBe(
       'invalid event name',
     );
     dispatchEvent('bad name!', 1);

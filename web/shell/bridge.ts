@@ -1,6 +1,7 @@
 // The page's side of the bridge to the back end: commands by name with JSON arguments, and
 // named events. The shell injects `window.__orluBridge` at document start; this module is the
-// only place that touches it.
+// only place that touches it. Names and types come from bridge-map.ts.
+import type { CommandAnswer, CommandArgsParam, CommandName, EventName, EventPayload } from './bridge-map';
 
 export interface BridgeEvent<T> {
   readonly event: string;
@@ -36,13 +37,18 @@ function errorText(failure: unknown): string {
   return String(failure);
 }
 
+/** Whether the page runs inside the shell, which injects the bridge before the page's scripts. */
+export function isInsideShell(): boolean {
+  return nativeBridge() !== undefined;
+}
+
 // Calls a command; resolves with its JSON answer, rejects with the bare error text.
-export function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export function invoke<C extends CommandName>(command: C, ...args: CommandArgsParam<C>): Promise<CommandAnswer<C>> {
   const bridge = nativeBridge();
   if (!bridge) return Promise.reject(unavailable);
   try {
-    return bridge.invoke(command, args).then(
-      (value) => value as T,
+    return bridge.invoke(command, (args[0] ?? {}) as Record<string, unknown>).then(
+      (value) => value as CommandAnswer<C>,
       (failure: unknown) => Promise.reject(errorText(failure)),
     );
   } catch (failure) {
@@ -52,13 +58,16 @@ export function invoke<T>(command: string, args: Record<string, unknown> = {}): 
 
 // Subscribes to an event; resolves once the back end has registered the subscription. The
 // returned function unsubscribes (at most once; later calls do nothing).
-export async function listen<T>(event: string, handler: EventHandler<T>): Promise<UnlistenFn> {
+export async function listen<E extends EventName>(
+  event: E,
+  handler: EventHandler<EventPayload<E>>,
+): Promise<UnlistenFn> {
   const bridge = nativeBridge();
   if (!bridge) throw unavailable;
   const handlerId = bridge.registerHandler(event, handler as EventHandler<unknown>);
   let eventId: number;
   try {
-    eventId = await invoke<number>('plugin:event|listen', { event, handler: handlerId });
+    eventId = await invoke('plugin:event|listen', { event, handler: handlerId });
   } catch (failure) {
     bridge.unregisterHandler(event, handlerId);
     throw failure;

@@ -1,6 +1,7 @@
 // A stand-in for the injected bridge in page tests: commands go to a handler of the test's
 // choosing, events are sent with emit().
 import type { EventHandler, NativeBridge } from './bridge';
+import type { EventName, EventPayload } from './bridge-map';
 
 export type CommandHandler = (cmd: string, args: Record<string, unknown>) => unknown;
 
@@ -8,7 +9,7 @@ export interface MockBridge {
   // Every call so far, in order.
   readonly calls: Array<{ cmd: string; args: Record<string, unknown> }>;
   // Delivers an event to the page's registered handlers.
-  emit(event: string, payload: unknown): void;
+  emit<E extends EventName>(event: E, payload: EventPayload<E>): void;
   // Removes the stand-in.
   uninstall(): void;
 }

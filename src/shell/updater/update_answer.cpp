@@ -96,6 +96,7 @@ Result<std::optional<UpdateOffer>> read_update_answer(int status, std::string_vi
   offer.signature = std::move(*signature);
   offer.notes = std::move(*notes);
   offer.date = std::move(*date);
+  offer.raw = answer;
   return std::optional<UpdateOffer>(std::move(offer));
 }
 

@@ -29,6 +29,7 @@ struct UpdateOffer {
   std::optional<std::string> date;
   std::string url;        // the package: the new executable
   std::string signature;  // minisign signature of the package (file text or its Base64)
+  nlohmann::json raw;     // the endpoint's whole answer, handed to the page as it came
 };
 
 // Reads the endpoint's answer: 204 means no update; 200 carries a JSON object {version, notes?,

@@ -280,7 +280,8 @@ Result<nlohmann::json> UpdaterService::run_check(std::optional<std::chrono::mill
                         {"currentVersion", settings_.current_version},
                         {"version", stored->offer.version},
                         {"date", optional(stored->offer.date)},
-                        {"body", optional(stored->offer.notes)}};
+                        {"body", optional(stored->offer.notes)},
+                        {"rawJson", stored->offer.raw}};
 }
 
 Result<nlohmann::json> UpdaterService::run_install(

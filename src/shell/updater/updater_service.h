@@ -39,7 +39,7 @@ struct UpdaterSettings {
 // Largest package accepted (the new executable).
 inline constexpr std::size_t kMaxPackageBytes = 512u * 1024 * 1024;
 
-// `check` answers null or {rid, currentVersion, version, date, body} for a strictly newer
+// `check` answers null or {rid, currentVersion, version, date, body, rawJson} for a strictly newer
 // version; `download_and_install` downloads the offer `rid` with "Started"/"Progress"/
 // "Finished" events on the event named by `onEvent`, verifies its signature against the
 // configured key and only then installs it, answering null. Addresses are https only (TLS

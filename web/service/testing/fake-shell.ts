@@ -1,12 +1,14 @@
 // A fake of the web view's bridge: program commands answered by scripted handlers, events emitted
 // by the test, and the shell's HTTP commands served from a FakeHandler with the body in chunks.
+import type { CommandArgs, CommandName, EventName, EventPayload, InvokeCommand, ListenEvent } from '../../shell/bridge-map';
 import type { ShellBridge, ShellEvent } from '../shell';
 import { bodyText, type FakeHandler, type RecordedRequest } from './fake-http';
 
-export type CommandHandler = (args: Record<string, unknown> | undefined) => unknown;
+/** Answers with anything, so tests can also hand the page malformed answers. */
+export type CommandHandler<C extends CommandName = CommandName> = (args: CommandArgs<C> | undefined) => unknown;
 
 export interface CommandCallRecord {
-  command: string;
+  command: CommandName;
   args: Record<string, unknown> | undefined;
 }
 
@@ -19,9 +21,9 @@ export interface FakeShell extends ShellBridge {
   /** Every call in order, the shell's HTTP commands included. */
   calls: CommandCallRecord[];
   /** A command's answer: a value, a promise, or a thrown text (the rejection). */
-  handle(command: string, handler: CommandHandler): void;
-  emit(event: string, payload: unknown): void;
-  listenerCount(event: string): number;
+  handle<C extends CommandName>(command: C, handler: CommandHandler<C>): void;
+  emit<E extends EventName>(event: E, payload: EventPayload<E>): void;
+  listenerCount(event: EventName): number;
   /** Serves "plugin:http|*"; bodies go out in chunks of `chunkBytes`. */
   serveHttp(handler: FakeHandler, chunkBytes?: number): void;
   httpRequests(): RecordedRequest[];
@@ -35,7 +37,7 @@ function toBase64(bytes: Uint8Array): string {
 }
 
 export function createFakeShell(): FakeShell {
-  const handlers = new Map<string, CommandHandler>();
+  const handlers = new Map<string, (args: unknown) => unknown>();
   const listeners = new Map<string, Set<(event: ShellEvent<unknown>) => void>>();
   const calls: CommandCallRecord[] = [];
   const requests = new Map<number, HttpRequestState>();
@@ -45,13 +47,13 @@ export function createFakeShell(): FakeShell {
 
   const shell: FakeShell = {
     calls,
-    async invoke<T>(command: string, args?: Record<string, unknown>): Promise<T> {
+    invoke: (async (command: CommandName, args?: Record<string, unknown>) => {
       calls.push({ command, args });
       const handler = handlers.get(command);
       if (!handler) throw `unknown command ${command}`;
-      return (await handler(args)) as T;
-    },
-    async listen<T>(event: string, handler: (event: ShellEvent<T>) => void) {
+      return await handler(args);
+    }) as InvokeCommand,
+    listen: (async <T>(event: string, handler: (event: ShellEvent<T>) => void) => {
       const set = listeners.get(event) ?? new Set();
       const wrapped = handler as (event: ShellEvent<unknown>) => void;
       set.add(wrapped);
@@ -59,9 +61,9 @@ export function createFakeShell(): FakeShell {
       return () => {
         set.delete(wrapped);
       };
-    },
+    }) as ListenEvent,
     handle(command, handler) {
-      handlers.set(command, handler);
+      handlers.set(command, handler as (args: unknown) => unknown);
     },
     emit(event, payload) {
       for (const handler of [...(listeners.get(event) ?? [])]) handler({ event, payload });
@@ -71,10 +73,10 @@ export function createFakeShell(): FakeShell {
     commandsCalled: (prefix = '') => calls.map((call) => call.command).filter((name) => name.startsWith(prefix)),
     serveHttp(handler, chunkBytes = 4) {
       shell.handle('plugin:http|fetch', (args) => {
-        const a = args ?? {};
-        const headers = Object.fromEntries(a['headers'] as [string, string][]);
-        const request: RecordedRequest = { url: String(a['url']), method: String(a['method']), headers };
-        if (typeof a['body'] === 'string') request.body = a['body'];
+        if (!args) throw 'missing arguments';
+        const headers = Object.fromEntries(args.headers);
+        const request: RecordedRequest = { url: String(args.url), method: String(args.method), headers };
+        if (typeof args.body === 'string') request.body = args.body;
         recorded.push(request);
         const rid = nextRid++;
         requests.set(rid, { request });

@@ -1,0 +1,156 @@
+// The Draft AI popover of the match screen: the user's side and position, the positions of the
+// heroes already picked, and the recommendations for that draft. The match screen keys it by
+// draftPanelKey, so every match starts it afresh.
+import { Brain, X } from 'lucide-preact';
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import { api } from '../service/api-client';
+import { systemClock, type Clock } from '../service/clock';
+import {
+  DraftRecommender,
+  assignHeroPosition,
+  buildDraftRequest,
+  buildKnownHeroes,
+  draftHeroName,
+  heroRelation,
+  resolveDraftSide,
+  type DraftRecommendationState,
+  type HeroLookup,
+  type HeroPositions,
+  type RecommendDraft,
+} from '../service/draft';
+import type { DraftSide, LiveRosterPlayer } from '../service/records';
+import { DraftRecommendationView } from './DraftRecommendationView';
+
+const POSITIONS = [1, 2, 3, 4, 5];
+const RELATION_TEXT = { ally: 'союзник', enemy: 'противник' } as const;
+const noHeroes: HeroLookup = () => null;
+const recommendThroughService: RecommendDraft = (request, signal) => api.recommendDraft(request, { signal });
+
+export interface DraftAiPanelProps {
+  matchId: number | null;
+  players: LiveRosterPlayer[] | null;
+  viewerId: number | null;
+  /** The team name the game reports for the local player. */
+  teamName: string | null;
+  heroes?: HeroLookup;
+  recommend?: RecommendDraft;
+  clock?: Clock;
+}
+
+const positionValue = (text: string): number | null => (text === '' ? null : Number(text));
+
+// The choice of no position (shown as `none`) and positions 1 to 5.
+function PositionOptions({ none }: { none: string }) {
+  return (
+    <>
+      <option value="">{none}</option>
+      {POSITIONS.map((value) => (
+        <option key={value} value={String(value)}>
+          {value}
+        </option>
+      ))}
+    </>
+  );
+}
+
+export function DraftAiPanel({
+  matchId,
+  players,
+  viewerId,
+  teamName,
+  heroes = noHeroes,
+  recommend = recommendThroughService,
+  clock = systemClock,
+}: DraftAiPanelProps) {
+  const [open, setOpen] = useState(false);
+  const [pickedSide, setPickedSide] = useState<DraftSide | null>(null);
+  const [position, setPosition] = useState<number | null>(null);
+  const [heroPositions, setHeroPositions] = useState<HeroPositions>(() => new Map());
+  const [recommendation, setRecommendation] = useState<DraftRecommendationState>({ status: 'idle' });
+  const [recommender] = useState(() => new DraftRecommender(recommend, clock));
+
+  const derivedSide = resolveDraftSide(players, viewerId, teamName);
+  const side = derivedSide ?? pickedSide;
+  const request = useMemo(
+    () => buildDraftRequest(matchId, side, position, buildKnownHeroes(players, side, heroPositions)),
+    [matchId, side, position, players, heroPositions],
+  );
+  useEffect(() => recommender.update(request, setRecommendation), [recommender, request]);
+  useEffect(() => () => recommender.dispose(), [recommender]);
+
+  const picked = (players ?? []).filter((player) => player.hero_id !== null && player.hero_id > 0);
+  return (
+    <div class="draft-ai">
+      <button type="button" class="icon-button" title="Draft AI" aria-label="Draft AI" aria-expanded={open} onClick={() => setOpen(!open)}>
+        <Brain size={16} aria-hidden="true" />
+      </button>
+      {open && (
+        <div class="draft-popover" role="dialog" aria-label="Draft AI">
+          <header>
+            <div>
+              <p class="eyebrow">Draft AI</p>
+              <h3>Рекомендации</h3>
+            </div>
+            <button type="button" class="icon-button" aria-label="Закрыть" onClick={() => setOpen(false)}>
+              <X size={14} aria-hidden="true" />
+            </button>
+          </header>
+          <div class="draft-controls">
+            <label>
+              Сторона
+              <select
+                value={side ?? ''}
+                disabled={derivedSide !== null}
+                onChange={(event) => setPickedSide((event.currentTarget.value || null) as DraftSide | null)}
+              >
+                <option value="">Выберите</option>
+                <option value="radiant">Radiant</option>
+                <option value="dire">Dire</option>
+              </select>
+            </label>
+            <label>
+              Позиция
+              <select value={position ?? ''} onChange={(event) => setPosition(positionValue(event.currentTarget.value))}>
+                <PositionOptions none="Выберите" />
+              </select>
+            </label>
+          </div>
+          {picked.length > 0 && (
+            <section class="draft-heroes">
+              <h4>Позиции выбранных героев</h4>
+              <ul>
+                {picked.map((player) => {
+                  const heroId = player.hero_id ?? 0;
+                  const name = draftHeroName(heroes, heroId);
+                  const portrait = heroes(heroId)?.image;
+                  const relation = side === null ? null : heroRelation(player, side);
+                  return (
+                    <li key={player.dota_id}>
+                      {portrait ? <img class="hero-portrait" src={portrait} alt="" /> : <span class="hero-portrait placeholder" aria-hidden="true" />}
+                      <span class="draft-hero">{name}</span>
+                      <span class="draft-relation">{relation === null ? '—' : RELATION_TEXT[relation]}</span>
+                      <select
+                        aria-label={`Позиция ${name}`}
+                        value={String(heroPositions.get(player.dota_id)?.position ?? '')}
+                        onChange={(event) =>
+                          setHeroPositions(assignHeroPosition(heroPositions, players ?? [], player.dota_id, positionValue(event.currentTarget.value)))
+                        }
+                      >
+                        <PositionOptions none="—" />
+                      </select>
+                    </li>
+                  );
+                })}
+              </ul>
+            </section>
+          )}
+          <DraftRecommendationView matchId={matchId} state={recommendation} heroes={heroes} />
+          <p class="draft-note">
+            Позиции героев задаются вручную и действуют только для текущего матча. Оценка показывает относительное совпадение с
+            текущим драфтом, а не вероятность победы.
+          </p>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,38 @@
+// The opening-hotkey row of the settings panel. It is built afresh each time the panel opens:
+// it asks the back end for its hotkey and captures a new one from the keyboard.
+import { useEffect, useState } from 'preact/hooks';
+import { HOTKEY_SETTING_TEXTS, HotkeySettingState } from '../service/hotkey-setting';
+import type { HotkeyStorage } from '../service/opening-hotkey';
+import { pageBridge, type InvokeCommand } from '../service/shell';
+import { useObservable } from './use-observable';
+
+export interface HotkeySettingProps {
+  invoke?: InvokeCommand;
+  storage?: HotkeyStorage;
+}
+
+export function HotkeySetting({ invoke = pageBridge.invoke, storage }: HotkeySettingProps) {
+  const [row] = useState(() => new HotkeySettingState({ invoke, target: window, ...(storage && { storage }) }));
+  useEffect(() => {
+    row.start();
+    return () => row.dispose();
+  }, [row]);
+  const view = useObservable(row);
+  return (
+    <section class="settings-row hotkey-setting">
+      <div>
+        <h3>Открыть ORLU</h3>
+        <p class="hotkey-value">{view.capturing ? view.prompt : view.current}</p>
+        <p class="hint">{view.error || HOTKEY_SETTING_TEXTS.hint}</p>
+      </div>
+      <div class="row-actions">
+        <button type="button" onClick={() => (view.capturing ? row.cancelCapture() : void row.beginCapture())}>
+          {view.capturing ? 'Отмена' : 'Изменить'}
+        </button>
+        <button type="button" disabled={row.resetDisabled()} onClick={() => void row.reset()}>
+          Сбросить
+        </button>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,24 @@
+// The update row of the settings panel: the running version, the flow's hint and its one action.
+import { RefreshCw } from 'lucide-preact';
+import { pageUpdateController } from '../service/shell-updater';
+import type { UpdateController } from '../service/update-controller';
+import { updateSettingActionDisabled, updateSettingActionText, updateSettingHint } from '../service/update-presentation';
+import { useObservable } from './use-observable';
+
+export function UpdateSetting({ controller = pageUpdateController }: { controller?: UpdateController }) {
+  const state = useObservable(controller);
+  const hint = updateSettingHint(state);
+  return (
+    <section class="settings-row update-setting">
+      <div>
+        <h3>Обновления</h3>
+        <p>{`Текущая версия: ${state.currentVersion}`}</p>
+        {hint !== null && <p class="hint">{hint}</p>}
+      </div>
+      <button type="button" disabled={updateSettingActionDisabled(state)} onClick={() => void controller.primaryAction()}>
+        <RefreshCw size={14} aria-hidden="true" />
+        {updateSettingActionText(state)}
+      </button>
+    </section>
+  );
+}
