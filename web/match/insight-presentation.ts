@@ -206,9 +206,8 @@ function percentText(value: number | null): string {
   return value === null ? '—' : `${Math.round(value)}%`;
 }
 
-/** The games, wins, losses and win rate line of a hero's tooltip. */
-export function heroRecordLine(hero: HeroRecord): string {
-  const losses = hero.games - hero.wins;
+/** The games, wins, losses (games − wins unless given) and win rate line of a hero's tooltip. */
+export function heroRecordLine(hero: HeroRecord, losses: number = hero.games - hero.wins): string {
   return `${hero.games} игр · ${hero.wins}W ${losses}L · ${percentText(hero.winrate)}`;
 }
 

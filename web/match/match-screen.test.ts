@@ -338,3 +338,21 @@ describe('end of the screen', () => {
     expect(h.shell.listenerCount('match-reset')).toBe(0);
   });
 });
+
+describe('note editor and player card follow the rows', () => {
+  it('closes an editor whose player is neither a row nor a search result, and follows the selected row', async () => {
+    const h = harness();
+    matchDetected(h, MATCH);
+    await h.clock.advance(0);
+    const row = h.screen.view.rows[3]!;
+    h.screen.selectRow(row);
+    h.screen.setSearchResultDotaIds([77]);
+    h.screen.setNoteEditor({ dota_id: 77, draft: 'x', message: '' });
+    expect(h.screen.getState().noteEditor.dota_id).toBe(77);
+    h.screen.setSearchResultDotaIds([]);
+    expect(h.screen.getState().noteEditor.dota_id).toBeNull();
+    h.screen.setNoteEditor({ dota_id: row.verified_dota_account_id, draft: 'x', message: '' });
+    matchDetected(h, OTHER_MATCH);
+    expect(h.screen.getState()).toMatchObject({ selectedRow: null, noteEditor: { dota_id: null } });
+  });
+});

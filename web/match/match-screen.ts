@@ -108,6 +108,8 @@ export interface MatchScreenState {
   complaintGeneration: number;
   /** Names reported in this match, in `normalizeName` form (the complaint flow adds them). */
   reportedNames: ReadonlySet<string>;
+  /** Dota IDs of the overlay's registry-search results; their notes stay editable. */
+  searchResultDotaIds: readonly number[];
 }
 
 /** Values derived from the state, recomputed only when their inputs change. */
@@ -156,6 +158,7 @@ const initialState = (): MatchScreenState => ({
   complaintTarget: null,
   complaintGeneration: 0,
   reportedNames: new Set(),
+  searchResultDotaIds: [],
 });
 
 function samePlayer(a: LocalGsiPlayer, b: LocalGsiPlayer): boolean {
@@ -447,6 +450,10 @@ export class MatchScreen {
 
   setNoteEditor(editor: NoteEditor): void {
     this.update({ noteEditor: editor });
+  }
+
+  setSearchResultDotaIds(ids: readonly number[]): void {
+    if (ids.join(',') !== this.state.searchResultDotaIds.join(',')) this.update({ searchResultDotaIds: [...ids] });
   }
 
   addReportedName(normalizedName: string): void {
@@ -764,7 +771,8 @@ export class MatchScreen {
   /** @internal */ closeOrphanNoteEditor(): void {
     const id = this.state.noteEditor.dota_id;
     if (id === null) return;
-    if (!this.view.rows.some((row) => row.verified_dota_account_id === id)) this.update({ noteEditor: CLOSED_NOTE_EDITOR });
+    const shown = this.view.rows.some((row) => row.verified_dota_account_id === id) || this.state.searchResultDotaIds.includes(id);
+    if (!shown) this.update({ noteEditor: CLOSED_NOTE_EDITOR });
   }
 
   /** @internal */ tellHeartbeatAccount(): void {
@@ -819,7 +827,11 @@ const REACTIONS: readonly Reaction[] = [
   { name: 'selected row', key: (s) => String(s.reactionInputs().rows), run: (s) => s.followSelectedRow() },
   {
     name: 'note editor',
-    key: (s) => `${s.reactionInputs().match}|${s.reactionInputs().rows}|${s.getState().noteEditor.dota_id}`,
+    key: (s) => {
+      const { match, rows } = s.reactionInputs();
+      const { noteEditor, searchResultDotaIds } = s.getState();
+      return `${match}|${rows}|${noteEditor.dota_id}|${searchResultDotaIds.join(',')}`;
+    },
     run: (s) => s.closeOrphanNoteEditor(),
   },
   {
