@@ -3,6 +3,7 @@
 // player keeps the last MAX_SEEN_MATCH_IDS match IDs that guard against counting a match twice.
 import { parseDateText } from '../service/date-text';
 import { isJsonObject, isPositiveId } from '../service/record-checks';
+import { DECIMAL_KEY, pageStorage, readStoredObject, type TextStorage } from './stored-object';
 
 export const ENCOUNTERS_STORAGE_KEY = 'dota-vorn.encounters.v1';
 export const MAX_MATCH_IDS = 20;
@@ -24,13 +25,7 @@ export interface EncounterRecord {
 
 export type EncounterMap = Readonly<Record<string, EncounterRecord>>;
 
-export interface TextStorage {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-}
-
-const pageStorage = (): TextStorage => globalThis.localStorage;
-const DECIMAL_KEY = /^[0-9]+$/;
+export type { TextStorage } from './stored-object';
 
 const isDate = (value: unknown): value is string => typeof value === 'string' && parseDateText(value) !== null;
 const isIdList = (value: unknown, max = Infinity): value is number[] =>
@@ -60,13 +55,8 @@ function readRecord(value: unknown): EncounterRecord | null {
 }
 
 export function loadEncounters(storage: TextStorage = pageStorage()): EncounterMap {
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(storage.getItem(ENCOUNTERS_STORAGE_KEY) ?? '{}');
-  } catch {
-    return {};
-  }
-  if (!isJsonObject(parsed)) return {};
+  const parsed = readStoredObject(storage, ENCOUNTERS_STORAGE_KEY);
+  if (!parsed) return {};
   const map: Record<string, EncounterRecord> = {};
   for (const [key, value] of Object.entries(parsed)) {
     const record = DECIMAL_KEY.test(key) ? readRecord(value) : null;

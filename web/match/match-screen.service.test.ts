@@ -5,8 +5,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest
 import { startFakeService, type FakeService } from '../../tools/fake-service/server.mjs';
 import { liveRoster } from '../service/testing/fixtures';
 import { webFetchTransport } from '../service/transport';
-import { ENCOUNTERS_STORAGE_KEY } from './encounters';
-import { matchDetected, MATCH, OTHER_MATCH, screenHarness, VIEWER, type ScreenHarness } from './testing/screen-harness';
+import { matchDetected, MATCH, OTHER_MATCH, screenHarness, switchSteps, VIEWER, type ScreenHarness } from './testing/screen-harness';
 
 let service: FakeService;
 let h: ScreenHarness | null = null;
@@ -39,13 +38,7 @@ describe('match switch against the fake service', () => {
       matchDetected(harness, match);
       expect(harness.screen.getState()).toMatchObject({ currentMatchId: match, rosterPhase: 'loading', liveRosterMatchId: null });
       await settled(() => expect(harness.screen.getState().insights.status).toBe('ready'));
-      expect(harness.log).toEqual([
-        'command get_local_gsi_snapshot',
-        `GET /api/v1/matches/${match}/live-players`,
-        `GET /api/v1/matches/${match}/friendships`,
-        `storage ${ENCOUNTERS_STORAGE_KEY}`,
-        'POST /api/v1/player-insights/batch',
-      ]);
+      expect(harness.log).toEqual(switchSteps(match));
       const state = harness.screen.getState();
       expect(harness.screen.view.rows.map((row) => row.row_key)).toEqual(Array.from({ length: 10 }, (_, i) => `live:${1000 + i}`));
       expect(state.friendships).toEqual({ matchId: match, data: { relationships: [], accounts: [] } });

@@ -5,6 +5,7 @@ import { ENCOUNTERS_STORAGE_KEY } from './encounters';
 import { ENCOUNTER_SAVE_FAILED_TEXT, STATUS_EXPIRY_MS } from './match-screen';
 import {
   matchDetected,
+  switchSteps,
   MATCH,
   OTHER_MATCH,
   readyService,
@@ -50,13 +51,7 @@ describe('match switch', () => {
     expect(h.screen.getState().rosterPhase).toBe('loading');
     await h.clock.advance(0);
     const steps = h.log.filter((line) => !line.includes('gsi/latest'));
-    expect(steps).toEqual([
-      'command get_local_gsi_snapshot',
-      `GET /api/v1/matches/${MATCH}/live-players`,
-      `GET /api/v1/matches/${MATCH}/friendships`,
-      `storage ${ENCOUNTERS_STORAGE_KEY}`,
-      'POST /api/v1/player-insights/batch',
-    ]);
+    expect(steps).toEqual(switchSteps(MATCH));
     const state = h.screen.getState();
     expect(h.screen.view.rows.map((row) => row.row_key)).toHaveLength(10);
     expect(state.insights.status).toBe('ready');

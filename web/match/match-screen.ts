@@ -50,6 +50,7 @@ import {
   statisticsScopeFor,
   type InsightsAction,
   type InsightsState,
+  type LoadOptions,
   type MatchFriendshipsRecord,
 } from './insights';
 import { LiveRosterLookup } from './live-roster-lookup';
@@ -401,40 +402,30 @@ export class MatchScreen {
   private takeSwitch(id: number): void {
     if (!Number.isSafeInteger(id) || id <= 0 || id === this.currentMatchIdPlain) return;
     this.generation = nextGeneration(this.generation, id);
+    this.enterMatch(id, { intakeWarning: '', reportedNames: new Set() });
+  }
+
+  private takeReset(): void {
+    if (this.currentMatchIdPlain !== null) this.generation = nextGeneration(this.generation, null);
+    this.enterMatch(null, { localPlayer: EMPTY_LOCAL_PLAYER });
+  }
+
+  // What a switch and a reset both clear. The expiry clock follows the current match: a status
+  // accepted for an earlier match must not end this one (an accepted status for it sets it again).
+  private enterMatch(id: number | null, patch: Partial<MatchScreenState>): void {
     this.refreshKeys.activate(id);
     this.currentMatchIdPlain = id;
-    // The expiry clock follows the current match: a status accepted for an earlier match must not
-    // end this one. An accepted status for this match sets it again.
     this.lastAcceptedStatusAt = 0;
     this.rosterLookup.setRoster(null);
     this.update({
       currentMatchId: id,
       contextViewerId: null,
-      intakeWarning: '',
       acceptedStatus: null,
       livePlayers: null,
       liveStatisticsScope: null,
       localRosterFingerprint: null,
-      reportedNames: new Set(),
       insights: IDLE_INSIGHTS,
-    });
-  }
-
-  private takeReset(): void {
-    if (this.currentMatchIdPlain !== null) this.generation = nextGeneration(this.generation, null);
-    this.refreshKeys.activate(null);
-    this.currentMatchIdPlain = null;
-    this.lastAcceptedStatusAt = 0;
-    this.rosterLookup.setRoster(null);
-    this.update({
-      acceptedStatus: null,
-      livePlayers: null,
-      liveStatisticsScope: null,
-      currentMatchId: null,
-      contextViewerId: null,
-      localPlayer: EMPTY_LOCAL_PLAYER,
-      localRosterFingerprint: null,
-      insights: IDLE_INSIGHTS,
+      ...patch,
     });
   }
 
@@ -709,24 +700,29 @@ export class MatchScreen {
     }
     const key = this.currentInsightsKey();
     if (key === null) return;
-    const view = this.view;
     const controller = new AbortController();
     this.insightsRequest = controller;
+    void loadInsightsWithRetries(this.loadOptions(key, currentMatchId, false, controller.signal));
+  }
+
+  // One load for the current roster, viewer and scope; its answers count only in this generation.
+  private loadOptions(key: string, matchId: number, refresh: boolean, signal: AbortSignal): LoadOptions {
+    const view = this.view;
     const generation = this.generation;
-    void loadInsightsWithRetries({
+    return {
       client: this.client,
       key,
-      matchId: currentMatchId,
+      matchId,
       rosterIds: view.rosterIds,
       viewerId: view.requestViewerId,
       currentMatch: this.currentMatchFor(generation),
-      signal: controller.signal,
-      refresh: false,
+      signal,
+      refresh,
       scope: view.statisticsScope,
       dispatch: this.dispatchInsights(generation),
-      deferFailure: true,
+      deferFailure: !refresh,
       clock: this.clock,
-    });
+    };
   }
 
   /** @internal */ scheduleForcedRefresh(): void {
@@ -736,27 +732,14 @@ export class MatchScreen {
     const key = this.currentInsightsKey();
     if (key === null || insights.key !== key || this.refreshKeys.has(key)) return;
     this.refreshKeys.add(key);
+    const controller = new AbortController();
+    const options = this.loadOptions(key, currentMatchId, true, controller.signal);
     const generation = this.generation;
-    const view = this.view;
     this.refreshTimer = this.clock.setTimeout(() => {
       this.refreshTimer = null;
       if (!this.isCurrent(generation)) return;
-      const controller = new AbortController();
       this.refreshRequest = controller;
-      void loadInsights({
-        client: this.client,
-        key,
-        matchId: currentMatchId,
-        rosterIds: view.rosterIds,
-        viewerId: view.requestViewerId,
-        currentMatch: this.currentMatchFor(generation),
-        signal: controller.signal,
-        refresh: true,
-        scope: view.statisticsScope,
-        dispatch: this.dispatchInsights(generation),
-        deferFailure: false,
-        clock: this.clock,
-      });
+      void loadInsights(options);
     }, FORCED_REFRESH_DELAY_MS);
   }
 

@@ -1,13 +1,10 @@
 // The user's private notes per player: stored by the back end, copied here for display; the notes
 // of the former local-storage key are handed to the back end once per start.
-import { isJsonObject } from '../service/record-checks';
 import type { MatchBackend, NotesMap } from './backend';
-import type { TextStorage } from './encounters';
+import { DECIMAL_KEY, pageStorage, readStoredObject, type TextStorage } from './stored-object';
 
 export const LEGACY_NOTES_STORAGE_KEY = 'dota-vorn.player-notes.v1';
 export const MAX_NOTE_CODE_POINTS = 500;
-
-const DECIMAL_KEY = /^[0-9]+$/;
 
 export interface NoteEditor {
   dota_id: number | null;
@@ -17,23 +14,13 @@ export interface NoteEditor {
 
 export const CLOSED_NOTE_EDITOR: NoteEditor = Object.freeze({ dota_id: null, draft: '', message: '' });
 
-export function readLegacyNotes(storage: TextStorage = globalThis.localStorage): Record<string, string> {
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(storage.getItem(LEGACY_NOTES_STORAGE_KEY) ?? '{}');
-  } catch {
-    return {};
-  }
-  if (!isJsonObject(parsed)) return {};
+export function readLegacyNotes(storage: TextStorage = pageStorage()): Record<string, string> {
+  const parsed = readStoredObject(storage, LEGACY_NOTES_STORAGE_KEY) ?? {};
   const notes: Record<string, string> = {};
   for (const [key, value] of Object.entries(parsed)) {
     if (DECIMAL_KEY.test(key) && typeof value === 'string' && value.trim() !== '') notes[key] = value.trim();
   }
   return notes;
-}
-
-export function loadPlayerNotes(backend: Pick<MatchBackend, 'loadPlayerNotes'>, legacy: NotesMap): Promise<NotesMap> {
-  return backend.loadPlayerNotes(legacy);
 }
 
 /** The stored form of a note: trimmed and cut to its first 500 code points. */

@@ -6,7 +6,7 @@ import { createFakeTransport, type FakeAnswer, type RecordedRequest } from '../.
 import { liveRoster, insight } from '../../service/testing/fixtures';
 import { ManualClock } from '../../service/testing/manual-clock';
 import type { HttpTransport } from '../../service/transport';
-import type { TextStorage } from '../encounters';
+import { ENCOUNTERS_STORAGE_KEY, type TextStorage } from '../encounters';
 import { MatchScreen } from '../match-screen';
 
 export const BASE = 'https://service.test';
@@ -132,6 +132,17 @@ export function screenHarness(options: HarnessOptions = {}): ScreenHarness {
     heartbeatAccounts,
     warnings,
   };
+}
+
+/** What a match switch asks, in order: game state, roster, friendships, the history write, insights. */
+export function switchSteps(matchId: number): string[] {
+  return [
+    'command get_local_gsi_snapshot',
+    `GET /api/v1/matches/${matchId}/live-players`,
+    `GET /api/v1/matches/${matchId}/friendships`,
+    `storage ${ENCOUNTERS_STORAGE_KEY}`,
+    'POST /api/v1/player-insights/batch',
+  ];
 }
 
 export function matchDetected(harness: ScreenHarness, matchId: number, viewer: number | null = VIEWER): void {
