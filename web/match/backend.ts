@@ -30,7 +30,8 @@ export function asMatchContext(value: unknown): CurrentMatchContext | null {
 
 function asNotes(value: unknown): NotesMap {
   if (!isJsonObject(value)) throw 'invalid notes answer';
-  return Object.fromEntries(Object.entries(value).filter((entry): entry is [string, string] => typeof entry[1] === 'string'));
+  const notes = Object.entries(value).filter((entry): entry is [string, string] => typeof entry[1] === 'string');
+  return Object.fromEntries(notes);
 }
 
 export interface MatchBackend {

@@ -132,7 +132,12 @@ export function setPersonalTag(map: EncounterMap, dotaId: number, tag: PersonalT
   return { ...map, [String(dotaId)]: { ...record, personal_tag: tag } };
 }
 
-const TAG_LABELS: Readonly<Record<PersonalTag, string>> = { '': '', normal: 'норм', caution: 'осторожно', avoid: 'избегать' };
+const TAG_LABELS: Readonly<Record<PersonalTag, string>> = {
+  '': '',
+  normal: 'норм',
+  caution: 'осторожно',
+  avoid: 'избегать',
+};
 
 /** The label of a tag; undefined for a value outside the set. */
 export function personalTagLabel(tag: string): string | undefined {

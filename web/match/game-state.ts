@@ -122,7 +122,7 @@ export function readLocalGsiPlayer(payload: unknown): LocalGsiPlayer {
   const player = objectOrEmpty(payload['player']);
   const hero = objectOrEmpty(payload['hero']);
   const name = player['name'];
-  const heroText = typeof hero['name'] === 'string' ? hero['name'] : typeof hero['hero_name'] === 'string' ? hero['hero_name'] : '';
+  const heroText = [hero['name'], hero['hero_name']].find((value): value is string => typeof value === 'string') ?? '';
   const heroId = readPositiveId(firstPresent(hero, ['id', 'hero_id']));
   let heroName: string | null = null;
   if (heroText !== '') heroName = heroNameFromInternal(heroText);

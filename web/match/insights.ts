@@ -39,7 +39,10 @@ export function insightsKey(
   return `${matchId}:${rosterIds.join(',')}:viewer:${viewerId ?? ''}:scope:${scope}`;
 }
 
-export function statisticsScopeFor(liveScope: string | null | undefined, gameMode: string | null | undefined): StatisticsScope {
+export function statisticsScopeFor(
+  liveScope: string | null | undefined,
+  gameMode: string | null | undefined,
+): StatisticsScope {
   if (liveScope === 'ranked' || liveScope === 'normal_pvp') return liveScope;
   return gameMode === 'DOTA_GAMEMODE_TURBO' ? 'normal_pvp' : 'ranked';
 }

@@ -175,7 +175,8 @@ export interface ComplaintTarget {
 
 export function complaintTargetOf(row: ParticipantRow): ComplaintTarget {
   const target: ComplaintTarget = { nickname: row.profile_name, confirmedPlayerId: null };
-  if (row.source === 'live' && row.verified_dota_account_id !== null) target.verifiedDotaId = row.verified_dota_account_id;
+  const verified = row.verified_dota_account_id;
+  if (row.source === 'live' && verified !== null) target.verifiedDotaId = verified;
   return target;
 }
 

@@ -3,7 +3,7 @@
 // insights and encounter recording in motion whenever their inputs change. It does not depend on the
 // UI library: views read `getState()` and `subscribe()` to changes.
 //
-// Reactions run after each change in one fixed order (see REACTIONS); each runs only when its inputs'
+// Reactions run after each change in one fixed order (see `reactions`); each runs only when its inputs'
 // key changed, and a change a reaction makes is seen by the reactions after it and by another pass.
 import { api as pageApi, type ApiClient } from '../service/api-client';
 import { systemClock, type Clock, type TimerId } from '../service/clock';
@@ -54,7 +54,7 @@ import {
   type MatchFriendshipsRecord,
 } from './insights';
 import { LiveRosterLookup } from './live-roster-lookup';
-import { LiveRosterPoller, type RosterStatus } from './live-roster-poller';
+import { LiveRosterPoller, type RosterLookup, type RosterStatus } from './live-roster-poller';
 import {
   acceptsMatchContext,
   buildParticipants,
@@ -127,7 +127,10 @@ export interface MatchScreenView {
 
 export interface MatchScreenOptions {
   shell?: ShellBridge;
-  api?: Pick<ApiClient, 'getLiveMatchPlayers' | 'enrichLocalGsiRoster' | 'getMatchFriendships' | 'getPlayerInsights' | 'getLatestGsi'>;
+  api?: Pick<
+    ApiClient,
+    'getLiveMatchPlayers' | 'enrichLocalGsiRoster' | 'getMatchFriendships' | 'getPlayerInsights' | 'getLatestGsi'
+  >;
   clock?: Clock;
   storage?: TextStorage;
   poller?: LiveRosterPoller;
@@ -183,8 +186,8 @@ export function gsiSummaryText(player: LocalGsiPlayer): string {
 
 interface Reaction {
   readonly name: string;
-  key(screen: MatchScreen): string;
-  run(screen: MatchScreen): void;
+  key(): string;
+  run(): void;
 }
 
 // Identity tokens for values that reactions compare by object (live players, rows).
@@ -233,14 +236,17 @@ export class MatchScreen {
   private insightsRequest: AbortController | null = null;
   private refreshTimer: TimerId | null = null;
   private refreshRequest: AbortController | null = null;
-  private lookupFunction: { key: string; fn: (matchId: number, signal: AbortSignal) => ReturnType<LiveRosterLookup['lookup']> } | null = null;
+  private lookupFunction: { key: string; fn: RosterLookup } | null = null;
 
   private readonly reactionKeys = new Map<string, string>();
   private flushing = false;
   private batchDepth = 0;
   private viewCache: { state: MatchScreenState; view: MatchScreenView } | null = null;
-  private rowsCache: { players: LiveRosterPlayer[] | null; status: ConsoleStatusSnapshot | null; rows: ParticipantRow[] } | null =
-    null;
+  private rowsCache: {
+    players: LiveRosterPlayer[] | null;
+    status: ConsoleStatusSnapshot | null;
+    rows: ParticipantRow[];
+  } | null = null;
 
   constructor(options: MatchScreenOptions = {}) {
     this.clock = options.clock ?? systemClock;
@@ -252,7 +258,7 @@ export class MatchScreen {
     this.timers = new KeyedTimers(this.clock);
     this.warn = options.warn ?? ((line) => console.warn(line));
     this.onHeartbeatAccount = options.onHeartbeatAccount;
-    for (const reaction of REACTIONS) this.reactionKeys.set(reaction.name, reaction.key(this));
+    for (const reaction of this.reactions) this.reactionKeys.set(reaction.name, reaction.key());
   }
 
   // ----- reading -----
@@ -276,7 +282,8 @@ export class MatchScreen {
     const s = this.state;
     const rows = this.rows();
     const rosterIds = s.livePlayers ? s.livePlayers.map((player) => player.dota_id) : [];
-    const requestViewerId = s.contextViewerId !== null && rosterIds.includes(s.contextViewerId) ? s.contextViewerId : null;
+    const context = s.contextViewerId;
+    const requestViewerId = context !== null && rosterIds.includes(context) ? context : null;
     const viewerId = viewerIdFromInsights(requestViewerId, s.insights.players);
     const previous = this.viewCache?.view;
     const view: MatchScreenView = {
@@ -295,7 +302,7 @@ export class MatchScreen {
 
   // ----- life -----
 
-  /** Loads the history and notes and starts the game-state poller, the context feed, the reset listener and the expiry check. */
+  /** Loads history and notes; starts the game-state poller, the context feed, the reset listener, the expiry check. */
   start(): void {
     if (this.alive) return;
     this.alive = true;
@@ -487,12 +494,12 @@ export class MatchScreen {
     try {
       for (let pass = 0; pass < 16; pass += 1) {
         let ran = false;
-        for (const reaction of REACTIONS) {
-          const key = reaction.key(this);
+        for (const reaction of this.reactions) {
+          const key = reaction.key();
           if (this.reactionKeys.get(reaction.name) === key) continue;
           this.reactionKeys.set(reaction.name, key);
           ran = true;
-          reaction.run(this);
+          reaction.run();
         }
         if (!ran) break;
       }
@@ -608,7 +615,7 @@ export class MatchScreen {
   }
 
   // A new function whenever the target or the local roster changes, so the poller repolls with it.
-  private currentLookup() {
+  private currentLookup(): RosterLookup {
     const key = this.lookupKey();
     if (this.lookupFunction?.key !== key) {
       const target = this.view.targetSteamId64;
@@ -617,9 +624,9 @@ export class MatchScreen {
     return this.lookupFunction.fn;
   }
 
-  // ----- the reactions, in their fixed order -----
+  // ----- what the reactions do -----
 
-  /** @internal */ resetMatchView(): void {
+  private resetMatchView(): void {
     this.update({
       liveRosterMatchId: null,
       rosterPhase: 'detected',
@@ -629,11 +636,7 @@ export class MatchScreen {
     });
   }
 
-  /** @internal */ wakeGameStatePoller(): void {
-    this.gsiPoller?.wake();
-  }
-
-  /** @internal */ renewRosterSubscription(): void {
+  private renewRosterSubscription(): void {
     this.endRosterSubscription?.();
     this.endRosterSubscription = null;
     const matchId = this.state.currentMatchId;
@@ -656,7 +659,7 @@ export class MatchScreen {
     );
   }
 
-  /** @internal */ renewFriendships(): void {
+  private renewFriendships(): void {
     this.friendshipsRequest?.abort();
     this.friendshipsRequest = null;
     const matchId = this.state.currentMatchId;
@@ -676,11 +679,11 @@ export class MatchScreen {
     );
   }
 
-  /** @internal */ dropViewerRecord(): void {
+  private dropViewerRecord(): void {
     this.storeEncounters(dropViewerEncounter(this.state.encounters, this.view.viewerId));
   }
 
-  /** @internal */ recordMatchEncounters(): void {
+  private recordMatchEncounters(): void {
     const { currentMatchId, livePlayers } = this.state;
     const viewer = this.view.displayViewerId;
     if (currentMatchId === null || !livePlayers || livePlayers.length !== 10 || viewer === null) return;
@@ -690,7 +693,7 @@ export class MatchScreen {
     this.storeEncounters(recordEncounters(this.state.encounters, currentMatchId, ids, time));
   }
 
-  /** @internal */ renewInsights(): void {
+  private renewInsights(): void {
     this.insightsRequest?.abort();
     this.insightsRequest = null;
     const { currentMatchId, livePlayers } = this.state;
@@ -725,7 +728,7 @@ export class MatchScreen {
     };
   }
 
-  /** @internal */ scheduleForcedRefresh(): void {
+  private scheduleForcedRefresh(): void {
     this.cancelForcedRefresh();
     const { insights, currentMatchId } = this.state;
     if (insights.status !== 'ready' || currentMatchId === null) return;
@@ -743,7 +746,7 @@ export class MatchScreen {
     }, FORCED_REFRESH_DELAY_MS);
   }
 
-  /** @internal */ followSelectedRow(): void {
+  private followSelectedRow(): void {
     const selected = this.state.selectedRow;
     if (selected === null) return;
     const id = selected.verified_dota_account_id;
@@ -751,75 +754,62 @@ export class MatchScreen {
     if (next !== selected) this.update({ selectedRow: next });
   }
 
-  /** @internal */ closeOrphanNoteEditor(): void {
+  private closeOrphanNoteEditor(): void {
     const id = this.state.noteEditor.dota_id;
     if (id === null) return;
-    const shown = this.view.rows.some((row) => row.verified_dota_account_id === id) || this.state.searchResultDotaIds.includes(id);
+    const shown =
+      this.view.rows.some((row) => row.verified_dota_account_id === id) || this.state.searchResultDotaIds.includes(id);
     if (!shown) this.update({ noteEditor: CLOSED_NOTE_EDITOR });
   }
 
-  /** @internal */ tellHeartbeatAccount(): void {
-    this.onHeartbeatAccount?.(this.state.localPlayer.account_id ?? this.state.contextViewerId);
-  }
-
-  /** @internal */ reactionInputs(): { match: string; rosterIds: string; players: number; rows: number } {
-    return {
-      match: String(this.state.currentMatchId),
-      rosterIds: this.view.rosterIds.join(','),
-      players: idOf(this.state.livePlayers),
-      rows: idOf(this.view.rows),
-    };
-  }
-
-  /** @internal */ rosterSubscriptionKey(): string {
+  private rosterSubscriptionKey(): string {
     return `${this.state.currentMatchId}|${this.lookupKey()}`;
   }
 
-  /** @internal */ insightInputsKey(): string {
+  private insightInputsKey(): string {
     const view = this.view;
     return `${this.state.currentMatchId}|${view.rosterIds.join(',')}|${view.requestViewerId}|${view.statisticsScope}`;
   }
-}
 
-// The reactions of the screen in the order they run after a change.
-const REACTIONS: readonly Reaction[] = [
-  { name: 'match view', key: (s) => String(s.getState().currentMatchId), run: (s) => s.resetMatchView() },
-  {
-    name: 'game-state poller',
-    key: (s) => `${s.getState().currentMatchId}|${s.getState().consoleReadState}`,
-    run: (s) => s.wakeGameStatePoller(),
-  },
-  { name: 'roster subscription', key: (s) => s.rosterSubscriptionKey(), run: (s) => s.renewRosterSubscription() },
-  {
-    name: 'friendships',
-    key: (s) => `${s.reactionInputs().match}|${s.reactionInputs().rosterIds}`,
-    run: (s) => s.renewFriendships(),
-  },
-  { name: 'viewer record', key: (s) => String(s.view.viewerId), run: (s) => s.dropViewerRecord() },
-  {
-    name: 'encounters',
-    key: (s) => `${s.reactionInputs().match}|${s.reactionInputs().players}|${s.view.displayViewerId}`,
-    run: (s) => s.recordMatchEncounters(),
-  },
-  { name: 'insights', key: (s) => s.insightInputsKey(), run: (s) => s.renewInsights() },
-  {
-    name: 'forced refresh',
-    key: (s) => `${s.getState().insights.status}|${s.getState().insights.key}|${s.insightInputsKey()}`,
-    run: (s) => s.scheduleForcedRefresh(),
-  },
-  { name: 'selected row', key: (s) => String(s.reactionInputs().rows), run: (s) => s.followSelectedRow() },
-  {
-    name: 'note editor',
-    key: (s) => {
-      const { match, rows } = s.reactionInputs();
-      const { noteEditor, searchResultDotaIds } = s.getState();
-      return `${match}|${rows}|${noteEditor.dota_id}|${searchResultDotaIds.join(',')}`;
+  // The reactions in the order they run after a change; each runs when its key changed.
+  private readonly reactions: readonly Reaction[] = [
+    { name: 'match view', key: () => String(this.state.currentMatchId), run: () => this.resetMatchView() },
+    {
+      name: 'game-state poller',
+      key: () => `${this.state.currentMatchId}|${this.state.consoleReadState}`,
+      run: () => this.gsiPoller?.wake(),
     },
-    run: (s) => s.closeOrphanNoteEditor(),
-  },
-  {
-    name: 'heartbeat account',
-    key: (s) => `${s.getState().localPlayer.account_id}|${s.getState().contextViewerId}`,
-    run: (s) => s.tellHeartbeatAccount(),
-  },
-];
+    { name: 'roster subscription', key: () => this.rosterSubscriptionKey(), run: () => this.renewRosterSubscription() },
+    {
+      name: 'friendships',
+      key: () => `${this.state.currentMatchId}|${this.view.rosterIds.join(',')}`,
+      run: () => this.renewFriendships(),
+    },
+    { name: 'viewer record', key: () => String(this.view.viewerId), run: () => this.dropViewerRecord() },
+    {
+      name: 'encounters',
+      key: () => `${this.state.currentMatchId}|${idOf(this.state.livePlayers)}|${this.view.displayViewerId}`,
+      run: () => this.recordMatchEncounters(),
+    },
+    { name: 'insights', key: () => this.insightInputsKey(), run: () => this.renewInsights() },
+    {
+      name: 'forced refresh',
+      key: () => `${this.state.insights.status}|${this.state.insights.key}|${this.insightInputsKey()}`,
+      run: () => this.scheduleForcedRefresh(),
+    },
+    { name: 'selected row', key: () => String(idOf(this.view.rows)), run: () => this.followSelectedRow() },
+    {
+      name: 'note editor',
+      key: () => {
+        const { currentMatchId, noteEditor, searchResultDotaIds } = this.state;
+        return `${currentMatchId}|${idOf(this.view.rows)}|${noteEditor.dota_id}|${searchResultDotaIds.join(',')}`;
+      },
+      run: () => this.closeOrphanNoteEditor(),
+    },
+    {
+      name: 'heartbeat account',
+      key: () => `${this.state.localPlayer.account_id}|${this.state.contextViewerId}`,
+      run: () => this.onHeartbeatAccount?.(this.state.localPlayer.account_id ?? this.state.contextViewerId),
+    },
+  ];
+}

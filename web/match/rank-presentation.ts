@@ -28,7 +28,13 @@ function immortalMedalKey(place: number | null): string {
 export function rankBadgeFor(tier: number | null, leaderboard: number | null): NativeRankPresentation | null {
   if (tier === IMMORTAL_TIER) {
     const place = Number.isInteger(leaderboard) && (leaderboard as number) > 0 ? (leaderboard as number) : null;
-    return { medal_tier: 8, stars: null, leaderboard_rank: place, medal_asset_key: immortalMedalKey(place), stars_asset_key: null };
+    return {
+      medal_tier: 8,
+      stars: null,
+      leaderboard_rank: place,
+      medal_asset_key: immortalMedalKey(place),
+      stars_asset_key: null,
+    };
   }
   const value = tier ?? 0;
   const medal = Math.floor(value / 10);
