@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { liveRoster, rosterPlayer } from '../service/testing/fixtures';
+import { insight, liveRoster, rosterPlayer } from '../service/testing/fixtures';
 import type { ConsoleStatusSnapshot } from './console-status';
 import { ENCOUNTERS_STORAGE_KEY } from './encounters';
 import { ENCOUNTER_SAVE_FAILED_TEXT, STATUS_EXPIRY_MS } from './match-screen';
@@ -349,5 +349,44 @@ describe('note editor and player card follow the rows', () => {
     h.screen.setNoteEditor({ dota_id: row.verified_dota_account_id, draft: 'x', message: '' });
     matchDetected(h, OTHER_MATCH);
     expect(h.screen.getState()).toMatchObject({ selectedRow: null, noteEditor: { dota_id: null } });
+  });
+});
+
+describe('rows and viewer', () => {
+  it('replaces ten status rows with live rows once the live roster arrives', async () => {
+    let ready = false;
+    const h = harness({
+      route: (request, url) => (url.pathname.endsWith('/live-players') && !ready ? { status: 202 } : readyService(request, url)),
+    });
+    h.screen.onConsoleStatus(status(MATCH));
+    await h.clock.advance(0);
+    expect(h.screen.view.rows.map((row) => row.source)).toEqual(Array(10).fill('status'));
+    ready = true;
+    await h.clock.advance(2200);
+    expect(h.screen.view.rows.map((row) => row.row_key)).toEqual(Array.from({ length: 10 }, (_, i) => `live:${1000 + i}`));
+  });
+
+  it('takes the viewer the service flags when the context viewer is not in the roster, and records for that viewer', async () => {
+    const route: ServiceRoute = (request, url) => {
+      if (!url.pathname.endsWith('/batch')) return readyService(request, url);
+      const ids = JSON.parse(request.body!).dota_ids as number[];
+      return { status: 200, body: { players: ids.map((id) => insight(id, { is_viewer: id === 1004 })) } };
+    };
+    const h = harness({ route });
+    matchDetected(h, MATCH, 4242);
+    await h.clock.advance(0);
+    expect(JSON.parse(h.requestsTo('/batch')[0]!.body!)).not.toHaveProperty('viewer_dota_id');
+    expect(h.screen.view).toMatchObject({ requestViewerId: null, viewerId: 1004, displayViewerId: 1004 });
+    expect(h.screen.getState().encounters['1004']).toBeUndefined();
+    expect(Object.keys(h.screen.getState().encounters)).toHaveLength(9);
+  });
+
+  it('resets whatever match is current on a "menu" game state without a map block', async () => {
+    const h = harness();
+    matchDetected(h, MATCH);
+    gsi(h, { player: { activity: 'menu' } });
+    await h.clock.advance(2000);
+    expect(h.screen.getState().currentMatchId).toBeNull();
+    expect(h.screen.view.rows).toEqual([]);
   });
 });

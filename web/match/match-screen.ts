@@ -357,8 +357,10 @@ export class MatchScreen {
 
   /** Every snapshot the console-log panel receives: the read state always, the status block when found or empty. */
   onConsoleStatus(status: ConsoleStatusSnapshot): void {
-    this.setConsoleReadState(status.state);
-    if (status.state === 'found' || status.state === 'empty') this.handleConsoleStatus(status);
+    this.batch(() => {
+      this.setConsoleReadState(status.state);
+      if (status.state === 'found' || status.state === 'empty') this.takeConsoleStatus(status);
+    });
   }
 
   setConsoleReadState(state: ConsoleReadState): void {
