@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import type { KeyValueStorage } from '../service/installation-id';
 import {
   dropViewerEncounter,
   encounterSummary,
@@ -11,14 +12,13 @@ import {
   saveEncounters,
   setPersonalTag,
   type EncounterMap,
-  type TextStorage,
 } from './encounters';
 import { applyNoteLocally, CLOSED_NOTE_EDITOR, readLegacyNotes, savePlayerNote, settleNoteEditor } from './notes';
 
 const T0 = '2024-05-01T12:00:00.000Z';
 const T1 = '2024-05-02T12:00:00.000Z';
 
-function memoryStorage(items: Record<string, string> = {}): TextStorage & { items: Record<string, string> } {
+function memoryStorage(items: Record<string, string> = {}): KeyValueStorage & { items: Record<string, string> } {
   return {
     items,
     getItem: (key) => items[key] ?? null,

@@ -3,7 +3,8 @@
 // player keeps the last MAX_SEEN_MATCH_IDS match IDs that guard against counting a match twice.
 import { parseDateText } from '../service/date-text';
 import { isJsonObject, isPositiveId } from '../service/record-checks';
-import { DECIMAL_KEY, pageStorage, readStoredObject, type TextStorage } from './stored-object';
+import type { KeyValueStorage } from '../service/installation-id';
+import { DECIMAL_KEY, pageStorage, readStoredObject } from './stored-object';
 
 export const ENCOUNTERS_STORAGE_KEY = 'dota-vorn.encounters.v1';
 export const MAX_MATCH_IDS = 20;
@@ -25,7 +26,6 @@ export interface EncounterRecord {
 
 export type EncounterMap = Readonly<Record<string, EncounterRecord>>;
 
-export type { TextStorage } from './stored-object';
 
 const isDate = (value: unknown): value is string => typeof value === 'string' && parseDateText(value) !== null;
 const isIdList = (value: unknown, max = Infinity): value is number[] =>
@@ -54,7 +54,7 @@ function readRecord(value: unknown): EncounterRecord | null {
   return record;
 }
 
-export function loadEncounters(storage: TextStorage = pageStorage()): EncounterMap {
+export function loadEncounters(storage: KeyValueStorage = pageStorage()): EncounterMap {
   const parsed = readStoredObject(storage, ENCOUNTERS_STORAGE_KEY);
   if (!parsed) return {};
   const map: Record<string, EncounterRecord> = {};
@@ -66,7 +66,7 @@ export function loadEncounters(storage: TextStorage = pageStorage()): EncounterM
 }
 
 /** True when written; false when the storage refused (full, blocked). */
-export function saveEncounters(map: EncounterMap, storage: TextStorage = pageStorage()): boolean {
+export function saveEncounters(map: EncounterMap, storage: KeyValueStorage = pageStorage()): boolean {
   try {
     storage.setItem(ENCOUNTERS_STORAGE_KEY, JSON.stringify(map));
     return true;

@@ -7,6 +7,7 @@
 // key changed, and a change a reaction makes is seen by the reactions after it and by another pass.
 import { api as pageApi, type ApiClient } from '../service/api-client';
 import { systemClock, type Clock, type TimerId } from '../service/clock';
+import type { KeyValueStorage } from '../service/installation-id';
 import { toSteamId64 } from '../service/names';
 import type { LiveRosterPlayer, StatisticsScope } from '../service/records';
 import { pageShell, type ShellBridge } from '../service/shell';
@@ -26,7 +27,6 @@ import {
   setPersonalTag,
   type EncounterMap,
   type PersonalTag,
-  type TextStorage,
 } from './encounters';
 import {
   buildLocalGsiRoster,
@@ -132,7 +132,7 @@ export interface MatchScreenOptions {
     'getLiveMatchPlayers' | 'enrichLocalGsiRoster' | 'getMatchFriendships' | 'getPlayerInsights' | 'getLatestGsi'
   >;
   clock?: Clock;
-  storage?: TextStorage;
+  storage?: KeyValueStorage;
   poller?: LiveRosterPoller;
   /** Told the Dota account the heartbeat should carry whenever it changes. */
   onHeartbeatAccount?: (dotaId: number | null) => void;
@@ -210,7 +210,7 @@ export class MatchScreen {
   private readonly clock: Clock;
   private readonly backend: MatchBackend;
   private readonly client: NonNullable<MatchScreenOptions['api']>;
-  private readonly storage: TextStorage | null;
+  private readonly storage: KeyValueStorage | null;
   private readonly poller: LiveRosterPoller;
   private readonly rosterLookup: LiveRosterLookup;
   private readonly warn: (line: string) => void;

@@ -1,7 +1,8 @@
 // The user's private notes per player: stored by the back end, copied here for display; the notes
 // of the former local-storage key are handed to the back end once per start.
 import type { MatchBackend, NotesMap } from './backend';
-import { DECIMAL_KEY, pageStorage, readStoredObject, type TextStorage } from './stored-object';
+import type { KeyValueStorage } from '../service/installation-id';
+import { DECIMAL_KEY, pageStorage, readStoredObject } from './stored-object';
 
 export const LEGACY_NOTES_STORAGE_KEY = 'dota-vorn.player-notes.v1';
 export const MAX_NOTE_CODE_POINTS = 500;
@@ -14,7 +15,7 @@ export interface NoteEditor {
 
 export const CLOSED_NOTE_EDITOR: NoteEditor = Object.freeze({ dota_id: null, draft: '', message: '' });
 
-export function readLegacyNotes(storage: TextStorage = pageStorage()): Record<string, string> {
+export function readLegacyNotes(storage: KeyValueStorage = pageStorage()): Record<string, string> {
   const parsed = readStoredObject(storage, LEGACY_NOTES_STORAGE_KEY) ?? {};
   const notes: Record<string, string> = {};
   for (const [key, value] of Object.entries(parsed)) {

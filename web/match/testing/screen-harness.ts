@@ -6,7 +6,8 @@ import { createFakeTransport, type FakeAnswer, type RecordedRequest } from '../.
 import { liveRoster, insight } from '../../service/testing/fixtures';
 import { ManualClock } from '../../service/testing/manual-clock';
 import type { HttpTransport } from '../../service/transport';
-import { ENCOUNTERS_STORAGE_KEY, type TextStorage } from '../encounters';
+import type { KeyValueStorage } from '../../service/installation-id';
+import { ENCOUNTERS_STORAGE_KEY } from '../encounters';
 import { MatchScreen } from '../match-screen';
 
 export const BASE = 'https://service.test';
@@ -30,7 +31,7 @@ export const readyService: ServiceRoute = (request, url) => {
   return undefined;
 };
 
-export function memoryStorage(log?: string[]): TextStorage & { items: Map<string, string>; failWrites: boolean } {
+export function memoryStorage(log?: string[]): KeyValueStorage & { items: Map<string, string>; failWrites: boolean } {
   const items = new Map<string, string>();
   const storage = {
     items,
