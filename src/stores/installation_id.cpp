@@ -9,8 +9,10 @@ namespace {
 
 constexpr std::string_view kTempTemplate = ".installation-id-{}-{}.tmp";
 constexpr std::string_view kNoParent = "installation ID path has no parent";
-// The file holds 37 bytes; a much larger one cannot be an ID file and is not read whole.
-constexpr std::size_t kMaxIdFileBytes = 65'536;
+// The file holds 37 bytes, but white space around the ID is allowed; a file beyond this is
+// refused as unreadable (and kept) rather than read without bound.
+constexpr std::size_t kMaxIdFileBytes = 1024 * 1024;
+constexpr std::string_view kUnreadableFile = "installation ID file unreadable: ";
 
 }  // namespace
 
@@ -59,6 +61,9 @@ Result<std::string> initialize_installation_id(const StoreContext& context,
       known = *id;
       return std::move(*id);
     }
+  } else if (context.files.exists(path)) {
+    // The file may hold the user's ID: never replace what could not be read.
+    return error(std::string(kUnreadableFile) + stored.error());
   }
 
   std::string candidate;

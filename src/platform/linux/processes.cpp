@@ -1,7 +1,6 @@
 #include "platform/processes.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/linux/regular_file.h"
 #include "platform/linux/system_error.h"
 
 namespace orlu::platform {
@@ -29,21 +29,12 @@ struct StatLine {
 };
 
 std::optional<std::string> read_small_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  linux_impl::OpenedForReading opened = linux_impl::open_regular_file(path);
+  if (opened.outcome != linux_impl::OpenedForReading::Outcome::ok)
     return std::nullopt;
-  std::string content(kStatBytes, '\0');
-  std::size_t used = 0;
-  while (used < content.size()) {
-    const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break;
-    used += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  content.resize(used);
+  std::string content;
+  if (!linux_impl::read_up_to(opened.fd.get(), kStatBytes, content))
+    return std::nullopt;
   return content;
 }
 
