@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/result.h"
 
@@ -34,6 +35,8 @@ class FileSystem {
   // Flushes a folder's entries to disk, so a rename inside it survives a crash.
   virtual Status sync_directory(const Path& path) = 0;
   virtual bool exists(const Path& path) = 0;
+  // The names of a folder's entries, in no particular order ("." and ".." left out).
+  virtual Result<std::vector<std::string>> list_folder(const Path& path) = 0;
 };
 
 // The operating system's file system.

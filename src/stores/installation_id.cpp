@@ -56,6 +56,7 @@ Result<std::string> initialize_installation_id(const StoreContext& context,
     return Error{folder.error()};
   }
   const platform::Path path = folder.value() / std::string(kInstallationIdFileName);
+  remove_stale_temp_files(context, folder.value(), kTempTemplate);
   if (Result<std::string> stored = context.files.read_file(path, kMaxIdFileBytes)) {
     if (std::optional<std::string> id = normalize_installation_id(stored.value())) {
       known = *id;

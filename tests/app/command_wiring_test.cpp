@@ -80,9 +80,10 @@ struct RealWorld {
   console_status::ConsoleLogHost host{console_status::real_console_watcher_system(), events,
                                       environment, platform::real_file_system()};
   console_status::ConsoleLogWatcherCell watcher;
-  stores::StoreContext store_context{platform::real_file_system(), environment,
-                                     platform::real_random(), platform::real_clock(),
-                                     platform::current_process_id()};
+  stores::StoreContext store_context{
+      platform::real_file_system(),   environment,
+      platform::real_random(),        platform::real_clock(),
+      platform::current_process_id(), platform::real_process_table()};
   stores::PlayerNotesState notes;
   stores::InstallationIdState installation_id;
   CommandContext context;

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -66,6 +67,9 @@ class FaultyFileSystem : public platform::FileSystem {
     return real().sync_directory(path);
   }
   bool exists(const platform::Path& path) override { return real().exists(path); }
+  Result<std::vector<std::string>> list_folder(const platform::Path& path) override {
+    return real().list_folder(path);
+  }
 
  private:
   static platform::FileSystem& real() { return platform::real_file_system(); }

@@ -1,9 +1,11 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <system_error>
 
 #include "platform/files.h"
@@ -77,6 +79,22 @@ class LinuxFileSystem final : public FileSystem {
     if (::fsync(fd.get()) != 0)
       return system_error(errno);
     return {};
+  }
+
+  Result<std::vector<std::string>> list_folder(const Path& path) override {
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(path.c_str()), ::closedir);
+    if (!folder)
+      return system_error(errno);
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder.get())) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..")
+        names.emplace_back(name);
+    }
+    if (errno != 0)
+      return system_error(errno);
+    return names;
   }
 
   bool exists(const Path& path) override {
