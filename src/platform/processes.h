@@ -23,7 +23,8 @@ struct ProcessIdentity {
 
 struct ProcessEntry {
   ProcessIdentity id;
-  // The image file name the system gives for the process (on Linux its command name).
+  // The command name the system gives for the process (on Linux 15 bytes at most, and any of
+  // its threads may change it): for display, never to recognise a program.
   std::string image_name;
 };
 
@@ -35,6 +36,13 @@ class ProcessTable {
   virtual Result<std::vector<ProcessEntry>> list() = 0;
   // The full path of the process's image file; empty when it is gone or may not be queried.
   virtual std::optional<Path> image_path(std::uint32_t pid) = 0;
+  // The first word of the process's command line (argv[0]) as the process set it; a program
+  // run by Wine shows its Windows image path there. Empty when it is gone or may not be read.
+  // Tables that know no command lines answer empty.
+  virtual std::optional<std::string> first_argument(std::uint32_t pid) {
+    (void)pid;
+    return std::nullopt;
+  }
   // True while this very process (ID and start time) runs and has not exited.
   virtual bool is_alive(const ProcessIdentity& process) = 0;
   // Whole seconds since this very process started; empty when it is gone or the times fail.

@@ -28,12 +28,12 @@ struct StatLine {
   std::uint64_t start_time = 0;
 };
 
-std::optional<std::string> read_small_file(const std::string& path) {
+std::optional<std::string> read_small_file(const std::string& path, std::size_t max_bytes) {
   linux_impl::OpenedForReading opened = linux_impl::open_regular_file(path);
   if (opened.outcome != linux_impl::OpenedForReading::Outcome::ok)
     return std::nullopt;
   std::string content;
-  if (!linux_impl::read_up_to(opened.fd.get(), kStatBytes, content))
+  if (!linux_impl::read_up_to(opened.fd.get(), max_bytes, content))
     return std::nullopt;
   return content;
 }
@@ -41,7 +41,7 @@ std::optional<std::string> read_small_file(const std::string& path) {
 // Reads "/proc/<pid>/stat": "pid (command) state ppid ... starttime ..."; the command may hold
 // spaces and parentheses, so the fields after it are counted from its last ")".
 std::optional<StatLine> read_stat(std::uint32_t pid) {
-  const auto text = read_small_file("/proc/" + std::to_string(pid) + "/stat");
+  const auto text = read_small_file("/proc/" + std::to_string(pid) + "/stat", kStatBytes);
   if (!text)
     return std::nullopt;
   const std::size_t open = text->find('(');
@@ -113,6 +113,16 @@ class LinuxProcessTable final : public ProcessTable {
       return std::nullopt;
     target.resize(static_cast<std::size_t>(length));
     return Path(target);
+  }
+
+  std::optional<std::string> first_argument(std::uint32_t pid) override {
+    const auto text = read_small_file("/proc/" + std::to_string(pid) + "/cmdline", kImagePathBytes);
+    if (!text)
+      return std::nullopt;
+    std::string first = text->substr(0, text->find('\0'));
+    if (first.empty())
+      return std::nullopt;
+    return first;
   }
 
   bool is_alive(const ProcessIdentity& process) override {
