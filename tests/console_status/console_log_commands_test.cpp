@@ -381,5 +381,18 @@ TEST(ConsolePollPass, APassThatThrowsPoisonsTheWatcherAndEndsTheLoop) {
   EXPECT_EQ(console_status_snapshot(f.cell).error(), "console watcher unavailable");
 }
 
+TEST(StartConsoleWatcher, APipeInPlaceOfTheConfigurationFileGivesTheDefaultPath) {
+  CommandFixture f;
+  f.environment.values["HOME"] = "/home/u";
+  fs::create_directories(f.config_file.parent_path());
+  ASSERT_EQ(::mkfifo(f.config_file.c_str(), 0600), 0);
+  EXPECT_EQ(load_console_log_path(f.environment, f.files), std::nullopt);
+  int passes = 0;
+  auto thread = start_console_watcher(f.host, f.cell, [&passes] { return ++passes <= 1; });
+  ASSERT_TRUE(thread.ok());
+  thread->join();
+  EXPECT_EQ(f.state().log_path, default_console_log_path(f.environment));
+}
+
 }  // namespace
 }  // namespace orlu::console_status

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "dota_installation/library_folders.h"
@@ -192,6 +194,18 @@ TEST(FindDotaInSteamLibraries, TakesAtMostSixtyFourLibraries) {
       EXPECT_EQ(found->root, root);
     }
   }
+}
+
+TEST(FindDotaInSteamLibraries, APipeInPlaceOfTheLibraryListIsPassedOver) {
+  testing::TempDir dir;
+  const Path steam = dir.path() / "steam";
+  fs::create_directories(steam / "steamapps");
+  ASSERT_EQ(::mkfifo((steam / "steamapps" / "libraryfolders.vdf").c_str(), 0600), 0);
+  const Path root = make_game(steam);
+  testing::FaultyFileSystem files;
+  const auto found = find_dota_in_steam_libraries(std::nullopt, {steam}, files);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->root, root);
 }
 
 }  // namespace

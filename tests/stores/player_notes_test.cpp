@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
@@ -451,6 +454,17 @@ TEST(PlayerNotesFile, LoadRemovesTemporaryFilesOfSavesThatWereKilled) {
       expected.insert(stale);
     EXPECT_EQ(fx.entries(), expected);
   }
+}
+
+TEST(PlayerNotesFile, APipeInPlaceOfTheFileLoadsEmptyAtOnceAndIsKeptAside) {
+  StoreFixture fx;
+  std::filesystem::create_directories(fx.data_dir());
+  ASSERT_EQ(::mkfifo((fx.data_dir() / kNotesFile).c_str(), 0600), 0);
+  PlayerNotesState state;
+  EXPECT_EQ(load(fx, state), nlohmann::json::object());
+  ASSERT_TRUE(save_player_note(fx.context(), state, 9, "nine"));
+  EXPECT_EQ(fx.read(kNotesFile), notes_file({{"9", "nine", "1700000000"}}));
+  EXPECT_EQ(fx.entries().size(), 2u);  // the pipe, moved aside
 }
 
 }  // namespace
