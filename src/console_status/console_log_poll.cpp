@@ -42,7 +42,16 @@ void console_watcher_pass(const ConsoleLogHost& host, ConsoleLogWatcherCell& cel
   // and storing the outcome back.
   std::optional<ConsoleLogWatcher> work;
   if (auto lock = cell.lock()) {
-    work = **lock;
+    ConsoleLogWatcher& live = **lock;
+    // The reader's buffers belong to the pass alone (no command reads them): they move, the
+    // small rest is copied.
+    PendingLine pending = std::move(live.pending_bytes);
+    StatusParserState parser = std::move(live.status_parser);
+    live.pending_bytes = {};
+    live.status_parser = {};
+    work = live;
+    work->pending_bytes = std::move(pending);
+    work->status_parser = std::move(parser);
   } else {
     return;
   }

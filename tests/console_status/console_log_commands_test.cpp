@@ -326,6 +326,22 @@ TEST(ConsolePollPass, RunsItsIoWithTheLockReleasedSoCommandsAnswerMeanwhile) {
   EXPECT_EQ(f.events.names().back(), "console-status");
 }
 
+TEST(ConsolePollPass, ALineSplitAcrossPassesIsRecognisedOnceAfterItsSecondHalf) {
+  CommandFixture f;
+  run_game_with_log(f, "");
+  const Path log = f.dir.path() / "dota 2 beta" / "game" / "dota" / "console.log";
+  one_pass(f);  // the start-up scan
+  std::ofstream(log, std::ios::binary | std::ios::app) << "06/15 12:00:05 Lobby Mat";
+  f.system.advance(1);
+  one_pass(f);
+  EXPECT_FALSE(f.state().current_match_id);
+  std::ofstream(log, std::ios::binary | std::ios::app) << "chID: 5550002\n";
+  f.system.advance(1);
+  one_pass(f);
+  EXPECT_EQ(f.state().current_match_id, 5550002U);
+  EXPECT_EQ(f.events.names().back(), "match-id-detected");
+}
+
 TEST(ConsolePollPass, APathSetDuringThePassWinsAndResetsTheReader) {
   CommandFixture f;
   run_game_with_log(f, std::string(kBlockOne));
