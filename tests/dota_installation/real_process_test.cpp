@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "dota_installation/dota_process.h"
 #include "dota_installation/installation_search.h"
@@ -112,6 +114,10 @@ TEST(RealProcessTable, TheGameUnderWineIsKnownByTheWindowsImageItsLoaderRuns) {
   const auto pid = static_cast<std::uint32_t>(child);
 
   OnlyOneProcess table(pid);
+  // The spawner returns once the new program replaces the old one, a moment before the kernel
+  // has laid out its arguments: wait for them (a readiness wait, not a measured time).
+  for (int tries = 0; tries < 5000 && !table.first_argument(pid); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(table.first_argument(pid), program);
   EXPECT_EQ(process_image_name(table, pid), "dota2.exe");
   EXPECT_EQ(find_dota_process(table).pid, pid);
