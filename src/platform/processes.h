@@ -21,11 +21,10 @@ struct ProcessIdentity {
   friend bool operator==(const ProcessIdentity&, const ProcessIdentity&) = default;
 };
 
+// One process of the list. Programs are recognised by their image (see the game-process test),
+// never by the system's short command name, which any of their threads may change.
 struct ProcessEntry {
   ProcessIdentity id;
-  // The command name the system gives for the process (on Linux 15 bytes at most, and any of
-  // its threads may change it): for display, never to recognise a program.
-  std::string image_name;
 };
 
 class ProcessTable {

@@ -89,10 +89,9 @@ TEST(ProcessImageName, TheExecutablesFileNameOrTheProgramAWineLoaderRuns) {
   }
 }
 
-TEST(FindDotaProcess, FirstGameProcessByItsExecutableNotItsCommandName) {
+TEST(FindDotaProcess, FirstGameProcessByItsImageName) {
   FakeProcessTable table;
-  // The command name is the kernel's 15-byte, renamable one: it decides nothing.
-  table.entries = {{{10, 1}, "dota2.exe"}, {{20, 7}, "wine64-preload"}, {{30, 9}, "x"}};
+  table.entries = {{{10, 1}}, {{20, 7}}, {{30, 9}}};
   table.paths[10] = "/usr/bin/bash";
   table.paths[20] = "/usr/bin/wine64-preloader";
   table.arguments[20] = "C:\\games\\dota 2 beta\\game\\bin\\win64\\dota2.exe";
@@ -113,7 +112,7 @@ TEST(FindDotaProcess, FirstGameProcessByItsExecutableNotItsCommandName) {
   EXPECT_EQ(found.pid, 20U);
   EXPECT_FALSE(found.image_path);
 
-  table.entries = {{{10, 1}, "dota2"}, {{11, 1}, "dota2.exe"}};
+  table.entries = {{{10, 1}}, {{11, 1}}};
   table.paths[11] = "/games/dota2.exe.bak";
   found = find_dota_process(table);
   EXPECT_FALSE(found.running);

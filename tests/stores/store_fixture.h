@@ -50,7 +50,7 @@ class ListedProcesses final : public platform::ProcessTable {
       return error("no process list");
     std::vector<platform::ProcessEntry> entries;
     for (const std::uint32_t pid : running)
-      entries.push_back(platform::ProcessEntry{{pid, 1}, "other"});
+      entries.push_back(platform::ProcessEntry{{pid, 1}});
     return entries;
   }
   std::optional<platform::Path> image_path(std::uint32_t) override { return std::nullopt; }

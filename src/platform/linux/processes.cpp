@@ -23,7 +23,6 @@ constexpr std::size_t kImagePathBytes = 32768;
 constexpr std::size_t kStatBytes = 4096;
 
 struct StatLine {
-  std::string command;
   char state = '?';
   std::uint64_t start_time = 0;
 };
@@ -49,7 +48,6 @@ std::optional<StatLine> read_stat(std::uint32_t pid) {
   if (open == std::string::npos || close == std::string::npos || close < open)
     return std::nullopt;
   StatLine line;
-  line.command = text->substr(open + 1, close - open - 1);
   std::string_view rest = std::string_view(*text).substr(close + 1);
   // Fields after the command: state is the 1st, starttime the 20th.
   for (int field = 1; field <= 20; ++field) {
@@ -98,7 +96,7 @@ class LinuxProcessTable final : public ProcessTable {
       const auto stat = read_stat(*pid);
       if (!stat || has_exited(stat->state))
         continue;
-      entries.push_back(ProcessEntry{{*pid, stat->start_time}, stat->command});
+      entries.push_back(ProcessEntry{{*pid, stat->start_time}});
     }
     std::sort(entries.begin(), entries.end(),
               [](const ProcessEntry& a, const ProcessEntry& b) { return a.id.pid < b.id.pid; });
