@@ -62,7 +62,7 @@ std::string normalized_path(std::string_view path) {
 }
 
 bool same_path(std::string_view a, std::string_view b) {
-  return components(a) == components(b);
+  return normalized_path(a) == normalized_path(b);
 }
 
 std::string unescape_doubled_backslashes(std::string_view text) {
