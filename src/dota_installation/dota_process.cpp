@@ -26,6 +26,10 @@ DotaProcess find_dota_process(platform::ProcessTable& processes) {
     found.start_time = entry.id.start_time;
     found.running = true;
     found.image_path = processes.image_path(entry.id.pid);
+    // Under Wine the executable is the loader, whose folders tell nothing of the installation:
+    // without a path the watcher looks in the Steam libraries instead.
+    if (found.image_path && !is_dota_process_name(found.image_path->filename().string()))
+      found.image_path.reset();
     return found;
   }
   return {};

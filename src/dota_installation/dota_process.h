@@ -36,7 +36,7 @@ bool is_dota_process_name(std::string_view image_name);
 bool is_dota_process(platform::ProcessTable& processes, std::uint32_t pid);
 
 // The first game process in the table's order (by `is_dota_process`), with its image path
-// when it may be queried.
+// when it may be queried and is the game's own (not that of a Wine loader running it).
 // Keeps no state and logs nothing; a failed listing counts as no process. Safe from any thread.
 DotaProcess find_dota_process(platform::ProcessTable& processes);
 

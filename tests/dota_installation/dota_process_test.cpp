@@ -101,7 +101,10 @@ TEST(FindDotaProcess, FirstGameProcessByItsImageName) {
   EXPECT_TRUE(found.running);
   EXPECT_EQ(found.pid, 20U);
   EXPECT_EQ(found.start_time, 7U);
-  EXPECT_EQ(found.image_path, Path("/usr/bin/wine64-preloader"));
+  EXPECT_FALSE(found.image_path) << "a Wine loader's path says nothing of the installation";
+  table.entries = {{{30, 9}}};
+  EXPECT_EQ(find_dota_process(table).image_path, Path("/other/dota2"));
+  table.entries = {{{10, 1}}, {{20, 7}}, {{30, 9}}};
   EXPECT_TRUE(is_dota_process(table, 30));
   EXPECT_FALSE(is_dota_process(table, 10));
 

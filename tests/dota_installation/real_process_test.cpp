@@ -120,7 +120,9 @@ TEST(RealProcessTable, TheGameUnderWineIsKnownByTheWindowsImageItsLoaderRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(table.first_argument(pid), program);
   EXPECT_EQ(process_image_name(table, pid), "dota2.exe");
-  EXPECT_EQ(find_dota_process(table).pid, pid);
+  const DotaProcess found = find_dota_process(table);
+  EXPECT_EQ(found.pid, pid);
+  EXPECT_FALSE(found.image_path);
 
   ASSERT_EQ(::kill(child, SIGKILL), 0);
   int status = 0;
