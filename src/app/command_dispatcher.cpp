@@ -160,8 +160,8 @@ Reply get_device_fingerprint_hash_body(CommandContext& context, const DecodedArg
 using K = ArgKind;
 
 CommandEntry command_entry(std::string_view name, std::initializer_list<ArgumentEntry> args,
-                           CommandBody body) {
-  CommandEntry command{name, {}, args.size(), body};
+                           CommandBody body, CommandThread thread = CommandThread::main) {
+  CommandEntry command{name, {}, args.size(), body, thread};
   std::size_t i = 0;
   for (const ArgumentEntry& arg : args) {
     command.args.at(i++) = arg;
@@ -276,10 +276,10 @@ const std::vector<CommandEntry>& command_table() {
                     {{"gsiPayload", K::optional_any}, {"watcher", K::watcher}},
                     diagnose_live_roster_body),
       command_entry("reread_last_status", {{"app", K::app}, {"watcher", K::watcher}},
-                    reread_last_status_body),
+                    reread_last_status_body, CommandThread::file_worker),
       command_entry("set_console_log_path",
                     {{"path", K::text}, {"app", K::app}, {"watcher", K::watcher}},
-                    set_console_log_path_body),
+                    set_console_log_path_body, CommandThread::file_worker),
       command_entry("get_current_match_context", {{"watcher", K::watcher}},
                     get_current_match_context_body),
       command_entry("open_product_link", {{"url", K::text}}, open_product_link_body),
@@ -289,20 +289,21 @@ const std::vector<CommandEntry>& command_table() {
                     get_console_log_config_body),
       command_entry("delete_player_note",
                     {{"app", K::app}, {"state", K::notes_state}, {"dotaId", K::dota_id}},
-                    delete_player_note_body),
+                    delete_player_note_body, CommandThread::file_worker),
       command_entry(
           "save_player_note",
           {{"app", K::app}, {"state", K::notes_state}, {"dotaId", K::dota_id}, {"text", K::text}},
-          save_player_note_body),
+          save_player_note_body, CommandThread::file_worker),
       command_entry(
           "load_player_notes",
           {{"app", K::app}, {"state", K::notes_state}, {"legacyNotes", K::optional_text_map}},
-          load_player_notes_body),
+          load_player_notes_body, CommandThread::file_worker),
       command_entry(
           "initialize_installation_id",
           {{"app", K::app}, {"state", K::installation_state}, {"legacyId", K::optional_text}},
-          initialize_installation_id_body),
-      command_entry("get_device_fingerprint_hash", {}, get_device_fingerprint_hash_body),
+          initialize_installation_id_body, CommandThread::file_worker),
+      command_entry("get_device_fingerprint_hash", {}, get_device_fingerprint_hash_body,
+                    CommandThread::file_worker),
   };
   return kCommands;
 }

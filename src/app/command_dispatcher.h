@@ -109,11 +109,16 @@ struct CommandContext {
 using CommandReply = Result<nlohmann::ordered_json>;
 using CommandBody = CommandReply (*)(CommandContext& context, const DecodedArgs& args);
 
+// Where a command's body runs: on the main thread, or, for the bodies that read or write files,
+// on the file worker, so that no file (a slow disk, a 16 MiB console log) stalls the window.
+enum class CommandThread : std::uint8_t { main, file_worker };
+
 struct CommandEntry {
   std::string_view name;
   std::array<ArgumentEntry, 4> args;
   std::size_t arg_count;
   CommandBody body;
+  CommandThread thread = CommandThread::main;
 };
 
 // The commands in the order the dispatcher knows them.
@@ -125,7 +130,8 @@ inline constexpr std::string_view kDiagnoseOnlyInDevelopment =
     "diagnose_live_roster is available only in development builds";
 
 // None when no command has this exact name; otherwise the call's one answer: a JSON value or
-// an error text. Main thread, one call at a time.
+// an error text. Runs on the thread the command's entry names (the main thread or the file
+// worker), one call at a time on each; a body locks every shared state it touches.
 std::optional<CommandReply> dispatch_command(CommandContext& context, std::string_view name,
                                              CommandArguments args);
 

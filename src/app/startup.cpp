@@ -350,7 +350,12 @@ void run() {
   commands.open_link = [](std::string_view url) {
     return platform::open_with_default_application(url);
   };
-  add_dispatcher_commands(shell->commands(), commands);
+  // The commands that read or write files run here, in arrival order, off the main thread.
+  auto file_worker = SerialWorker::start("orlu-files");
+  if (!file_worker) {
+    fail_start(file_worker.error());
+  }
+  add_dispatcher_commands(shell->commands(), commands, **file_worker);
 
   Program program{managed,      *shell, gate,        **shortcuts, main,   foreground,
                   console_host, events, environment, nullptr,     nullptr};
@@ -360,6 +365,7 @@ void run() {
   // anything it calls into.
   gate->close();
   program.tray.reset();
+  file_worker->reset();
   escape_worker->reset();
   shortcuts->reset();
   services->reset();

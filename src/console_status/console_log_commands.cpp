@@ -74,6 +74,7 @@ Result<nlohmann::json> apply_console_log_path(std::string_view path, const Conso
     return unavailable();
   ConsoleLogWatcher& state = **lock;
   state.log_path = trimmed;
+  ++state.path_changes;
   reset_reader(state);
   host.events.emit(kConsoleStatusEvent, to_json(state.last_status));
   return nlohmann::json{{"path", trimmed}};
@@ -111,6 +112,7 @@ Result<nlohmann::json> reread_console_status(const ConsoleLogHost& host,
   if (!lock)
     return unavailable();
   (*lock)->last_status = snapshot;
+  ++(*lock)->status_changes;
   host.events.emit(kConsoleStatusEvent, to_json(snapshot));
   return to_json(snapshot);
 }

@@ -1,6 +1,8 @@
 // The page's console-log commands: the configured path, a new path, the last status, the
-// tracked match, and the last "status" block read again from the log. Each body runs on the
-// main thread and takes the watcher's lock only briefly; the log is read with it released.
+// tracked match, and the last "status" block read again from the log. Each body takes the
+// watcher's lock only briefly (the poll thread holds it only to copy its state out and store the
+// outcome back); files are read and written with it released, and the program runs the two
+// bodies that touch files on its file worker, not the main thread.
 #pragma once
 
 #include <string_view>

@@ -16,8 +16,15 @@ using PollSleeper = std::function<bool()>;
 // The program's sleeper: 500 ms, for ever.
 PollSleeper console_poll_sleeper();
 
-// The poll loop: sleep, then one pass with the watcher's lock held; a pass whose lock is
-// poisoned is skipped. Runs on the poll thread until `sleep` answers false.
+// One pass of the poll thread: copies the watcher under its lock, runs the pass on the copy with
+// the lock released (file reads of up to 16 MiB, process queries, the game's configuration),
+// then stores the outcome under the lock and sends the pass's events. A path or status that a
+// command set meanwhile is kept. Skipped when the lock is poisoned; a pass that throws poisons
+// it and the exception goes on.
+void console_watcher_pass(const ConsoleLogHost& host, ConsoleLogWatcherCell& cell);
+
+// The poll loop: sleep, then one pass. Runs on the poll thread until `sleep` answers false or a
+// pass throws.
 void run_console_poll_loop(const ConsoleLogHost& host, ConsoleLogWatcherCell& watcher,
                            const PollSleeper& sleep);
 

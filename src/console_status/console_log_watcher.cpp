@@ -269,6 +269,7 @@ void emit_console_status(ConsoleLogWatcher& watcher, EventSink& events,
   if (snapshot == watcher.last_status)
     return;
   watcher.last_status = snapshot;
+  ++watcher.status_changes;
   events.emit(kConsoleStatusEvent, to_json(snapshot));
 }
 

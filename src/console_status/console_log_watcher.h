@@ -61,6 +61,10 @@ struct ConsoleLogWatcher {
   bool log_present = false;
   bool missing_logged = false;
   std::uint8_t probe_misses = 0;
+  // Counts of the changes that the page's commands make while a pass runs without the lock: the
+  // pass takes the command's path or status instead of its own stale copy.
+  std::uint64_t path_changes = 0;
+  std::uint64_t status_changes = 0;
 };
 
 using ConsoleLogWatcherCell = Guarded<ConsoleLogWatcher>;
@@ -92,7 +96,7 @@ void on_match_id_detected(ConsoleLogWatcher& watcher, EventSink& events,
                           std::string_view reason);
 
 // One pass: the process and installation probe when it is due, then, while the game runs, the
-// log file. Called only by the poll thread, with the watcher's lock held.
+// log file. Works on the poll thread's own copy of the watcher (see `console_watcher_pass`).
 void console_watcher_tick(const ConsoleLogHost& host, ConsoleLogWatcher& watcher);
 
 }  // namespace orlu::console_status

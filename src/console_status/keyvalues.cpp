@@ -1,7 +1,7 @@
 #include "console_status/keyvalues.h"
 
+#include "support/keyvalues_tokens.h"
 #include "support/unicode_text.h"
-#include "support/utf8.h"
 
 namespace orlu::console_status {
 namespace {
@@ -10,43 +10,21 @@ namespace {
 // blocks with long keys and many entries cannot exhaust memory.
 constexpr std::size_t kMaxStoredKeyBytes = 4 * 1024 * 1024;
 
-enum class TokenKind { text, open, close };
+using TokenKind = KeyValuesToken::Kind;
+using Token = KeyValuesToken;
 
-struct Token {
-  TokenKind kind;
-  std::string_view text;
-};
-
+// The tokens of a readable text: comments allowed, anything else outside quotes refused.
 Result<std::vector<Token>> tokenise(std::string_view text) {
-  std::vector<Token> tokens;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (c == '{' || c == '}') {
-      tokens.push_back({c == '{' ? TokenKind::open : TokenKind::close, {}});
-      ++pos;
-    } else if (c == '"') {
-      const std::size_t close = text.find('"', pos + 1);
-      if (close == std::string_view::npos) {
-        return error("unterminated string");
-      }
-      tokens.push_back({TokenKind::text, text.substr(pos + 1, close - pos - 1)});
-      pos = close + 1;
-    } else if (c == '/') {
-      if (pos + 1 >= text.size() || text[pos + 1] != '/') {
-        return error("unexpected character");
-      }
-      const std::size_t line_end = text.find('\n', pos);
-      pos = line_end == std::string_view::npos ? text.size() : line_end + 1;
-    } else {
-      const auto decoded = utf8::decode_first(text.substr(pos));
-      if (!decoded || !is_white_space(decoded->scalar)) {
-        return error("unexpected character");
-      }
-      pos += decoded->length;
+  KeyValuesTokens tokenised = tokenize_keyvalues(text, KeyValuesComments::allowed);
+  for (const Token& token : tokenised.tokens) {
+    if (token.kind == TokenKind::stray) {
+      return error("unexpected character");
     }
   }
-  return tokens;
+  if (tokenised.unclosed_quote) {
+    return error("unterminated string");
+  }
+  return std::move(tokenised.tokens);
 }
 
 }  // namespace

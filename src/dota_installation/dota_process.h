@@ -28,11 +28,15 @@ struct DotaProcess {
   }
 };
 
-// A process is the game when its image name is "dota2.exe" (ASCII letters in any case) or,
-// for the native Linux build, exactly "dota2".
+// A process is the game when its image name (`process_image_name`) is "dota2.exe" (ASCII
+// letters in any case) or, for the native Linux build, exactly "dota2".
 bool is_dota_process_name(std::string_view image_name);
 
-// The first game process in the table's order, with its image path when it may be queried.
+// The game-process test for one process of the table, on its image name.
+bool is_dota_process(platform::ProcessTable& processes, std::uint32_t pid);
+
+// The first game process in the table's order (by `is_dota_process`), with its image path
+// when it may be queried and is the game's own (not that of a Wine loader running it).
 // Keeps no state and logs nothing; a failed listing counts as no process. Safe from any thread.
 DotaProcess find_dota_process(platform::ProcessTable& processes);
 

@@ -1,7 +1,7 @@
 #include "dota_installation/installation_search.h"
 
-#include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "dota_installation/library_folders.h"
 #include "platform/file_identity.h"
@@ -30,13 +30,23 @@ std::optional<platform::Path> install_folder_in(const platform::Path& image_path
   return std::nullopt;
 }
 
-void add_library(std::vector<platform::Path>& libraries, const platform::Path& path) {
-  const bool seen = std::any_of(libraries.begin(), libraries.end(), [&](const platform::Path& p) {
-    return same_path(p.native(), path.native());
-  });
-  if (!seen)
-    libraries.push_back(path);
-}
+// The libraries in the order found, each distinct path once, at most `kMaxSteamLibraries`.
+class LibraryList {
+ public:
+  // False once the list is full.
+  bool add(const platform::Path& path) {
+    if (paths_.size() >= kMaxSteamLibraries)
+      return false;
+    if (seen_.insert(normalized_path(path.native())).second)
+      paths_.push_back(path);
+    return true;
+  }
+  const std::vector<platform::Path>& paths() const { return paths_; }
+
+ private:
+  std::vector<platform::Path> paths_;
+  std::unordered_set<std::string> seen_;
+};
 
 }  // namespace
 
@@ -52,24 +62,23 @@ std::optional<DotaInstallation> find_dota_in_steam_libraries(
       return DotaInstallation{image_path, *root, console_log_below(*root), std::nullopt, true};
     }
   }
-  std::vector<platform::Path> libraries;
-  std::vector<platform::Path> read_lists;
+  LibraryList libraries;
+  std::unordered_set<std::string> read_lists;
   for (const platform::Path& steam : steam_folders) {
-    add_library(libraries, steam);
+    if (!libraries.add(steam))
+      break;
     // A Steam folder named twice has its list read once.
-    const bool already_read =
-        std::any_of(read_lists.begin(), read_lists.end(),
-                    [&](const platform::Path& p) { return same_path(p.native(), steam.native()); });
-    if (already_read)
+    if (!read_lists.insert(normalized_path(steam.native())).second)
       continue;
-    read_lists.push_back(steam);
     auto text = files.read_file(steam / "steamapps" / "libraryfolders.vdf", kLibraryListBytes);
     if (!text || !utf8::is_valid(*text))
       continue;
-    for (const std::string& path : library_paths_from_vdf(*text))
-      add_library(libraries, platform::Path(path));
+    for (const std::string& path : library_paths_from_vdf(*text)) {
+      if (!libraries.add(platform::Path(path)))
+        break;
+    }
   }
-  for (const platform::Path& library : libraries) {
+  for (const platform::Path& library : libraries.paths()) {
     const platform::Path root = library / "steamapps" / "common" / std::string(kInstallFolderName);
     if (platform::is_existing_directory(root))
       return DotaInstallation{std::nullopt, root, console_log_below(root), std::nullopt, false};

@@ -1,7 +1,9 @@
 #include "dota_installation/library_folders.h"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "support/keyvalues_tokens.h"
 #include "support/unicode_text.h"
 
 namespace orlu::dota {
@@ -30,22 +32,16 @@ std::vector<std::string_view> components(std::string_view path) {
   return parts;
 }
 
-// Each double quote opens a token and the next one closes it; a backslash protects nothing,
-// and an unclosed quote ends the list.
+// Each double quote opens a token and the next one closes it; everything outside quotes is
+// passed over, a backslash protects nothing, and an unclosed quote ends the list.
 std::vector<std::string_view> quoted_tokens(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t open = text.find('"', at);
-    if (open == std::string_view::npos)
-      break;
-    const std::size_t close = text.find('"', open + 1);
-    if (close == std::string_view::npos)
-      break;
-    tokens.push_back(text.substr(open + 1, close - open - 1));
-    at = close + 1;
+  std::vector<std::string_view> strings;
+  for (const KeyValuesToken& token :
+       tokenize_keyvalues(text, KeyValuesComments::not_allowed).tokens) {
+    if (token.kind == KeyValuesToken::Kind::text)
+      strings.push_back(token.text);
   }
-  return tokens;
+  return strings;
 }
 
 bool all_ascii_digits(std::string_view text) {
@@ -54,8 +50,19 @@ bool all_ascii_digits(std::string_view text) {
 
 }  // namespace
 
+std::string normalized_path(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (const std::string_view part : components(path)) {
+    if (!out.empty() && out.back() != '/')
+      out.push_back('/');
+    out.append(part);
+  }
+  return out;
+}
+
 bool same_path(std::string_view a, std::string_view b) {
-  return components(a) == components(b);
+  return normalized_path(a) == normalized_path(b);
 }
 
 std::string unescape_doubled_backslashes(std::string_view text) {
@@ -72,7 +79,8 @@ std::string unescape_doubled_backslashes(std::string_view text) {
 std::vector<std::string> library_paths_from_vdf(std::string_view text) {
   const std::vector<std::string_view> tokens = quoted_tokens(text);
   std::vector<std::string> paths;
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+  std::unordered_set<std::string> seen;
+  for (std::size_t i = 0; i + 1 < tokens.size() && paths.size() < kMaxSteamLibraries; ++i) {
     const std::string_view key = tokens[i];
     const std::string_view value = tokens[i + 1];
     const bool named_path = equals_ignore_ascii_case(key, "path");
@@ -81,9 +89,7 @@ std::vector<std::string> library_paths_from_vdf(std::string_view text) {
     if (!named_path && !numbered_path)
       continue;
     std::string path = unescape_doubled_backslashes(value);
-    const bool seen = std::any_of(paths.begin(), paths.end(),
-                                  [&](const std::string& other) { return same_path(other, path); });
-    if (!seen)
+    if (seen.insert(normalized_path(path)).second)
       paths.push_back(std::move(path));
   }
   return paths;

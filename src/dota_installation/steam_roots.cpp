@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dota_installation/library_folders.h"
+#include "support/keyvalues_tokens.h"
 #include "support/unicode_text.h"
 #include "support/utf8.h"
 
@@ -15,31 +16,13 @@ constexpr std::size_t kRegistryFileBytes = 4 * 1024 * 1024;
 constexpr std::array<std::string_view, 5> kSteamKey = {"Registry", "HKCU", "Software", "Valve",
                                                        "Steam"};
 
-struct Token {
-  enum class Kind { text, open, close } kind;
-  std::string_view text;
-};
+using Token = KeyValuesToken;
 
-// Quoted strings and braces; anything else outside quotes is skipped. An unclosed quote ends
-// the list.
+// Quoted strings and braces; anything else outside quotes is passed over, and an unclosed quote
+// ends the list.
 std::vector<Token> tokenize_blocks(std::string_view text) {
-  std::vector<Token> tokens;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const char c = text[at];
-    if (c == '{' || c == '}') {
-      tokens.push_back({c == '{' ? Token::Kind::open : Token::Kind::close, {}});
-      ++at;
-    } else if (c == '"') {
-      const std::size_t end = text.find('"', at + 1);
-      if (end == std::string_view::npos)
-        break;
-      tokens.push_back({Token::Kind::text, text.substr(at + 1, end - at - 1)});
-      at = end + 1;
-    } else {
-      ++at;
-    }
-  }
+  std::vector<Token> tokens = tokenize_keyvalues(text, KeyValuesComments::not_allowed).tokens;
+  std::erase_if(tokens, [](const Token& token) { return token.kind == Token::Kind::stray; });
   return tokens;
 }
 

@@ -7,10 +7,12 @@
 
 namespace orlu::platform {
 
-// Writes `bytes` to a temporary file beside `target` with the target's permission bits (0755
-// when there is no target yet), flushes it, renames it over `target` and flushes the folder.
-// The running program keeps its old file open, so replacing it is safe. On any failure the
-// target is untouched and the temporary file removed.
+// Writes `bytes` to a temporary file beside `target`, flushes it, makes it a program
+// (rwxr-xr-x), renames it over `target` and flushes the folder. The running program keeps its
+// old file open, so replacing it is safe. On any failure the target is untouched and the
+// temporary file removed.
+Status replace_executable_atomically(FileSystem& fs, const Path& target, std::string_view bytes);
+// The same on the real file system.
 Status replace_executable_atomically(const Path& target, std::string_view bytes);
 
 }  // namespace orlu::platform

@@ -21,10 +21,10 @@ struct ProcessIdentity {
   friend bool operator==(const ProcessIdentity&, const ProcessIdentity&) = default;
 };
 
+// One process of the list. Programs are recognised by their image (see the game-process test),
+// never by the system's short command name, which any of their threads may change.
 struct ProcessEntry {
   ProcessIdentity id;
-  // The image file name the system gives for the process (on Linux its command name).
-  std::string image_name;
 };
 
 class ProcessTable {
@@ -35,6 +35,13 @@ class ProcessTable {
   virtual Result<std::vector<ProcessEntry>> list() = 0;
   // The full path of the process's image file; empty when it is gone or may not be queried.
   virtual std::optional<Path> image_path(std::uint32_t pid) = 0;
+  // The first word of the process's command line (argv[0]) as the process set it; a program
+  // run by Wine shows its Windows image path there. Empty when it is gone or may not be read.
+  // Tables that know no command lines answer empty.
+  virtual std::optional<std::string> first_argument(std::uint32_t pid) {
+    (void)pid;
+    return std::nullopt;
+  }
   // True while this very process (ID and start time) runs and has not exited.
   virtual bool is_alive(const ProcessIdentity& process) = 0;
   // Whole seconds since this very process started; empty when it is gone or the times fail.

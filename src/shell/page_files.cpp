@@ -4,6 +4,7 @@
 #include <array>
 
 #include "shell/brotli_decoder.h"
+#include "support/unicode_text.h"
 #include "support/utf8.h"
 
 namespace orlu::shell {
@@ -96,9 +97,7 @@ std::vector<std::string> page_file_candidates(std::string_view request_path) {
 }
 
 std::string page_content_type(std::string_view path, std::string_view bytes) {
-  std::string lower(path);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  const std::string lower = to_ascii_lower(path);
   for (const ContentTypeByExtension& entry : kContentTypes) {
     if (ends_with(lower, entry.extension)) {
       return std::string(entry.content_type);

@@ -39,7 +39,7 @@ std::string uri_scheme(std::string_view uri) {
   }
   std::string scheme;
   for (const char c : uri.substr(0, colon)) {
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const char lower = to_ascii_lower(c);
     if (!((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9') || lower == '+' ||
           lower == '-' || lower == '.')) {
       return "?";

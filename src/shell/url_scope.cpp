@@ -4,19 +4,10 @@
 #include <charconv>
 
 #include "shell/glob_pattern.h"
+#include "support/unicode_text.h"
 
 namespace orlu::shell {
 namespace {
-
-char to_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), to_lower);
-  return out;
-}
 
 bool is_host_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
@@ -59,7 +50,7 @@ std::optional<ParsedUrl> parse_http_url(std::string_view url) {
     return std::nullopt;
   }
   ParsedUrl parsed;
-  parsed.scheme = lower(url.substr(0, scheme_end));
+  parsed.scheme = to_ascii_lower(url.substr(0, scheme_end));
   if (parsed.scheme != "http" && parsed.scheme != "https") {
     return std::nullopt;
   }
@@ -85,7 +76,7 @@ std::optional<ParsedUrl> parse_http_url(std::string_view url) {
     }
     parsed.port = static_cast<std::uint16_t>(port);
   }
-  parsed.host = lower(host);
+  parsed.host = to_ascii_lower(host);
   if (parsed.host.empty() || !std::all_of(parsed.host.begin(), parsed.host.end(), is_host_char)) {
     return std::nullopt;
   }

@@ -9,8 +9,10 @@ namespace {
 
 constexpr std::string_view kTempTemplate = ".installation-id-{}-{}.tmp";
 constexpr std::string_view kNoParent = "installation ID path has no parent";
-// The file holds 37 bytes; a much larger one cannot be an ID file and is not read whole.
-constexpr std::size_t kMaxIdFileBytes = 65'536;
+// The file holds 37 bytes, but white space around the ID is allowed; a file beyond this is
+// refused as unreadable (and kept) rather than read without bound.
+constexpr std::size_t kMaxIdFileBytes = 1024 * 1024;
+constexpr std::string_view kUnreadableFile = "installation ID file unreadable: ";
 
 }  // namespace
 
@@ -54,11 +56,15 @@ Result<std::string> initialize_installation_id(const StoreContext& context,
     return Error{folder.error()};
   }
   const platform::Path path = folder.value() / std::string(kInstallationIdFileName);
+  remove_stale_temp_files(context, folder.value(), kTempTemplate);
   if (Result<std::string> stored = context.files.read_file(path, kMaxIdFileBytes)) {
     if (std::optional<std::string> id = normalize_installation_id(stored.value())) {
       known = *id;
       return std::move(*id);
     }
+  } else if (context.files.exists(path)) {
+    // The file may hold the user's ID: never replace what could not be read.
+    return error(std::string(kUnreadableFile) + stored.error());
   }
 
   std::string candidate;

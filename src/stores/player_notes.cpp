@@ -158,6 +158,7 @@ Status ensure_player_notes_loaded(const StoreContext& context, PlayerNotesRecord
   if (record.loaded) {
     return {};
   }
+  remove_stale_temp_files(context, path.parent_path(), kTempTemplate);
   FileContent content = read_notes_file(context.files, path);
   record.notes = std::move(content.notes);
   record.unreadable_file_present = content.verdict == FileVerdict::refused;

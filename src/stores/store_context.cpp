@@ -1,15 +1,21 @@
 #include "stores/store_context.h"
 
+#include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
+
+#include "support/decimal.h"
+#include "support/uuid.h"
 
 #include "platform/atomic_file.h"
 
 namespace orlu::stores {
 
 StoreContext real_store_context() {
-  return StoreContext{platform::real_file_system(), platform::real_environment(),
-                      platform::real_random(), platform::real_clock(),
-                      platform::current_process_id()};
+  return StoreContext{platform::real_file_system(),   platform::real_environment(),
+                      platform::real_random(),        platform::real_clock(),
+                      platform::current_process_id(), platform::real_process_table()};
 }
 
 std::string fill_name_template(std::string_view text_template, std::string_view first,
@@ -27,6 +33,62 @@ std::string fill_name_template(std::string_view text_template, std::string_view 
     out.push_back(text_template[i]);
   }
   return out;
+}
+
+namespace {
+
+// The process ID in a name that `temp_template` gives ("{}" the ID, then "{}" a UUID).
+std::optional<std::uint32_t> temp_file_process(std::string_view name,
+                                               std::string_view temp_template) {
+  const std::size_t first = temp_template.find("{}");
+  const std::size_t second = temp_template.find("{}", first + 2);
+  if (first == std::string_view::npos || second == std::string_view::npos)
+    return std::nullopt;
+  const std::string_view prefix = temp_template.substr(0, first);
+  const std::string_view middle = temp_template.substr(first + 2, second - first - 2);
+  const std::string_view suffix = temp_template.substr(second + 2);
+  constexpr std::size_t kUuidChars = 36;
+  if (!name.starts_with(prefix) || !name.ends_with(suffix) ||
+      name.size() < prefix.size() + middle.size() + kUuidChars + suffix.size() + 1)
+    return std::nullopt;
+  std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const std::string_view uuid = rest.substr(rest.size() - kUuidChars);
+  rest.remove_suffix(kUuidChars);
+  if (!rest.ends_with(middle))
+    return std::nullopt;
+  rest.remove_suffix(middle.size());
+  const std::optional<Uuid> parsed = parse_uuid(uuid);
+  const bool digits_only =
+      std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!parsed || format_uuid(*parsed) != uuid || !digits_only)
+    return std::nullopt;
+  return parse_unsigned_decimal<std::uint32_t>(rest);
+}
+
+}  // namespace
+
+void remove_stale_temp_files(const StoreContext& context, const platform::Path& folder,
+                             std::string_view temp_template) {
+  Result<std::vector<std::string>> names = context.files.list_folder(folder);
+  if (!names)
+    return;
+  std::optional<std::set<std::uint32_t>> running;
+  for (const std::string& name : names.value()) {
+    const std::optional<std::uint32_t> pid = temp_file_process(name, temp_template);
+    if (!pid || *pid == context.process_id)
+      continue;
+    if (!running) {
+      // Without the process list nothing can be judged stale.
+      Result<std::vector<platform::ProcessEntry>> listed = context.processes.list();
+      if (!listed)
+        return;
+      running.emplace();
+      for (const platform::ProcessEntry& entry : listed.value())
+        running->insert(entry.id.pid);
+    }
+    if (running->count(*pid) == 0)
+      (void)context.files.remove_file(folder / name);
+  }
 }
 
 Status replace_file_through_temp(const StoreContext& context, const platform::Path& target,

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/processes.h"
 #include "platform/random.h"
 #include "support/result.h"
 
@@ -18,6 +19,7 @@ struct StoreContext {
   platform::RandomSource& random;            // temporary-file names and new IDs
   const platform::Clock& clock;              // note save times
   std::uint32_t process_id;
+  platform::ProcessTable& processes;  // which writers of leftover temporary files still run
 };
 
 // The real file system, environment, randomness, clock and process ID.
@@ -29,6 +31,12 @@ StoreContext real_store_context();
 Status replace_file_through_temp(const StoreContext& context, const platform::Path& target,
                                  std::string_view content, std::string_view temp_template,
                                  std::string_view no_parent_message);
+
+// Removes the files in `folder` named by `temp_template` whose process ID is neither this
+// process's nor that of a running process: what a save killed midway leaves behind. Failures
+// only leave files in place.
+void remove_stale_temp_files(const StoreContext& context, const platform::Path& folder,
+                             std::string_view temp_template);
 
 // `text_template` with its first "{}" replaced by `first` and its second by `second`.
 std::string fill_name_template(std::string_view text_template, std::string_view first,

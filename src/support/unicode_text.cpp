@@ -74,18 +74,16 @@ std::optional<std::string_view> WhitespaceWords::next() {
   return rest.substr(0, length);
 }
 
-namespace {
-char fold(char c) {
+char to_ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
-}  // namespace
 
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
     return false;
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) {
+    if (to_ascii_lower(a[i]) != to_ascii_lower(b[i])) {
       return false;
     }
   }
@@ -95,7 +93,7 @@ bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
 std::string to_ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out)
-    c = fold(c);
+    c = to_ascii_lower(c);
   return out;
 }
 

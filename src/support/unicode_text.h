@@ -36,6 +36,7 @@ inline std::optional<std::string_view> next_whitespace_word(WhitespaceWords& wor
 // ASCII-only case folding (A-Z to a-z); other bytes compare exactly.
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix);
+char to_ascii_lower(char c);
 std::string to_ascii_lower(std::string_view text);
 
 }  // namespace orlu

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "../console_status/console_log_fake_system.h"
 #include "app/command_dispatcher.h"
@@ -80,9 +84,10 @@ struct RealWorld {
   console_status::ConsoleLogHost host{console_status::real_console_watcher_system(), events,
                                       environment, platform::real_file_system()};
   console_status::ConsoleLogWatcherCell watcher;
-  stores::StoreContext store_context{platform::real_file_system(), environment,
-                                     platform::real_random(), platform::real_clock(),
-                                     platform::current_process_id()};
+  stores::StoreContext store_context{
+      platform::real_file_system(),   environment,
+      platform::real_random(),        platform::real_clock(),
+      platform::current_process_id(), platform::real_process_table()};
   stores::PlayerNotesState notes;
   stores::InstallationIdState installation_id;
   CommandContext context;
@@ -183,11 +188,27 @@ TEST(CommandWiring, FingerprintIsHexOrNull) {
 namespace orlu::app {
 namespace {
 
+// Holds the posted tasks until the test runs them, as the file worker would later.
+class HeldTasks final : public TaskQueue {
+ public:
+  void post(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
+  std::size_t run_all() {
+    const std::size_t count = tasks_.size();
+    for (auto& task : std::exchange(tasks_, {}))
+      task();
+    return count;
+  }
+
+ private:
+  std::vector<std::function<void()>> tasks_;
+};
+
 TEST(CommandWiring, ShellTableAnswersEveryDispatcherName) {
   RealWorld world;
   const shell::AccessTable access;
   shell::CommandRegistry registry(access);
-  add_dispatcher_commands(registry, world.context);
+  HeldTasks file_worker;
+  add_dispatcher_commands(registry, world.context, file_worker);
   for (const CommandEntry& command : command_table()) {
     EXPECT_TRUE(registry.contains(command.name)) << command.name;
   }
@@ -211,8 +232,45 @@ TEST(CommandWiring, ShellTableAnswersEveryDispatcherName) {
                       shell::Responder([&answer](Result<json> result) {
                         answer = result ? "ok " + result->dump() : "error " + result.error();
                       }));
+    file_worker.run_all();
     EXPECT_EQ(answer, c.answer) << c.name;
   }
+}
+
+TEST(CommandWiring, CommandsThatTouchFilesAnswerFromTheFileWorkerNotTheMainThread) {
+  RealWorld world;
+  const platform::Path log = world.dir.path() / "console.log";
+  std::ofstream(log, std::ios::binary) << "x\n";
+  const shell::AccessTable access;
+  shell::CommandRegistry registry(access);
+  HeldTasks file_worker;
+  add_dispatcher_commands(registry, world.context, file_worker);
+  const std::vector<std::pair<std::string, json>> file_commands = {
+      {"set_console_log_path", {{"path", log.string()}}},
+      {"reread_last_status", json::object()},
+      {"load_player_notes", json::object()},
+      {"save_player_note", {{"dotaId", 7}, {"text", "x"}}},
+      {"delete_player_note", {{"dotaId", 7}}},
+      {"initialize_installation_id", json::object()},
+      {"get_device_fingerprint_hash", json::object()},
+  };
+  for (const auto& [name, args] : file_commands) {
+    SCOPED_TRACE(name);
+    std::optional<Result<json>> answer;
+    registry.dispatch(name, args, shell::CallOrigin{"main", shell::ExecutionContext::local},
+                      shell::Responder([&answer](Result<json> result) { answer = result; }));
+    EXPECT_FALSE(answer.has_value()) << "answered on the calling thread";
+    EXPECT_EQ(file_worker.run_all(), 1u);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->ok()) << answer->error();
+  }
+  // Commands that only read memory still answer at once.
+  std::optional<Result<json>> snapshot;
+  registry.dispatch("get_console_status_snapshot", json::object(),
+                    shell::CallOrigin{"main", shell::ExecutionContext::local},
+                    shell::Responder([&snapshot](Result<json> result) { snapshot = result; }));
+  EXPECT_TRUE(snapshot.has_value());
+  EXPECT_EQ(file_worker.run_all(), 0u);
 }
 
 }  // namespace

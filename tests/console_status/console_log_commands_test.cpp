@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <stdexcept>
+#include <vector>
 
 #include "console_log_fake_system.h"
 #include "console_status/console_log_config.h"
@@ -291,6 +293,121 @@ TEST(RunConsolePollLoop, PassesWithAPoisonedLockAreSkipped) {
   int passes = 0;
   run_console_poll_loop(f.host, f.cell, [&passes] { return ++passes <= 3; });
   EXPECT_EQ(f.system.process_searches, 0);
+}
+
+// A game that runs with its console log in the fixture's folder.
+void run_game_with_log(CommandFixture& f, const std::string& content) {
+  const Path root = f.dir.path() / "dota 2 beta";
+  fs::create_directories(root / "game" / "dota");
+  std::ofstream(root / "game" / "dota" / "console.log", std::ios::binary) << content;
+  f.system.start_game(42);
+  f.system.from_steam = installation_at(root);
+}
+
+void one_pass(CommandFixture& f) {
+  int passes = 0;
+  run_console_poll_loop(f.host, f.cell, [&passes] { return ++passes <= 1; });
+}
+
+TEST(ConsolePollPass, RunsItsIoWithTheLockReleasedSoCommandsAnswerMeanwhile) {
+  CommandFixture f;
+  run_game_with_log(f, std::string(kBlockOne));
+  std::vector<bool> lock_free;
+  f.system.during_io = [&] {
+    lock_free.push_back(f.cell.try_lock().has_value());
+    EXPECT_TRUE(console_status_snapshot(f.cell).ok());
+    EXPECT_TRUE(current_match_context(f.cell).ok());
+    EXPECT_TRUE(read_console_log_config(f.cell).ok());
+  };
+  one_pass(f);
+  // The probe's process search, the configuration check and the start-up scan's read.
+  EXPECT_EQ(lock_free, (std::vector<bool>{true, true, true}));
+  EXPECT_TRUE(f.state().tail_scanned);
+  EXPECT_EQ(f.events.names().back(), "console-status");
+}
+
+TEST(ConsolePollPass, ALineSplitAcrossPassesIsRecognisedOnceAfterItsSecondHalf) {
+  CommandFixture f;
+  run_game_with_log(f, "");
+  const Path log = f.dir.path() / "dota 2 beta" / "game" / "dota" / "console.log";
+  one_pass(f);  // the start-up scan
+  std::ofstream(log, std::ios::binary | std::ios::app) << "06/15 12:00:05 Lobby Mat";
+  f.system.advance(1);
+  one_pass(f);
+  EXPECT_FALSE(f.state().current_match_id);
+  std::ofstream(log, std::ios::binary | std::ios::app) << "chID: 5550002\n";
+  f.system.advance(1);
+  one_pass(f);
+  EXPECT_EQ(f.state().current_match_id, 5550002U);
+  EXPECT_EQ(f.events.names().back(), "match-id-detected");
+}
+
+TEST(ConsolePollPass, APathSetDuringThePassWinsAndResetsTheReader) {
+  CommandFixture f;
+  run_game_with_log(f, std::string(kBlockOne));
+  bool set = false;
+  f.system.during_io = [&] {
+    if (!set) {
+      set = true;
+      ASSERT_TRUE(apply_console_log_path("/mine/console.log", f.host, f.cell).ok());
+    }
+  };
+  one_pass(f);
+  const ConsoleLogWatcher& w = f.state();
+  EXPECT_EQ(w.log_path, "/mine/console.log");
+  EXPECT_FALSE(w.tail_scanned);
+  EXPECT_EQ(w.read_offset, 0U);
+  EXPECT_TRUE(w.dota_running);  // what the pass learnt of the game stays
+  EXPECT_EQ(*read_console_log_config(f.cell), (nlohmann::json{{"path", "/mine/console.log"}}));
+}
+
+TEST(ConsolePollPass, AStatusStoredDuringThePassStaysUnlessThePassFindsANewerOne) {
+  for (const bool pass_changes_status : {false, true}) {
+    SCOPED_TRACE(pass_changes_status ? "the pass finds a status" : "the pass finds none");
+    CommandFixture f;
+    const Path log = f.dir.path() / "reread.log";
+    std::ofstream(log, std::ios::binary) << kBlockTwo;
+    f.state().log_path = log.string();
+    if (pass_changes_status) {
+      f.system.stop_game();  // the probe then reports "dota_not_running"
+    } else {
+      f.state().last_status =
+          plain_snapshot(ConsoleReadState::dota_not_running, kDotaNotRunningMessage);
+    }
+    f.system.during_io = [&] {
+      f.system.during_io = nullptr;
+      ASSERT_TRUE(reread_console_status(f.host, f.cell).ok());
+    };
+    one_pass(f);
+    const std::string expected = pass_changes_status ? "dota_not_running" : "found";
+    EXPECT_EQ(console_status_snapshot(f.cell)->at("state"), expected);
+    // The page's last event tells the same state as the watcher.
+    EXPECT_EQ(f.events.events.back().payload.at("state"), expected);
+  }
+}
+
+TEST(ConsolePollPass, APassThatThrowsPoisonsTheWatcherAndEndsTheLoop) {
+  CommandFixture f;
+  f.system.during_io = [] { throw std::runtime_error("broken"); };
+  int passes = 0;
+  EXPECT_THROW(run_console_poll_loop(f.host, f.cell, [&passes] { return ++passes <= 3; }),
+               std::runtime_error);
+  EXPECT_EQ(passes, 1);
+  EXPECT_TRUE(f.cell.poisoned());
+  EXPECT_EQ(console_status_snapshot(f.cell).error(), "console watcher unavailable");
+}
+
+TEST(StartConsoleWatcher, APipeInPlaceOfTheConfigurationFileGivesTheDefaultPath) {
+  CommandFixture f;
+  f.environment.values["HOME"] = "/home/u";
+  fs::create_directories(f.config_file.parent_path());
+  ASSERT_EQ(::mkfifo(f.config_file.c_str(), 0600), 0);
+  EXPECT_EQ(load_console_log_path(f.environment, f.files), std::nullopt);
+  int passes = 0;
+  auto thread = start_console_watcher(f.host, f.cell, [&passes] { return ++passes <= 1; });
+  ASSERT_TRUE(thread.ok());
+  thread->join();
+  EXPECT_EQ(f.state().log_path, default_console_log_path(f.environment));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // clock and a local clock moved by hand, and the real files (tests use a temporary folder).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +40,10 @@ class FakeWatcherSystem : public ConsoleWatcherSystem {
   std::optional<std::string> query_failure;
   std::optional<platform::FileRange> range_failure;
 
+  // Runs inside each process search, configuration check and file read, as the system's I/O
+  // would take its time there: tests look at the watcher's lock and call commands meanwhile.
+  std::function<void()> during_io;
+
   int process_searches = 0;
   int alive_checks = 0;
   int steam_searches = 0;
@@ -62,6 +67,8 @@ class FakeWatcherSystem : public ConsoleWatcherSystem {
 
   dota::DotaProcess find_dota_process() override {
     ++process_searches;
+    if (during_io)
+      during_io();
     return listed;
   }
   bool is_process_alive(const platform::ProcessIdentity& process) override {
@@ -82,6 +89,8 @@ class FakeWatcherSystem : public ConsoleWatcherSystem {
   void ensure_gsi_config(GsiConfigState&, const std::optional<Path>& folder, bool running,
                          TimePoint) override {
     gsi_calls.emplace_back(folder, running);
+    if (during_io)
+      during_io();
   }
   platform::FileQuery query_file(const Path& path) override {
     if (query_failure) {
@@ -93,6 +102,8 @@ class FakeWatcherSystem : public ConsoleWatcherSystem {
   }
   platform::FileRange read_file_range(const Path& path, std::uint64_t offset,
                                       std::size_t max_bytes) override {
+    if (during_io)
+      during_io();
     if (range_failure)
       return *range_failure;
     return platform::read_file_range(path, offset, max_bytes);

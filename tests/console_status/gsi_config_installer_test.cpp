@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -267,6 +269,18 @@ TEST_F(Installer, ReadRefusesLargeAndNonUtf8Files) {
   write_bytes(own(), "\xC3");
   EXPECT_EQ(read_gsi_config_text(own()).error(), "config is not UTF-8");
   EXPECT_FALSE(read_gsi_config_text(folder() / "absent.cfg").ok());
+}
+
+TEST_F(Installer, PipesInPlaceOfTheFilesNeitherBlockNorStopTheCheck) {
+  fs::create_directories(folder());
+  ASSERT_EQ(::mkfifo(own().c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(legacy().c_str(), 0600), 0);
+  ensure(t0);
+  // The own file is written anew over the pipe; the legacy one is not the former file.
+  EXPECT_EQ(lines, (std::vector<std::string>{own_line("repaired")}));
+  EXPECT_EQ(read_bytes(own()), kFixture);
+  EXPECT_TRUE(fs::is_fifo(legacy()));
+  EXPECT_EQ(read_gsi_config_text(legacy()).error(), "not a regular file");
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
+#include "dota_installation/library_folders.h"
 #include "testing/faulty_file_system.h"
 #include "testing/temp_dir.h"
 
@@ -165,6 +168,44 @@ TEST(FindDotaInSteamLibraries, EachListReadOnceAndTheImagePathWinsOverTheFolders
   ASSERT_TRUE(from_image);
   EXPECT_EQ(from_image->root, Path("/x/dota 2 beta"));
   EXPECT_TRUE(files.reads.empty());
+}
+
+TEST(FindDotaInSteamLibraries, TakesAtMostSixtyFourLibraries) {
+  // The Steam folder itself is the first library, so its list's n-th entry is library n + 1.
+  struct Case {
+    std::size_t game_at;  // index in the list
+    bool found;
+  };
+  const Case cases[] = {
+      {10, true}, {kMaxSteamLibraries - 2, true}, {kMaxSteamLibraries - 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game_at);
+    testing::TempDir dir;
+    const Path steam = dir.path() / "steam";
+    std::vector<Path> listed;
+    for (std::size_t i = 0; i < 100; ++i)
+      listed.push_back(dir.path() / ("lib" + std::to_string(i)));
+    write_file(steam / "steamapps" / "libraryfolders.vdf", library_list(listed));
+    const Path root = make_game(listed[c.game_at]);
+    testing::FaultyFileSystem files;
+    const auto found = find_dota_in_steam_libraries(std::nullopt, {steam, steam}, files);
+    EXPECT_EQ(found.has_value(), c.found);
+    if (found) {
+      EXPECT_EQ(found->root, root);
+    }
+  }
+}
+
+TEST(FindDotaInSteamLibraries, APipeInPlaceOfTheLibraryListIsPassedOver) {
+  testing::TempDir dir;
+  const Path steam = dir.path() / "steam";
+  fs::create_directories(steam / "steamapps");
+  ASSERT_EQ(::mkfifo((steam / "steamapps" / "libraryfolders.vdf").c_str(), 0600), 0);
+  const Path root = make_game(steam);
+  testing::FaultyFileSystem files;
+  const auto found = find_dota_in_steam_libraries(std::nullopt, {steam}, files);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->root, root);
 }
 
 }  // namespace

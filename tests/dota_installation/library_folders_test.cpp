@@ -21,9 +21,15 @@ TEST(SamePath, SeparatorsCountAlikeAndExtraOnesDoNotMatter) {
       {"/home/u/steam", "home/u/steam", false},  // rooted and relative differ
       {"D:\\SteamLibrary", "d:\\steamlibrary", false},
       {"/a/b", "/a/b/c", false},
+      {"/", "//", true},
+      {"", "/", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(same_path(c.a, c.b), c.same) << c.a << " vs " << c.b;
+  // The normalised form, which keys the hash sets that dedupe.
+  EXPECT_EQ(normalized_path("C:\\Games\\\\Steam\\"), "C:/Games/Steam");
+  EXPECT_EQ(normalized_path("//home/u//x/"), "/home/u/x");
+  EXPECT_EQ(normalized_path(""), "");
 }
 
 TEST(LibraryPathsFromVdf, ReadsBothFormsUnescapesAndDedupes) {
@@ -78,6 +84,22 @@ TEST(LibraryPathsFromVdf, ReadsBothFormsUnescapesAndDedupes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(library_paths_from_vdf(c.text), c.paths) << c.name;
+}
+
+TEST(LibraryPathsFromVdf, AHugeListGivesTheFirstSixtyFourDistinctPaths) {
+  // About 1 MiB: 34,000 numbered libraries, each named twice with other separators.
+  std::string text = "\"libraryfolders\"\n{\n";
+  std::vector<std::string> expected;
+  for (int i = 0; i < 34'000; ++i) {
+    const std::string path = "/mnt/lib" + std::to_string(i);
+    text +=
+        "\"" + std::to_string(i) + "\" { \"path\" \"" + path + "\" \"path\" \"" + path + "//\" }\n";
+    if (expected.size() < kMaxSteamLibraries)
+      expected.push_back(path);
+  }
+  text += "}\n";
+  ASSERT_GT(text.size(), 1'000'000u);
+  EXPECT_EQ(library_paths_from_vdf(text), expected);
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "dota_installation/dota_process.h"
 #include "dota_installation/installation_search.h"
+#include "dota_installation/process_image.h"
 #include "testing/faulty_file_system.h"
 #include "testing/temp_dir.h"
 
@@ -33,6 +36,9 @@ class OnlyOneProcess : public platform::ProcessTable {
     return all;
   }
   std::optional<Path> image_path(std::uint32_t pid) override { return real().image_path(pid); }
+  std::optional<std::string> first_argument(std::uint32_t pid) override {
+    return real().first_argument(pid);
+  }
   bool is_alive(const platform::ProcessIdentity& p) override { return real().is_alive(p); }
   std::optional<std::uint32_t> age_seconds(const platform::ProcessIdentity& p) override {
     return real().age_seconds(p);
@@ -91,6 +97,36 @@ TEST(RealProcessTable, FindsTheGameWithItsPathAndAgeAndSeesItGoneAfterKill) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_FALSE(table.is_alive(identity));
   EXPECT_FALSE(table.age_seconds(identity).has_value());
+  EXPECT_FALSE(find_dota_process(table).running);
+}
+
+TEST(RealProcessTable, TheGameUnderWineIsKnownByTheWindowsImageItsLoaderRuns) {
+  testing::TempDir dir;
+  const Path loader = dir.path() / "wine64-preloader";
+  fs::copy_file("/bin/sleep", loader);
+  fs::permissions(loader, fs::perms::owner_all);
+
+  pid_t child = 0;
+  std::string program = "C:\\games\\dota 2 beta\\game\\bin\\win64\\dota2.exe";
+  std::string seconds = "300";
+  char* argv[] = {program.data(), seconds.data(), nullptr};
+  ASSERT_EQ(posix_spawn(&child, loader.c_str(), nullptr, nullptr, argv, environ), 0);
+  const auto pid = static_cast<std::uint32_t>(child);
+
+  OnlyOneProcess table(pid);
+  // The spawner returns once the new program replaces the old one, a moment before the kernel
+  // has laid out its arguments: wait for them (a readiness wait, not a measured time).
+  for (int tries = 0; tries < 5000 && !table.first_argument(pid); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(table.first_argument(pid), program);
+  EXPECT_EQ(process_image_name(table, pid), "dota2.exe");
+  const DotaProcess found = find_dota_process(table);
+  EXPECT_EQ(found.pid, pid);
+  EXPECT_FALSE(found.image_path);
+
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_FALSE(find_dota_process(table).running);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <fstream>
 #include <map>
@@ -91,6 +93,18 @@ TEST(SteamRootCandidates, RecordedFolderFirstThenTheUsualFolders) {
   EXPECT_TRUE(steam_root_candidates(bare, files).empty());
   bare.values["XDG_DATA_HOME"] = "/data";
   EXPECT_EQ(steam_root_candidates(bare, files), std::vector<Path>{"/data/Steam"});
+}
+
+TEST(SteamRootCandidates, APipeInPlaceOfTheRegistryFileOnlyLeavesItsValueOut) {
+  testing::TempDir home;
+  std::filesystem::create_directories(home.path() / ".steam");
+  ASSERT_EQ(::mkfifo((home.path() / ".steam" / "registry.vdf").c_str(), 0600), 0);
+  testing::FaultyFileSystem files;
+  MapEnvironment env;
+  env.values["HOME"] = home.path().string();
+  EXPECT_EQ(steam_root_candidates(env, files),
+            (std::vector<Path>{home.path() / ".steam/steam", home.path() / ".steam/root",
+                               home.path() / ".local/share/Steam"}));
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include "platform/executable_install.h"
 
 #include "testing/faulty_file_system.h"
 #include "testing/temp_dir.h"
@@ -95,6 +100,47 @@ TEST(Files, WriteNewRefusesAnExistingFile) {
   ASSERT_TRUE(real_file_system().write_new_file(file, "a"));
   EXPECT_FALSE(real_file_system().write_new_file(file, "b"));
   EXPECT_EQ(*real_file_system().read_file(file, 5), "a");
+}
+
+TEST(Files, ReadRefusesPipesDevicesAndFoldersWithoutBlocking) {
+  orlu::testing::TempDir dir;
+  const Path lonely_fifo = dir.path() / "registry.vdf";
+  ASSERT_EQ(::mkfifo(lonely_fifo.c_str(), 0600), 0);
+  // A pipe with a writer that never writes would block a plain read as well as a plain open.
+  const Path fed_fifo = dir.path() / "installation-id";
+  ASSERT_EQ(::mkfifo(fed_fifo.c_str(), 0600), 0);
+  const int writer_side = ::open(fed_fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer_side, 0);
+  for (const Path& path : {lonely_fifo, fed_fifo, Path("/dev/zero"), dir.path()}) {
+    const auto refused = real_file_system().read_file(path, 1 << 20);
+    ASSERT_FALSE(refused) << path;
+    EXPECT_EQ(refused.error(), "not a regular file") << path;
+  }
+  ::close(writer_side);
+}
+
+TEST(ExecutableInstall, WritesAProgramOrLeavesTheOldOneAndNoTemporaryFile) {
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "making it a program fails" : "success");
+    orlu::testing::TempDir dir;
+    const Path target = dir.path() / "orlu";
+    std::ofstream(target, std::ios::binary) << "old";
+    FaultyFileSystem files;
+    if (failing)
+      files.failing = {FileOp::set_executable};
+    const Status status = replace_executable_atomically(files, target, "new program");
+    EXPECT_EQ(status.ok(), !failing);
+    EXPECT_EQ(*real_file_system().read_file(target, 100), failing ? "old" : "new program");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+    if (!failing) {
+      EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+                std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                    std::filesystem::perms::others_exec);
+    } else {
+      EXPECT_EQ(status.error(), "cannot write the new program: injected failure");
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,13 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "support/diagnostics.h"
+#include "support/guarded.h"
 
 namespace orlu::platform {
 namespace {
@@ -52,6 +58,42 @@ TEST(Thread, EmptyHandleCanBeMadeAndAssignedLater) {
   EXPECT_TRUE(holder.joinable());
   holder.join();
   EXPECT_EQ(ran, 1);
+}
+
+}  // namespace
+}  // namespace orlu::platform
+
+namespace orlu::platform {
+namespace {
+
+TEST(Thread, AThrowingBodyEndsItsThreadWithOneLineAndKeepsTheLockPoisoned) {
+  struct Case {
+    std::string name;
+    std::function<void()> fail;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"standard exception", [] { throw std::runtime_error("disk gone"); },
+       "thread_failed name=orlu-worker error=disk gone"},
+      {"any other value", [] { throw 7; },
+       "thread_failed name=orlu-worker error=unknown exception"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines;
+    set_diagnostic_sink([&](std::string_view line) { lines.emplace_back(line); });
+    Guarded<int> state(0);
+    auto thread = spawn_thread("orlu-worker", 0, [&] {
+      auto lock = state.lock();
+      **lock = 1;
+      c.fail();
+    });
+    ASSERT_TRUE(thread);
+    thread->join();
+    set_diagnostic_sink({});
+    EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    EXPECT_TRUE(state.poisoned());
+  }
 }
 
 }  // namespace

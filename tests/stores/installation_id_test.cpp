@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -160,6 +164,55 @@ TEST(InstallationIdFaults, ErrorTexts) {
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error(), "no randomness");
     EXPECT_FALSE(fx.read(kIdFile));
+  }
+}
+
+TEST(InstallationIdFile, AValidIdWithMuchWhiteSpaceIsKept) {
+  StoreFixture fx;
+  const std::string padded = "\n  " + kUpper + std::string(200'000, ' ') + "\r\n\t\n";
+  fx.write(kIdFile, padded);
+  InstallationIdState state;
+  Result<std::string> got = initialize_installation_id(fx.context(), state, kOther);
+  ASSERT_TRUE(got.ok()) << got.error();
+  EXPECT_EQ(got.value(), kLower);
+  EXPECT_EQ(fx.files.writes, 0);
+  EXPECT_EQ(fx.read(kIdFile), padded);
+}
+
+TEST(InstallationIdFile, AFileThatCannotBeReadIsNeverReplaced) {
+  struct Case {
+    std::string name;
+    std::function<void(StoreFixture&)> arrange;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"read fails",
+       [](StoreFixture& fx) {
+         fx.write(kIdFile, kLower + "\n");
+         fx.files.failing = {FileOp::read};
+       },
+       "installation ID file unreadable: injected failure"},
+      {"a pipe in its place",
+       [](StoreFixture& fx) {
+         std::filesystem::create_directories(fx.data_dir());
+         ASSERT_EQ(::mkfifo((fx.data_dir() / kIdFile).c_str(), 0600), 0);
+       },
+       "installation ID file unreadable: not a regular file"},
+      {"larger than any ID file",
+       [](StoreFixture& fx) { fx.write(kIdFile, kLower + std::string(2 << 20, ' ')); },
+       "installation ID file unreadable: file is too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreFixture fx;
+    c.arrange(fx);
+    InstallationIdState state;
+    Result<std::string> got = initialize_installation_id(fx.context(), state, kOther);
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error(), c.error);
+    EXPECT_EQ(fx.files.writes, 0);
+    EXPECT_EQ(fx.entries(), std::set<std::string>{kIdFile});
+    EXPECT_FALSE(state.lock().value()->has_value());
   }
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -421,6 +425,46 @@ TEST(PlayerNotesFaults, AFailedMergeIsRetriedAndAnUnreadableFileSurvivesAFailedM
     fx.files.failing.clear();
     EXPECT_EQ(load(fx, state), nlohmann::json::object());
   }
+}
+
+TEST(PlayerNotesFile, LoadRemovesTemporaryFilesOfSavesThatWereKilled) {
+  const std::string uuid = "0f0e0d0c-0b0a-4908-8706-050403020100";
+  const std::string stale = ".player-notes-999999-" + uuid + ".tmp";
+  const std::set<std::string> kept = {
+      kNotesFile,
+      ".player-notes-4242-" + uuid + ".tmp",  // this process's own
+      ".player-notes-77-" + uuid + ".tmp",    // a process that still runs
+      ".player-notes-abc-" + uuid + ".tmp",
+      ".player-notes-999999-not-a-uuid.tmp",
+      ".player-notes-999999-" + uuid + ".tmp.bak",
+      "player-notes-999999-" + uuid + ".tmp",
+  };
+  for (const bool list_fails : {false, true}) {
+    SCOPED_TRACE(list_fails ? "no process list" : "process list");
+    StoreFixture fx;
+    fx.processes.running = {1, 77};
+    fx.processes.failing = list_fails;
+    for (const std::string& name : kept)
+      fx.write(name, "{\"version\":1,\"notes\":{}}");
+    fx.write(stale, "{\"version\":1,\"no");
+    PlayerNotesState state;
+    ASSERT_TRUE(load_player_notes(fx.context(), state, std::nullopt).ok());
+    std::set<std::string> expected = kept;
+    if (list_fails)
+      expected.insert(stale);
+    EXPECT_EQ(fx.entries(), expected);
+  }
+}
+
+TEST(PlayerNotesFile, APipeInPlaceOfTheFileLoadsEmptyAtOnceAndIsKeptAside) {
+  StoreFixture fx;
+  std::filesystem::create_directories(fx.data_dir());
+  ASSERT_EQ(::mkfifo((fx.data_dir() / kNotesFile).c_str(), 0600), 0);
+  PlayerNotesState state;
+  EXPECT_EQ(load(fx, state), nlohmann::json::object());
+  ASSERT_TRUE(save_player_note(fx.context(), state, 9, "nine"));
+  EXPECT_EQ(fx.read(kNotesFile), notes_file({{"9", "nine", "1700000000"}}));
+  EXPECT_EQ(fx.entries().size(), 2u);  // the pipe, moved aside
 }
 
 }  // namespace

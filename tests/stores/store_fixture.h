@@ -40,6 +40,26 @@ class FixedClock final : public platform::Clock {
   std::chrono::steady_clock::time_point steady_now() const override { return {}; }
 };
 
+// A process list of chosen IDs, to tell which writers of leftover temporary files still run.
+class ListedProcesses final : public platform::ProcessTable {
+ public:
+  std::set<std::uint32_t> running;
+  bool failing = false;
+  Result<std::vector<platform::ProcessEntry>> list() override {
+    if (failing)
+      return error("no process list");
+    std::vector<platform::ProcessEntry> entries;
+    for (const std::uint32_t pid : running)
+      entries.push_back(platform::ProcessEntry{{pid, 1}});
+    return entries;
+  }
+  std::optional<platform::Path> image_path(std::uint32_t) override { return std::nullopt; }
+  bool is_alive(const platform::ProcessIdentity&) override { return false; }
+  std::optional<std::uint32_t> age_seconds(const platform::ProcessIdentity&) override {
+    return std::nullopt;
+  }
+};
+
 // Records the files created new, to check temporary names.
 class RecordingFileSystem final : public orlu::testing::FaultyFileSystem {
  public:
@@ -56,11 +76,14 @@ struct StoreFixture {
   orlu::testing::MapEnvironment environment;
   CountingRandom random;
   FixedClock clock;
+  ListedProcesses processes;
   static constexpr std::uint32_t kProcessId = 4242;
 
   StoreFixture() { environment.values["XDG_DATA_HOME"] = dir.path().string(); }
 
-  StoreContext context() { return StoreContext{files, environment, random, clock, kProcessId}; }
+  StoreContext context() {
+    return StoreContext{files, environment, random, clock, kProcessId, processes};
+  }
   std::filesystem::path data_dir() const { return dir.path() / "orlu"; }
 
   void write(const std::string& name, const std::string& bytes) const {

@@ -3,12 +3,21 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
 namespace orlu::testing {
 
-enum class FileOp { read, create_directories, write_new, rename, remove, sync_directory };
+enum class FileOp {
+  read,
+  create_directories,
+  write_new,
+  set_executable,
+  rename,
+  remove,
+  sync_directory
+};
 
 class FaultyFileSystem : public platform::FileSystem {
  public:
@@ -36,6 +45,11 @@ class FaultyFileSystem : public platform::FileSystem {
     }
     return real().write_new_file(path, bytes);
   }
+  Status set_executable(const platform::Path& path) override {
+    if (failing.count(FileOp::set_executable))
+      return error(failure_text);
+    return real().set_executable(path);
+  }
   Status rename_replacing(const platform::Path& from, const platform::Path& to) override {
     ++renames;
     if (failing.count(FileOp::rename))
@@ -53,6 +67,9 @@ class FaultyFileSystem : public platform::FileSystem {
     return real().sync_directory(path);
   }
   bool exists(const platform::Path& path) override { return real().exists(path); }
+  Result<std::vector<std::string>> list_folder(const platform::Path& path) override {
+    return real().list_folder(path);
+  }
 
  private:
   static platform::FileSystem& real() { return platform::real_file_system(); }

@@ -1,6 +1,6 @@
 #include "platform/desktop/ewmh_foreground.h"
 
-#include "platform/process_image_name.h"
+#include "dota_installation/process_image.h"
 
 namespace orlu::platform::desktop {
 
@@ -13,7 +13,7 @@ std::optional<app::ForegroundProcess> EwmhForegroundQuery::foreground_process() 
   if (!pid) {
     return std::nullopt;
   }
-  std::optional<std::string> image = process_image_name(processes_, *pid);
+  std::optional<std::string> image = dota::process_image_name(processes_, *pid);
   if (!image) {
     return std::nullopt;
   }

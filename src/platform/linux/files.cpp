@@ -1,63 +1,37 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <memory>
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/linux/regular_file.h"
 #include "platform/linux/system_error.h"
+#include "platform/linux/unique_fd.h"
 
 namespace orlu::platform {
 namespace {
 
 using linux_impl::system_error;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports a failure of the close itself.
-  Status close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-      return system_error(errno);
-    return {};
-  }
-
- private:
-  int fd_;
-};
+using linux_impl::unique_fd;
 
 class LinuxFileSystem final : public FileSystem {
  public:
   Result<std::string> read_file(const Path& path, std::size_t max_bytes) override {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-      return system_error(errno);
+    linux_impl::OpenedForReading opened = linux_impl::open_regular_file(path);
+    if (opened.outcome != linux_impl::OpenedForReading::Outcome::ok)
+      return error(std::move(opened.error_text));
+    // One byte more than allowed tells a file over the limit from one exactly at it.
     std::string content;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-      if (got < 0) {
-        if (errno == EINTR)
-          continue;
-        return system_error(errno);
-      }
-      if (got == 0)
-        break;
-      if (content.size() + static_cast<std::size_t>(got) > max_bytes) {
-        return error("file is too large");
-      }
-      content.append(buffer, static_cast<std::size_t>(got));
-    }
+    const std::size_t limit = max_bytes == SIZE_MAX ? max_bytes : max_bytes + 1;
+    if (Status read = linux_impl::read_up_to(opened.fd.get(), limit, content); !read)
+      return Error{read.error()};
+    if (content.size() > max_bytes)
+      return error("file is too large");
     return content;
   }
 
@@ -70,22 +44,20 @@ class LinuxFileSystem final : public FileSystem {
   }
 
   Status write_new_file(const Path& path, std::string_view bytes) override {
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (fd.get() < 0)
+    unique_fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!fd.valid())
       return system_error(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-      if (put < 0) {
-        if (errno == EINTR)
-          continue;
-        return system_error(errno);
-      }
-      done += static_cast<std::size_t>(put);
-    }
+    if (Status written = linux_impl::write_all(fd.get(), bytes); !written)
+      return written;
     if (::fsync(fd.get()) != 0)
       return system_error(errno);
     return fd.close();
+  }
+
+  Status set_executable(const Path& path) override {
+    if (::chmod(path.c_str(), 0755) != 0)
+      return system_error(errno);
+    return {};
   }
 
   Status rename_replacing(const Path& from, const Path& to) override {
@@ -101,12 +73,28 @@ class LinuxFileSystem final : public FileSystem {
   }
 
   Status sync_directory(const Path& path) override {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0)
+    unique_fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
       return system_error(errno);
     if (::fsync(fd.get()) != 0)
       return system_error(errno);
     return {};
+  }
+
+  Result<std::vector<std::string>> list_folder(const Path& path) override {
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(path.c_str()), ::closedir);
+    if (!folder)
+      return system_error(errno);
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder.get())) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..")
+        names.emplace_back(name);
+    }
+    if (errno != 0)
+      return system_error(errno);
+    return names;
   }
 
   bool exists(const Path& path) override {

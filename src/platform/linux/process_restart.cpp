@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/regular_file.h"
 #include "platform/linux/system_error.h"
 #include "platform/process_restart.h"
 
 namespace orlu::platform {
 
 namespace {
+
+// The kernel's limit on the arguments of one program is far below this.
+constexpr std::size_t kMaxArgumentBytes = 16 * 1024 * 1024;
 
 // Marks every open descriptor above the standard error close-on-exec.
 void close_descriptors_on_exec() {
@@ -42,23 +46,12 @@ void close_descriptors_on_exec() {
 Result<std::vector<std::string>> own_arguments() {
   // Read with plain reads: GCC 12 warns falsely (-Wnull-dereference) on the stream iterators in
   // release builds.
-  const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  linux_impl::OpenedForReading opened = linux_impl::open_regular_file("/proc/self/cmdline");
+  std::string text;
+  if (opened.outcome != linux_impl::OpenedForReading::Outcome::ok ||
+      !linux_impl::read_up_to(opened.fd.get(), kMaxArgumentBytes, text)) {
     return error("cannot read the program's arguments");
   }
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      break;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
   std::vector<std::string> arguments;
   std::size_t start = 0;
   while (start < text.size()) {

@@ -1,7 +1,6 @@
 #include "platform/processes.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/linux/regular_file.h"
 #include "platform/linux/system_error.h"
 
 namespace orlu::platform {
@@ -23,34 +23,24 @@ constexpr std::size_t kImagePathBytes = 32768;
 constexpr std::size_t kStatBytes = 4096;
 
 struct StatLine {
-  std::string command;
   char state = '?';
   std::uint64_t start_time = 0;
 };
 
-std::optional<std::string> read_small_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+std::optional<std::string> read_small_file(const std::string& path, std::size_t max_bytes) {
+  linux_impl::OpenedForReading opened = linux_impl::open_regular_file(path);
+  if (opened.outcome != linux_impl::OpenedForReading::Outcome::ok)
     return std::nullopt;
-  std::string content(kStatBytes, '\0');
-  std::size_t used = 0;
-  while (used < content.size()) {
-    const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break;
-    used += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  content.resize(used);
+  std::string content;
+  if (!linux_impl::read_up_to(opened.fd.get(), max_bytes, content))
+    return std::nullopt;
   return content;
 }
 
 // Reads "/proc/<pid>/stat": "pid (command) state ppid ... starttime ..."; the command may hold
 // spaces and parentheses, so the fields after it are counted from its last ")".
 std::optional<StatLine> read_stat(std::uint32_t pid) {
-  const auto text = read_small_file("/proc/" + std::to_string(pid) + "/stat");
+  const auto text = read_small_file("/proc/" + std::to_string(pid) + "/stat", kStatBytes);
   if (!text)
     return std::nullopt;
   const std::size_t open = text->find('(');
@@ -58,7 +48,6 @@ std::optional<StatLine> read_stat(std::uint32_t pid) {
   if (open == std::string::npos || close == std::string::npos || close < open)
     return std::nullopt;
   StatLine line;
-  line.command = text->substr(open + 1, close - open - 1);
   std::string_view rest = std::string_view(*text).substr(close + 1);
   // Fields after the command: state is the 1st, starttime the 20th.
   for (int field = 1; field <= 20; ++field) {
@@ -107,7 +96,7 @@ class LinuxProcessTable final : public ProcessTable {
       const auto stat = read_stat(*pid);
       if (!stat || has_exited(stat->state))
         continue;
-      entries.push_back(ProcessEntry{{*pid, stat->start_time}, stat->command});
+      entries.push_back(ProcessEntry{{*pid, stat->start_time}});
     }
     std::sort(entries.begin(), entries.end(),
               [](const ProcessEntry& a, const ProcessEntry& b) { return a.id.pid < b.id.pid; });
@@ -122,6 +111,16 @@ class LinuxProcessTable final : public ProcessTable {
       return std::nullopt;
     target.resize(static_cast<std::size_t>(length));
     return Path(target);
+  }
+
+  std::optional<std::string> first_argument(std::uint32_t pid) override {
+    const auto text = read_small_file("/proc/" + std::to_string(pid) + "/cmdline", kImagePathBytes);
+    if (!text)
+      return std::nullopt;
+    std::string first = text->substr(0, text->find('\0'));
+    if (first.empty())
+      return std::nullopt;
+    return first;
   }
 
   bool is_alive(const ProcessIdentity& process) override {

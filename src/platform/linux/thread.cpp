@@ -1,7 +1,10 @@
 #include <pthread.h>
 
+#include <exception>
+
 #include "platform/linux/system_error.h"
 #include "platform/thread.h"
+#include "support/diagnostics.h"
 
 namespace orlu::platform {
 
@@ -16,10 +19,19 @@ struct Start {
   std::function<void()> body;
 };
 
+// A body that throws ends its own thread with one diagnostic line instead of the whole program
+// (an exception leaving a thread calls std::terminate). A lock it held on the way out is
+// poisoned by then, so the state it guarded stays refused.
 void* thread_main(void* raw) {
   std::unique_ptr<Start> start(static_cast<Start*>(raw));
   pthread_setname_np(pthread_self(), start->name.substr(0, 15).c_str());
-  start->body();
+  try {
+    start->body();
+  } catch (const std::exception& failure) {
+    write_diagnostic_line("thread_failed name=" + start->name + " error=" + failure.what());
+  } catch (...) {
+    write_diagnostic_line("thread_failed name=" + start->name + " error=unknown exception");
+  }
   return nullptr;
 }
 

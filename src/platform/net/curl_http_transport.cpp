@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "support/unicode_text.h"
+
 namespace orlu::platform {
 
 namespace {
@@ -13,15 +15,6 @@ namespace {
 void initialise_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return text;
 }
 
 std::string_view trim_blanks(std::string_view text) {
@@ -37,7 +30,7 @@ std::string_view trim_blanks(std::string_view text) {
 
 bool has_header(const HttpHeaders& headers, std::string_view name) {
   for (const auto& header : headers) {
-    if (lower(header.first) == name) {
+    if (to_ascii_lower(header.first) == name) {
       return true;
     }
   }
@@ -88,7 +81,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       return 0;
     }
   } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-    exchange.head.headers.emplace_back(lower(std::string(line.substr(0, colon))),
+    exchange.head.headers.emplace_back(to_ascii_lower(line.substr(0, colon)),
                                        std::string(trim_blanks(line.substr(colon + 1))));
   }
   return bytes;

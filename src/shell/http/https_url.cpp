@@ -10,10 +10,6 @@ namespace {
 
 constexpr std::string_view kScheme = "https://";
 
-char lower_ascii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool is_host_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
@@ -26,7 +22,7 @@ Result<std::string> read_host(std::string_view text) {
   std::string host;
   host.reserve(text.size());
   for (const char c : text) {
-    host.push_back(lower_ascii(c));
+    host.push_back(to_ascii_lower(c));
   }
   if (host.empty()) {
     return error("the address has no host");

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/process_probe.h"
+#include "dota_installation/process_image.h"
 #include "platform/desktop/ewmh_foreground.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
-#include "platform/process_image_name.h"
 #include "testing/xvfb_server.h"
 
 namespace orlu::platform::desktop {
@@ -197,7 +197,7 @@ TEST(ProcessQueries, RunningAndImageName) {
   const auto self = static_cast<std::uint32_t>(getpid());
   app::ProcessTableProbe probe(real_process_table());
   EXPECT_TRUE(probe.is_running(self));
-  EXPECT_EQ(process_image_name(real_process_table(), self), "app_desktop_tests");
+  EXPECT_EQ(dota::process_image_name(real_process_table(), self), "app_desktop_tests");
   const pid_t child = fork();
   if (child == 0) {
     pause();
@@ -215,7 +215,7 @@ TEST(ProcessQueries, RunningAndImageName) {
   waitpid(child, nullptr, 0);
   EXPECT_FALSE(probe.is_running(child_pid));
   EXPECT_FALSE(probe.is_running(0));
-  EXPECT_FALSE(process_image_name(real_process_table(), 0).has_value());
+  EXPECT_FALSE(dota::process_image_name(real_process_table(), 0).has_value());
 }
 
 TEST(ForegroundQuery, ActiveWindowItsProcessAndImageName) {

@@ -1,9 +1,9 @@
-#include "platform/process_image_name.h"
+#include "dota_installation/process_image.h"
 
 #include <array>
 #include <string_view>
 
-namespace orlu::platform {
+namespace orlu::dota {
 namespace {
 
 bool is_wine_loader(std::string_view name) {
@@ -17,27 +17,21 @@ bool is_wine_loader(std::string_view name) {
   return false;
 }
 
-std::optional<std::string> command_name(ProcessTable& processes, std::uint32_t pid) {
-  auto listed = processes.list();
-  if (!listed) {
-    return std::nullopt;
-  }
-  for (const ProcessEntry& entry : *listed) {
-    if (entry.id.pid == pid && !entry.image_name.empty()) {
-      return entry.image_name;
-    }
-  }
-  return std::nullopt;
+// The last component of a Windows or Unix path.
+std::string_view file_name_of(std::string_view path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 }  // namespace
 
-std::optional<std::string> process_image_name(ProcessTable& processes, std::uint32_t pid) {
+std::optional<std::string> process_image_name(platform::ProcessTable& processes,
+                                              std::uint32_t pid) {
   if (pid == 0) {
     return std::nullopt;
   }
   std::string name;
-  if (const std::optional<Path> path = processes.image_path(pid)) {
+  if (const std::optional<platform::Path> path = processes.image_path(pid)) {
     name = path->filename().string();
   }
   // A replaced executable reads as "name (deleted)".
@@ -48,7 +42,12 @@ std::optional<std::string> process_image_name(ProcessTable& processes, std::uint
   if (!name.empty() && !is_wine_loader(name)) {
     return name;
   }
-  return command_name(processes, pid);
+  if (const std::optional<std::string> first = processes.first_argument(pid)) {
+    if (const std::string_view program = file_name_of(*first); !program.empty()) {
+      return std::string(program);
+    }
+  }
+  return std::nullopt;
 }
 
-}  // namespace orlu::platform
+}  // namespace orlu::dota

@@ -1,0 +1,31 @@
+// The tokens of Valve's KeyValues text (Steam's registry and library lists, the game's
+// configuration files): quoted strings without an escape character, braces, white space
+// between them and, where the reader allows them, "//" comments to the end of the line.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace orlu {
+
+struct KeyValuesToken {
+  // `stray` is a run of anything else outside quotes; strict readers refuse it, lenient ones
+  // pass it over.
+  enum class Kind { text, open, close, stray };
+  Kind kind;
+  std::string_view text;  // a string's content (may be empty, may span lines), or the stray run
+};
+
+struct KeyValuesTokens {
+  std::vector<KeyValuesToken> tokens;
+  // The text ended inside a string; the tokens stop before its opening quote.
+  bool unclosed_quote = false;
+};
+
+enum class KeyValuesComments { allowed, not_allowed };
+
+// Unicode white space separates tokens and is dropped. Without comments a "/" is stray like
+// any other character.
+KeyValuesTokens tokenize_keyvalues(std::string_view text, KeyValuesComments comments);
+
+}  // namespace orlu
