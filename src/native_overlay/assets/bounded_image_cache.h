@@ -15,7 +15,10 @@
 
 namespace orlu::native_overlay {
 
-inline constexpr std::size_t kImageCacheLimit = 64;
+// A full match's paint asks for about 77 pictures in the same order every time; with 64 entries
+// the insertion-order cache drops each picture just before it is needed again and decodes all
+// 77 on every paint (23 ms a paint, bench_native_overlay_assets), with 128 it decodes none.
+inline constexpr std::size_t kImageCacheLimit = 128;
 
 template <class Value>
 class BoundedImageCache {

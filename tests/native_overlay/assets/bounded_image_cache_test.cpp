@@ -52,8 +52,8 @@ TEST(BoundedImageCache, KeysAreExactAndLimitIsAtLeastOne) {
   EXPECT_EQ(cache.size(), 0u);
 }
 
-TEST(BoundedImageCache, DefaultLimitIsSixtyFour) {
-  BoundedImageCache<int> cache;
+TEST(BoundedImageCache, TheFirstKeyGoesWhenTheLimitIsPassed) {
+  BoundedImageCache<int> cache(64);
   for (int i = 0; i < 65; ++i) {
     ASSERT_TRUE(cache.get_or_create(std::to_string(i), [&] { return make(i); }));
   }
