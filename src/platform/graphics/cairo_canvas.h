@@ -1,0 +1,52 @@
+// The canvas over a Cairo image surface: premultiplied BGRA rows in memory, text through Pango
+// with grayscale antialiasing. "Segoe UI" falls back to DejaVu Sans, the language is Russian.
+// Single-threaded: one thread owns a canvas and everything it made.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/canvas.h"
+#include "support/result.h"
+
+namespace orlu::platform {
+
+class CairoCanvas final : public Canvas {
+ public:
+  // A picture of `width` x `height` device pixels (each at least 1) where one drawing unit is
+  // `scale` pixels (the window's DPI / 96).
+  static Result<std::unique_ptr<CairoCanvas>> create(std::uint32_t width, std::uint32_t height,
+                                                     float scale);
+  ~CairoCanvas() override;
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
+
+  std::uint32_t width() const;
+  std::uint32_t height() const;
+  void set_scale(float scale);
+  // Finishes pending drawing and hands out the pixels (4 * width bytes a row); fails when
+  // Cairo reports an error for this picture.
+  Result<std::span<std::uint8_t>> finish();
+
+  void clear() override;
+  void fill_rect(const RectF& rect, const Colour& colour) override;
+  void fill_rounded_rect(const RectF& rect, float radius, const Colour& colour) override;
+  void stroke_rounded_rect(const RectF& rect, float radius, float width,
+                           const Colour& colour) override;
+  void fill_ellipse(float centre_x, float centre_y, float radius_x, float radius_y,
+                    const Colour& colour) override;
+  void fill_gradient(const RectF& rect, const Colour& from, const Colour& to,
+                     bool vertical) override;
+  void draw_text(std::string_view utf8, const TextFormat& format, const RectF& rect,
+                 const Colour& colour) override;
+  void draw_image(const CanvasImage& image, const RectF& rect, float opacity) override;
+  std::shared_ptr<CanvasImage> make_image(const BgraImage& image) override;
+
+ private:
+  struct State;
+  explicit CairoCanvas(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace orlu::platform
