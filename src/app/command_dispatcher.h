@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/main_window_over_game.h"
-#include "app/native_overlay_controller.h"
+#include "native_overlay/controller/native_overlay_controller.h"
 #include "app/opening_hotkey.h"
 #include "console_status/console_log_watcher.h"
 #include "local_gsi/receiver.h"

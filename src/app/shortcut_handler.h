@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/main_window_over_game.h"
-#include "app/native_overlay_controller.h"
+#include "native_overlay/controller/native_overlay_controller.h"
 #include "app/opening_hotkey.h"
 #include "platform/clock.h"
 #include "platform/global_shortcut.h"

@@ -13,7 +13,7 @@
 #include "app/escape_shortcut.h"
 #include "app/main_thread_call.h"
 #include "app/main_window_over_game.h"
-#include "app/native_overlay_controller.h"
+#include "native_overlay/controller/native_overlay_controller.h"
 #include "app/opening_hotkey.h"
 #include "app/overlay_state.h"
 #include "app/process_probe.h"

@@ -1,4 +1,4 @@
-#include "app/native_overlay_controller.h"
+#include "native_overlay/controller/native_overlay_controller.h"
 
 #include <string>
 
