@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/image_decoder.h"
+#include "support/geometry.h"
 
 namespace orlu::platform {
 
@@ -17,17 +18,6 @@ struct Colour {
   float blue = 0;
   float alpha = 1;
   friend bool operator==(const Colour&, const Colour&) = default;
-};
-
-// Left, top, right, bottom.
-struct RectF {
-  float left = 0;
-  float top = 0;
-  float right = 0;
-  float bottom = 0;
-  float width() const { return right - left; }
-  float height() const { return bottom - top; }
-  friend bool operator==(const RectF&, const RectF&) = default;
 };
 
 enum class TextAlign { leading, centre };
@@ -54,20 +44,20 @@ class Canvas {
   virtual ~Canvas() = default;
   // Everything transparent.
   virtual void clear() = 0;
-  virtual void fill_rect(const RectF& rect, const Colour& colour) = 0;
-  virtual void fill_rounded_rect(const RectF& rect, float radius, const Colour& colour) = 0;
+  virtual void fill_rect(const Rect& rect, const Colour& colour) = 0;
+  virtual void fill_rounded_rect(const Rect& rect, double radius, const Colour& colour) = 0;
   // A line `width` wide centred on the rectangle's edge.
-  virtual void stroke_rounded_rect(const RectF& rect, float radius, float width,
+  virtual void stroke_rounded_rect(const Rect& rect, double radius, double width,
                                    const Colour& colour) = 0;
-  virtual void fill_ellipse(float centre_x, float centre_y, float radius_x, float radius_y,
+  virtual void fill_ellipse(double centre_x, double centre_y, double radius_x, double radius_y,
                             const Colour& colour) = 0;
   // A two-stop linear gradient from the top edge to the bottom (vertical) or left to right.
-  virtual void fill_gradient(const RectF& rect, const Colour& from, const Colour& to,
+  virtual void fill_gradient(const Rect& rect, const Colour& from, const Colour& to,
                              bool vertical) = 0;
-  virtual void draw_text(std::string_view utf8, const TextFormat& format, const RectF& rect,
+  virtual void draw_text(std::string_view utf8, const TextFormat& format, const Rect& rect,
                          const Colour& colour) = 0;
   // Stretched over the rectangle with linear filtering.
-  virtual void draw_image(const CanvasImage& image, const RectF& rect, float opacity) = 0;
+  virtual void draw_image(const CanvasImage& image, const Rect& rect, double opacity) = 0;
   // The picture in a form this canvas draws fast; the pixels are copied.
   virtual std::shared_ptr<CanvasImage> make_image(const BgraImage& image) = 0;
 };

@@ -20,35 +20,33 @@ class RecordingCanvas final : public platform::Canvas {
   std::vector<std::string> lines;
 
   void clear() override { lines.push_back("clear"); }
-  void fill_rect(const platform::RectF& r, const platform::Colour& c) override {
+  void fill_rect(const Rect& r, const platform::Colour& c) override {
     lines.push_back("fill_rect " + rect(r) + " " + colour(c));
   }
-  void fill_rounded_rect(const platform::RectF& r, float radius,
-                         const platform::Colour& c) override {
+  void fill_rounded_rect(const Rect& r, double radius, const platform::Colour& c) override {
     lines.push_back("fill_rounded " + rect(r) + " r" + number(radius) + " " + colour(c));
   }
-  void stroke_rounded_rect(const platform::RectF& r, float radius, float width,
+  void stroke_rounded_rect(const Rect& r, double radius, double width,
                            const platform::Colour& c) override {
     lines.push_back("stroke_rounded " + rect(r) + " r" + number(radius) + " w" + number(width) +
                     " " + colour(c));
   }
-  void fill_ellipse(float x, float y, float rx, float ry, const platform::Colour& c) override {
+  void fill_ellipse(double x, double y, double rx, double ry, const platform::Colour& c) override {
     lines.push_back("ellipse " + number(x) + " " + number(y) + " " + number(rx) + " " + number(ry) +
                     " " + colour(c));
   }
-  void fill_gradient(const platform::RectF& r, const platform::Colour& from,
-                     const platform::Colour& to, bool vertical) override {
+  void fill_gradient(const Rect& r, const platform::Colour& from, const platform::Colour& to,
+                     bool vertical) override {
     lines.push_back(std::string(vertical ? "vgradient " : "hgradient ") + rect(r) + " " +
                     colour(from) + " " + colour(to));
   }
-  void draw_text(std::string_view utf8, const platform::TextFormat& f, const platform::RectF& r,
+  void draw_text(std::string_view utf8, const platform::TextFormat& f, const Rect& r,
                  const platform::Colour& c) override {
     lines.push_back("text \"" + std::string(utf8) + "\" " + number(f.size) + (f.bold ? "b" : "") +
                     (f.align == platform::TextAlign::centre ? " centre" : "") +
                     (f.ellipsis ? " ellipsis" : "") + " " + rect(r) + " " + colour(c));
   }
-  void draw_image(const platform::CanvasImage& image, const platform::RectF& r,
-                  float opacity) override {
+  void draw_image(const platform::CanvasImage& image, const Rect& r, double opacity) override {
     lines.push_back("image " + static_cast<const Image&>(image).name + " " + rect(r) + " o" +
                     number(opacity));
   }
@@ -60,9 +58,9 @@ class RecordingCanvas final : public platform::Canvas {
     return made;
   }
 
-  static std::string number(float value) {
+  static std::string number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
+    std::snprintf(text, sizeof text, "%.2f", value);
     std::string out(text);
     while (out.back() == '0') {
       out.pop_back();
@@ -82,7 +80,7 @@ class RecordingCanvas final : public platform::Canvas {
     std::uint32_t height() const override { return h; }
   };
 
-  static std::string rect(const platform::RectF& r) {
+  static std::string rect(const Rect& r) {
     return number(r.left) + " " + number(r.top) + " " + number(r.right) + " " + number(r.bottom);
   }
   static std::string colour(const platform::Colour& c) {

@@ -7,31 +7,31 @@
 namespace orlu::native_overlay {
 namespace {
 
-void vertical(Canvas& canvas, const RectF& rect, const Colour& from, const Colour& to) {
+void vertical(Canvas& canvas, const Rect& rect, const Colour& from, const Colour& to) {
   canvas.fill_gradient(rect, from, to, true);
 }
 
 }  // namespace
 
-RectF inset(const RectF& rect, float left, float top, float right, float bottom) {
+Rect inset(const Rect& rect, double left, double top, double right, double bottom) {
   return {rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
 }
 
-void stroke_rounded_rect(Canvas& canvas, const RectF& rect, float radius, const Colour& colour) {
+void stroke_rounded_rect(Canvas& canvas, const Rect& rect, double radius, const Colour& colour) {
   canvas.stroke_rounded_rect(inset(rect, 0.5f), radius, 1, colour);
 }
 
-void draw_inset_box(Canvas& canvas, const RectF& rect, const Colour& border) {
+void draw_inset_box(Canvas& canvas, const Rect& rect, const Colour& border) {
   vertical(canvas, rect, {0.027f, 0.043f, 0.057f, 0.995f}, {0.043f, 0.067f, 0.086f, 0.995f});
   stroke_rounded_rect(canvas, rect, 5, border);
 }
 
-void draw_button(Canvas& canvas, const RectF& rect, const Colour& border) {
+void draw_button(Canvas& canvas, const Rect& rect, const Colour& border) {
   vertical(canvas, rect, {0.086f, 0.133f, 0.169f, 0.995f}, {0.059f, 0.098f, 0.129f, 0.995f});
   stroke_rounded_rect(canvas, rect, 4, border);
 }
 
-void draw_toggle_button(Canvas& canvas, const RectF& rect, const Colour& normal_border,
+void draw_toggle_button(Canvas& canvas, const Rect& rect, const Colour& normal_border,
                         const Colour& active_border, bool active) {
   if (!active) {
     draw_button(canvas, rect, normal_border);
@@ -41,7 +41,7 @@ void draw_toggle_button(Canvas& canvas, const RectF& rect, const Colour& normal_
   stroke_rounded_rect(canvas, rect, 4, active_border);
 }
 
-void draw_card(Canvas& canvas, const RectF& rect, const Colour& fill, const Colour& border) {
+void draw_card(Canvas& canvas, const Rect& rect, const Colour& fill, const Colour& border) {
   canvas.fill_rounded_rect(rect, 8, fill);
   if (rect.height() > 18) {
     vertical(canvas, inset(rect, 1, 8, 1, 8), {0.051f, 0.082f, 0.110f, 0.992f},
@@ -51,29 +51,29 @@ void draw_card(Canvas& canvas, const RectF& rect, const Colour& fill, const Colo
   canvas.stroke_rounded_rect(inset(rect, 2.5f), 7, 1, border);
 }
 
-void draw_hidden_profile_box(Canvas& canvas, const RectF& rect, const TextFormat& format,
+void draw_hidden_profile_box(Canvas& canvas, const Rect& rect, const TextFormat& format,
                              const Colour& text, const Colour& border) {
   draw_inset_box(canvas, rect, border);
-  const float middle = (rect.top + rect.bottom) / 2;
+  const double middle = (rect.top + rect.bottom) / 2;
   canvas.draw_text("Профиль скрыт", format, {rect.left + 4, middle - 8, rect.right - 4, middle + 8},
                    text);
 }
 
 bool draw_asset_image(Canvas& canvas, OverlayPictures& pictures, std::string_view key,
-                      const RectF& rect) {
+                      const Rect& rect) {
   const platform::CanvasImage* image = pictures.asset(key);
   if (image == nullptr || image->width() == 0 || image->height() == 0) {
     return false;
   }
-  const float w = static_cast<float>(image->width());
-  const float h = static_cast<float>(image->height());
-  RectF target = rect;
+  const double w = static_cast<double>(image->width());
+  const double h = static_cast<double>(image->height());
+  Rect target = rect;
   if (w / h > rect.width() / rect.height()) {
-    const float drawn = rect.width() * h / w;
+    const double drawn = rect.width() * h / w;
     target.top += (rect.height() - drawn) / 2;
     target.bottom = target.top + drawn;
   } else {
-    const float drawn = rect.height() * w / h;
+    const double drawn = rect.height() * w / h;
     target.left += (rect.width() - drawn) / 2;
     target.right = target.left + drawn;
   }
@@ -82,20 +82,20 @@ bool draw_asset_image(Canvas& canvas, OverlayPictures& pictures, std::string_vie
 }
 
 void draw_avatar(Canvas& canvas, OverlayPictures& pictures, std::string_view url,
-                 const RectF& rect) {
+                 const Rect& rect) {
   if (const platform::CanvasImage* image = pictures.avatar(url)) {
     canvas.draw_image(*image, rect, 1);
   }
 }
 
-void draw_app_glyph(Canvas& canvas, OverlayPictures& pictures, const RectF& rect, float opacity) {
+void draw_app_glyph(Canvas& canvas, OverlayPictures& pictures, const Rect& rect, double opacity) {
   if (const platform::CanvasImage* glyph = pictures.app_glyph()) {
     canvas.draw_image(*glyph, rect, opacity);
   }
 }
 
 void draw_rank_badge(Canvas& canvas, OverlayPictures& pictures, const RankBadgeLook& badge,
-                     const RectF& rect, const TextFormat& format, const Colour& text,
+                     const Rect& rect, const TextFormat& format, const Colour& text,
                      const Colour& outline) {
   draw_asset_image(canvas, pictures, badge.medal_asset_key, rect);
   if (badge.stars_asset_key) {
@@ -105,8 +105,8 @@ void draw_rank_badge(Canvas& canvas, OverlayPictures& pictures, const RankBadgeL
     return;
   }
   const std::string place = std::to_string(*badge.leaderboard_rank);
-  const RectF box = inset(rect, 7, 26, 7, 2);
-  const float shifts[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  const Rect box = inset(rect, 7, 26, 7, 2);
+  const double shifts[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
   for (const auto& [dx, dy] : shifts) {
     canvas.draw_text(place, format, {box.left + dx, box.top + dy, box.right + dx, box.bottom + dy},
                      outline);
@@ -115,7 +115,7 @@ void draw_rank_badge(Canvas& canvas, OverlayPictures& pictures, const RankBadgeL
 }
 
 void draw_result_letters(Canvas& canvas, std::string_view text, const TextFormat& format,
-                         const RectF& rect, const Colour& win, const Colour& loss,
+                         const Rect& rect, const Colour& win, const Colour& loss,
                          const Colour& other) {
   std::vector<std::string_view> words;
   WhitespaceWords reader(text);
@@ -125,8 +125,8 @@ void draw_result_letters(Canvas& canvas, std::string_view text, const TextFormat
   if (words.empty()) {
     return;
   }
-  const float n = static_cast<float>(words.size());
-  float x = (rect.left + rect.right - ((n - 1) * 14.5f + 12)) / 2;
+  const double n = static_cast<double>(words.size());
+  double x = (rect.left + rect.right - ((n - 1) * 14.5f + 12)) / 2;
   for (std::string_view word : words) {
     const Colour& colour = word == "W" ? win : word == "L" ? loss : other;
     canvas.draw_text(word, format, {x, rect.top, x + 12, rect.bottom}, colour);

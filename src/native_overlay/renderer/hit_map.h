@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native_overlay/renderer/geometry.h"
+#include "support/geometry.h"
 #include "native_overlay/renderer/hit_target.h"
 #include "native_overlay/renderer/overlay_view.h"
 #include "native_overlay/renderer/panel_rects.h"

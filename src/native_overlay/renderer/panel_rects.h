@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "native_overlay/renderer/geometry.h"
+#include "support/geometry.h"
 #include "native_overlay/renderer/overlay_view.h"
 
 namespace orlu::native_overlay {

@@ -33,7 +33,7 @@ void set_colour(cairo_t* cr, const Colour& c) {
   cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
 }
 
-void rounded_path(cairo_t* cr, const RectF& r, float radius) {
+void rounded_path(cairo_t* cr, const Rect& r, double radius) {
   const double rad = std::clamp<double>(radius, 0.0, std::min(r.width(), r.height()) / 2.0);
   const double pi = 3.14159265358979323846;
   cairo_new_sub_path(cr);
@@ -47,7 +47,7 @@ void rounded_path(cairo_t* cr, const RectF& r, float radius) {
 struct LayoutKey {
   std::string text;
   TextFormat format;
-  float width;  // only for ellipsis: the line's room
+  double width;  // only for ellipsis: the line's room
   friend bool operator==(const LayoutKey&, const LayoutKey&) = default;
 };
 
@@ -58,7 +58,7 @@ struct LayoutKeyHash {
     mix(std::hash<float>{}(k.format.size));
     mix(static_cast<std::size_t>(k.format.bold) | (static_cast<std::size_t>(k.format.align) << 1) |
         (static_cast<std::size_t>(k.format.ellipsis) << 2));
-    mix(std::hash<float>{}(k.width));
+    mix(std::hash<double>{}(k.width));
     return h;
   }
 };
@@ -90,8 +90,8 @@ struct CairoCanvas::State {
     }
   }
 
-  PangoLayout* layout(std::string_view text, const TextFormat& format, float width) {
-    LayoutKey key{std::string(text), format, format.ellipsis ? width : 0.0f};
+  PangoLayout* layout(std::string_view text, const TextFormat& format, double width) {
+    LayoutKey key{std::string(text), format, format.ellipsis ? width : 0.0};
     if (auto found = layouts.find(key); found != layouts.end()) {
       return found->second.get();
     }
@@ -107,7 +107,7 @@ struct CairoCanvas::State {
     // Line breaks and tabs are drawn as glyphs, never as new lines.
     pango_layout_set_single_paragraph_mode(made.get(), TRUE);
     if (format.ellipsis) {
-      pango_layout_set_width(made.get(), static_cast<int>(std::max(0.0f, width) * PANGO_SCALE));
+      pango_layout_set_width(made.get(), static_cast<int>(std::max(0.0, width) * PANGO_SCALE));
       pango_layout_set_ellipsize(made.get(), PANGO_ELLIPSIZE_END);
     }
     pango_layout_set_text(made.get(), key.text.data(), static_cast<int>(key.text.size()));
@@ -176,19 +176,19 @@ void CairoCanvas::clear() {
   cairo_restore(state_->cr);
 }
 
-void CairoCanvas::fill_rect(const RectF& r, const Colour& colour) {
+void CairoCanvas::fill_rect(const Rect& r, const Colour& colour) {
   cairo_rectangle(state_->cr, r.left, r.top, r.width(), r.height());
   set_colour(state_->cr, colour);
   cairo_fill(state_->cr);
 }
 
-void CairoCanvas::fill_rounded_rect(const RectF& rect, float radius, const Colour& colour) {
+void CairoCanvas::fill_rounded_rect(const Rect& rect, double radius, const Colour& colour) {
   rounded_path(state_->cr, rect, radius);
   set_colour(state_->cr, colour);
   cairo_fill(state_->cr);
 }
 
-void CairoCanvas::stroke_rounded_rect(const RectF& rect, float radius, float width,
+void CairoCanvas::stroke_rounded_rect(const Rect& rect, double radius, double width,
                                       const Colour& colour) {
   rounded_path(state_->cr, rect, radius);
   set_colour(state_->cr, colour);
@@ -196,7 +196,7 @@ void CairoCanvas::stroke_rounded_rect(const RectF& rect, float radius, float wid
   cairo_stroke(state_->cr);
 }
 
-void CairoCanvas::fill_ellipse(float centre_x, float centre_y, float radius_x, float radius_y,
+void CairoCanvas::fill_ellipse(double centre_x, double centre_y, double radius_x, double radius_y,
                                const Colour& colour) {
   if (radius_x <= 0 || radius_y <= 0) {
     return;
@@ -211,7 +211,7 @@ void CairoCanvas::fill_ellipse(float centre_x, float centre_y, float radius_x, f
   cairo_fill(state_->cr);
 }
 
-void CairoCanvas::fill_gradient(const RectF& r, const Colour& from, const Colour& to,
+void CairoCanvas::fill_gradient(const Rect& r, const Colour& from, const Colour& to,
                                 bool vertical) {
   cairo_pattern_t* gradient = vertical
                                   ? cairo_pattern_create_linear(r.left, r.top, r.left, r.bottom)
@@ -225,7 +225,7 @@ void CairoCanvas::fill_gradient(const RectF& r, const Colour& from, const Colour
   cairo_pattern_destroy(gradient);
 }
 
-void CairoCanvas::draw_text(std::string_view utf8, const TextFormat& format, const RectF& rect,
+void CairoCanvas::draw_text(std::string_view utf8, const TextFormat& format, const Rect& rect,
                             const Colour& colour) {
   if (utf8.empty() || rect.width() <= 0 || rect.height() <= 0) {
     return;
@@ -248,7 +248,7 @@ void CairoCanvas::draw_text(std::string_view utf8, const TextFormat& format, con
   cairo_restore(cr);
 }
 
-void CairoCanvas::draw_image(const CanvasImage& image, const RectF& rect, float opacity) {
+void CairoCanvas::draw_image(const CanvasImage& image, const Rect& rect, double opacity) {
   const auto& picture = static_cast<const CairoImage&>(image);
   if (rect.width() <= 0 || rect.height() <= 0 || image.width() == 0 || image.height() == 0) {
     return;

@@ -30,17 +30,17 @@ class CairoCanvas final : public Canvas {
   Result<std::span<std::uint8_t>> finish();
 
   void clear() override;
-  void fill_rect(const RectF& rect, const Colour& colour) override;
-  void fill_rounded_rect(const RectF& rect, float radius, const Colour& colour) override;
-  void stroke_rounded_rect(const RectF& rect, float radius, float width,
+  void fill_rect(const Rect& rect, const Colour& colour) override;
+  void fill_rounded_rect(const Rect& rect, double radius, const Colour& colour) override;
+  void stroke_rounded_rect(const Rect& rect, double radius, double width,
                            const Colour& colour) override;
-  void fill_ellipse(float centre_x, float centre_y, float radius_x, float radius_y,
+  void fill_ellipse(double centre_x, double centre_y, double radius_x, double radius_y,
                     const Colour& colour) override;
-  void fill_gradient(const RectF& rect, const Colour& from, const Colour& to,
+  void fill_gradient(const Rect& rect, const Colour& from, const Colour& to,
                      bool vertical) override;
-  void draw_text(std::string_view utf8, const TextFormat& format, const RectF& rect,
+  void draw_text(std::string_view utf8, const TextFormat& format, const Rect& rect,
                  const Colour& colour) override;
-  void draw_image(const CanvasImage& image, const RectF& rect, float opacity) override;
+  void draw_image(const CanvasImage& image, const Rect& rect, double opacity) override;
   std::shared_ptr<CanvasImage> make_image(const BgraImage& image) override;
 
  private:

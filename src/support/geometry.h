@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace orlu::native_overlay {
+namespace orlu {
 
 struct Point {
   double x = 0;
@@ -54,4 +54,4 @@ struct PixelRect {
   friend constexpr bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-}  // namespace orlu::native_overlay
+}  // namespace orlu
