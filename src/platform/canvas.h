@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/image_decoder.h"
 #include "support/geometry.h"
+#include "support/result.h"
 
 namespace orlu::platform {
 
@@ -60,6 +62,17 @@ class Canvas {
   virtual void draw_image(const CanvasImage& image, const Rect& rect, double opacity) = 0;
   // The picture in a form this canvas draws fast; the pixels are copied.
   virtual std::shared_ptr<CanvasImage> make_image(const BgraImage& image) = 0;
+};
+
+// A canvas that draws into a picture of its own: premultiplied BGRA rows of 4 * width bytes.
+class PictureCanvas : public Canvas {
+ public:
+  virtual std::uint32_t width() const = 0;
+  virtual std::uint32_t height() const = 0;
+  // One drawing unit is `scale` pixels.
+  virtual void set_scale(double scale) = 0;
+  // Ends the drawing and hands out the pixels; fails when the drawing failed.
+  virtual Result<std::span<std::uint8_t>> finish() = 0;
 };
 
 }  // namespace orlu::platform

@@ -100,6 +100,9 @@ void AvatarCache::record(const std::string& url, AvatarBytes bytes) {
   if (found == (*entries)->by_url.end()) {
     return;
   }
+  if (bytes) {
+    ready_count_.fetch_add(1);
+  }
   found->second.state = bytes ? AvatarState::ready : AvatarState::failed;
   found->second.bytes = std::move(bytes);
 }

@@ -60,6 +60,9 @@ class AvatarCache {
 
   std::optional<AvatarState> state_of(std::string_view url);
 
+  // Counts the downloads that ended with bytes, so a painter can tell when to draw again.
+  std::uint64_t ready_count() const { return ready_count_.load(); }
+
  private:
   struct Entry {
     AvatarState state = AvatarState::pending;
@@ -75,6 +78,7 @@ class AvatarCache {
            AvatarListener& listener, AvatarFetchLimits limits);
 
   Guarded<Entries> entries_;
+  std::atomic<std::uint64_t> ready_count_{0};
 
   // The request queue; its lock is never held together with the entries' lock.
   std::mutex queue_mutex_;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "native_overlay/renderer/theme.h"
+#include "native_overlay/renderer/view_texts.h"
 #include "support/unicode_text.h"
 
 namespace orlu::native_overlay {
@@ -94,7 +96,7 @@ void draw_app_glyph(Canvas& canvas, OverlayPictures& pictures, const Rect& rect,
   }
 }
 
-void draw_rank_badge(Canvas& canvas, OverlayPictures& pictures, const RankBadgeLook& badge,
+void draw_rank_badge(Canvas& canvas, OverlayPictures& pictures, const NativeRankPresentation& badge,
                      const Rect& rect, const TextFormat& format, const Colour& text,
                      const Colour& outline) {
   draw_asset_image(canvas, pictures, badge.medal_asset_key, rect);
@@ -132,6 +134,18 @@ void draw_result_letters(Canvas& canvas, std::string_view text, const TextFormat
     canvas.draw_text(word, format, {x, rect.top, x + 12, rect.bottom}, colour);
     x += 14.5f;
   }
+}
+
+const Colour& form_tone_colour(std::string_view classification_label) {
+  switch (form_tone(classification_label)) {
+    case FormTone::kPositive:
+      return theme::accent_green;
+    case FormTone::kNegative:
+      return theme::accent_red;
+    case FormTone::kNeutral:
+      break;
+  }
+  return theme::accent_amber;
 }
 
 }  // namespace orlu::native_overlay

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "native_overlay/renderer/overlay_pictures.h"
+#include "native_overlay/state/records.h"
 #include "platform/canvas.h"
 
 namespace orlu::native_overlay {
@@ -39,14 +40,8 @@ bool draw_asset_image(Canvas& canvas, OverlayPictures& pictures, std::string_vie
 void draw_avatar(Canvas& canvas, OverlayPictures& pictures, std::string_view url, const Rect& rect);
 void draw_app_glyph(Canvas& canvas, OverlayPictures& pictures, const Rect& rect, double opacity);
 
-struct RankBadgeLook {
-  std::string medal_asset_key;
-  std::optional<std::string> stars_asset_key;
-  std::optional<std::uint32_t> leaderboard_rank;
-};
-
 // The medal, its stars over it, and a leaderboard place outlined in `outline`.
-void draw_rank_badge(Canvas& canvas, OverlayPictures& pictures, const RankBadgeLook& badge,
+void draw_rank_badge(Canvas& canvas, OverlayPictures& pictures, const NativeRankPresentation& badge,
                      const Rect& rect, const TextFormat& format, const Colour& text,
                      const Colour& outline);
 
@@ -55,5 +50,8 @@ void draw_rank_badge(Canvas& canvas, OverlayPictures& pictures, const RankBadgeL
 void draw_result_letters(Canvas& canvas, std::string_view text, const TextFormat& format,
                          const Rect& rect, const Colour& win, const Colour& loss,
                          const Colour& other);
+
+// The colour of a form classification: green, amber or red.
+const Colour& form_tone_colour(std::string_view classification_label);
 
 }  // namespace orlu::native_overlay

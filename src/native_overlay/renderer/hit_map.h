@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "support/geometry.h"
 #include "native_overlay/renderer/hit_target.h"
 #include "native_overlay/renderer/overlay_view.h"
 #include "native_overlay/renderer/panel_rects.h"
+#include "support/geometry.h"
 
 namespace orlu::native_overlay {
 

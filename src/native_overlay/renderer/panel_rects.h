@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "support/geometry.h"
 #include "native_overlay/renderer/overlay_view.h"
+#include "support/geometry.h"
 
 namespace orlu::native_overlay {
 

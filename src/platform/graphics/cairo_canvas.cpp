@@ -74,7 +74,7 @@ struct CairoCanvas::State {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   PangoContext* text_context = nullptr;
-  float scale = 1;
+  double scale = 1;
   std::unordered_map<LayoutKey, LayoutPtr, LayoutKeyHash> layouts;
 
   ~State() {
@@ -118,7 +118,7 @@ struct CairoCanvas::State {
 };
 
 Result<std::unique_ptr<CairoCanvas>> CairoCanvas::create(std::uint32_t width, std::uint32_t height,
-                                                         float scale) {
+                                                         double scale) {
   auto state = std::make_unique<State>();
   state->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
                                               static_cast<int>(std::max<std::uint32_t>(width, 1)),
@@ -153,7 +153,7 @@ std::uint32_t CairoCanvas::height() const {
   return static_cast<std::uint32_t>(cairo_image_surface_get_height(state_->surface));
 }
 
-void CairoCanvas::set_scale(float scale) {
+void CairoCanvas::set_scale(double scale) {
   state_->scale = scale > 0 ? scale : 1;
   cairo_identity_matrix(state_->cr);
   cairo_scale(state_->cr, state_->scale, state_->scale);

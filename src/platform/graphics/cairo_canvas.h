@@ -12,22 +12,21 @@
 
 namespace orlu::platform {
 
-class CairoCanvas final : public Canvas {
+class CairoCanvas final : public PictureCanvas {
  public:
   // A picture of `width` x `height` device pixels (each at least 1) where one drawing unit is
   // `scale` pixels (the window's DPI / 96).
   static Result<std::unique_ptr<CairoCanvas>> create(std::uint32_t width, std::uint32_t height,
-                                                     float scale);
+                                                     double scale);
   ~CairoCanvas() override;
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
 
-  std::uint32_t width() const;
-  std::uint32_t height() const;
-  void set_scale(float scale);
-  // Finishes pending drawing and hands out the pixels (4 * width bytes a row); fails when
-  // Cairo reports an error for this picture.
-  Result<std::span<std::uint8_t>> finish();
+  std::uint32_t width() const override;
+  std::uint32_t height() const override;
+  void set_scale(double scale) override;
+  // Fails when Cairo reports an error for this picture.
+  Result<std::span<std::uint8_t>> finish() override;
 
   void clear() override;
   void fill_rect(const Rect& rect, const Colour& colour) override;
