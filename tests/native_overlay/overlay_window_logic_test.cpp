@@ -36,7 +36,7 @@ struct World {
   std::shared_ptr<NativeOverlayController> controller =
       std::make_shared<NativeOverlayController>(true);
   std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
-  Posts posts;
+  std::shared_ptr<Posts> posts = std::make_shared<Posts>();
   FakeOverlayWindow window;
   OverlayWindowLogic logic{controller, store, window};
 };
@@ -51,7 +51,7 @@ TEST(OverlayWindowLogic, ClicksOnTheToggleSquareFlipTheController) {
   EXPECT_FALSE(world.logic.hit(kFullHd, 300, 280)) << "collapsed: the game gets the click";
   world.logic.on_click(kFullHdAt144, 300, 15);
   EXPECT_TRUE(world.controller->expanded.load());
-  EXPECT_EQ(world.posts.toggles, 1);
+  EXPECT_EQ(world.posts->toggles, 1);
   world.logic.on_toggle();  // the posted message arrives
   EXPECT_TRUE(world.logic.view_state().expanded);
   EXPECT_EQ(world.window.take(), (Calls{"follow_game_window", "repaint"}));
