@@ -15,6 +15,7 @@
 #include "native_overlay/state/overlay_controller.h"
 #include "native_overlay/state/store.h"
 #include "platform/environment.h"
+#include "platform/overlay_window.h"
 #include "support/event_sink.h"
 #include "support/guarded.h"
 #include "support/result.h"
@@ -24,16 +25,8 @@ namespace orlu::native_overlay {
 inline constexpr std::string_view kNativeOverlayVariable = "ORLU_NATIVE_OVERLAY";
 inline constexpr std::string_view kOverlayThreadName = "orlu-native-overlay";
 
-// The overlay window's native handle (an X window id); 0 means none.
-using OverlayWindowHandle = std::uint64_t;
-
-// Posts the overlay window's two private messages; false when the post failed. Any thread.
-class OverlayWindowMessages {
- public:
-  virtual ~OverlayWindowMessages() = default;
-  virtual bool post_toggle(OverlayWindowHandle overlay_window) = 0;
-  virtual bool post_state_changed(OverlayWindowHandle overlay_window) = 0;
-};
+using platform::OverlayWindowHandle;
+using platform::OverlayWindowMessages;
 
 struct NativeOverlayController;
 
