@@ -1,6 +1,5 @@
-// The keys of the overlay's keyboard events and the key names of hotkey capture: the text a
-// pressed combination gives ("Ctrl+Shift+D"), in the words the opening-hotkey grammar accepts,
-// or "pending:Ctrl+…" while only modifiers are held.
+// The key names of hotkey capture: the text a pressed combination gives ("Ctrl+Shift+D"), in the
+// words the opening-hotkey grammar accepts, or "pending:Ctrl+…" while only modifiers are held.
 #pragma once
 
 #include <optional>
