@@ -88,14 +88,6 @@ class MainThreadGate {
   shell::Shell* shell_;
 };
 
-// The overlay window the overlay thread runs. None exists on this platform yet.
-native_overlay::OverlayWindowRunner overlay_window_runner() {
-  return [](std::shared_ptr<native_overlay::NativeOverlayController>,
-            std::shared_ptr<native_overlay::NativeOverlayStore>) -> Status {
-    return error("overlay window unavailable");
-  };
-}
-
 [[noreturn]] void end_process(int exit_code) {
   std::fflush(nullptr);
   // Detached threads (the console poll, the game-process monitor) run until the very end and
@@ -255,10 +247,11 @@ std::uint16_t gsi_port_from(const platform::Environment& environment) {
 void run() {
   const platform::Environment& environment = platform::real_environment();
 
-  // The overlay store and controller, then the managed objects in their order.
+  // The overlay store and controller, then the managed objects in their order. No overlay window
+  // exists on this platform yet, so the controller gets no window to run.
   auto store = std::make_shared<native_overlay::NativeOverlayStore>();
   std::shared_ptr<native_overlay::NativeOverlayController> controller =
-      native_overlay::create_native_overlay_controller(environment, overlay_window_runner());
+      native_overlay::create_native_overlay_controller(environment, {});
   local_gsi::GsiReceiverOptions receiver_options;
   receiver_options.port = gsi_port_from(environment);
   ManagedState managed(receiver_options, store, controller);

@@ -29,6 +29,11 @@ struct Rect {
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Pixels per DIP for a window's DPI; below 96 DPI nothing is scaled up.
+constexpr double dpi_scale(std::uint32_t dpi) {
+  return static_cast<double>(std::max<std::uint32_t>(dpi, 96)) / 96.0;
+}
+
 // Every point: the answer of a target that takes the rest of the client area.
 inline constexpr Rect kEverywhere{
     -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),

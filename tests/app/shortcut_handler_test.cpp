@@ -255,19 +255,18 @@ TEST(OpeningHotkeyPress, NativeOverlayMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PressWorld world;
-    FakeOverlayMessages messages;
+    auto messages = std::make_shared<FakeOverlayMessages>();
     NativeOverlayController controller(true);
     controller.started = true;
     controller.expanded = c.expanded;
-    controller.overlay_window = 0x77;
-    controller.messages = &messages;
+    native_overlay::publish_overlay_window(controller, 0x77, messages);
     HotkeyPressDeps deps{world.main, world.desktop, controller};
     world.desktop.visible = c.visible;
     world.desktop.foreground = c.foreground;
     ASSERT_TRUE(on_opening_hotkey_pressed(deps).ok());
     EXPECT_EQ(controller.expanded.load(), c.expected_expanded);
     const bool toggled = c.expected_expanded != c.expanded;
-    EXPECT_EQ(messages.toggles.size(), toggled ? 1u : 0u);
+    EXPECT_EQ(messages->toggles.size(), toggled ? 1u : 0u);
     bool hid = false;
     for (const auto& entry : world.desktop.log) {
       EXPECT_EQ(entry.rfind("line HOTKEY", 0), std::string::npos) << entry;

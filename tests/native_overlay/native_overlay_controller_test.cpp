@@ -95,7 +95,7 @@ TEST(NativeOverlayController, StartRunsTheWindowOnTheOverlayThread) {
   auto store = std::make_shared<NativeOverlayStore>();
   std::latch window_up(1);
   std::latch close_window(1);
-  FakeMessages messages;
+  auto messages = std::make_shared<FakeMessages>();
   std::thread::id window_thread;
   auto controller = std::make_shared<NativeOverlayController>(
       true,
@@ -116,7 +116,7 @@ TEST(NativeOverlayController, StartRunsTheWindowOnTheOverlayThread) {
 
   controller->notify_overlay_state_changed();
   EXPECT_TRUE(toggle_overlay_expanded(*controller));
-  EXPECT_EQ(messages.posts, (std::vector<std::string>{"state 119", "toggle 119"}));
+  EXPECT_EQ(messages->posts, (std::vector<std::string>{"state 119", "toggle 119"}));
 
   close_window.count_down();
   controller->started.wait(true);
@@ -140,10 +140,12 @@ TEST(NativeOverlayController, AFailedWindowLeavesItNotStarted) {
 
 TEST(NativeOverlayController, NotifyBeforeTheWindowPostsNothing) {
   NativeOverlayController controller(true);
-  FakeMessages messages;
-  controller.messages = &messages;  // no window handle yet
+  auto messages = std::make_shared<FakeMessages>();
+  if (auto held = controller.messages.lock()) {
+    **held = messages;  // a poster, but no window handle yet
+  }
   controller.notify_overlay_state_changed();
-  EXPECT_TRUE(messages.posts.empty());
+  EXPECT_TRUE(messages->posts.empty());
   EXPECT_EQ(controller.state_change_counter.load(), 1u);
 
   NativeOverlayController disabled(false);

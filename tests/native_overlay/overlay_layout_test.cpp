@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -426,6 +427,95 @@ TEST(OverlayLayout, InputRegionAgreesWithHitTestAtEveryPixel) {
       EXPECT_EQ(mismatches, 0) << c.name << " scale " << scale;
     }
   }
+}
+
+// Seeded random states, sizes and scales: at sampled pixels and around every rectangle's edges
+// the input region and the hit test agree.
+TEST(OverlayLayout, InputRegionAgreesForRandomStates) {
+  std::mt19937 random(20261216);
+  const auto pick = [&random](int count) {
+    return static_cast<int>(std::uniform_int_distribution<int>(0, count - 1)(random));
+  };
+  const std::vector<std::optional<std::string>> details = {
+      std::nullopt, "radiant-1", "dire-4", "search:dota:100000007", "search:", "gone"};
+  const std::vector<std::optional<std::string>> cards = {std::nullopt, "radiant-0", "gone"};
+  const std::vector<std::string> updates = {"idle", "checking", "error", "installing"};
+  const double scales[] = {1.0, 1.25, 1.5, 2.0};
+  const NativeOverlayState full = full_native_state();
+
+  for (int round = 0; round < 300; ++round) {
+    Scene scene;
+    NativeOverlayState& state = scene.state;
+    scene.expanded = pick(10) != 0;
+    scene.has_view = pick(10) != 0;
+    state.complaint = full.complaint;
+    state.complaint.status = static_cast<NativeComplaintStatus>(pick(5));
+    state.search.status = static_cast<NativeRegistrySearchStatus>(pick(6));
+    state.search.results.assign(static_cast<std::size_t>(pick(9)), full.search.results[0]);
+    for (std::size_t i = 0; i < state.search.results.size(); ++i) {
+      state.search.results[i].key = i == 0 ? "dota:100000007" : "r" + std::to_string(i);
+    }
+    state.settings.status = static_cast<NativeSettingsStatus>(pick(2));
+    state.settings.update_status = updates[static_cast<std::size_t>(pick(4))];
+    state.my_complaints.status = static_cast<NativeMyComplaintsStatus>(pick(5));
+    state.footer.popover = static_cast<NativeFooterPopover>(pick(3));
+    state.footer.feedback_status = static_cast<NativeFeedbackStatus>(pick(8));
+    state.lifecycle.state = pick(3) == 0 ? NativeOverlayLifecycleState::kRosterLoading
+                                         : NativeOverlayLifecycleState::kReady;
+    state.radiant[1].note_editing = pick(2) == 0;
+    scene.session_view = pick(3) == 0;
+    if (pick(4) == 0) {
+      scene.tracked_match_id.reset();
+    }
+    scene.details_key = details[static_cast<std::size_t>(pick(6))];
+    scene.expanded_card_key = cards[static_cast<std::size_t>(pick(3))];
+    const double scale = scales[pick(4)];
+    const std::int32_t width = 400 + pick(2600);
+    const std::int32_t height = 300 + pick(1400);
+    scene.client = {width / scale, height / scale};
+
+    const std::optional<OverlayView> view = build_overlay_view(&state);
+    const HitList hits = overlay_hit_list(scene.input(scene.has_view ? &*view : nullptr));
+    const std::vector<PixelRect> region = input_region_pixels(hits, width, height, scale);
+    const auto check = [&](std::int32_t x, std::int32_t y) {
+      if (x < 0 || y < 0 || x >= width || y >= height) {
+        return;
+      }
+      const bool hit = hit_test(hits, {x / scale, y / scale}).has_value();
+      bool in_region = false;
+      for (const PixelRect& r : region) {
+        in_region = in_region || (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
+      }
+      ASSERT_EQ(hit, in_region) << "round " << round << " pixel " << x << "," << y;
+    };
+    for (int i = 0; i < 500; ++i) {
+      check(pick(width), pick(height));
+    }
+    for (const HitEntry& entry : hits) {
+      const Rect& r = entry.rect;
+      if (!std::isfinite(r.left) || !std::isfinite(r.right)) {
+        continue;
+      }
+      const auto px = [scale](double dip) {
+        return static_cast<std::int32_t>(std::floor(dip * scale));
+      };
+      const std::int32_t mid_x = px((r.left + r.right) / 2);
+      const std::int32_t mid_y = px((r.top + r.bottom) / 2);
+      for (std::int32_t d = -1; d <= 2; ++d) {
+        check(px(r.left) + d, mid_y);
+        check(px(r.right) + d, mid_y);
+        check(mid_x, px(r.top) + d);
+        check(mid_x, px(r.bottom) + d);
+      }
+    }
+  }
+}
+
+TEST(OverlayLayout, DpiScale) {
+  EXPECT_EQ(dpi_scale(96), 1.0);
+  EXPECT_EQ(dpi_scale(144), 1.5);
+  EXPECT_EQ(dpi_scale(72), 1.0) << "never scaled up below 96 DPI";
+  EXPECT_EQ(dpi_scale(0), 1.0);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "native_overlay/controller/overlay_window.h"
+#include "platform/overlay_window.h"
 #include "support/diagnostics.h"
 #include "support/event_sink.h"
 
@@ -44,7 +44,7 @@ class RecordingSink final : public EventSink {
   std::vector<std::pair<std::string, nlohmann::json>> events_;
 };
 
-class FakeOverlayWindow final : public OverlayWindow {
+class FakeOverlayWindow final : public platform::OverlayWindow {
  public:
   void repaint() override { calls.push_back("repaint"); }
   void set_activatable(bool on) override {

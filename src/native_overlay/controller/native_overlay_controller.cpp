@@ -10,11 +10,16 @@
 namespace orlu::native_overlay {
 namespace {
 
-// The window's messages, once its handle is published; none while no window exists.
-OverlayWindowMessages* window_messages(NativeOverlayController& controller,
-                                       OverlayWindowHandle* window) {
+// The window's poster, once its handle is published; none while no window exists or when the
+// lock is poisoned.
+std::shared_ptr<OverlayWindowMessages> window_messages(NativeOverlayController& controller,
+                                                       OverlayWindowHandle* window) {
   *window = controller.overlay_window.load(std::memory_order_acquire);
-  return *window == 0 ? nullptr : controller.messages.load(std::memory_order_acquire);
+  if (*window == 0) {
+    return nullptr;
+  }
+  auto held = controller.messages.lock();
+  return held ? **held : nullptr;
 }
 
 }  // namespace
@@ -47,7 +52,7 @@ void NativeOverlayController::notify_overlay_state_changed() {
   }
   state_change_counter.fetch_add(1);
   OverlayWindowHandle window = 0;
-  if (OverlayWindowMessages* posts = window_messages(*this, &window)) {
+  if (const auto posts = window_messages(*this, &window)) {
     (void)posts->post_state_changed(window);
   }
 }
@@ -89,8 +94,10 @@ void native_ui_thread(const std::shared_ptr<NativeOverlayController>& controller
 }
 
 void publish_overlay_window(NativeOverlayController& controller, OverlayWindowHandle window,
-                            OverlayWindowMessages& messages) {
-  controller.messages.store(&messages, std::memory_order_release);
+                            std::shared_ptr<OverlayWindowMessages> messages) {
+  if (auto held = controller.messages.lock()) {
+    **held = std::move(messages);
+  }
   controller.overlay_window.store(window, std::memory_order_release);
 }
 
@@ -109,7 +116,7 @@ bool toggle_overlay_expanded(NativeOverlayController& controller) {
   while (!controller.expanded.compare_exchange_weak(previous, !previous)) {
   }
   OverlayWindowHandle window = 0;
-  if (OverlayWindowMessages* posts = window_messages(controller, &window)) {
+  if (const auto posts = window_messages(controller, &window)) {
     (void)posts->post_toggle(window);
   }
   return !previous;

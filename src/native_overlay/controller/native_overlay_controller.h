@@ -15,6 +15,7 @@
 #include "native_overlay/state/overlay_controller.h"
 #include "native_overlay/state/store.h"
 #include "platform/environment.h"
+#include "platform/overlay_window.h"
 #include "support/event_sink.h"
 #include "support/guarded.h"
 #include "support/result.h"
@@ -24,16 +25,8 @@ namespace orlu::native_overlay {
 inline constexpr std::string_view kNativeOverlayVariable = "ORLU_NATIVE_OVERLAY";
 inline constexpr std::string_view kOverlayThreadName = "orlu-native-overlay";
 
-// The overlay window's native handle (an X window id); 0 means none.
-using OverlayWindowHandle = std::uint64_t;
-
-// Posts the overlay window's two private messages; false when the post failed. Any thread.
-class OverlayWindowMessages {
- public:
-  virtual ~OverlayWindowMessages() = default;
-  virtual bool post_toggle(OverlayWindowHandle overlay_window) = 0;
-  virtual bool post_state_changed(OverlayWindowHandle overlay_window) = 0;
-};
+using platform::OverlayWindowHandle;
+using platform::OverlayWindowMessages;
 
 struct NativeOverlayController;
 
@@ -63,9 +56,11 @@ struct NativeOverlayController final : OverlayController {
   Guarded<std::shared_ptr<EventSink>> app_handle;
   const OverlayWindowRunner window_runner;
 
-  // Set by the overlay thread through publish_overlay_window; read by any thread.
+  // Set by the overlay thread through publish_overlay_window; read by any thread. A thread that
+  // posts holds its own handle of the poster, so the window going away cannot pull it from under
+  // the post.
   std::atomic<OverlayWindowHandle> overlay_window{0};
-  std::atomic<OverlayWindowMessages*> messages{nullptr};
+  Guarded<std::shared_ptr<OverlayWindowMessages>> messages;
 };
 
 // The variable's value switches the overlay off when it is "false" or "off" in any ASCII case,
@@ -93,10 +88,10 @@ bool start_native_overlay_controller(const std::shared_ptr<NativeOverlayControll
 void native_ui_thread(const std::shared_ptr<NativeOverlayController>& controller,
                       std::shared_ptr<NativeOverlayStore> store);
 
-// Overlay thread: the window exists now (messages first, then the handle) or has gone (no
+// Overlay thread: the window exists now (its poster first, then the handle) or has gone (no
 // handle, not expanded, not started).
 void publish_overlay_window(NativeOverlayController& controller, OverlayWindowHandle window,
-                            OverlayWindowMessages& messages);
+                            std::shared_ptr<OverlayWindowMessages> messages);
 void overlay_window_gone(NativeOverlayController& controller);
 
 // Flips `expanded` atomically and posts the toggle message when the window exists; a failed post

@@ -12,11 +12,13 @@
 #include "native_overlay/controller/native_overlay_controller.h"
 #include "native_overlay/controller/overlay_input.h"
 #include "native_overlay/controller/overlay_view_state.h"
-#include "native_overlay/controller/overlay_window.h"
 #include "native_overlay/renderer/hit_map.h"
 #include "native_overlay/state/store.h"
+#include "platform/overlay_window.h"
 
 namespace orlu::native_overlay {
+
+using platform::OverlayWindow;
 
 // The client area in pixels and its scale, max(DPI, 96) / 96 pixels per DIP.
 struct ClientPixels {

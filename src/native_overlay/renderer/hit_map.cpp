@@ -23,7 +23,7 @@ class HitListBuilder {
     const OverlayView& view = *in_.view;
     main_ = main_panel_rect(in_.client);
     const bool ready = view.lifecycle_state == NativeOverlayLifecycleState::kReady;
-    session_ = in_.session_view || !ready;
+    session_ = shows_session_view(view, in_.session_view);
     if (view.complaint.status != NativeComplaintStatus::kClosed) {
       add_complaint_panel(view.complaint);
     }
@@ -284,6 +284,10 @@ std::string_view hit_kind_name(HitKind kind) {
 #undef ORLU_HIT_KIND_NAME
   };
   return kNames[static_cast<std::size_t>(kind)];
+}
+
+bool shows_session_view(const OverlayView& view, bool session_view) {
+  return session_view || view.lifecycle_state != NativeOverlayLifecycleState::kReady;
 }
 
 HitList overlay_hit_list(const OverlayLayoutInput& input) {

@@ -34,6 +34,10 @@ struct HitEntry {
 };
 using HitList = std::vector<HitEntry>;
 
+// The session view is shown while its flag is set or the match is not ready; otherwise the
+// match view. The drawing makes the same choice.
+bool shows_session_view(const OverlayView& view, bool session_view);
+
 HitList overlay_hit_list(const OverlayLayoutInput& input);
 
 // The first entry containing the point, or none.
