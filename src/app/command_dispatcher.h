@@ -16,10 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/main_window_over_game.h"
-#include "app/native_overlay_controller.h"
 #include "app/opening_hotkey.h"
 #include "console_status/console_log_watcher.h"
 #include "local_gsi/receiver.h"
+#include "native_overlay/controller/native_overlay_controller.h"
 #include "native_overlay/state/records.h"
 #include "native_overlay/state/store.h"
 #include "platform/firmware.h"
@@ -88,7 +88,7 @@ class DecodedArgs {
 struct CommandContext {
   OverlayStateGuard* overlay = nullptr;
   OpeningHotkeyGuard* hotkey_state = nullptr;
-  NativeOverlayController* controller = nullptr;
+  native_overlay::NativeOverlayController* controller = nullptr;
   native_overlay::NativeOverlayStore* store = nullptr;
   MainWindowDeps* main_window = nullptr;
   platform::GlobalShortcutService* shortcuts = nullptr;

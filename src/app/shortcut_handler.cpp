@@ -74,7 +74,7 @@ Status on_opening_hotkey_pressed(HotkeyPressDeps& deps) {
     return error(root.error());
   }
   const bool visible = window->is_visible(*root);
-  NativeOverlayController& controller = deps.controller;
+  native_overlay::NativeOverlayController& controller = deps.controller;
   std::optional<ForegroundProcess> foreground;
 
   if (controller.enabled && controller.started.load()) {
@@ -87,7 +87,7 @@ Status on_opening_hotkey_pressed(HotkeyPressDeps& deps) {
         return hidden;
       }
     }
-    (void)toggle_overlay_expanded(controller);
+    (void)native_overlay::toggle_overlay_expanded(controller);
     return {};
   }
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "app/main_window_over_game.h"
-#include "app/native_overlay_controller.h"
 #include "app/opening_hotkey.h"
+#include "native_overlay/controller/native_overlay_controller.h"
 #include "platform/clock.h"
 #include "platform/global_shortcut.h"
 #include "support/event_sink.h"
@@ -40,7 +40,7 @@ void global_shortcut_handler(ShortcutHandlerState& state, ShortcutHandlerDeps& d
 struct HotkeyPressDeps {
   MainWindowDeps& main;
   ForegroundQuery& foreground;
-  NativeOverlayController& controller;
+  native_overlay::NativeOverlayController& controller;
 };
 
 // Toggles the native overlay when it runs, else shows or hides the main window over the game.

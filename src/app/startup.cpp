@@ -13,7 +13,6 @@
 #include "app/escape_shortcut.h"
 #include "app/main_thread_call.h"
 #include "app/main_window_over_game.h"
-#include "app/native_overlay_controller.h"
 #include "app/opening_hotkey.h"
 #include "app/overlay_state.h"
 #include "app/process_probe.h"
@@ -24,6 +23,7 @@
 #include "console_status/console_log_poll.h"
 #include "console_status/console_log_system.h"
 #include "local_gsi/receiver.h"
+#include "native_overlay/controller/native_overlay_controller.h"
 #include "platform/desktop/ewmh_foreground.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
@@ -52,7 +52,7 @@ constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 struct ManagedState {
   explicit ManagedState(local_gsi::GsiReceiverOptions receiver_options,
                         std::shared_ptr<native_overlay::NativeOverlayStore> overlay_store,
-                        std::shared_ptr<NativeOverlayController> overlay_controller)
+                        std::shared_ptr<native_overlay::NativeOverlayController> overlay_controller)
       : receiver(receiver_options),
         store(std::move(overlay_store)),
         controller(std::move(overlay_controller)) {}
@@ -64,7 +64,7 @@ struct ManagedState {
   console_status::ConsoleLogWatcherCell watcher;
   local_gsi::LocalGsiReceiver receiver;
   std::shared_ptr<native_overlay::NativeOverlayStore> store;
-  std::shared_ptr<NativeOverlayController> controller;
+  std::shared_ptr<native_overlay::NativeOverlayController> controller;
 };
 
 // The way from background threads to the main thread that stays safe once the shell is gone:
@@ -143,8 +143,13 @@ void on_test_control_line(Program& program, const std::string& line) {
 
 Status setup_app(Program& program) {
   ManagedState& managed = program.managed;
-  // 1. The native overlay's window comes with the overlay module; until then the controller
-  // owns no window and is never started, so the opening hotkey works the main window.
+  // 1. The native overlay, when switched on: the page's event sink for its actions, then its
+  // thread. Without an overlay window on this platform the thread ends at once, the controller
+  // is no longer started, and the opening hotkey works the main window.
+  if (managed.controller->enabled) {
+    native_overlay::attach_overlay_app_handle(*managed.controller, program.events);
+    (void)native_overlay::start_native_overlay_controller(managed.controller, managed.store);
+  }
 
   // 2. The main window's icon.
   const shell::AppContext& context = program.shell.context();
@@ -242,10 +247,11 @@ std::uint16_t gsi_port_from(const platform::Environment& environment) {
 void run() {
   const platform::Environment& environment = platform::real_environment();
 
-  // The overlay store and controller, then the managed objects in their order.
+  // The overlay store and controller, then the managed objects in their order. No overlay window
+  // exists on this platform yet, so the controller gets no window to run.
   auto store = std::make_shared<native_overlay::NativeOverlayStore>();
-  std::shared_ptr<NativeOverlayController> controller =
-      create_native_overlay_controller(environment);
+  std::shared_ptr<native_overlay::NativeOverlayController> controller =
+      native_overlay::create_native_overlay_controller(environment, {});
   local_gsi::GsiReceiverOptions receiver_options;
   receiver_options.port = gsi_port_from(environment);
   ManagedState managed(receiver_options, store, controller);

@@ -19,7 +19,8 @@ struct HttpHop {
   std::string url;  // an absolute https address, already checked by the caller
   HttpHeaders headers;
   std::optional<std::string> body;
-  std::optional<std::chrono::milliseconds> timeout;  // for the whole exchange
+  std::optional<std::chrono::milliseconds> timeout;          // for the whole exchange
+  std::optional<std::chrono::milliseconds> connect_timeout;  // for the connection and TLS
 };
 
 struct HttpHead {

@@ -53,7 +53,7 @@ struct DispatchWorld {
   DesktopRecorder desktop;
   OverlayStateGuard overlay;
   OpeningHotkeyGuard hotkey;
-  NativeOverlayController controller{true};
+  native_overlay::NativeOverlayController controller{true};
   native_overlay::NativeOverlayStore store;
   MainWindowDeps main{overlay, desktop, desktop};
   FakeShortcutService shortcuts;

@@ -77,7 +77,7 @@ struct RealWorld {
   console_status::testing::MapEnvironment environment;
   OverlayStateGuard overlay;
   OpeningHotkeyGuard hotkey;
-  NativeOverlayController controller{false};
+  native_overlay::NativeOverlayController controller{false};
   native_overlay::NativeOverlayStore store;
   local_gsi::LocalGsiReceiver receiver{local_gsi::GsiReceiverOptions{.port = 0}};
   console_status::testing::RecordingEvents events;

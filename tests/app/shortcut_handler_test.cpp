@@ -8,6 +8,8 @@ namespace orlu::app {
 namespace {
 
 using namespace std::chrono_literals;
+using native_overlay::NativeOverlayController;
+using native_overlay::OverlayWindowMessages;
 using platform::ShortcutState;
 using testing::DesktopRecorder;
 using testing::ManualClock;
@@ -253,19 +255,18 @@ TEST(OpeningHotkeyPress, NativeOverlayMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PressWorld world;
-    FakeOverlayMessages messages;
+    auto messages = std::make_shared<FakeOverlayMessages>();
     NativeOverlayController controller(true);
     controller.started = true;
     controller.expanded = c.expanded;
-    controller.overlay_window = 0x77;
-    controller.messages = &messages;
+    native_overlay::publish_overlay_window(controller, 0x77, messages);
     HotkeyPressDeps deps{world.main, world.desktop, controller};
     world.desktop.visible = c.visible;
     world.desktop.foreground = c.foreground;
     ASSERT_TRUE(on_opening_hotkey_pressed(deps).ok());
     EXPECT_EQ(controller.expanded.load(), c.expected_expanded);
     const bool toggled = c.expected_expanded != c.expanded;
-    EXPECT_EQ(messages.toggles.size(), toggled ? 1u : 0u);
+    EXPECT_EQ(messages->toggles.size(), toggled ? 1u : 0u);
     bool hid = false;
     for (const auto& entry : world.desktop.log) {
       EXPECT_EQ(entry.rfind("line HOTKEY", 0), std::string::npos) << entry;
@@ -285,33 +286,6 @@ TEST(OpeningHotkeyPress, NativeModeHideFailureKeepsTheOverlay) {
   world.desktop.stays_visible = true;
   EXPECT_FALSE(on_opening_hotkey_pressed(deps).ok());
   EXPECT_TRUE(controller.expanded.load());
-}
-
-TEST(NativeOverlayEnabled, VariableValues) {
-  struct Case {
-    std::optional<std::string_view> value;
-    bool enabled;
-  };
-  const Case cases[] = {{std::nullopt, true}, {"false", false}, {"FaLsE", false}, {"OFF", false},
-                        {"off", false},       {"0", false},     {"1", true},      {"", true},
-                        {" off", true},       {"00", true},     {"no", true}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(native_overlay_enabled(c.value), c.enabled) << c.value.value_or("<absent>");
-  }
-}
-
-TEST(NativeOverlayController, ToggleNeedsEnabledAndStarted) {
-  NativeOverlayController disabled(false);
-  disabled.started = true;
-  EXPECT_FALSE(toggle_overlay_expanded(disabled));
-  EXPECT_FALSE(disabled.expanded.load());
-  NativeOverlayController not_started(true);
-  EXPECT_FALSE(toggle_overlay_expanded(not_started));
-  EXPECT_FALSE(not_started.expanded.load());
-  NativeOverlayController running(true);
-  running.started = true;
-  EXPECT_TRUE(toggle_overlay_expanded(running));
-  EXPECT_FALSE(toggle_overlay_expanded(running));
 }
 
 }  // namespace

@@ -168,6 +168,9 @@ Status CurlHttpTransport::perform(const HttpHop& hop, HttpHopHandler& handler) {
   if (hop.timeout && hop.timeout->count() > 0) {
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(hop.timeout->count()));
   }
+  if (hop.connect_timeout) {
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(hop.connect_timeout->count()));
+  }
   if (hop.method == "HEAD") {
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
   } else if (hop.body || hop.method == "POST") {

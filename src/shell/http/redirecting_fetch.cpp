@@ -57,7 +57,7 @@ bool is_redirect_status(int status) {
 }
 
 Status fetch_following_redirects(platform::HttpTransport& transport, platform::HttpHop request,
-                                 const UrlCheck& check, FetchHandler& handler) {
+                                 const UrlCheck& check, FetchHandler& handler, int max_redirects) {
   auto url = check(request.url);
   if (!url) {
     return Error{url.error()};
@@ -71,7 +71,7 @@ Status fetch_following_redirects(platform::HttpTransport& transport, platform::H
     if (!hop.location()) {
       return {};
     }
-    if (redirects == kMaxRedirects) {
+    if (redirects == max_redirects) {
       return error("too many redirects");
     }
     const std::string target = resolve_location(*url, *hop.location());

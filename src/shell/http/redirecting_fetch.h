@@ -28,8 +28,9 @@ bool is_redirect_status(int status);
 // Runs `request` on the calling thread. Its address and every redirect target must pass
 // `check` (a refused hop fails with the check's text and nothing is sent there); 301 and 302
 // turn a POST into a GET and 303 anything but HEAD, dropping the body and its headers, as
-// browsers do. Fails after kMaxRedirects redirects with "too many redirects".
+// browsers do. Fails after `max_redirects` redirects with "too many redirects".
 Status fetch_following_redirects(platform::HttpTransport& transport, platform::HttpHop request,
-                                 const UrlCheck& check, FetchHandler& handler);
+                                 const UrlCheck& check, FetchHandler& handler,
+                                 int max_redirects = kMaxRedirects);
 
 }  // namespace orlu::shell::http

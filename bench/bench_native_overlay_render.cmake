@@ -1,0 +1,5 @@
+orlu_bench(bench_native_overlay_render SOURCES ${CMAKE_CURRENT_LIST_DIR}/native_overlay_render_bench.cpp
+  DEPS orlu_native_overlay_renderer orlu_platform_graphics orlu_platform_image nlohmann_json::nlohmann_json)
+target_include_directories(bench_native_overlay_render PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(bench_native_overlay_render PRIVATE
+  ORLU_NATIVE_OVERLAY_FIXTURES="${PROJECT_SOURCE_DIR}/tests/native_overlay/fixtures")

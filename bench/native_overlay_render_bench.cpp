@@ -1,0 +1,97 @@
+// One paint of the full match view through Cairo and Pango: warm (pictures and text layouts
+// kept from earlier paints) and cold (a new renderer each time), at 1920 x 1080 and at
+// 2560 x 1440 with 144 DPI, beside the floor of a clear and a read of the same picture.
+#include <benchmark/benchmark.h>
+
+#include "native_overlay/fixture_support.h"
+#include "native_overlay/renderer/overlay_renderer.h"
+#include "native_overlay/state/reading.h"
+#include "platform/graphics/cairo_canvas.h"
+#include "platform/image/system_image_decoder.h"
+
+namespace {
+
+using namespace orlu;
+using namespace orlu::native_overlay;
+
+Result<std::unique_ptr<platform::PictureCanvas>> cairo(std::uint32_t w, std::uint32_t h,
+                                                       double scale) {
+  auto canvas = platform::CairoCanvas::create(w, h, scale);
+  if (!canvas) {
+    return Error{canvas.error()};
+  }
+  return std::unique_ptr<platform::PictureCanvas>(std::move(*canvas));
+}
+
+PaintRequest full_match(std::int64_t width, std::int64_t height, double scale) {
+  static const NativeOverlayState state = [] {
+    auto read = deserialize_native_overlay_state(orlu::native_overlay::testing::full_state());
+    NativeOverlayState match = read ? std::move(read).value() : NativeOverlayState{};
+    match.complaint.status = NativeComplaintStatus::kClosed;
+    match.search.status = NativeRegistrySearchStatus::kClosed;
+    match.settings.status = NativeSettingsStatus::kClosed;
+    match.my_complaints.status = NativeMyComplaintsStatus::kClosed;
+    match.footer.popover = NativeFooterPopover::kClosed;
+    return match;
+  }();
+  PaintRequest request;
+  request.width = static_cast<std::uint32_t>(width);
+  request.height = static_cast<std::uint32_t>(height);
+  request.scale = scale;
+  request.expanded = true;
+  request.view = build_overlay_view(&state);
+  return request;
+}
+
+double scale_of(const benchmark::State& state) {
+  return state.range(0) == 2560 ? 1.5 : 1.0;
+}
+
+void BM_PaintWarm(benchmark::State& state) {
+  PaintRequest request = full_match(state.range(0), state.range(1), scale_of(state));
+  OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
+  (void)renderer.paint(request);
+  for (auto _ : state) {
+    // A field the match view does not draw, so that every paint really draws.
+    ++request.context.minutes_open;
+    benchmark::DoNotOptimize(renderer.paint(request));
+  }
+}
+BENCHMARK(BM_PaintWarm)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+
+void BM_PaintCold(benchmark::State& state) {
+  const PaintRequest request = full_match(state.range(0), state.range(1), scale_of(state));
+  for (auto _ : state) {
+    OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
+    benchmark::DoNotOptimize(renderer.paint(request));
+  }
+}
+BENCHMARK(BM_PaintCold)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+
+void BM_PaintUnchanged(benchmark::State& state) {
+  const PaintRequest request = full_match(1920, 1080, 1);
+  OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
+  (void)renderer.paint(request);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.paint(request));
+  }
+}
+BENCHMARK(BM_PaintUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The reference: clearing the same picture and reading its pixels once.
+void BM_ClearAndRead(benchmark::State& state) {
+  auto canvas = platform::CairoCanvas::create(static_cast<std::uint32_t>(state.range(0)),
+                                              static_cast<std::uint32_t>(state.range(1)), 1);
+  for (auto _ : state) {
+    (*canvas)->clear();
+    auto pixels = (*canvas)->finish();
+    std::uint64_t sum = 0;
+    for (std::size_t i = 3; i < pixels->size(); i += 64) {
+      sum += (*pixels)[i];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ClearAndRead)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+
+}  // namespace

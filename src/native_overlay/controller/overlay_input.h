@@ -1,0 +1,54 @@
+// The overlay's clicks and keys turned into effects: actions for the page, changes of the view
+// state, and requests to its window (repaint, take the keyboard, flip `expanded`). Pure: each
+// function reads the snapshot it is given and changes only the view state.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "native_overlay/controller/hotkey_key_name.h"
+#include "native_overlay/controller/overlay_action.h"
+#include "native_overlay/controller/overlay_view_state.h"
+#include "native_overlay/renderer/hit_map.h"
+#include "native_overlay/state/records.h"
+
+namespace orlu::native_overlay {
+
+struct InputOutcome {
+  std::vector<NativeOverlayAction> actions;  // to send, in order
+  bool toggle_expanded = false;              // ask the controller to flip `expanded`
+  bool take_keyboard = false;                // make the window activatable and bring it forward
+  bool follow_game_window = false;           // re-place the window over the game
+  bool repaint = false;
+  bool handled = true;  // false: the window's default handling gets the event
+};
+
+// The text-input test: some overlay field takes typing. False without a state.
+bool text_input_active(const OverlayViewState& state, const NativeOverlayState* snapshot);
+
+// The layout input of the view state for one hit test or paint.
+OverlayLayoutInput layout_input(const OverlayViewState& state, ClientSize client,
+                                const OverlayView* view);
+
+// A released click on `target` (none: nothing under the point).
+InputOutcome overlay_click(OverlayViewState& state, const NativeOverlayState* snapshot,
+                           const std::optional<OverlayHitTarget>& target);
+
+// `expanded` has flipped to `expanded_now`; collapsing closes every panel.
+InputOutcome overlay_toggled(OverlayViewState& state, bool expanded_now);
+
+// A key press with the modifiers held after it.
+InputOutcome overlay_key_down(OverlayViewState& state, const NativeOverlayState* snapshot,
+                              OverlayKey key, platform::ModifierSet held);
+
+// A key release with the modifiers held before it; only modifier keys during hotkey capture.
+InputOutcome overlay_key_up(OverlayViewState& state, OverlayKey key, platform::ModifierSet held);
+
+// One UTF-16 code unit typed; always handled.
+InputOutcome overlay_char(OverlayViewState& state, const NativeOverlayState* snapshot,
+                          char16_t unit);
+
+// The UTF-8 text of a typed unit, or none for control characters and surrogate halves.
+std::optional<std::string> typed_character(char16_t unit);
+
+}  // namespace orlu::native_overlay

@@ -1,0 +1,112 @@
+#include "native_overlay/controller/overlay_window_logic.h"
+
+#include <utility>
+
+#include "native_overlay/controller/reconcile.h"
+
+namespace orlu::native_overlay {
+
+OverlayWindowLogic::OverlayWindowLogic(std::shared_ptr<NativeOverlayController> controller,
+                                       std::shared_ptr<NativeOverlayStore> store,
+                                       OverlayWindow& window)
+    : controller_(std::move(controller)), store_(std::move(store)), window_(window) {
+  state_.expanded = controller_->expanded.load();
+}
+
+void OverlayWindowLogic::on_state_changed() {
+  reconcile();
+  window_.follow_game_window();
+  window_.repaint();
+}
+
+void OverlayWindowLogic::on_toggle() {
+  apply(overlay_toggled(state_, controller_->expanded.load()));
+}
+
+void OverlayWindowLogic::reconcile() {
+  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
+  const ReconcileOutcome outcome = reconcile_overlay_state(state_, snapshot.get());
+  if (outcome.foreground == ReconcileOutcome::Foreground::kGame) {
+    window_.focus_game();
+  } else if (outcome.foreground == ReconcileOutcome::Foreground::kOverlay) {
+    window_.focus_overlay();
+  }
+  window_.set_activatable(outcome.activatable);
+}
+
+std::optional<OverlayHitTarget> OverlayWindowLogic::target_at(const NativeOverlayState* snapshot,
+                                                              ClientPixels client, std::int32_t x,
+                                                              std::int32_t y) {
+  const std::optional<OverlayView> view = build_overlay_view(snapshot);
+  return layout_overlay(layout_input(state_, client.dips(), view ? &*view : nullptr),
+                        {x / client.scale, y / client.scale});
+}
+
+bool OverlayWindowLogic::hit(ClientPixels client, std::int32_t x, std::int32_t y) {
+  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
+  return target_at(snapshot.get(), client, x, y).has_value();
+}
+
+std::vector<PixelRect> OverlayWindowLogic::input_region(ClientPixels client) {
+  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
+  const std::optional<OverlayView> view = build_overlay_view(snapshot.get());
+  const HitList hits =
+      overlay_hit_list(layout_input(state_, client.dips(), view ? &*view : nullptr));
+  return input_region_pixels(hits, client.width, client.height, client.scale);
+}
+
+bool OverlayWindowLogic::activates_on_click() {
+  return text_input_active();
+}
+
+bool OverlayWindowLogic::text_input_active() {
+  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
+  return native_overlay::text_input_active(state_, snapshot.get());
+}
+
+void OverlayWindowLogic::on_click(ClientPixels client, std::int32_t x, std::int32_t y) {
+  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
+  const std::optional<OverlayHitTarget> target = target_at(snapshot.get(), client, x, y);
+  apply(overlay_click(state_, snapshot.get(), target));
+}
+
+bool OverlayWindowLogic::on_key_down(OverlayKey key, platform::ModifierSet held) {
+  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
+  InputOutcome outcome = overlay_key_down(state_, snapshot.get(), key, held);
+  const bool handled = outcome.handled;
+  apply(std::move(outcome));
+  return handled;
+}
+
+bool OverlayWindowLogic::on_key_up(OverlayKey key, platform::ModifierSet held) {
+  InputOutcome outcome = overlay_key_up(state_, key, held);
+  const bool handled = outcome.handled;
+  apply(std::move(outcome));
+  return handled;
+}
+
+void OverlayWindowLogic::on_char(char16_t unit) {
+  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
+  apply(overlay_char(state_, snapshot.get(), unit));
+}
+
+void OverlayWindowLogic::apply(InputOutcome outcome) {
+  if (outcome.take_keyboard) {
+    window_.set_activatable(true);
+    window_.focus_overlay();
+  }
+  for (const NativeOverlayAction& action : outcome.actions) {
+    emit_native_overlay_action(*controller_, action);
+  }
+  if (outcome.toggle_expanded) {
+    (void)toggle_overlay_expanded(*controller_);
+  }
+  if (outcome.follow_game_window) {
+    window_.follow_game_window();
+  }
+  if (outcome.repaint) {
+    window_.repaint();
+  }
+}
+
+}  // namespace orlu::native_overlay

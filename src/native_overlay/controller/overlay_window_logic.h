@@ -1,0 +1,72 @@
+// The portable half of the overlay window's procedure: for each message the platform window
+// receives, the view state, the store's snapshot, the view model and the hit map decide what
+// happens; the effects go out through the window seam and the controller. Lives with its window
+// on the overlay thread; every call is made there.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "native_overlay/controller/native_overlay_controller.h"
+#include "native_overlay/controller/overlay_input.h"
+#include "native_overlay/controller/overlay_view_state.h"
+#include "native_overlay/renderer/hit_map.h"
+#include "native_overlay/state/store.h"
+#include "platform/overlay_window.h"
+
+namespace orlu::native_overlay {
+
+using platform::OverlayWindow;
+
+// The client area in pixels and its scale, max(DPI, 96) / 96 pixels per DIP.
+struct ClientPixels {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  double scale = 1;
+  ClientSize dips() const { return {width / scale, height / scale}; }
+};
+
+class OverlayWindowLogic {
+ public:
+  OverlayWindowLogic(std::shared_ptr<NativeOverlayController> controller,
+                     std::shared_ptr<NativeOverlayStore> store, OverlayWindow& window);
+
+  // A newer state or image: reconcile, follow the game, repaint.
+  void on_state_changed();
+  // The controller's `expanded` has flipped.
+  void on_toggle();
+  // Before each paint: the view state brought in line with the store.
+  void reconcile();
+
+  // Whether a point (client pixels) is the overlay's; elsewhere the click goes to the game.
+  bool hit(ClientPixels client, std::int32_t x, std::int32_t y);
+  // The pixels that take the mouse, for click-through windows: the same hit list as `hit`.
+  std::vector<PixelRect> input_region(ClientPixels client);
+  // A click may activate the window only while a text input is active.
+  bool activates_on_click();
+  // The text-input test (also used by the window's tracking to stay shown while typing).
+  bool text_input_active();
+
+  // A released left click at a client pixel.
+  void on_click(ClientPixels client, std::int32_t x, std::int32_t y);
+  // Key events; false: the window's default handling gets the key.
+  bool on_key_down(OverlayKey key, platform::ModifierSet held);
+  bool on_key_up(OverlayKey key, platform::ModifierSet held);
+  void on_char(char16_t unit);
+
+  const OverlayViewState& view_state() const { return state_; }
+
+ private:
+  std::optional<OverlayHitTarget> target_at(const NativeOverlayState* snapshot, ClientPixels client,
+                                            std::int32_t x, std::int32_t y);
+  void apply(InputOutcome outcome);
+
+  std::shared_ptr<NativeOverlayController> controller_;
+  std::shared_ptr<NativeOverlayStore> store_;
+  OverlayWindow& window_;
+  OverlayViewState state_;
+};
+
+}  // namespace orlu::native_overlay

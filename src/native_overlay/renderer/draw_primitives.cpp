@@ -1,0 +1,151 @@
+#include "native_overlay/renderer/draw_primitives.h"
+
+#include <vector>
+
+#include "native_overlay/renderer/theme.h"
+#include "native_overlay/renderer/view_texts.h"
+#include "support/unicode_text.h"
+
+namespace orlu::native_overlay {
+namespace {
+
+void vertical(Canvas& canvas, const Rect& rect, const Colour& from, const Colour& to) {
+  canvas.fill_gradient(rect, from, to, true);
+}
+
+}  // namespace
+
+Rect inset(const Rect& rect, double left, double top, double right, double bottom) {
+  return {rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
+}
+
+void stroke_rounded_rect(Canvas& canvas, const Rect& rect, double radius, const Colour& colour) {
+  canvas.stroke_rounded_rect(inset(rect, 0.5f), radius, 1, colour);
+}
+
+void draw_inset_box(Canvas& canvas, const Rect& rect, const Colour& border) {
+  vertical(canvas, rect, {0.027f, 0.043f, 0.057f, 0.995f}, {0.043f, 0.067f, 0.086f, 0.995f});
+  stroke_rounded_rect(canvas, rect, 5, border);
+}
+
+void draw_button(Canvas& canvas, const Rect& rect, const Colour& border) {
+  vertical(canvas, rect, {0.086f, 0.133f, 0.169f, 0.995f}, {0.059f, 0.098f, 0.129f, 0.995f});
+  stroke_rounded_rect(canvas, rect, 4, border);
+}
+
+void draw_toggle_button(Canvas& canvas, const Rect& rect, const Colour& normal_border,
+                        const Colour& active_border, bool active) {
+  if (!active) {
+    draw_button(canvas, rect, normal_border);
+    return;
+  }
+  vertical(canvas, rect, {0.110f, 0.165f, 0.204f, 0.995f}, {0.071f, 0.118f, 0.153f, 0.995f});
+  stroke_rounded_rect(canvas, rect, 4, active_border);
+}
+
+void draw_card(Canvas& canvas, const Rect& rect, const Colour& fill, const Colour& border) {
+  canvas.fill_rounded_rect(rect, 8, fill);
+  if (rect.height() > 18) {
+    vertical(canvas, inset(rect, 1, 8, 1, 8), {0.051f, 0.082f, 0.110f, 0.992f},
+             {0.027f, 0.043f, 0.059f, 0.992f});
+  }
+  canvas.stroke_rounded_rect(inset(rect, 0.5f), 8, 1, border);
+  canvas.stroke_rounded_rect(inset(rect, 2.5f), 7, 1, border);
+}
+
+void draw_hidden_profile_box(Canvas& canvas, const Rect& rect, const TextFormat& format,
+                             const Colour& text, const Colour& border) {
+  draw_inset_box(canvas, rect, border);
+  const double middle = (rect.top + rect.bottom) / 2;
+  canvas.draw_text("Профиль скрыт", format, {rect.left + 4, middle - 8, rect.right - 4, middle + 8},
+                   text);
+}
+
+bool draw_asset_image(Canvas& canvas, OverlayPictures& pictures, std::string_view key,
+                      const Rect& rect) {
+  const platform::CanvasImage* image = pictures.asset(key);
+  if (image == nullptr || image->width() == 0 || image->height() == 0) {
+    return false;
+  }
+  const double w = static_cast<double>(image->width());
+  const double h = static_cast<double>(image->height());
+  Rect target = rect;
+  if (w / h > rect.width() / rect.height()) {
+    const double drawn = rect.width() * h / w;
+    target.top += (rect.height() - drawn) / 2;
+    target.bottom = target.top + drawn;
+  } else {
+    const double drawn = rect.height() * w / h;
+    target.left += (rect.width() - drawn) / 2;
+    target.right = target.left + drawn;
+  }
+  canvas.draw_image(*image, target, 1);
+  return true;
+}
+
+void draw_avatar(Canvas& canvas, OverlayPictures& pictures, std::string_view url,
+                 const Rect& rect) {
+  if (const platform::CanvasImage* image = pictures.avatar(url)) {
+    canvas.draw_image(*image, rect, 1);
+  }
+}
+
+void draw_app_glyph(Canvas& canvas, OverlayPictures& pictures, const Rect& rect, double opacity) {
+  if (const platform::CanvasImage* glyph = pictures.app_glyph()) {
+    canvas.draw_image(*glyph, rect, opacity);
+  }
+}
+
+void draw_rank_badge(Canvas& canvas, OverlayPictures& pictures, const NativeRankPresentation& badge,
+                     const Rect& rect, const TextFormat& format, const Colour& text,
+                     const Colour& outline) {
+  draw_asset_image(canvas, pictures, badge.medal_asset_key, rect);
+  if (badge.stars_asset_key) {
+    draw_asset_image(canvas, pictures, *badge.stars_asset_key, rect);
+  }
+  if (!badge.leaderboard_rank) {
+    return;
+  }
+  const std::string place = std::to_string(*badge.leaderboard_rank);
+  const Rect box = inset(rect, 7, 26, 7, 2);
+  const double shifts[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  for (const auto& [dx, dy] : shifts) {
+    canvas.draw_text(place, format, {box.left + dx, box.top + dy, box.right + dx, box.bottom + dy},
+                     outline);
+  }
+  canvas.draw_text(place, format, box, text);
+}
+
+void draw_result_letters(Canvas& canvas, std::string_view text, const TextFormat& format,
+                         const Rect& rect, const Colour& win, const Colour& loss,
+                         const Colour& other) {
+  std::vector<std::string_view> words;
+  WhitespaceWords reader(text);
+  while (auto word = next_whitespace_word(reader)) {
+    words.push_back(*word);
+  }
+  if (words.empty()) {
+    return;
+  }
+  const double n = static_cast<double>(words.size());
+  double x = (rect.left + rect.right - ((n - 1) * 14.5f + 12)) / 2;
+  for (std::string_view word : words) {
+    const Colour& colour = word == "W" ? win : word == "L" ? loss : other;
+    canvas.draw_text(word, format, {x, rect.top, x + 12, rect.bottom}, colour);
+    x += 14.5f;
+  }
+}
+
+const Colour& form_tone_colour(std::string_view classification_label) {
+  switch (form_tone(classification_label)) {
+    case FormTone::kPositive:
+      return theme::accent_green;
+    case FormTone::kNegative:
+      return theme::accent_red;
+    case FormTone::kNeutral:
+      break;
+  }
+  return theme::accent_amber;
+}
+
+}  // namespace orlu::native_overlay

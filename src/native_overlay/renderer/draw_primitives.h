@@ -1,0 +1,57 @@
+// The shapes the overlay's views are made of, composed from the canvas calls.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "native_overlay/renderer/overlay_pictures.h"
+#include "native_overlay/state/records.h"
+#include "platform/canvas.h"
+
+namespace orlu::native_overlay {
+
+using platform::Canvas;
+using platform::Colour;
+
+using platform::TextFormat;
+
+// Moves left and top in by the first two amounts and right and bottom in by the last two.
+Rect inset(const Rect& rect, double left, double top, double right, double bottom);
+inline Rect inset(const Rect& rect, double all) {
+  return inset(rect, all, all, all, all);
+}
+
+// A one-DIP rounded border drawn half a DIP inside the rectangle.
+void stroke_rounded_rect(Canvas& canvas, const Rect& rect, double radius, const Colour& colour);
+void draw_inset_box(Canvas& canvas, const Rect& rect, const Colour& border);
+void draw_button(Canvas& canvas, const Rect& rect, const Colour& border);
+void draw_toggle_button(Canvas& canvas, const Rect& rect, const Colour& normal_border,
+                        const Colour& active_border, bool active);
+void draw_card(Canvas& canvas, const Rect& rect, const Colour& fill, const Colour& border);
+void draw_hidden_profile_box(Canvas& canvas, const Rect& rect, const TextFormat& format,
+                             const Colour& text, const Colour& border);
+
+// An embedded picture fitted inside the rectangle, centred, keeping its aspect ratio; false
+// when the picture is missing or does not decode.
+bool draw_asset_image(Canvas& canvas, OverlayPictures& pictures, std::string_view key,
+                      const Rect& rect);
+// A downloaded avatar stretched over the rectangle, when it is ready.
+void draw_avatar(Canvas& canvas, OverlayPictures& pictures, std::string_view url, const Rect& rect);
+void draw_app_glyph(Canvas& canvas, OverlayPictures& pictures, const Rect& rect, double opacity);
+
+// The medal, its stars over it, and a leaderboard place outlined in `outline`.
+void draw_rank_badge(Canvas& canvas, OverlayPictures& pictures, const NativeRankPresentation& badge,
+                     const Rect& rect, const TextFormat& format, const Colour& text,
+                     const Colour& outline);
+
+// Recent results as letters 14.5 DIP apart, centred: "W" in `win`, "L" in `loss`, any other
+// word in `other`.
+void draw_result_letters(Canvas& canvas, std::string_view text, const TextFormat& format,
+                         const Rect& rect, const Colour& win, const Colour& loss,
+                         const Colour& other);
+
+// The colour of a form classification: green, amber or red.
+const Colour& form_tone_colour(std::string_view classification_label);
+
+}  // namespace orlu::native_overlay

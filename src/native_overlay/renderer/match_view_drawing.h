@@ -1,0 +1,27 @@
+// What the expanded overlay draws for a running match: the main panel with its header, the
+// roster of both teams and the footer bar; the player card beside a row; and the two small cards
+// shown when there is nothing else to show.
+#pragma once
+
+#include <string_view>
+
+#include "native_overlay/renderer/draw_primitives.h"
+#include "native_overlay/renderer/overlay_view.h"
+#include "native_overlay/renderer/panel_rects.h"
+
+namespace orlu::native_overlay {
+
+// Everything a view's drawing needs besides the view itself.
+struct Painter {
+  Canvas& canvas;
+  OverlayPictures& pictures;
+  ClientSize client;
+};
+
+void draw_match_view(Painter& painter, const OverlayView& view);
+// Nothing when no row has the key.
+void draw_card_popup(Painter& painter, const OverlayView& view, std::string_view card_key);
+void draw_status_card(Painter& painter, const OverlayView& view);
+void draw_no_state_card(Painter& painter);
+
+}  // namespace orlu::native_overlay

@@ -1,0 +1,71 @@
+// One paint of the overlay: the picture the window presents, drawn whole from the view model.
+// It keeps its canvas (until the size changes), its decoded pictures and text layouts across
+// paints, and a paint whose inputs are all unchanged hands back the previous picture. Only the
+// overlay thread uses it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "native_overlay/renderer/overlay_pictures.h"
+#include "native_overlay/renderer/overlay_view.h"
+#include "native_overlay/renderer/session_context.h"
+#include "platform/canvas.h"
+
+namespace orlu::native_overlay {
+
+struct PaintRequest {
+  std::uint32_t width = 0;  // client size in pixels
+  std::uint32_t height = 0;
+  double scale = 1;  // pixels per DIP: max(dpi, 96) / 96
+  bool expanded = false;
+  std::optional<std::string> details_key;
+  std::optional<std::string> expanded_card_key;
+  std::optional<OverlayView> view;  // none while no state is stored
+  OverlaySessionContext context;
+  friend bool operator==(const PaintRequest&, const PaintRequest&) = default;
+};
+
+using CanvasFactory = std::function<Result<std::unique_ptr<platform::PictureCanvas>>(
+    std::uint32_t width, std::uint32_t height, double scale)>;
+
+class OverlayRenderer {
+ public:
+  // `avatars` may be null; it and `decoder` must outlive the renderer.
+  OverlayRenderer(CanvasFactory make_canvas, platform::ImageDecoder& decoder, AvatarCache* avatars);
+
+  // The finished picture, valid until the next paint or release. Transparent where nothing is
+  // drawn, except the toggle square, whose empty pixels get alpha 1 so that it takes clicks.
+  Result<std::span<const std::uint8_t>> paint(const PaintRequest& request);
+
+  // Drops the canvas and its images after a failed paint; the next paint makes new ones.
+  void release();
+
+  // How many paints drew (a paint that found nothing changed does not count).
+  std::uint64_t drawn_paints() const { return drawn_paints_; }
+  OverlayPictures& pictures() { return pictures_; }
+
+ private:
+  void draw(const PaintRequest& request, const OverlayView* view, bool underlay_drawn);
+  Status ensure_canvas(std::uint32_t width, std::uint32_t height, double scale);
+
+  CanvasFactory make_canvas_;
+  AvatarCache* avatars_;
+  OverlayPictures pictures_;
+  std::unique_ptr<platform::PictureCanvas> canvas_;
+  std::optional<PaintRequest> last_request_;
+  std::uint64_t last_avatar_count_ = 0;
+  std::span<const std::uint8_t> last_pixels_;
+  std::uint64_t drawn_paints_ = 0;
+};
+
+// Gives every fully transparent pixel of the toggle square alpha 1, so that the system's
+// click-through (which follows alpha) never lets a click on the square through.
+void make_toggle_square_clickable(std::span<std::uint8_t> pixels, std::uint32_t width,
+                                  std::uint32_t height, double scale);
+
+}  // namespace orlu::native_overlay

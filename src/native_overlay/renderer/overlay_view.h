@@ -1,0 +1,118 @@
+// The overlay's view model: one accepted state turned into what the drawing and the hit map read,
+// with every text of a player row already formatted. Built afresh for each paint, hit test and
+// click on the overlay thread, and dropped afterwards.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "native_overlay/state/records.h"
+
+namespace orlu::native_overlay {
+
+struct PoolHeroItem {
+  std::string name;
+  std::optional<std::string> asset_key;
+  std::string stats_text;
+  bool operator==(const PoolHeroItem&) const = default;
+};
+
+struct RecentHeroItem {
+  std::string name;
+  std::string games_text;
+  std::string record_text;
+  std::string winrate_text;
+  std::optional<std::string> asset_key;
+  bool operator==(const RecentHeroItem&) const = default;
+};
+
+// Below 45 %, 45 to 55 % (or no rate), above 55 %: judged on the unrounded rate.
+enum class EncounterTone : std::uint8_t { kLow, kEven, kHigh };
+
+struct EncounterLine {
+  std::string games_text;
+  std::optional<std::string> winrate_text;
+  std::string label;
+  EncounterTone tone = EncounterTone::kEven;
+  bool operator==(const EncounterLine&) const = default;
+};
+
+struct OverlayPlayerRow {
+  std::string row_key;
+  std::string nickname;
+  std::string status;
+  std::string complaint_count_text;
+  std::string complaints_text;
+  std::string encounter_summary;
+  std::string with_summary;
+  std::string against_summary;
+  std::string personal_tag;
+  std::string form_summary;
+  std::string winrate_text;
+  std::string classification_label;
+  std::string recent_results_text;
+  std::string rank;
+  std::string pool_message;
+  std::vector<PoolHeroItem> hero_pool;
+  std::vector<RecentHeroItem> recent_heroes;
+  std::string note;
+  std::string note_draft;
+  std::string note_message;
+  std::optional<NativeFriendBadge> friend_badge;
+  std::optional<std::string> hero_name;
+  std::optional<std::string> hero_asset_key;
+  std::optional<std::string> avatar_url;
+  std::optional<std::vector<EncounterLine>> encounter_lines;
+  std::optional<NativeRankPresentation> rank_badge;
+  std::optional<std::uint32_t> dota_id;
+  std::uint32_t games = 0;
+  std::uint32_t wins = 0;
+  std::uint32_t losses = 0;
+  bool identity_verified = false;
+  bool is_viewer = false;
+  bool note_editing = false;
+  bool complaint_available = false;
+  bool partial = false;
+  NativeStatsVisibility stats_visibility = NativeStatsVisibility::kUnavailable;
+  NativeDataState form_state = NativeDataState::kLoading;
+  NativeDataState rank_state = NativeDataState::kLoading;
+  NativeDataState pool_state = NativeDataState::kLoading;
+  bool operator==(const OverlayPlayerRow&) const = default;
+};
+
+struct OverlayView {
+  NativeComplaintState complaint;
+  std::vector<OverlayPlayerRow> radiant_rows;
+  std::vector<OverlayPlayerRow> dire_rows;
+  std::string status_text;
+  NativeRegistrySearchState search;
+  NativeSettingsState settings;
+  NativeMyComplaintsState my_complaints;
+  NativeFooterState footer;
+  NativeOverlayLifecycleState lifecycle_state = NativeOverlayLifecycleState::kNoMatch;
+  bool operator==(const OverlayView&) const = default;
+};
+
+// None exactly when there is no state.
+std::optional<OverlayView> build_overlay_view(const NativeOverlayState* state);
+
+// The first five rows of a team, formatted.
+std::vector<OverlayPlayerRow> build_roster_view_rows(const NativePlayerRows& rows);
+
+std::vector<PoolHeroItem> to_pool_hero_items(const NativePoolHeroes& heroes);
+std::vector<RecentHeroItem> to_recent_hero_items(const NativePoolHeroes& heroes);
+
+// The form's texts and counts of a row, the same for match rows and search cards.
+void fill_form_fields(OverlayPlayerRow& row, const NativeFormSummary& form);
+
+// The lifecycle's one status line ("Получаем ID игроков… 7/10"; empty when ready).
+std::string lifecycle_status_text(const NativeOverlayLifecycle& lifecycle);
+
+// One line per side met in at least one game, together first; none for the viewer's own row or
+// when no side counts.
+std::optional<std::vector<EncounterLine>> encounter_lines(
+    const std::optional<NativeEncounterPeers>& peers, bool is_viewer);
+
+}  // namespace orlu::native_overlay

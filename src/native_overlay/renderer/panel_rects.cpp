@@ -1,0 +1,290 @@
+#include "native_overlay/renderer/panel_rects.h"
+
+#include <algorithm>
+
+namespace orlu::native_overlay {
+namespace {
+
+constexpr double kMainPanelMaxHeight = 798;
+
+// A box of the given size centred in the client area.
+Rect centred(ClientSize client, double width, double height) {
+  return {(client.width - width) / 2, (client.height - height) / 2, (client.width + width) / 2,
+          (client.height + height) / 2};
+}
+
+double main_panel_width(ClientSize client) {
+  return std::min(clamp_to(0.9 * client.width, 980, 1440), std::max(client.width - 40, 500.0));
+}
+
+double main_panel_height(ClientSize client) {
+  return std::min(kMainPanelMaxHeight, std::max(client.height - 40, 300.0));
+}
+
+// A panel hanging from the main panel's header: `inset` from its right edge, kept 20 DIP inside
+// the client area, starting 53 DIP below the panel's top.
+Rect hanging_panel(ClientSize client, double inset, double width, double height) {
+  const Rect main = main_panel_rect(client);
+  const double top = main.top + 53;
+  return {std::max(main.right - inset - width, 20.0), top,
+          std::min(main.right - inset, client.width - 20),
+          std::min(top + height, client.height - 20)};
+}
+
+// The room below the main panel's header, as the hanging panels clamp it.
+double room_below_header(ClientSize client) {
+  return client.height - (main_panel_rect(client).top + 47) - 20;
+}
+
+struct RowColumns {
+  double x0;
+  double width;
+  double at(double fraction) const { return x0 + fraction * width; }
+};
+
+RowColumns columns(const Rect& row) {
+  return {row.left, row.right - row.left};
+}
+
+}  // namespace
+
+Rect main_panel_rect(ClientSize client) {
+  return centred(client, main_panel_width(client), main_panel_height(client));
+}
+
+Rect details_panel_rect(ClientSize client, const OverlayPlayerRow* card) {
+  if (card == nullptr) {
+    return main_panel_rect(client);
+  }
+  const std::size_t heroes = card->recent_heroes.size();
+  const double grown =
+      583 + 34 * static_cast<double>(std::min<std::size_t>(heroes, 3)) + (heroes > 0 ? 2 : 0);
+  return centred(client, main_panel_width(client),
+                 std::min(grown, std::max(client.height - 40, 300.0)));
+}
+
+Rect complaint_panel_rect(ClientSize client) {
+  const Rect main = main_panel_rect(client);
+  const double width = clamp_to(client.width - 40, 420, 560);
+  const double height = clamp_to(client.height - 40, 360, 450);
+  return {std::max(main.right - 22 - width, 20.0), (client.height - height) / 2,
+          std::min(main.right - 22, client.width - 20), (client.height + height) / 2};
+}
+
+Rect settings_panel_rect(ClientSize client) {
+  return hanging_panel(client, 16, clamp_to(client.width - 40, 420, 620),
+                       clamp_to(room_below_header(client), 340, 500));
+}
+
+Rect my_complaints_panel_rect(ClientSize client) {
+  return hanging_panel(client, 150, clamp_to(client.width - 40, 420, 700),
+                       clamp_to(room_below_header(client), 300, 500));
+}
+
+Rect search_popover_rect(ClientSize client, NativeRegistrySearchStatus status,
+                         std::size_t result_count) {
+  double content = 102;
+  if (status == NativeRegistrySearchStatus::kResults) {
+    content = 102 + 46 * static_cast<double>(std::min<std::size_t>(result_count, 5));
+  } else if (status == NativeRegistrySearchStatus::kLoading ||
+             status == NativeRegistrySearchStatus::kEmpty ||
+             status == NativeRegistrySearchStatus::kError) {
+    content = 144;
+  }
+  const double height =
+      std::min(clamp_to(content, 118, 340), std::max(room_below_header(client), 118.0));
+  return hanging_panel(client, 284, clamp_to(client.width - 40, 380, 460), height);
+}
+
+Rect footer_button_rect(ClientSize client, FooterButton button) {
+  const Rect main = main_panel_rect(client);
+  const double top = main.top + 771;
+  const double bottom = main.bottom - 4;
+  switch (button) {
+    case FooterButton::kChangelog:
+      return {main.left + 17, top, main.left + 17 + 88, bottom};
+    case FooterButton::kChannelLink:
+      return {main.left + 113, top, main.left + 113 + 72, bottom};
+    case FooterButton::kFeedback:
+      return {main.left + 193, top, main.left + 193 + 142, bottom};
+    case FooterButton::kUpdate:
+      break;
+  }
+  return {main.right - 175, top, main.right - 175 + 158, bottom};
+}
+
+std::optional<Rect> footer_popover_rect(ClientSize client, NativeFooterPopover popover) {
+  const Rect main = main_panel_rect(client);
+  switch (popover) {
+    case NativeFooterPopover::kChangelog:
+      return Rect{main.left + 17, main.top + 612, main.left + 397, main.top + 762};
+    case NativeFooterPopover::kFeedback:
+      return Rect{main.left + 193, main.top + 542, main.left + 653, main.top + 762};
+    case NativeFooterPopover::kClosed:
+      break;
+  }
+  return std::nullopt;
+}
+
+Rect card_popup_rect(ClientSize client, const Rect& anchor, std::size_t recent_hero_count) {
+  double height = recent_hero_count > 0
+                      ? std::min(92 + 36 * static_cast<double>(recent_hero_count), 620.0)
+                      : 132;
+  const double width = std::min(460.0, client.width - 24);
+  height = std::min(height, client.height - 24);
+  const double x = clamp_to((anchor.left + anchor.right - width) / 2, 12,
+                            std::max(client.width - width - 12, 12.0));
+  const double below = client.height - 12 - (anchor.bottom + 6);
+  const double above = anchor.top - 18;
+  double y = anchor.bottom + 6;
+  if (below < height && below < above) {
+    y = anchor.top - 6 - height;
+  }
+  y = clamp_to(y, 12, std::max(client.height - height - 12, 12.0));
+  return {x, y, x + width, y + height};
+}
+
+Rect compact_status_card_rect(ClientSize client) {
+  return centred(client, clamp_to(client.width - 40, 620, 920),
+                 clamp_to(client.height - 40, 150, 170));
+}
+
+HeaderRects header_rects(const Rect& main) {
+  const double top = main.top + 13;
+  const double bottom = main.top + 47;
+  return {
+      {main.left + 230, top, main.left + 342, bottom},
+      {main.left + 350, top, main.left + 462, bottom},
+      {main.right - 410, top, main.right - 284, bottom},
+      {main.right - 276, top, main.right - 150, bottom},
+      {main.right - 142, top, main.right - 16, bottom},
+      {main.left + 18, main.top + 60, main.right - 18, main.top + 90},
+      {main.left + 28, main.top + 112, main.right - 28, main.top + 178},
+  };
+}
+
+Rect roster_row_rect(const Rect& main, Team team, std::size_t index) {
+  const double first = team == Team::kRadiant ? 118 : 459;
+  const double top = main.top + first + 61 * static_cast<double>(index);
+  return {main.left + 18, top, main.right - 18, top + 60};
+}
+
+Rect card_toggle_band(const Rect& row) {
+  const RowColumns c = columns(row);
+  return {c.at(0.40), row.top, c.at(0.56), row.bottom};
+}
+
+Rect row_complaint_button(const Rect& row) {
+  const double centre = columns(row).at(0.95);
+  return {centre - 48, row.top + 28, centre + 48, row.top + 57};
+}
+
+std::vector<Rect> hero_strip_tiles(const Rect& row, std::size_t hero_count) {
+  const std::size_t shown = std::min<std::size_t>(hero_count, 5);
+  std::vector<Rect> tiles;
+  if (shown == 0) {
+    return tiles;
+  }
+  const RowColumns c = columns(row);
+  const double from = c.at(0.65);
+  const double span = 58 * static_cast<double>(shown) + 6 * static_cast<double>(shown - 1);
+  const double start = from + std::max((c.at(0.9) - from - span) / 2, 0.0);
+  tiles.reserve(shown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const double left = start + 64 * static_cast<double>(i);
+    tiles.push_back({left, row.top + 5, left + 58, row.top + 41});
+  }
+  return tiles;
+}
+
+std::optional<Rect> hero_strip_bounds(const Rect& row, std::size_t hero_count) {
+  const std::vector<Rect> tiles = hero_strip_tiles(row, hero_count);
+  if (tiles.empty()) {
+    return std::nullopt;
+  }
+  return Rect{tiles.front().left - 5, row.top + 3, tiles.back().right + 5, row.bottom - 2};
+}
+
+std::optional<HiddenProfileBoxes> hidden_profile_boxes(const Rect& row,
+                                                       const OverlayPlayerRow& player) {
+  if (player.stats_visibility != NativeStatsVisibility::kHidden ||
+      player.form_state == NativeDataState::kReady || !player.hero_pool.empty()) {
+    return std::nullopt;
+  }
+  const RowColumns c = columns(row);
+  return HiddenProfileBoxes{{c.at(0.40) + 5, row.top + 7, c.at(0.56) - 5, row.bottom - 7},
+                            {c.at(0.65) + 5, row.top + 7, c.at(0.90) - 5, row.bottom - 7}};
+}
+
+ComplaintControls complaint_controls(const Rect& p) {
+  return {
+      {p.left + 24, p.top + 218, p.right - 24, p.top + 292},
+      {p.left + 24, p.top + 326, p.right - 24, p.top + 362},
+      {p.right - 244, p.bottom - 54, p.right - 140, p.bottom - 20},
+      {p.right - 132, p.bottom - 54, p.right - 24, p.bottom - 20},
+  };
+}
+
+Rect complaint_option_rect(const Rect& p, std::size_t index) {
+  const double width = (p.right - p.left - 72) / 2;
+  const double left = p.left + 24 + static_cast<double>(index % 2) * (width + 24);
+  const double top = p.top + 104 + 32 * static_cast<double>(index / 2);
+  return {left, top, left + width, top + 26};
+}
+
+SearchControls search_controls(const Rect& p) {
+  return {{p.left + 16, p.top + 48, p.right - 112, p.top + 82},
+          {p.right - 104, p.top + 48, p.right - 16, p.top + 82}};
+}
+
+Rect search_result_rect(const Rect& p, std::size_t index) {
+  const double top = p.top + 92 + 46 * static_cast<double>(index);
+  return {p.left + 12, top, p.right - 12, top + 44};
+}
+
+SettingsButtons settings_buttons(const Rect& p) {
+  const auto wide = [&p](double top) { return Rect{p.right - 166, top, p.right - 24, top + 34}; };
+  const auto narrow = [&p](double top) {
+    return Rect{p.right - 278, top, p.right - 174, top + 34};
+  };
+  return {
+      {p.right - 50, p.top + 14, p.right - 18, p.top + 46},
+      wide(p.top + 120),
+      wide(p.top + 192),
+      narrow(p.top + 192),
+      wide(p.top + 264),
+      wide(p.top + 336),
+      narrow(p.top + 336),
+  };
+}
+
+MyComplaintsButtons my_complaints_buttons(const Rect& p) {
+  return {{p.right - 50, p.top + 14, p.right - 18, p.top + 46},
+          {p.right - 166, p.top + 480, p.right - 24, p.top + 514}};
+}
+
+FeedbackControls feedback_controls(const Rect& p) {
+  return {{p.left + 16, p.top + 48, p.right - 16, p.bottom - 58},
+          {p.right - 116, p.bottom - 46, p.right - 16, p.bottom - 12}};
+}
+
+DetailsControls details_controls(const Rect& p, std::size_t recent_hero_count) {
+  const double y0 =
+      recent_hero_count == 0
+          ? 459
+          : 461 + 34 * static_cast<double>(std::min<std::size_t>(recent_hero_count, 3));
+  const double box_top = p.top + y0;
+  const auto note_button = [&](double left, double right) {
+    return Rect{p.right - left, box_top + 22, p.right - right, box_top + 54};
+  };
+  return {
+      {p.left + 20, p.top + 18, p.left + 92, p.top + 48},
+      {p.right - 360, box_top, p.right - 32, box_top + 58},
+      note_button(218, 160),
+      note_button(156, 98),
+      note_button(94, 36),
+      {p.right - 148, box_top + 70, p.right - 20, box_top + 106},
+  };
+}
+
+}  // namespace orlu::native_overlay

@@ -1,0 +1,384 @@
+#include "native_overlay/renderer/panels_drawing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "native_overlay/renderer/theme.h"
+#include "native_overlay/renderer/view_texts.h"
+
+namespace orlu::native_overlay {
+namespace {
+
+namespace t = theme;
+
+void text(Painter& p, std::string_view s, const TextFormat& format, const Rect& rect,
+          const Colour& colour) {
+  p.canvas.draw_text(s, format, rect, colour);
+}
+
+std::string optional_number(const auto& value) {
+  return value ? std::to_string(*value) : std::string(kMissingValue);
+}
+
+// A list row: a horizontal gradient lighter on even rows, and a rounded border.
+void draw_list_row(Painter& p, const Rect& rect, std::size_t index, double radius,
+                   const Colour& border) {
+  const Colour even{0.059f, 0.090f, 0.114f, 0.992f};
+  const Colour odd{0.067f, 0.102f, 0.129f, 0.992f};
+  p.canvas.fill_gradient(rect, index % 2 == 0 ? even : odd, {0.039f, 0.063f, 0.082f, 0.992f},
+                         false);
+  stroke_rounded_rect(p.canvas, rect, radius, border);
+}
+
+// The card every panel starts with, its title and, for the two side panels, the close mark.
+void draw_panel_frame(Painter& p, const Rect& panel, const char* title, bool closable) {
+  draw_card(p.canvas, panel, t::panel_fill, t::border);
+  if (closable) {
+    text(p, title, t::title_text,
+         {panel.left + 24, panel.top + 18, panel.right - 60, panel.top + 48}, t::text_primary);
+    text(p, "×", t::title_text,
+         {panel.right - 50, panel.top + 14, panel.right - 18, panel.top + 46}, t::text_secondary);
+  } else {
+    text(p, title, t::title_text,
+         {panel.left + 16, panel.top + 14, panel.right - 16, panel.top + 38}, t::text_primary);
+  }
+}
+
+const OverlayPlayerRow* viewer_row(const OverlayView* view) {
+  if (view == nullptr) {
+    return nullptr;
+  }
+  for (const auto* rows : {&view->radiant_rows, &view->dire_rows}) {
+    for (const OverlayPlayerRow& row : *rows) {
+      if (row.is_viewer) {
+        return &row;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void draw_session_header(Painter& p, const OverlayView* view, const OverlaySessionContext& context,
+                         const Rect& panel) {
+  const HeaderRects h = header_rects(panel);
+  const bool tracked = context.tracked_match_id.has_value();
+  const struct {
+    const Rect& rect;
+    bool active;
+    const char* label;
+    const Colour& colour;
+  } controls[] = {
+      {h.home_tab, true, "ГЛАВНАЯ", t::text_secondary},
+      {h.match_tab, false, "ТЕКУЩИЙ МАТЧ", tracked ? t::text_secondary : t::text_muted},
+      {h.search_button, view && view->search.status != NativeRegistrySearchStatus::kClosed, "ПОИСК",
+       t::text_secondary},
+      {h.my_complaints_button,
+       view && view->my_complaints.status != NativeMyComplaintsStatus::kClosed, "МОИ ЖАЛОБЫ",
+       t::text_secondary},
+      {h.settings_button, view && view->settings.status == NativeSettingsStatus::kOpen, "НАСТРОЙКИ",
+       t::text_secondary},
+  };
+  for (const auto& control : controls) {
+    draw_toggle_button(p.canvas, control.rect, t::border, t::border_active, control.active);
+    text(p, control.label, t::button, inset(control.rect, 4, 0, 4, 0), control.colour);
+  }
+}
+
+void draw_session_boxes(Painter& p, const OverlayView* view, const OverlaySessionContext& context,
+                        const Rect& panel) {
+  const double l = panel.left;
+  const double top = panel.top;
+  const double r = panel.right;
+  const bool tracked = context.tracked_match_id.has_value();
+  const double m = l + 28 + (panel.width() - 66) / 2;
+  draw_inset_box(p.canvas, {l + 28, top + 198, m, top + 310}, t::border);
+  draw_inset_box(p.canvas, {m + 10, top + 198, r - 28, top + 310}, t::border);
+
+  const double x = l + 44;
+  const double x_end = m - 16;
+  text(p, "ТВОЯ СЕССИЯ", t::body, {x, top + 210, x_end, top + 228}, t::text_muted);
+  const std::size_t matches = context.session_match_ids.size() + (tracked ? 1 : 0);
+  text(p, "Матчей: " + std::to_string(matches), t::strong, {x, top + 237, x_end, top + 259},
+       t::text_primary);
+  char session[64];
+  std::snprintf(session, sizeof session, "Сессия: %llu ч %02llu мин",
+                static_cast<unsigned long long>(context.minutes_open / 60),
+                static_cast<unsigned long long>(context.minutes_open % 60));
+  text(p, session, t::body, {x, top + 263, x_end, top + 282}, t::text_secondary);
+  text(p, tracked ? "Статус: матч идёт" : "Статус: ожидание матча", t::body,
+       {x, top + 284, x_end, top + 302}, tracked ? t::accent_green : t::text_secondary);
+
+  const OverlayPlayerRow* viewer = viewer_row(view);
+  const double vx = m + 26;
+  const double vx_end = r - 44;
+  text(p, "ТВОЙ ПРОФИЛЬ", t::body, {vx, top + 210, vx_end, top + 228}, t::text_muted);
+  text(p, viewer ? std::string_view(viewer->nickname) : "Имя пока недоступно", t::strong,
+       {vx, top + 237, vx_end, top + 260}, t::text_primary);
+  text(p, rank_line_text(viewer), t::body, {vx, top + 265, vx_end, top + 285}, t::text_secondary);
+  text(p, "Аватар: Нет данных", t::caption, {vx, top + 287, vx_end, top + 304}, t::text_muted);
+}
+
+void draw_recent_matches(Painter& p, const OverlaySessionContext& context, const Rect& panel) {
+  const double l = panel.left;
+  const double top = panel.top;
+  const double r = panel.right;
+  text(p, "ПОСЛЕДНИЕ МАТЧИ", t::body, {l + 28, top + 332, r - 28, top + 354}, t::text_muted);
+  if (context.session_match_ids.empty()) {
+    text(p, "В этой сессии завершённых матчей пока нет", t::body,
+         {l + 28, top + 360, r - 28, top + 385}, t::text_secondary);
+    return;
+  }
+  const std::size_t shown = std::min<std::size_t>(context.session_match_ids.size(), 5);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const double y = top + 358 + 34 * static_cast<double>(i);
+    draw_button(p.canvas, {l + 28, y, r - 28, y + 28}, t::border);
+    text(p, "Матч " + std::to_string(context.session_match_ids[i]), t::strong,
+         {l + 40, y + 3, r - 198, y + 26}, t::text_primary);
+    text(p, "Завершён · данные сессии", t::body, {r - 192, y + 4, r - 40, y + 26},
+         t::text_secondary);
+  }
+}
+
+void draw_coming_soon(Painter& p, const Rect& panel) {
+  const double cw = (panel.width() - 72) / 3;
+  const double b = panel.bottom;
+  const struct {
+    const char* title;
+    const char* subtitle;
+  } cards[] = {{"AI АНАЛИТИКА", "Рекомендации по игре"},
+               {"РАЗБОР РЕПЛЕЯ", "Анализ завершённого матча"},
+               {"МОЙ ПРОФИЛЬ", "Личная статистика ORLU"}};
+  for (int k = 0; k < 3; ++k) {
+    const double x = panel.left + 28 + k * (cw + 8);
+    draw_button(p.canvas, {x, b - 90, x + cw, b - 24}, t::border);
+    text(p, cards[k].title, t::body, {x + 12, b - 80, x + cw - 12, b - 60}, t::text_muted);
+    text(p, std::string(cards[k].subtitle) + " · Скоро", t::caption,
+         {x + 12, b - 56, x + cw - 12, b - 30}, t::text_muted);
+  }
+}
+
+// One settings row: label, value, the main button and, where the row has one, a second.
+struct SettingsRow {
+  const char* label;
+  std::string_view value;
+  std::string_view main_caption;
+  const Colour* main_colour;
+  const char* second_caption;  // null: no second button
+};
+
+void draw_settings_row(Painter& p, const Rect& panel, int k, const SettingsRow& row) {
+  const double l = panel.left;
+  const double r = panel.right;
+  const double y = panel.top + 72 + 72 * k;
+  p.canvas.fill_rect({l + 24, y + 57, r - 24, y + 58}, t::border_inner);
+  text(p, row.label, t::body, {l + 24, y, l + 220, y + 20}, t::text_secondary);
+  text(p, row.value, t::emphasis, {l + 24, y + 22, r - 180, y + 48}, t::text_primary);
+  draw_button(p.canvas, {r - 166, y + 48, r - 24, y + 82}, t::border);
+  text(p, row.main_caption, t::body, {r - 158, y + 57, r - 32, y + 82}, *row.main_colour);
+  if (row.second_caption != nullptr) {
+    draw_button(p.canvas, {r - 278, y + 48, r - 174, y + 82}, t::border);
+    text(p, row.second_caption, t::body, {r - 272, y + 57, r - 180, y + 82}, t::text_secondary);
+  }
+}
+
+}  // namespace
+
+void draw_session_view(Painter& p, const OverlayView* view, const OverlaySessionContext& context) {
+  const Rect panel = main_panel_rect(p.client);
+  const double l = panel.left;
+  const double top = panel.top;
+  const double r = panel.right;
+  draw_card(p.canvas, panel, t::panel_fill, t::border);
+  draw_app_glyph(p.canvas, p.pictures, {l + 16, top + 12, l + 52, top + 48}, 0.94);
+  text(p, "ORLU", t::title_text, {l + 62, top + 10, l + 210, top + 32}, t::text_primary);
+  text(p, "Match intelligence", t::body, {l + 62, top + 31, l + 240, top + 56}, t::text_secondary);
+  draw_session_header(p, view, context, panel);
+  text(p, "ТЕКУЩАЯ СЕССИЯ", t::body, {l + 28, top + 78, r - 28, top + 101}, t::text_muted);
+  draw_inset_box(p.canvas, {l + 28, top + 112, r - 28, top + 178}, t::border);
+  const CurrentMatchTexts current =
+      current_match_texts(context.tracked_match_id, context.match_ready);
+  text(p, current.title, t::strong, {l + 46, top + 124, r - 46, top + 146},
+       context.tracked_match_id ? t::accent_green : t::text_primary);
+  text(p, current.subtitle, t::body, {l + 46, top + 147, r - 46, top + 170}, t::text_secondary);
+  draw_session_boxes(p, view, context, panel);
+  draw_recent_matches(p, context, panel);
+  draw_coming_soon(p, panel);
+}
+
+void draw_search_panel(Painter& p, const OverlayView& view) {
+  const NativeRegistrySearchState& search = view.search;
+  const Rect panel = search_popover_rect(p.client, search.status, search.results.size());
+  const double l = panel.left;
+  const double top = panel.top;
+  const double r = panel.right;
+  draw_card(p.canvas, panel, t::panel_fill, t::border);
+  text(p, "ПОИСК ПО БАЗЕ", t::title_text, {l + 16, top + 12, r - 16, top + 38}, t::text_primary);
+  const Rect field{l + 16, top + 48, r - 112, top + 82};
+  draw_inset_box(p.canvas, field, t::border);
+  const bool empty_query = search.query.empty();
+  text(p, empty_query ? std::string_view("Dota ID или ник") : search.query, t::emphasis,
+       inset(field, 10, 6, 8, 3), empty_query ? t::text_muted : t::text_primary);
+  const Rect button{r - 104, top + 48, r - 16, top + 82};
+  draw_button(p.canvas, button, t::border);
+  text(p, "НАЙТИ", t::body, inset(button, 8, 7, 8, 4), t::text_primary);
+  switch (search.status) {
+    case NativeRegistrySearchStatus::kLoading:
+      text(p, "Поиск…", t::emphasis, {l + 16, top + 94, r - 16, top + 124}, t::text_secondary);
+      return;
+    case NativeRegistrySearchStatus::kEmpty:
+    case NativeRegistrySearchStatus::kError:
+      text(p, search.message, t::emphasis, {l + 16, top + 94, r - 16, top + 128},
+           t::text_secondary);
+      return;
+    case NativeRegistrySearchStatus::kEditing:
+    case NativeRegistrySearchStatus::kResults:
+    case NativeRegistrySearchStatus::kClosed:
+      break;
+  }
+  for (std::size_t j = 0; j < search.results.size(); ++j) {
+    const NativeRegistrySearchResult& result = search.results[j];
+    const double y = top + 92 + 46 * static_cast<double>(j);
+    draw_list_row(p, {l + 12, y, r - 12, y + 44}, j, 4, t::border);
+    text(p, result.nickname, t::emphasis, {l + 20, y + 4, l + 205, y + 26}, t::text_primary);
+    text(p, dota_id_text(result.dota_id), t::body, {l + 210, y + 4, l + 315, y + 26},
+         t::text_secondary);
+    text(p, result.identity_label, t::body, {l + 320, y + 4, r - 16, y + 26},
+         result.identity_label == "ID подтверждён" ? t::text_primary : t::accent_amber);
+    text(p, result.status + " · " + std::to_string(result.confirmed_complaints) + " жалоб", t::body,
+         {l + 20, y + 24, r - 16, y + 42}, t::text_secondary);
+  }
+}
+
+void draw_settings_panel(Painter& p, const OverlayView& view) {
+  const NativeSettingsState& s = view.settings;
+  const Rect panel = settings_panel_rect(p.client);
+  draw_panel_frame(p, panel, "НАСТРОЙКИ", true);
+  const UpdateButtonLabel update = update_button_label(s.update_status);
+  const SettingsRow rows[4] = {
+      {"ORLU ID", s.orlu_id, s.id_copied ? "СКОПИРОВАНО" : "COPY", &t::text_secondary, nullptr},
+      {"ОТКРЫТЬ ORLU", s.hotkey, s.hotkey_capture ? "ОТМЕНА" : "ИЗМЕНИТЬ", &t::text_secondary,
+       "СБРОСИТЬ"},
+      {"ОБНОВЛЕНИЯ", s.update_message, update.label,
+       update.enabled ? &t::text_secondary : &t::text_muted, nullptr},
+      {"DOTA CONSOLE.LOG", s.console_path_editing ? s.console_path : s.console_message,
+       "ПЕРЕЧИТАТЬ", &t::text_secondary, s.console_path_editing ? "СОХРАНИТЬ" : "ИЗМЕНИТЬ"},
+  };
+  for (int k = 0; k < 4; ++k) {
+    draw_settings_row(p, panel, k, rows[k]);
+  }
+  const double l = panel.left;
+  const double top = panel.top;
+  const double r = panel.right;
+  const double b = panel.bottom;
+  text(p, "Версия " + s.version, t::body, {l + 24, top + 364, r - 24, top + 386}, t::text_muted);
+  text(p, s.match_summary, t::body, {l + 24, top + 404, r - 24, top + 426}, t::text_secondary);
+  text(p, s.console_path, t::body, {l + 24, top + 432, r - 24, top + 454}, t::text_muted);
+  text(p, s.gsi_summary, t::body, {l + 24, top + 468, r - 24, top + 494}, t::text_muted);
+  if (!s.hotkey_error.empty()) {
+    text(p, s.hotkey_error, t::body, {l + 24, b - 42, r - 24, b - 18}, t::accent_amber);
+  }
+  if (!s.console_path_error.empty()) {
+    text(p, s.console_path_error, t::body, {l + 24, b - 64, r - 24, b - 44}, t::accent_amber);
+  }
+}
+
+void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
+  const NativeMyComplaintsState& mine = view.my_complaints;
+  const Rect panel = my_complaints_panel_rect(p.client);
+  draw_panel_frame(p, panel, "МОИ ЖАЛОБЫ", true);
+  const double l = panel.left;
+  const double top = panel.top;
+  const double r = panel.right;
+  const Rect message{l + 24, top + 76, r - 24, top + 110};
+  switch (mine.status) {
+    case NativeMyComplaintsStatus::kLoading:
+      text(p, "Загружаем жалобы…", t::emphasis, message, t::text_secondary);
+      return;
+    case NativeMyComplaintsStatus::kEmpty:
+      text(p, mine.message, t::emphasis, message, t::text_secondary);
+      return;
+    case NativeMyComplaintsStatus::kError:
+      text(p, mine.message, t::emphasis, message, t::text_secondary);
+      draw_button(p.canvas, {r - 166, top + 480, r - 24, top + 514}, t::border);
+      text(p, "ПОВТОРИТЬ", t::body, {r - 158, top + 489, r - 32, top + 514}, t::text_primary);
+      return;
+    case NativeMyComplaintsStatus::kClosed:
+      return;
+    case NativeMyComplaintsStatus::kLoaded:
+      break;
+  }
+  for (std::size_t i = 0; i < std::min<std::size_t>(mine.items.size(), 8); ++i) {
+    const NativeMyComplaintItem& item = mine.items[i];
+    const double y = top + 68 + 57 * static_cast<double>(i);
+    draw_list_row(p, {l + 18, y - 3, r - 18, y + 50}, i, 3, t::border_inner);
+    text(p, item.target + " · Dota ID " + optional_number(item.dota_id), t::emphasis,
+         {l + 24, y, l + 250, y + 22}, t::text_primary);
+    text(p,
+         item.category + " · " + item.status + " · " + item.created_at + " · MatchID " +
+             optional_number(item.match_id),
+         t::body, {l + 255, y, r - 24, y + 22}, t::text_secondary);
+    std::string line = item.description;
+    if (item.has_media) {
+      line += " · медиа";
+    }
+    if (!item.moderation_comment.empty()) {
+      line += " · " + item.moderation_comment;
+    }
+    text(p, line, t::body, {l + 24, y + 24, r - 24, y + 48}, t::text_muted);
+  }
+}
+
+void draw_changelog_popover(Painter& p, const OverlayView& view) {
+  const auto rect = footer_popover_rect(p.client, NativeFooterPopover::kChangelog);
+  if (!rect) {
+    return;
+  }
+  const Rect panel = *rect;
+  draw_panel_frame(p, panel, "ЧТО НОВОГО", false);
+  const double l = panel.left;
+  const double top = panel.top;
+  const double r = panel.right;
+  text(p, view.footer.changelog_version, t::body, {l + 16, top + 42, r - 16, top + 62},
+       t::text_secondary);
+  for (std::size_t i = 0; i < std::min<std::size_t>(view.footer.changelog_items.size(), 3); ++i) {
+    const double y = top + 68 + 22 * static_cast<double>(i);
+    text(p, "• " + view.footer.changelog_items[i], t::body, {l + 16, y, r - 16, y + 22},
+         t::text_secondary);
+  }
+}
+
+void draw_feedback_popover(Painter& p, const OverlayView& view) {
+  const auto rect = footer_popover_rect(p.client, NativeFooterPopover::kFeedback);
+  if (!rect) {
+    return;
+  }
+  const NativeFooterState& footer = view.footer;
+  const Rect panel = *rect;
+  draw_panel_frame(p, panel, "ОСТАВИТЬ ПОЖЕЛАНИЕ", false);
+  const double l = panel.left;
+  const double top = panel.top;
+  const double r = panel.right;
+  const double b = panel.bottom;
+  const Rect field{l + 16, top + 48, r - 16, b - 58};
+  draw_inset_box(p.canvas, field, t::border);
+  const bool empty = footer.feedback_text.empty();
+  text(p, empty ? std::string_view("Опишите идею или проблему…") : footer.feedback_text, t::body,
+       inset(field, 10, 8, 10, 8), empty ? t::text_muted : t::text_primary);
+  const bool success = footer.feedback_status == NativeFeedbackStatus::kSuccess;
+  if (!footer.feedback_message.empty()) {
+    text(p, footer.feedback_message, t::caption, {l + 16, b - 42, r - 126, b - 14},
+         success ? t::accent_green : t::accent_amber);
+  }
+  draw_button(p.canvas, {r - 116, b - 46, r - 16, b - 12}, t::border);
+  const Rect caption{r - 116, b - 39, r - 16, b - 12};
+  if (success) {
+    text(p, "ОТПРАВЛЕНО", t::button, caption, t::text_muted);
+  } else if (footer.feedback_status == NativeFeedbackStatus::kSubmitting) {
+    text(p, "ОТПРАВЛЯЕМ…", t::button, caption, t::text_muted);
+  } else {
+    text(p, "ОТПРАВИТЬ", t::button, caption, t::text_secondary);
+  }
+}
+
+}  // namespace orlu::native_overlay

@@ -1,0 +1,164 @@
+#include "native_overlay/renderer/view_texts.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace orlu::native_overlay {
+namespace {
+
+constexpr std::string_view kIdentityConfirmed = "ID подтверждён";
+
+// Rounds in the rate's own type (float for form and pool rates, double for encounter sides).
+template <class Rate>
+std::string rounded_percent(std::optional<Rate> rate) {
+  if (!rate) {
+    return std::string(kMissingValue);
+  }
+  const Rate rounded = std::round(*rate);
+  // Validated rates lie within 0..100; anything unrepresentable shows as missing.
+  if (!std::isfinite(rounded) || std::fabs(rounded) > Rate(1e9)) {
+    return std::string(kMissingValue);
+  }
+  return std::to_string(static_cast<long long>(rounded)) + "%";
+}
+
+OverlayPlayerRow search_card(const NativeRegistrySearchResult& result) {
+  const bool loading = result.details_state == NativeDataState::kLoading;
+  OverlayPlayerRow card;
+  card.row_key = std::string(kSearchKeyPrefix) + result.key;
+  card.nickname = result.nickname;
+  card.status = result.status;
+  card.complaint_count_text = std::to_string(result.confirmed_complaints);
+  card.complaints_text = result.status + " · " + card.complaint_count_text + " жалоб";
+  card.encounter_summary = std::string(kMissingValue);
+  card.with_summary = std::string(kMissingValue);
+  card.against_summary = std::string(kMissingValue);
+  fill_form_fields(card, result.form);
+  card.rank = result.rank;
+  card.rank_badge = result.rank_badge;
+  card.dota_id = result.dota_id;
+  card.pool_message = loading ? "Загрузка…" : "Нет данных";
+  if (loading) {
+    card.hero_pool.push_back({"…", std::nullopt, ""});
+  } else {
+    card.hero_pool = to_pool_hero_items(result.hero_pool);
+  }
+  card.recent_heroes = to_recent_hero_items(result.recent_heroes);
+  card.note = result.note;
+  card.note_draft = result.note_draft;
+  card.note_message = result.note_message;
+  card.note_editing = result.note_editing;
+  card.identity_verified = result.identity_label == kIdentityConfirmed;
+  card.stats_visibility = NativeStatsVisibility::kUnavailable;
+  card.rank_state = result.details_state;
+  card.pool_state = result.details_state;
+  return card;
+}
+
+const OverlayPlayerRow* find_row(const OverlayView& view, std::string_view key) {
+  for (const auto* team : {&view.radiant_rows, &view.dire_rows}) {
+    for (const OverlayPlayerRow& row : *team) {
+      if (row.row_key == key) {
+        return &row;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string percent_text(std::optional<float> rate) {
+  return rounded_percent(rate);
+}
+
+std::string percent_text(std::optional<double> rate) {
+  return rounded_percent(rate);
+}
+
+std::string pool_stats_text(std::uint32_t games, std::optional<float> winrate) {
+  std::string text = std::to_string(games);
+  if (winrate) {
+    text += " · " + percent_text(winrate);
+  }
+  return text;
+}
+
+std::optional<std::string_view> search_result_key(std::string_view details_key) {
+  if (!details_key.starts_with(kSearchKeyPrefix)) {
+    return std::nullopt;
+  }
+  return details_key.substr(kSearchKeyPrefix.size());
+}
+
+std::optional<OverlayPlayerRow> player_card_for_key(const OverlayView& view, std::string_view key) {
+  if (const OverlayPlayerRow* row = find_row(view, key)) {
+    return *row;
+  }
+  if (const auto result_key = search_result_key(key)) {
+    for (const NativeRegistrySearchResult& result : view.search.results) {
+      if (result.key == *result_key) {
+        return search_card(result);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+bool row_key_present(const OverlayView& view, std::string_view key) {
+  return find_row(view, key) != nullptr;
+}
+
+std::string rank_line_text(const OverlayPlayerRow* row) {
+  return row == nullptr ? "Ранг: Нет данных" : "Ранг: " + row->rank;
+}
+
+std::string dota_id_text(std::optional<std::uint32_t> dota_id) {
+  return "Dota ID " + (dota_id ? std::to_string(*dota_id) : std::string(kMissingValue));
+}
+
+std::string row_dota_id_text(std::optional<std::uint32_t> dota_id) {
+  return dota_id ? "Dota ID " + std::to_string(*dota_id) : "ID не получен";
+}
+
+CurrentMatchTexts current_match_texts(std::optional<std::uint64_t> tracked_match_id, bool ready) {
+  if (!tracked_match_id) {
+    return {"Нет активного матча", "Матч появится здесь автоматически"};
+  }
+  return {"LIVE · МАТЧ " + std::to_string(*tracked_match_id),
+          ready ? "Открыть текущий матч" : "Получаем данные матча…"};
+}
+
+UpdateButtonLabel update_button_label(std::string_view update_status) {
+  static constexpr std::array<std::pair<std::string_view, UpdateButtonLabel>, 5> kLabels = {{
+      {"error", {"ПОВТОРИТЬ", true}},
+      {"checking", {"ПРОВЕРЯЕМ…", false}},
+      {"available", {"ОБНОВИТЬ", true}},
+      {"installing", {"УСТАНОВКА…", false}},
+      {"downloading", {"СКАЧИВАЕМ…", false}},
+  }};
+  for (const auto& [status, label] : kLabels) {
+    if (status == update_status) {
+      return label;
+    }
+  }
+  return {"ПРОВЕРИТЬ", true};
+}
+
+FormTone form_tone(std::string_view classification_label) {
+  static constexpr std::array<std::pair<std::string_view, FormTone>, 4> kWords = {{
+      {"Хорошая", FormTone::kPositive},
+      {"Отличная", FormTone::kPositive},
+      {"Руинер", FormTone::kNegative},
+      {"Плохая", FormTone::kNegative},
+  }};
+  for (const auto& [word, tone] : kWords) {
+    if (classification_label.find(word) != std::string_view::npos) {
+      return tone;
+    }
+  }
+  return FormTone::kNeutral;
+}
+
+}  // namespace orlu::native_overlay

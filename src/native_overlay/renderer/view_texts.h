@@ -1,0 +1,56 @@
+// The small texts and lookups the overlay's drawing and hit map take from a view: rounded rates,
+// the player card of a details key, the rank, Dota ID and current-match texts, the update
+// button's label and the tone of a form classification.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "native_overlay/renderer/overlay_view.h"
+
+namespace orlu::native_overlay {
+
+inline constexpr std::string_view kMissingValue = "—";
+inline constexpr std::string_view kSearchKeyPrefix = "search:";
+
+// A rate rounded half away from zero in the rate's own precision, then "%"; "—" when absent.
+std::string percent_text(std::optional<float> rate);
+std::string percent_text(std::optional<double> rate);
+
+// "12" without a rate, "12 · 58%" with one.
+std::string pool_stats_text(std::uint32_t games, std::optional<float> winrate);
+
+// The result key of a details key "search:<key>", or none for a row key.
+std::optional<std::string_view> search_result_key(std::string_view details_key);
+
+// A copy of the row with this key (radiant before dire), else a card built from the search
+// result named by "search:<key>", else none.
+std::optional<OverlayPlayerRow> player_card_for_key(const OverlayView& view, std::string_view key);
+
+// Some row of either team has exactly this key.
+bool row_key_present(const OverlayView& view, std::string_view key);
+
+std::string rank_line_text(const OverlayPlayerRow* row);
+std::string dota_id_text(std::optional<std::uint32_t> dota_id);
+std::string row_dota_id_text(std::optional<std::uint32_t> dota_id);
+
+struct CurrentMatchTexts {
+  std::string title;
+  std::string subtitle;
+  bool operator==(const CurrentMatchTexts&) const = default;
+};
+CurrentMatchTexts current_match_texts(std::optional<std::uint64_t> tracked_match_id, bool ready);
+
+struct UpdateButtonLabel {
+  std::string_view label;
+  bool enabled = true;
+  bool operator==(const UpdateButtonLabel&) const = default;
+};
+UpdateButtonLabel update_button_label(std::string_view update_status);
+
+enum class FormTone : std::uint8_t { kPositive, kNegative, kNeutral };
+FormTone form_tone(std::string_view classification_label);
+
+}  // namespace orlu::native_overlay

@@ -1,0 +1,78 @@
+// The overlay's drawing vocabulary: a handful of calls in device-independent pixels over a
+// premultiplied BGRA picture. The views are drawn against this interface only; one Cairo/Pango
+// implementation draws for real and a recording one serves the tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/image_decoder.h"
+#include "support/geometry.h"
+#include "support/result.h"
+
+namespace orlu::platform {
+
+struct Colour {
+  float red = 0;
+  float green = 0;
+  float blue = 0;
+  float alpha = 1;
+  friend bool operator==(const Colour&, const Colour&) = default;
+};
+
+enum class TextAlign { leading, centre };
+
+// One line of text, never wrapped, top-aligned in its rectangle and clipped to it.
+struct TextFormat {
+  float size = 12;  // in device-independent pixels
+  bool bold = false;
+  TextAlign align = TextAlign::leading;
+  bool ellipsis = false;  // a line too long for its rectangle ends in "…"
+  friend bool operator==(const TextFormat&, const TextFormat&) = default;
+};
+
+// A picture made ready for drawing by one canvas.
+class CanvasImage {
+ public:
+  virtual ~CanvasImage() = default;
+  virtual std::uint32_t width() const = 0;
+  virtual std::uint32_t height() const = 0;
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  // Everything transparent.
+  virtual void clear() = 0;
+  virtual void fill_rect(const Rect& rect, const Colour& colour) = 0;
+  virtual void fill_rounded_rect(const Rect& rect, double radius, const Colour& colour) = 0;
+  // A line `width` wide centred on the rectangle's edge.
+  virtual void stroke_rounded_rect(const Rect& rect, double radius, double width,
+                                   const Colour& colour) = 0;
+  virtual void fill_ellipse(double centre_x, double centre_y, double radius_x, double radius_y,
+                            const Colour& colour) = 0;
+  // A two-stop linear gradient from the top edge to the bottom (vertical) or left to right.
+  virtual void fill_gradient(const Rect& rect, const Colour& from, const Colour& to,
+                             bool vertical) = 0;
+  virtual void draw_text(std::string_view utf8, const TextFormat& format, const Rect& rect,
+                         const Colour& colour) = 0;
+  // Stretched over the rectangle with linear filtering.
+  virtual void draw_image(const CanvasImage& image, const Rect& rect, double opacity) = 0;
+  // The picture in a form this canvas draws fast; the pixels are copied.
+  virtual std::shared_ptr<CanvasImage> make_image(const BgraImage& image) = 0;
+};
+
+// A canvas that draws into a picture of its own: premultiplied BGRA rows of 4 * width bytes.
+class PictureCanvas : public Canvas {
+ public:
+  virtual std::uint32_t width() const = 0;
+  virtual std::uint32_t height() const = 0;
+  // One drawing unit is `scale` pixels.
+  virtual void set_scale(double scale) = 0;
+  // Ends the drawing and hands out the pixels; fails when the drawing failed.
+  virtual Result<std::span<std::uint8_t>> finish() = 0;
+};
+
+}  // namespace orlu::platform

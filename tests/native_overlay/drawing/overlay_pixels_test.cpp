@@ -1,0 +1,152 @@
+// The overlay drawn for real (Cairo and Pango with the pinned DejaVu font) and read back pixel
+// by pixel. Each test also writes its picture as a PNG under the build folder
+// (overlay-renders/) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <filesystem>
+
+#include "native_overlay/overlay_states.h"
+#include "native_overlay/renderer/overlay_renderer.h"
+#include "native_overlay/renderer/panel_rects.h"
+#include "native_overlay/renderer/theme.h"
+#include "platform/graphics/cairo_canvas.h"
+#include "platform/image/system_image_decoder.h"
+
+namespace orlu::native_overlay {
+namespace {
+
+using namespace testing;
+
+struct Picture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::uint8_t alpha(std::uint32_t x, std::uint32_t y) const {
+    return pixels[(std::size_t{y} * width + x) * 4 + 3];
+  }
+  std::array<int, 4> at(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = (std::size_t{y} * width + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+  }
+};
+
+void write_png(const Picture& picture, const std::string& name) {
+  const std::filesystem::path folder(ORLU_RENDER_DIR);
+  std::filesystem::create_directories(folder);
+  std::vector<std::uint8_t> straight = picture.pixels;
+  for (std::size_t i = 0; i < straight.size(); i += 4) {
+    const unsigned a = straight[i + 3];
+    for (std::size_t c = 0; c < 3 && a != 0; ++c) {
+      straight[i + c] =
+          static_cast<std::uint8_t>(std::min(255u, (straight[i + c] * 255 + a / 2) / a));
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = picture.width;
+  image.height = picture.height;
+  image.format = PNG_FORMAT_BGRA;
+  png_image_write_to_file(&image, (folder / (name + ".png")).c_str(), 0, straight.data(), 0,
+                          nullptr);
+}
+
+Picture render(const PaintRequest& request, const std::string& name) {
+  OverlayRenderer renderer(
+      [](std::uint32_t w, std::uint32_t h,
+         double scale) -> Result<std::unique_ptr<platform::PictureCanvas>> {
+        auto canvas = platform::CairoCanvas::create(w, h, scale);
+        if (!canvas) {
+          return Error{canvas.error()};
+        }
+        return std::unique_ptr<platform::PictureCanvas>(std::move(*canvas));
+      },
+      platform::system_image_decoder(), nullptr);
+  auto pixels = renderer.paint(request);
+  EXPECT_TRUE(pixels);
+  Picture picture{std::max(request.width, 1u), std::max(request.height, 1u), {}};
+  if (pixels) {
+    picture.pixels.assign(pixels->begin(), pixels->end());
+  }
+  write_png(picture, name);
+  return picture;
+}
+
+PaintRequest request_for(const NativeOverlayState* state, bool expanded, std::uint32_t width,
+                         std::uint32_t height, double scale = 1) {
+  PaintRequest request;
+  request.width = width;
+  request.height = height;
+  request.scale = scale;
+  request.expanded = expanded;
+  if (state != nullptr) {
+    request.view = build_overlay_view(state);
+  }
+  return request;
+}
+
+TEST(OverlayPixels, CollapsedIsTransparentButTheToggleSquareTakesClicks) {
+  const NativeOverlayState state = plain_match_state();
+  const Picture picture = render(request_for(&state, false, 400, 120), "collapsed");
+  int outside = 0;
+  int square_empty = 0;
+  for (std::uint32_t y = 0; y < picture.height; ++y) {
+    for (std::uint32_t x = 0; x < picture.width; ++x) {
+      const bool in_square = x >= 200 && x < 242 && y >= 10 && y < 52;
+      if (in_square) {
+        square_empty += picture.alpha(x, y) == 0 ? 1 : 0;
+      } else {
+        outside += picture.alpha(x, y) != 0 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(square_empty, 0);
+  EXPECT_GT(picture.alpha(221, 31), 1) << "the glyph itself is drawn";
+}
+
+TEST(OverlayPixels, AtOneAndAHalfScaleTheClickSquareGrows) {
+  const Picture picture = render(request_for(nullptr, false, 400, 120, 1.5), "collapsed_144dpi");
+  EXPECT_EQ(picture.alpha(299, 40), 0);
+  EXPECT_GE(picture.alpha(300, 15), 1);
+  EXPECT_GE(picture.alpha(362, 77), 1);
+  EXPECT_EQ(picture.alpha(363, 77), 0);
+  EXPECT_EQ(picture.alpha(362, 78), 0);
+}
+
+TEST(OverlayPixels, TheMatchViewPaintsItsPanelAndLeavesTheRestClear) {
+  const NativeOverlayState state = plain_match_state();
+  const Picture picture = render(request_for(&state, true, 1920, 1080), "full_match");
+  EXPECT_EQ(picture.alpha(5, 5), 0);
+  EXPECT_EQ(picture.alpha(1915, 1075), 0);
+  const Rect panel = main_panel_rect({1920, 1080});
+  // Inside the panel, between the rows: opaque and dark.
+  const auto inside = picture.at(static_cast<std::uint32_t>(panel.left + 12),
+                                 static_cast<std::uint32_t>(panel.top + 400));
+  EXPECT_GE(inside[3], 250);
+  EXPECT_LT(inside[2], 40);
+  // The radiant marker dot is green.
+  const Rect row = roster_row_rect(panel, Team::kRadiant, 0);
+  const auto dot = picture.at(static_cast<std::uint32_t>(row.left + 4),
+                              static_cast<std::uint32_t>(row.top - 14));
+  EXPECT_GT(dot[1], dot[2]) << "green over red";
+}
+
+TEST(OverlayPixels, PanelsAndSessionRender) {
+  NativeOverlayState settings = plain_match_state();
+  settings.settings.status = NativeSettingsStatus::kOpen;
+  const Picture with_settings = render(request_for(&settings, true, 1920, 1080), "settings");
+  const Rect panel = settings_panel_rect({1920, 1080});
+  EXPECT_GE(with_settings.alpha(static_cast<std::uint32_t>(panel.left + 30),
+                                static_cast<std::uint32_t>(panel.top + 60)),
+            250);
+  PaintRequest session = request_for(&settings, true, 1280, 720);
+  session.context.session_view = true;
+  session.view->settings.status = NativeSettingsStatus::kClosed;
+  const Picture home = render(session, "session_view");
+  EXPECT_GE(home.alpha(640, 360), 250);
+}
+
+}  // namespace
+}  // namespace orlu::native_overlay

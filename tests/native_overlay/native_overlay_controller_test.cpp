@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "native_overlay/controller/native_overlay_controller.h"
+#include "overlay_test_doubles.h"
+#include "testing/map_environment.h"
+
+namespace orlu::native_overlay {
+namespace {
+
+using testing::CapturedLines;
+using testing::RecordingSink;
+
+class FakeMessages final : public OverlayWindowMessages {
+ public:
+  bool post_toggle(OverlayWindowHandle window) override {
+    posts.push_back("toggle " + std::to_string(window));
+    return false;  // a failed post is ignored
+  }
+  bool post_state_changed(OverlayWindowHandle window) override {
+    posts.push_back("state " + std::to_string(window));
+    return true;
+  }
+  std::vector<std::string> posts;
+};
+
+TEST(NativeOverlayEnabled, VariableValues) {
+  struct Case {
+    std::optional<std::string_view> value;
+    bool enabled;
+  };
+  const Case cases[] = {{std::nullopt, true}, {"false", false}, {"FaLsE", false}, {"OFF", false},
+                        {"off", false},       {"0", false},     {"1", true},      {"", true},
+                        {" off", true},       {"00", true},     {"no", true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(native_overlay_enabled(c.value), c.enabled) << c.value.value_or("<absent>");
+  }
+}
+
+TEST(NativeOverlayController, ToggleNeedsEnabledAndStarted) {
+  NativeOverlayController disabled(false);
+  disabled.started = true;
+  EXPECT_FALSE(toggle_overlay_expanded(disabled));
+  EXPECT_FALSE(disabled.expanded.load());
+  NativeOverlayController not_started(true);
+  EXPECT_FALSE(toggle_overlay_expanded(not_started));
+  EXPECT_FALSE(not_started.expanded.load());
+  NativeOverlayController running(true);
+  running.started = true;
+  EXPECT_TRUE(toggle_overlay_expanded(running));
+  EXPECT_FALSE(toggle_overlay_expanded(running));
+}
+
+TEST(NativeOverlayController, CreatedFromTheEnvironment) {
+  const struct {
+    std::optional<std::string> value;
+    bool enabled;
+  } cases[] = {{std::nullopt, true}, {"FALSE", false}, {"Off", false}, {"true", true}};
+  for (const auto& c : cases) {
+    orlu::testing::MapEnvironment environment;
+    if (c.value) {
+      environment.values[std::string(kNativeOverlayVariable)] = *c.value;
+    }
+    const auto controller = create_native_overlay_controller(environment, {});
+    EXPECT_EQ(controller->enabled, c.enabled) << c.value.value_or("<absent>");
+    EXPECT_FALSE(controller->started.load());
+    EXPECT_FALSE(controller->expanded.load());
+    EXPECT_EQ(controller->overlay_window.load(), 0u);
+  }
+}
+
+TEST(NativeOverlayController, DisabledStartsNothingAndWritesNothing) {
+  CapturedLines lines;
+  bool ran = false;
+  auto controller = std::make_shared<NativeOverlayController>(false, [&ran](auto, auto) -> Status {
+    ran = true;
+    return {};
+  });
+  EXPECT_FALSE(start_native_overlay_controller(controller, std::make_shared<NativeOverlayStore>()));
+  EXPECT_FALSE(controller->started.load());
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(lines.lines().empty());
+}
+
+// The overlay thread runs the window until its loop ends; a second start does nothing.
+TEST(NativeOverlayController, StartRunsTheWindowOnTheOverlayThread) {
+  CapturedLines lines;
+  auto store = std::make_shared<NativeOverlayStore>();
+  std::latch window_up(1);
+  std::latch close_window(1);
+  auto messages = std::make_shared<FakeMessages>();
+  std::thread::id window_thread;
+  auto controller = std::make_shared<NativeOverlayController>(
+      true,
+      [&](std::shared_ptr<NativeOverlayController> self,
+          std::shared_ptr<NativeOverlayStore> given) -> Status {
+        window_thread = std::this_thread::get_id();
+        EXPECT_EQ(given, store);
+        publish_overlay_window(*self, 0x77, messages);
+        window_up.count_down();
+        close_window.wait();
+        return {};
+      });
+  ASSERT_TRUE(start_native_overlay_controller(controller, store));
+  window_up.wait();
+  EXPECT_NE(window_thread, std::this_thread::get_id());
+  EXPECT_TRUE(controller->started.load());
+  EXPECT_FALSE(start_native_overlay_controller(controller, store));
+
+  controller->notify_overlay_state_changed();
+  EXPECT_TRUE(toggle_overlay_expanded(*controller));
+  EXPECT_EQ(messages->posts, (std::vector<std::string>{"state 119", "toggle 119"}));
+
+  close_window.count_down();
+  controller->started.wait(true);
+  EXPECT_EQ(controller->overlay_window.load(), 0u);
+  EXPECT_FALSE(controller->expanded.load());
+  EXPECT_EQ(lines.lines(),
+            (std::vector<std::string>{"NATIVE_CONTROLLER_START", "NATIVE_UI_THREAD_START"}));
+}
+
+TEST(NativeOverlayController, AFailedWindowLeavesItNotStarted) {
+  CapturedLines lines;
+  auto controller = std::make_shared<NativeOverlayController>(
+      true, [](auto, auto) -> Status { return error("no display (0x5)"); });
+  ASSERT_TRUE(start_native_overlay_controller(controller, std::make_shared<NativeOverlayStore>()));
+  controller->started.wait(true);
+  EXPECT_FALSE(toggle_overlay_expanded(*controller));
+  EXPECT_EQ(lines.lines(),
+            (std::vector<std::string>{"NATIVE_CONTROLLER_START", "NATIVE_UI_THREAD_START",
+                                      "NATIVE_UI_THREAD_FAILED error=no display (0x5)"}));
+}
+
+TEST(NativeOverlayController, NotifyBeforeTheWindowPostsNothing) {
+  NativeOverlayController controller(true);
+  auto messages = std::make_shared<FakeMessages>();
+  if (auto held = controller.messages.lock()) {
+    **held = messages;  // a poster, but no window handle yet
+  }
+  controller.notify_overlay_state_changed();
+  EXPECT_TRUE(messages->posts.empty());
+  EXPECT_EQ(controller.state_change_counter.load(), 1u);
+
+  NativeOverlayController disabled(false);
+  disabled.notify_overlay_state_changed();
+  EXPECT_EQ(disabled.state_change_counter.load(), 0u);
+}
+
+TEST(NativeOverlayController, ActionsReachThePageOnlyOnceAttached) {
+  NativeOverlayController controller(true);
+  const NativeOverlayAction open{OverlayActionName::open, "dire-1", std::nullopt, std::nullopt};
+  emit_native_overlay_action(controller, open);  // before attaching: lost, no error
+
+  auto sink = std::make_shared<RecordingSink>();
+  attach_overlay_app_handle(controller, sink);
+  emit_native_overlay_action(controller, open);
+  const auto events = sink->events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].first, "native-overlay-action");
+  EXPECT_EQ(
+      events[0].second,
+      nlohmann::json::parse(R"({"action":"open","row_key":"dire-1","field":null,"value":null})"));
+
+  controller.app_handle.poison_for_test();
+  emit_native_overlay_action(controller, open);
+  EXPECT_EQ(sink->events().size(), 1u) << "a poisoned lock drops the action";
+}
+
+TEST(NativeOverlayController, APoisonedLockStoresNoHandle) {
+  NativeOverlayController controller(true);
+  controller.app_handle.poison_for_test();
+  auto sink = std::make_shared<RecordingSink>();
+  attach_overlay_app_handle(controller, sink);
+  EXPECT_EQ(sink.use_count(), 1) << "the given handle is released";
+}
+
+TEST(NativeOverlayController, CloseActionsAlwaysAllFive) {
+  NativeOverlayController controller(true);
+  auto sink = std::make_shared<RecordingSink>();
+  attach_overlay_app_handle(controller, sink);
+  emit_overlay_close_actions(controller);
+  EXPECT_EQ(sink->actions(), (std::vector<std::string>{"cancel", "search_close", "settings_close",
+                                                       "my_complaints_close", "footer_close"}));
+}
+
+TEST(NativeOverlayAction, PayloadKeysInOrderWithNulls) {
+  EXPECT_EQ(
+      overlay_action_json({OverlayActionName::append, std::nullopt, "description", "ж"}).dump(),
+      R"({"action":"append","row_key":null,"field":"description","value":"ж"})");
+  EXPECT_EQ(overlay_action_json({OverlayActionName::footer_close, {}, {}, {}}).dump(),
+            R"({"action":"footer_close","row_key":null,"field":null,"value":null})");
+}
+
+TEST(NativeOverlayAction, TheVocabularyIsThePagesList) {
+  const testing::ActionContract contract;
+  EXPECT_EQ(contract.event(), kOverlayActionEvent);
+  ASSERT_EQ(kOverlayActionCount, 42u);
+  ASSERT_EQ(contract.size(), kOverlayActionCount);
+  for (std::size_t i = 0; i < kOverlayActionCount; ++i) {
+    const auto action = static_cast<OverlayActionName>(i);
+    const OverlayActionSlots slots = overlay_action_slots(action);
+    // Every slot filled exactly as the action carries it is a valid payload.
+    const NativeOverlayAction filled{action,
+                                     slots.row_key ? std::optional<std::string>("k") : std::nullopt,
+                                     slots.field ? std::optional<std::string>("f") : std::nullopt,
+                                     slots.value ? std::optional<std::string>("v") : std::nullopt};
+    EXPECT_EQ(contract.violation(nlohmann::json(overlay_action_json(filled))), "")
+        << overlay_action_name(action);
+  }
+}
+
+}  // namespace
+}  // namespace orlu::native_overlay

@@ -1,0 +1,498 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "native_overlay/controller/overlay_input.h"
+#include "overlay_states.h"
+#include "overlay_test_doubles.h"
+
+namespace orlu::native_overlay {
+namespace {
+
+using namespace testing;
+using platform::KeyCode;
+using platform::Modifier;
+using platform::ModifierSet;
+using Kind = OverlayKey::Kind;
+
+// "name" or "name row_key=... field=... value=..." for each action, in order.
+std::vector<std::string> sent(const InputOutcome& outcome) {
+  std::vector<std::string> lines;
+  for (const NativeOverlayAction& action : outcome.actions) {
+    std::string line(overlay_action_name(action.action));
+    if (action.row_key) {
+      line += " row_key=" + *action.row_key;
+    }
+    if (action.field) {
+      line += " field=" + *action.field;
+    }
+    if (action.value) {
+      line += " value=" + *action.value;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+OverlayHitTarget target(HitKind kind, std::string text = {}) {
+  return {kind, std::move(text)};
+}
+
+TEST(OverlayInput, HotkeyKeyNames) {
+  const struct {
+    OverlayKey key;
+    ModifierSet held;
+    std::optional<std::string> name;
+  } cases[] = {
+      {OverlayKey::of(KeyCode::KeyD), {Modifier::ctrl, Modifier::shift}, "Ctrl+Shift+D"},
+      {OverlayKey::of(KeyCode::Digit5), {}, "5"},
+      {OverlayKey::of(KeyCode::Numpad3), {Modifier::alt}, "Alt+Numpad3"},
+      {OverlayKey::of(KeyCode::F12),
+       {Modifier::win, Modifier::shift, Modifier::alt, Modifier::ctrl},
+       "Ctrl+Alt+Shift+Win+F12"},
+      {OverlayKey::of(KeyCode::Space), {Modifier::win}, "Win+Space"},
+      {OverlayKey::of(KeyCode::Backquote), {}, "Backquote"},
+      {OverlayKey::of(KeyCode::NumpadDecimal), {}, "NumpadDecimal"},
+      {OverlayKey::of(KeyCode::Escape), {Modifier::ctrl}, "Escape"},
+      {OverlayKey::of(Kind::kCtrl), {Modifier::ctrl}, "pending:Ctrl+…"},
+      {OverlayKey::of(Kind::kShift), {Modifier::ctrl, Modifier::shift}, "pending:Ctrl+Shift+…"},
+      {OverlayKey::of(Kind::kRightWin), {}, "pending:…"},
+      {OverlayKey::of(Kind::kEnter), {Modifier::ctrl}, std::nullopt},
+      {OverlayKey::of(KeyCode::NumpadEnter), {}, std::nullopt},
+      {OverlayKey::of(Kind::kOther), {Modifier::ctrl}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hotkey_key_name(c.key, c.held), c.name) << c.name.value_or("<none>");
+  }
+}
+
+TEST(OverlayInput, HotkeyCaptureKeys) {
+  OverlayViewState state;
+  state.hotkey_capture_active = true;
+  const NativeOverlayState snapshot = plain_match_state();
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::Escape), {})),
+            Lines{"settings_hotkey_key value=Escape"});
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, OverlayKey::of(Kind::kCtrl), {Modifier::ctrl})),
+            Lines{"settings_hotkey_key value=pending:Ctrl+…"});
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::KeyD),
+                                  {Modifier::ctrl, Modifier::shift})),
+            Lines{"settings_hotkey_key value=Ctrl+Shift+D"});
+  // Enter has no name: it goes on as Enter (here: nothing takes it).
+  const InputOutcome enter = overlay_key_down(state, &snapshot, OverlayKey::of(Kind::kEnter), {});
+  EXPECT_TRUE(enter.actions.empty());
+  EXPECT_FALSE(enter.handled);
+
+  // Releases: only modifiers, named by what stays held.
+  EXPECT_EQ(sent(overlay_key_up(state, OverlayKey::of(Kind::kCtrl), {Modifier::ctrl})),
+            Lines{"settings_hotkey_key value=pending:…"});
+  EXPECT_EQ(
+      sent(overlay_key_up(state, OverlayKey::of(Kind::kShift), {Modifier::ctrl, Modifier::shift})),
+      Lines{"settings_hotkey_key value=pending:Ctrl+…"});
+  EXPECT_EQ(sent(overlay_key_up(state, OverlayKey::of(Kind::kLeftWin), {Modifier::win})),
+            Lines{"settings_hotkey_key value=pending:…"});
+  EXPECT_FALSE(overlay_key_up(state, OverlayKey::of(KeyCode::KeyD), {}).handled);
+  state.hotkey_capture_active = false;
+  EXPECT_FALSE(overlay_key_up(state, OverlayKey::of(Kind::kCtrl), {}).handled);
+}
+
+TEST(OverlayInput, TypedCharacterFiltering) {
+  const struct {
+    char16_t unit;
+    std::optional<std::string> text;
+  } cases[] = {
+      {u'a', "a"},
+      {u' ', " "},
+      {0x00E9, "\xC3\xA9"},  // é in two bytes
+      {0x0436, "ж"},
+      {0xFFFD, "\uFFFD"},
+      {0x1F, std::nullopt},
+      {0x00, std::nullopt},
+      {0x7F, std::nullopt},
+      {0xD83D, std::nullopt},  // surrogate halves
+      {0xDE00, std::nullopt},
+      {0x80, "\xC2\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(typed_character(c.unit), c.text) << static_cast<int>(c.unit);
+  }
+}
+
+// Which field a character goes to, and what Backspace (8) and Enter (13) do there.
+TEST(OverlayInput, CharactersByFocusedField) {
+  struct Case {
+    std::string name;
+    void (*focus)(OverlayViewState&, NativeOverlayState&);
+    Lines typed;
+    Lines backspace;
+    Lines enter;
+  };
+  const std::vector<Case> cases = {
+      {"note",
+       [](OverlayViewState& s, NativeOverlayState&) {
+         s.note_input_active = true;
+         s.details_key = "dire-1";
+       },
+       {"details_note_append row_key=dire-1 value=ж"},
+       {"details_note_backspace row_key=dire-1"},
+       {"details_note_append row_key=dire-1 value=\n"}},
+      {"note without open details",
+       [](OverlayViewState& s, NativeOverlayState&) { s.note_input_active = true; },
+       {"details_note_append row_key= value=ж"},
+       {"details_note_backspace row_key="},
+       {"details_note_append row_key= value=\n"}},
+      {"console path",
+       [](OverlayViewState&, NativeOverlayState& st) { st.settings.console_path_editing = true; },
+       {"settings_console_path_append value=ж"},
+       {"settings_console_path_backspace"},
+       {}},
+      {"feedback",
+       [](OverlayViewState& s, NativeOverlayState&) { s.feedback_focused = true; },
+       {"footer_feedback_append value=ж"},
+       {"footer_feedback_backspace"},
+       {"footer_feedback_append value=\n"}},
+      {"complaint field",
+       [](OverlayViewState& s, NativeOverlayState&) { s.focused_complaint_field = "description"; },
+       {"append field=description value=ж"},
+       {"backspace field=description"},
+       {}},
+      {"search",
+       [](OverlayViewState& s, NativeOverlayState&) { s.search_focused = true; },
+       {"search_append value=ж"},
+       {"search_backspace"},
+       {}},
+      {"nothing focused", [](OverlayViewState&, NativeOverlayState&) {}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    OverlayViewState state;
+    NativeOverlayState snapshot = plain_match_state();
+    c.focus(state, snapshot);
+    EXPECT_EQ(sent(overlay_char(state, &snapshot, u'ж')), c.typed) << c.name;
+    EXPECT_EQ(sent(overlay_char(state, &snapshot, 8)), c.backspace) << c.name;
+    EXPECT_EQ(sent(overlay_char(state, &snapshot, 13)), c.enter) << c.name;
+    EXPECT_TRUE(overlay_char(state, &snapshot, 0xD83D).actions.empty()) << c.name;
+    EXPECT_TRUE(overlay_char(state, &snapshot, 0x1B).actions.empty()) << c.name;
+  }
+}
+
+// The Delete key and the Backspace character try the fields in different orders.
+TEST(OverlayInput, DeleteAndBackspaceOrders) {
+  OverlayViewState state;
+  state.note_input_active = true;
+  state.details_key = "dire-1";
+  state.search_focused = true;
+  state.focused_complaint_field = "evidence_url";
+  state.feedback_focused = true;
+  NativeOverlayState snapshot = plain_match_state();
+  snapshot.settings.console_path_editing = true;
+  const OverlayKey del = OverlayKey::of(KeyCode::Delete);
+
+  // Delete: console path, search, complaint field, feedback, note.
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, del, {})),
+            Lines{"settings_console_path_backspace"});
+  // Backspace: note, console path, feedback, complaint field, search.
+  EXPECT_EQ(sent(overlay_char(state, &snapshot, 8)),
+            Lines{"details_note_backspace row_key=dire-1"});
+
+  snapshot.settings.console_path_editing = false;
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, del, {})), Lines{"search_backspace"});
+  state.search_focused = false;
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, del, {})),
+            Lines{"backspace field=evidence_url"});
+  state.focused_complaint_field.reset();
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, del, {})), Lines{"footer_feedback_backspace"});
+  state.feedback_focused = false;
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, del, {})),
+            Lines{"details_note_backspace row_key=dire-1"});
+  state.note_input_active = false;
+  EXPECT_FALSE(overlay_key_down(state, &snapshot, del, {}).handled);
+
+  state.note_input_active = false;
+  state.search_focused = true;
+  state.focused_complaint_field = "description";
+  state.feedback_focused = true;
+  EXPECT_EQ(sent(overlay_char(state, &snapshot, 8)), Lines{"footer_feedback_backspace"});
+  state.feedback_focused = false;
+  EXPECT_EQ(sent(overlay_char(state, &snapshot, 8)), Lines{"backspace field=description"});
+}
+
+TEST(OverlayInput, EscapePrecedence) {
+  const OverlayKey escape = OverlayKey::of(KeyCode::Escape);
+  NativeOverlayState snapshot = plain_match_state();
+  snapshot.complaint = full_native_state().complaint;
+  snapshot.footer.popover = NativeFooterPopover::kFeedback;
+  OverlayViewState state;
+  state.note_input_active = true;
+  state.details_key = "dire-1";
+  state.search_focused = true;
+  state.settings_input_active = true;
+  state.own_complaints_open = true;
+  state.feedback_focused = true;
+  state.focused_complaint_field = "description";
+
+  // An open complaint takes Escape first, even while a note or the search has the keyboard.
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"cancel"});
+  EXPECT_FALSE(state.focused_complaint_field);
+  EXPECT_TRUE(state.note_input_active);
+  snapshot.complaint.status = NativeComplaintStatus::kClosed;
+
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})),
+            Lines{"details_note_cancel row_key=dire-1"});
+  EXPECT_FALSE(state.note_input_active);
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"search_close"});
+  state.search_focused = false;
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"settings_close"});
+  state.settings_input_active = false;
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"my_complaints_close"});
+  state.own_complaints_open = false;
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"footer_close"});
+  EXPECT_FALSE(state.feedback_focused);
+  snapshot.footer.popover = NativeFooterPopover::kClosed;
+  const InputOutcome nothing = overlay_key_down(state, &snapshot, escape, {});
+  EXPECT_TRUE(nothing.actions.empty());
+  EXPECT_FALSE(nothing.handled) << "Escape with nothing open goes to the default handling";
+  // Without a state the rules that read it are skipped.
+  EXPECT_FALSE(overlay_key_down(state, nullptr, escape, {}).handled);
+}
+
+TEST(OverlayInput, EnterSubmitsOnlyTheSearch) {
+  OverlayViewState state;
+  const NativeOverlayState snapshot = plain_match_state();
+  EXPECT_FALSE(overlay_key_down(state, &snapshot, OverlayKey::of(Kind::kEnter), {}).handled);
+  state.search_focused = true;
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, OverlayKey::of(Kind::kEnter), {})),
+            Lines{"search_submit"});
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::NumpadEnter), {})),
+            Lines{"search_submit"});
+  EXPECT_FALSE(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::KeyA), {}).handled);
+}
+
+TEST(OverlayInput, CollapseSendsTheCloseActionsAndANoteCancel) {
+  OverlayViewState state;
+  state.expanded = true;
+  state.note_input_active = true;
+  state.details_key = "dire-1";
+  state.expanded_card_key = "dire-2";
+  state.focused_complaint_field = "description";
+  state.search_focused = state.settings_input_active = state.hotkey_capture_active = true;
+  state.own_complaints_open = state.feedback_focused = true;
+  state.complaint_input_active = true;
+  state.session_view = false;
+
+  const InputOutcome collapsed = overlay_toggled(state, false);
+  EXPECT_EQ(sent(collapsed), (Lines{"details_note_cancel row_key=dire-1", "cancel", "search_close",
+                                    "settings_close", "my_complaints_close", "footer_close"}));
+  EXPECT_TRUE(collapsed.follow_game_window);
+  EXPECT_TRUE(collapsed.repaint);
+  OverlayViewState expected;
+  expected.expanded = false;
+  expected.complaint_input_active = true;  // kept, as the view
+  expected.session_view = false;
+  EXPECT_EQ(state, expected);
+
+  // Collapsing with nothing open still sends all five.
+  EXPECT_EQ(sent(overlay_toggled(state, false)), (Lines{"cancel", "search_close", "settings_close",
+                                                        "my_complaints_close", "footer_close"}));
+  const InputOutcome expanded = overlay_toggled(state, true);
+  EXPECT_TRUE(expanded.actions.empty());
+  EXPECT_TRUE(state.expanded);
+  EXPECT_TRUE(expanded.follow_game_window && expanded.repaint);
+}
+
+TEST(OverlayInput, Clicks) {
+  struct Case {
+    std::string name;
+    OverlayHitTarget target;
+    Lines actions;
+    bool repaint;
+    bool keyboard;
+  };
+  const std::vector<Case> cases = {
+      {"open complaint",
+       target(HitKind::kOpenComplaint, "dire-1"),
+       {"open row_key=dire-1"},
+       false,
+       false},
+      {"note edit",
+       target(HitKind::kNoteEdit, "dire-1"),
+       {"details_note_edit row_key=dire-1"},
+       false,
+       true},
+      {"note field", target(HitKind::kNoteField, "dire-1"), {}, false, true},
+      {"note save",
+       target(HitKind::kNoteSave, "search:x"),
+       {"details_note_save row_key=search:x"},
+       false,
+       false},
+      {"category",
+       target(HitKind::kComplaintCategoryOption, "toxicity"),
+       {"select_category value=toxicity"},
+       false,
+       false},
+      {"complaint field", target(HitKind::kComplaintField, "evidence_url"), {}, true, true},
+      {"submit", target(HitKind::kComplaintSubmit), {"submit"}, false, false},
+      {"search field", target(HitKind::kSearchField), {}, false, true},
+      {"search result",
+       target(HitKind::kSearchResult, "dota:7"),
+       {"search_result value=dota:7"},
+       true,
+       false},
+      {"feedback field", target(HitKind::kFeedbackField), {}, false, true},
+      {"settings copy", target(HitKind::kSettingsCopyId), {"settings_copy_id"}, false, false},
+      {"console save",
+       target(HitKind::kSettingsConsolePathSave),
+       {"settings_console_path_save"},
+       false,
+       false},
+      {"telegram", target(HitKind::kFooterTelegram), {"footer_telegram"}, false, false},
+      {"session tab", target(HitKind::kSessionTab), {"footer_close"}, true, false},
+      {"panel body", target(HitKind::kSettingsPanel), {}, false, false},
+  };
+  const NativeOverlayState snapshot = plain_match_state();
+  for (const Case& c : cases) {
+    OverlayViewState state;
+    const InputOutcome out = overlay_click(state, &snapshot, c.target);
+    EXPECT_EQ(sent(out), c.actions) << c.name;
+    EXPECT_EQ(out.repaint, c.repaint) << c.name;
+    EXPECT_EQ(out.take_keyboard, c.keyboard) << c.name;
+  }
+  OverlayViewState state;
+  EXPECT_TRUE(overlay_click(state, &snapshot, target(HitKind::kToggleExpanded)).toggle_expanded);
+  EXPECT_EQ(overlay_click(state, &snapshot, std::nullopt).actions.size(), 0u);
+}
+
+TEST(OverlayInput, ClicksChangeTheViewState) {
+  NativeOverlayState snapshot = plain_match_state();
+  OverlayViewState state;
+  state.session_view = true;
+
+  // The match tab works only once the match is ready.
+  snapshot.lifecycle.state = NativeOverlayLifecycleState::kWaitingIdentity;
+  EXPECT_FALSE(overlay_click(state, &snapshot, target(HitKind::kMatchTab)).repaint);
+  EXPECT_TRUE(state.session_view);
+  snapshot.lifecycle.state = NativeOverlayLifecycleState::kReady;
+  EXPECT_TRUE(overlay_click(state, &snapshot, target(HitKind::kMatchTab)).repaint);
+  EXPECT_FALSE(state.session_view);
+  EXPECT_FALSE(overlay_click(state, nullptr, target(HitKind::kMatchTab)).repaint);
+
+  // The card toggles on one row and moves to another.
+  (void)overlay_click(state, &snapshot, target(HitKind::kToggleCard, "dire-1"));
+  EXPECT_EQ(state.expanded_card_key, "dire-1");
+  (void)overlay_click(state, &snapshot, target(HitKind::kToggleCard, "dire-1"));
+  EXPECT_FALSE(state.expanded_card_key);
+  (void)overlay_click(state, &snapshot, target(HitKind::kToggleCard, "dire-1"));
+  (void)overlay_click(state, &snapshot, target(HitKind::kToggleCard, "dire-2"));
+  EXPECT_EQ(state.expanded_card_key, "dire-2");
+
+  // Details of a row close silently; details of a search result tell the page.
+  (void)overlay_click(state, &snapshot, target(HitKind::kOpenDetails, "dire-3"));
+  EXPECT_EQ(state.details_key, "dire-3");
+  EXPECT_FALSE(state.expanded_card_key);
+  EXPECT_TRUE(overlay_click(state, &snapshot, target(HitKind::kDetailsBack)).actions.empty());
+  EXPECT_FALSE(state.details_key);
+  (void)overlay_click(state, &snapshot, target(HitKind::kSearchResult, "dota:7"));
+  EXPECT_EQ(state.details_key, "search:dota:7");
+  state.note_input_active = true;
+  EXPECT_EQ(sent(overlay_click(state, &snapshot, target(HitKind::kDetailsBack))),
+            Lines{"search_details_back value=dota:7"});
+  EXPECT_FALSE(state.note_input_active);
+  EXPECT_FALSE(state.details_key);
+
+  // The session tab closes details and card.
+  state.details_key = "dire-3";
+  state.expanded_card_key = "dire-3";
+  (void)overlay_click(state, &snapshot, target(HitKind::kSessionTab));
+  EXPECT_TRUE(state.session_view);
+  EXPECT_FALSE(state.details_key || state.expanded_card_key);
+}
+
+TEST(OverlayInput, PanelDismissClosesTheFirstOpenPanel) {
+  NativeOverlayState snapshot = full_native_state();  // search, settings, own list and popover
+  OverlayViewState state;
+  const auto dismiss = [&] {
+    return sent(overlay_click(state, &snapshot, target(HitKind::kPanelDismiss)));
+  };
+  EXPECT_EQ(dismiss(), Lines{"search_close"});
+  snapshot.search.status = NativeRegistrySearchStatus::kClosed;
+  EXPECT_EQ(dismiss(), Lines{"settings_close"});
+  snapshot.settings.status = NativeSettingsStatus::kClosed;
+  EXPECT_EQ(dismiss(), Lines{"my_complaints_close"});
+  snapshot.my_complaints.status = NativeMyComplaintsStatus::kClosed;
+  EXPECT_EQ(dismiss(), Lines{"footer_close"});
+  snapshot.footer.popover = NativeFooterPopover::kClosed;
+  EXPECT_EQ(dismiss(), Lines{});
+  EXPECT_TRUE(overlay_click(state, nullptr, target(HitKind::kPanelDismiss)).actions.empty());
+}
+
+TEST(OverlayInput, TextInputTest) {
+  NativeOverlayState snapshot = plain_match_state();
+  OverlayViewState state;
+  EXPECT_FALSE(text_input_active(state, &snapshot));
+  state.search_focused = true;
+  EXPECT_FALSE(text_input_active(state, &snapshot)) << "search closed";
+  snapshot.search.status = NativeRegistrySearchStatus::kEditing;
+  EXPECT_TRUE(text_input_active(state, &snapshot));
+  EXPECT_FALSE(text_input_active(state, nullptr)) << "no state stored";
+  state = {};
+  snapshot.settings.status = NativeSettingsStatus::kOpen;
+  snapshot.settings.hotkey_capture = true;
+  EXPECT_TRUE(text_input_active(state, &snapshot));
+}
+
+// Every action the input can send, each checked against the page's reading of the event.
+TEST(OverlayInput, EveryEmittedActionIsValidForThePage) {
+  const ActionContract contract;
+  std::set<std::string> seen;
+  const auto check = [&](const InputOutcome& outcome) {
+    for (const NativeOverlayAction& action : outcome.actions) {
+      const nlohmann::ordered_json payload = overlay_action_json(action);
+      EXPECT_EQ(contract.violation(nlohmann::json(payload)), "");
+      seen.insert(payload["action"].get<std::string>());
+    }
+  };
+  NativeOverlayState snapshot = full_native_state();
+  OverlayViewState state;
+  for (int kind = 0; kind <= static_cast<int>(HitKind::kPanelDismiss); ++kind) {
+    OverlayViewState clicked;
+    clicked.details_key = "search:dota:7";
+    check(overlay_click(clicked, &snapshot, target(static_cast<HitKind>(kind), "k")));
+  }
+  state.note_input_active = true;
+  check(overlay_toggled(state, false));
+  for (const char16_t unit : {u'a', char16_t{8}, char16_t{13}}) {
+    OverlayViewState typing;
+    typing.note_input_active = true;
+    check(overlay_char(typing, &snapshot, unit));
+    typing = {};
+    typing.feedback_focused = true;
+    check(overlay_char(typing, &snapshot, unit));
+    typing = {};
+    typing.focused_complaint_field = "description";
+    check(overlay_char(typing, nullptr, unit));
+    typing = {};
+    typing.search_focused = true;
+    check(overlay_char(typing, nullptr, unit));
+  }
+  NativeOverlayState editing_path = snapshot;
+  editing_path.settings.console_path_editing = true;
+  check(overlay_char(state, &editing_path, u'a'));
+  check(overlay_char(state, &editing_path, 8));
+  state = {};
+  state.hotkey_capture_active = true;
+  check(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::KeyD), {Modifier::ctrl}));
+  state = {};
+  state.note_input_active = true;
+  check(overlay_key_down(state, nullptr, OverlayKey::of(KeyCode::Delete), {}));
+  state = {};
+  state.search_focused = true;
+  check(overlay_key_down(state, nullptr, OverlayKey::of(KeyCode::Delete), {}));
+
+  EXPECT_EQ(seen, contract.names()) << "every listed action is reachable";
+}
+
+}  // namespace
+}  // namespace orlu::native_overlay

@@ -1,0 +1,36 @@
+// Overlay states for the view-model, layout and input tests: the full fixture as records, and
+// the same match with every panel closed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "fixture_support.h"
+#include "native_overlay/state/reading.h"
+
+namespace orlu::native_overlay::testing {
+
+inline NativeOverlayState read_state(const nlohmann::json& json) {
+  Result<NativeOverlayState> state = deserialize_native_overlay_state(json);
+  EXPECT_TRUE(state.ok()) << (state ? "" : state.error());
+  return state ? std::move(state).value() : NativeOverlayState{};
+}
+
+// Ten ready rows; the complaint, search, settings, own complaints and a popover all open.
+inline NativeOverlayState full_native_state() {
+  return read_state(full_state());
+}
+
+// The full match with every panel and popover closed.
+inline NativeOverlayState plain_match_state() {
+  NativeOverlayState state = full_native_state();
+  state.complaint.status = NativeComplaintStatus::kClosed;
+  state.complaint.match_id.reset();
+  state.complaint.target.reset();
+  state.search.status = NativeRegistrySearchStatus::kClosed;
+  state.settings.status = NativeSettingsStatus::kClosed;
+  state.my_complaints.status = NativeMyComplaintsStatus::kClosed;
+  state.footer.popover = NativeFooterPopover::kClosed;
+  return state;
+}
+
+}  // namespace orlu::native_overlay::testing

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "native_overlay/renderer/overlay_view.h"
+#include "native_overlay/renderer/view_texts.h"
+#include "overlay_states.h"
+
+namespace orlu::native_overlay {
+namespace {
+
+using namespace testing;
+
+NativePlayerRow first_row() {
+  return full_native_state().radiant.at(1);
+}
+
+OverlayPlayerRow shown(const NativePlayerRow& row) {
+  NativePlayerRows rows{row};
+  return build_roster_view_rows(rows).at(0);
+}
+
+TEST(OverlayView, NoStateGivesNoView) {
+  EXPECT_FALSE(build_overlay_view(nullptr));
+}
+
+TEST(OverlayView, TwoViewsOfOneStateAreEqual) {
+  const NativeOverlayState state = full_native_state();
+  EXPECT_EQ(build_overlay_view(&state), build_overlay_view(&state));
+}
+
+TEST(OverlayView, ATeamShowsAtMostFiveRows) {
+  NativeOverlayState state = full_native_state();
+  state.radiant.push_back(state.radiant[0]);
+  state.radiant.back().row_key = "radiant-extra";
+  const auto view = build_overlay_view(&state);
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->radiant_rows.size(), 5u);
+  EXPECT_EQ(view->radiant_rows[4].row_key, "radiant-4");
+}
+
+TEST(OverlayView, NicknamePlaceholderOnlyForBlankNames) {
+  const struct {
+    std::string nickname;
+    std::string shown;
+  } cases[] = {
+      {"", "Сбор данных..."}, {"   ", "Сбор данных..."}, {"\u3000\u00a0", "Сбор данных..."},
+      {" Ann ", " Ann "},     {"Буран", "Буран"},
+  };
+  for (const auto& c : cases) {
+    NativePlayerRow row = first_row();
+    row.nickname = c.nickname;
+    EXPECT_EQ(shown(row).nickname, c.shown) << "[" << c.nickname << "]";
+  }
+}
+
+TEST(OverlayView, ComplaintsText) {
+  const struct {
+    std::uint32_t count;
+    std::string status;
+    std::string text;
+  } cases[] = {
+      {0, "Без жалоб", "0 жалоб"},
+      {3, "Без жалоб", "Без жалоб · 3 жалоб"},
+      {1, "Чист", "Чист · 1 жалоб"},
+  };
+  for (const auto& c : cases) {
+    NativePlayerRow row = first_row();
+    row.confirmed_complaints = c.count;
+    row.orlu_status = c.status;
+    EXPECT_EQ(shown(row).complaints_text, c.text);
+    EXPECT_EQ(shown(row).complaint_count_text, std::to_string(c.count));
+  }
+}
+
+TEST(OverlayView, RatesRoundHalfAwayFromZero) {
+  const struct {
+    std::optional<float> rate;
+    std::string text;
+  } form_cases[] = {
+      {49.5f, "50%"}, {57.4f, "57%"},  {0.5f, "1%"}, {2.5f, "3%"},   {0.49f, "0%"},
+      {100, "100%"},  {99.5f, "100%"}, {0, "0%"},    {66.7f, "67%"}, {std::nullopt, "—"},
+  };
+  for (const auto& c : form_cases) {
+    NativePlayerRow row = first_row();
+    row.form.winrate = c.rate;
+    EXPECT_EQ(shown(row).winrate_text, c.text) << (c.rate ? *c.rate : -1);
+  }
+  // Encounter sides round their 64-bit rate.
+  const struct {
+    std::optional<double> rate;
+    std::string text;
+  } side_cases[] = {{44.5, "45%"}, {55.49999, "55%"}, {std::nullopt, "—"}};
+  for (const auto& c : side_cases) {
+    EXPECT_EQ(percent_text(c.rate), c.text);
+  }
+}
+
+TEST(OverlayView, PoolAndRecentHeroTexts) {
+  EXPECT_EQ(pool_stats_text(12, 58.33f), "12 · 58%");
+  EXPECT_EQ(pool_stats_text(12, std::nullopt), "12");
+
+  NativePoolHero hero{74, "Invoker", std::nullopt, 10, 7, 3, std::nullopt};
+  const std::vector<RecentHeroItem> recent = to_recent_hero_items({hero});
+  ASSERT_EQ(recent.size(), 1u);
+  EXPECT_EQ(recent[0], (RecentHeroItem{"Invoker", "10", "7-3", "—", std::nullopt}));
+  hero.asset_key = "invoker";
+  hero.winrate = 70.f;
+  EXPECT_EQ(to_pool_hero_items({hero, hero}),
+            (std::vector<PoolHeroItem>{{"Invoker", "invoker", "10 · 70%"},
+                                       {"Invoker", "invoker", "10 · 70%"}}));
+}
+
+TEST(OverlayView, RecentResultsJoinedWithBlanks) {
+  NativePlayerRow row = first_row();
+  row.form.recent_results = {"W", "L", "W"};
+  EXPECT_EQ(shown(row).recent_results_text, "W L W");
+  row.form.recent_results.clear();
+  EXPECT_EQ(shown(row).recent_results_text, "");
+}
+
+TEST(OverlayView, StatusLineByLifecycle) {
+  using S = NativeOverlayLifecycleState;
+  const struct {
+    S state;
+    std::string text;
+  } cases[] = {
+      {S::kNoMatch, "Ожидание матча"},
+      {S::kMatchDetected, "Матч найден"},
+      {S::kRosterLoading, "Получаем игроков…"},
+      {S::kWaitingIdentity, "Получаем ID игроков… 7/10"},
+      {S::kReady, ""},
+      {S::kErrorRetrying, "Получаем игроков… повторяем запрос"},
+  };
+  for (const auto& c : cases) {
+    // The counter is the confirmed identities, not the detected players.
+    EXPECT_EQ(lifecycle_status_text({c.state, 10, 7}), c.text);
+  }
+}
+
+TEST(OverlayView, EncounterLinesAndTonesAtTheirEdges) {
+  using T = EncounterTone;
+  const auto together = [](std::uint32_t games, std::optional<double> rate) {
+    return NativeEncounterPeers{NativeEncounterSide{games, 0, rate}, NativeEncounterSide{0, 0, {}}};
+  };
+  const struct {
+    NativeEncounterPeers peers;
+    std::optional<std::string> winrate;
+    T tone;
+  } cases[] = {
+      {together(4, 45.0), "45%", T::kEven},
+      {together(4, 55.0), "55%", T::kEven},
+      {together(4, 55.01), "55%", T::kHigh},
+      {together(4, 44.99), "45%", T::kLow},
+      {together(4, std::nullopt), std::nullopt, T::kEven},
+  };
+  for (const auto& c : cases) {
+    const auto lines = encounter_lines(c.peers, false);
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 1u);
+    EXPECT_EQ((*lines)[0], (EncounterLine{"4 игр", c.winrate, "ВМЕСТЕ", c.tone}));
+  }
+
+  const NativeEncounterPeers both{NativeEncounterSide{2, 1, 50.0}, NativeEncounterSide{3, 0, 0.0}};
+  const auto lines = encounter_lines(both, false);
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 2u);
+  EXPECT_EQ((*lines)[1], (EncounterLine{"3 игр", "0%", "ПРОТИВ", T::kLow}));
+
+  EXPECT_FALSE(encounter_lines(both, true)) << "the viewer's own row";
+  EXPECT_FALSE(encounter_lines(std::nullopt, false));
+  EXPECT_FALSE(encounter_lines(together(0, std::nullopt), false)) << "no side met";
+}
+
+TEST(OverlayView, PlayerCardForKey) {
+  NativeOverlayState state = full_native_state();
+  state.search.results[1].key = "";
+  state.search.results[0].details_state = NativeDataState::kLoading;
+  state.dire[2].row_key = "search:dota:100000007";
+  const auto view = build_overlay_view(&state);
+  ASSERT_TRUE(view);
+
+  const auto row = player_card_for_key(*view, "dire-0");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(*row, view->dire_rows[0]);
+
+  // A row whose key looks like a search key is found first.
+  EXPECT_EQ(player_card_for_key(*view, "search:dota:100000007")->row_key, "search:dota:100000007");
+  EXPECT_EQ(player_card_for_key(*view, "search:dota:100000007")->nickname,
+            view->dire_rows[2].nickname);
+
+  // "search:" alone names the result with the empty key; "search" names nothing.
+  const auto empty_key = player_card_for_key(*view, "search:");
+  ASSERT_TRUE(empty_key);
+  EXPECT_EQ(empty_key->nickname, "Буран_2");
+  EXPECT_FALSE(empty_key->identity_verified);
+  EXPECT_FALSE(player_card_for_key(*view, "search"));
+  EXPECT_FALSE(player_card_for_key(*view, "search:missing"));
+
+  state.dire[2].row_key = "dire-2";
+  const auto again = build_overlay_view(&state);
+  const auto card = player_card_for_key(*again, "search:dota:100000007");
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->row_key, "search:dota:100000007");
+  EXPECT_EQ(card->complaints_text, "Чист · 0 жалоб");
+  EXPECT_EQ(card->encounter_summary, "—");
+  EXPECT_EQ(card->pool_message, "Загрузка…");
+  EXPECT_EQ(card->hero_pool, (std::vector<PoolHeroItem>{{"…", std::nullopt, ""}}));
+  EXPECT_EQ(card->winrate_text, "67%");
+  EXPECT_TRUE(card->identity_verified);
+  EXPECT_FALSE(card->complaint_available);
+  EXPECT_EQ(card->stats_visibility, NativeStatsVisibility::kUnavailable);
+  EXPECT_EQ(card->rank_state, NativeDataState::kLoading);
+  EXPECT_FALSE(card->avatar_url);
+}
+
+TEST(OverlayView, SmallTexts) {
+  EXPECT_EQ(dota_id_text(123), "Dota ID 123");
+  EXPECT_EQ(dota_id_text(std::nullopt), "Dota ID —");
+  EXPECT_EQ(row_dota_id_text(123), "Dota ID 123");
+  EXPECT_EQ(row_dota_id_text(std::nullopt), "ID не получен");
+  EXPECT_EQ(rank_line_text(nullptr), "Ранг: Нет данных");
+  OverlayPlayerRow row;
+  row.rank = "Титан";
+  EXPECT_EQ(rank_line_text(&row), "Ранг: Титан");
+  EXPECT_EQ(current_match_texts(8123456789, true),
+            (CurrentMatchTexts{"LIVE · МАТЧ 8123456789", "Открыть текущий матч"}));
+  EXPECT_EQ(current_match_texts(7, false),
+            (CurrentMatchTexts{"LIVE · МАТЧ 7", "Получаем данные матча…"}));
+  EXPECT_EQ(current_match_texts(std::nullopt, true),
+            (CurrentMatchTexts{"Нет активного матча", "Матч появится здесь автоматически"}));
+}
+
+TEST(OverlayView, UpdateButtonLabel) {
+  const struct {
+    std::string status;
+    UpdateButtonLabel label;
+  } cases[] = {
+      {"error", {"ПОВТОРИТЬ", true}},         {"checking", {"ПРОВЕРЯЕМ…", false}},
+      {"available", {"ОБНОВИТЬ", true}},      {"installing", {"УСТАНОВКА…", false}},
+      {"downloading", {"СКАЧИВАЕМ…", false}}, {"idle", {"ПРОВЕРИТЬ", true}},
+      {"Checking", {"ПРОВЕРИТЬ", true}},      {"", {"ПРОВЕРИТЬ", true}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(update_button_label(c.status), c.label) << c.status;
+  }
+}
+
+TEST(OverlayView, FormToneByWord) {
+  const struct {
+    std::string label;
+    FormTone tone;
+  } cases[] = {
+      {"Хорошая форма", FormTone::kPositive},
+      {"Отличная", FormTone::kPositive},
+      {"Руинер", FormTone::kNegative},
+      {"Плохая", FormTone::kNegative},
+      {"Очень хорошая форма", FormTone::kNeutral},
+      {"Хорошо", FormTone::kNeutral},
+      {"", FormTone::kNeutral},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(form_tone(c.label), c.tone) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace orlu::native_overlay

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "native_overlay/controller/overlay_window_logic.h"
+#include "overlay_states.h"
+#include "overlay_test_doubles.h"
+
+namespace orlu::native_overlay {
+namespace {
+
+using namespace testing;
+using Calls = std::vector<std::string>;
+
+class Posts final : public OverlayWindowMessages {
+ public:
+  bool post_toggle(OverlayWindowHandle) override {
+    ++toggles;
+    return true;
+  }
+  bool post_state_changed(OverlayWindowHandle) override { return true; }
+  int toggles = 0;
+};
+
+// A started controller with its window up, a store holding one state, and the window's logic.
+struct World {
+  explicit World(NativeOverlayState state = plain_match_state()) {
+    (void)store->offer(std::move(state));
+    controller->started = true;
+    publish_overlay_window(*controller, 0x51, posts);
+    attach_overlay_app_handle(*controller, sink);
+  }
+  std::shared_ptr<NativeOverlayStore> store = std::make_shared<NativeOverlayStore>();
+  std::shared_ptr<NativeOverlayController> controller =
+      std::make_shared<NativeOverlayController>(true);
+  std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+  std::shared_ptr<Posts> posts = std::make_shared<Posts>();
+  FakeOverlayWindow window;
+  OverlayWindowLogic logic{controller, store, window};
+};
+
+constexpr ClientPixels kFullHd{1920, 1080, 1};
+constexpr ClientPixels kFullHdAt144{1920, 1080, 1.5};
+
+TEST(OverlayWindowLogic, ClicksOnTheToggleSquareFlipTheController) {
+  World world;
+  EXPECT_TRUE(world.logic.hit(kFullHdAt144, 300, 15));
+  EXPECT_FALSE(world.logic.hit(kFullHdAt144, 298, 15));
+  EXPECT_FALSE(world.logic.hit(kFullHd, 300, 280)) << "collapsed: the game gets the click";
+  world.logic.on_click(kFullHdAt144, 300, 15);
+  EXPECT_TRUE(world.controller->expanded.load());
+  EXPECT_EQ(world.posts->toggles, 1);
+  world.logic.on_toggle();  // the posted message arrives
+  EXPECT_TRUE(world.logic.view_state().expanded);
+  EXPECT_EQ(world.window.take(), (Calls{"follow_game_window", "repaint"}));
+  world.logic.on_state_changed();  // tracks the match, then switches to it once it is ready
+  world.logic.on_state_changed();
+  EXPECT_TRUE(world.logic.hit(kFullHd, 300, 280)) << "expanded: a player row";
+  EXPECT_TRUE(world.sink->events().empty());
+}
+
+TEST(OverlayWindowLogic, CollapsingClosesEveryPanelOnThePage) {
+  World world;
+  world.controller->expanded = true;
+  world.logic.on_toggle();
+  world.logic.on_state_changed();  // the match is tracked; the view switches once it is ready
+  world.logic.on_state_changed();
+  world.logic.on_click(kFullHd, 300, 280);  // radiant-0's details
+  ASSERT_EQ(world.logic.view_state().details_key, "radiant-0");
+  world.window.take();
+
+  world.controller->expanded = false;
+  world.logic.on_toggle();
+  EXPECT_EQ(world.sink->actions(),
+            (std::vector<std::string>{"cancel", "search_close", "settings_close",
+                                      "my_complaints_close", "footer_close"}));
+  EXPECT_FALSE(world.logic.view_state().details_key);
+  EXPECT_EQ(world.window.take(), (Calls{"follow_game_window", "repaint"}));
+}
+
+TEST(OverlayWindowLogic, TextInputTakesAndReturnsTheKeyboard) {
+  NativeOverlayState state = plain_match_state();
+  state.search.status = NativeRegistrySearchStatus::kEditing;
+  World world(state);
+  world.controller->expanded = true;
+  world.logic.on_toggle();
+  world.logic.on_state_changed();
+  world.window.take();
+  EXPECT_FALSE(world.logic.activates_on_click());
+
+  const Rect query =
+      search_controls(search_popover_rect(kFullHd.dips(), state.search.status, 0)).query;
+  world.logic.on_click(kFullHd, static_cast<std::int32_t>(query.left) + 2,
+                       static_cast<std::int32_t>(query.top) + 2);
+  EXPECT_EQ(world.window.take(), (Calls{"activatable", "focus_overlay"}));
+  EXPECT_TRUE(world.logic.activates_on_click());
+  world.logic.on_char(u'Ж');
+  EXPECT_TRUE(world.logic.on_key_down(OverlayKey::of(OverlayKey::Kind::kEnter), {}));
+  EXPECT_FALSE(world.logic.on_key_down(OverlayKey::of(platform::KeyCode::KeyA), {}));
+  EXPECT_EQ(world.sink->actions(), (std::vector<std::string>{"search_append", "search_submit"}));
+  EXPECT_EQ(world.sink->events()[0].second.at("value"), "Ж");
+
+  // The page closes the search: the game gets the keyboard back.
+  state.search.status = NativeRegistrySearchStatus::kClosed;
+  state.revision += 1;
+  (void)world.store->offer(state);
+  world.logic.on_state_changed();
+  EXPECT_EQ(world.window.take(),
+            (Calls{"focus_game", "not_activatable", "follow_game_window", "repaint"}));
+  EXPECT_FALSE(world.logic.text_input_active());
+}
+
+TEST(OverlayWindowLogic, InputRegionFollowsTheMode) {
+  World world;
+  const std::vector<PixelRect> collapsed = world.logic.input_region(kFullHd);
+  EXPECT_EQ(collapsed, (std::vector<PixelRect>{{200, 10, 43, 43}}));
+  world.controller->expanded = true;
+  world.logic.on_toggle();
+  EXPECT_GT(world.logic.input_region(kFullHd).size(), collapsed.size());
+}
+
+}  // namespace
+}  // namespace orlu::native_overlay

@@ -1,0 +1,146 @@
+#include "platform/graphics/cairo_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace orlu::platform {
+namespace {
+
+using Pixel = std::array<int, 4>;  // blue, green, red, alpha (premultiplied)
+
+struct Picture {
+  std::unique_ptr<CairoCanvas> canvas;
+  std::span<std::uint8_t> pixels;
+
+  Pixel at(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = (std::size_t{y} * canvas->width() + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+  }
+  // Pixels with any coverage inside the given device-pixel box.
+  int inked(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) const {
+    int count = 0;
+    for (std::uint32_t y = y0; y < y1; ++y) {
+      for (std::uint32_t x = x0; x < x1; ++x) {
+        count += at(x, y)[3] != 0 ? 1 : 0;
+      }
+    }
+    return count;
+  }
+};
+
+template <class Draw>
+Picture draw(std::uint32_t width, std::uint32_t height, float scale, Draw&& paint) {
+  auto canvas = CairoCanvas::create(width, height, scale);
+  EXPECT_TRUE(canvas) << canvas.error();
+  Picture picture{std::move(*canvas), {}};
+  picture.canvas->clear();
+  paint(*picture.canvas);
+  auto pixels = picture.canvas->finish();
+  EXPECT_TRUE(pixels);
+  picture.pixels = *pixels;
+  return picture;
+}
+
+constexpr Colour kPanel{0.035f, 0.055f, 0.075f, 0.992f};
+constexpr Colour kWhite{1, 1, 1, 1};
+constexpr TextFormat kBody{12, false, TextAlign::leading, false};
+
+TEST(CairoCanvas, StartsTransparentAndFillsPremultiplied) {
+  auto picture = draw(40, 20, 1, [](Canvas& c) {
+    c.fill_rect({10, 0, 20, 10}, {1, 0, 0, 0.5f});
+    c.fill_rect({20, 0, 30, 10}, kPanel);
+  });
+  EXPECT_EQ(picture.at(0, 0), (Pixel{0, 0, 0, 0}));
+  EXPECT_EQ(picture.at(15, 5), (Pixel{0, 0, 128, 128}));
+  const Pixel panel = picture.at(25, 5);
+  EXPECT_EQ(panel[3], 253);
+  EXPECT_NEAR(panel[0], 19, 1);  // 0.075 * 253
+  EXPECT_NEAR(panel[2], 9, 1);   // 0.035 * 253
+  EXPECT_EQ(picture.at(25, 15), (Pixel{0, 0, 0, 0}));
+}
+
+TEST(CairoCanvas, DrawsInDeviceIndependentPixels) {
+  auto picture = draw(30, 30, 1.5f, [](Canvas& c) { c.fill_rect({0, 0, 10, 10}, kWhite); });
+  EXPECT_EQ(picture.at(14, 14)[3], 255);
+  EXPECT_EQ(picture.at(15, 15)[3], 0);
+}
+
+TEST(CairoCanvas, RoundedCornersStayClear) {
+  auto picture = draw(40, 40, 1, [](Canvas& c) { c.fill_rounded_rect({0, 0, 40, 40}, 8, kWhite); });
+  EXPECT_EQ(picture.at(0, 0)[3], 0);
+  EXPECT_EQ(picture.at(20, 0)[3], 255);
+  EXPECT_EQ(picture.at(20, 20)[3], 255);
+}
+
+TEST(CairoCanvas, GradientsRunFromEdgeToEdge) {
+  auto picture = draw(10, 100, 1, [](Canvas& c) {
+    c.fill_gradient({0, 0, 10, 100}, {0, 0, 0, 1}, {1, 1, 1, 1}, true);
+  });
+  EXPECT_LT(picture.at(5, 1)[0], 10);
+  EXPECT_GT(picture.at(5, 98)[0], 245);
+  EXPECT_NEAR(picture.at(5, 50)[0], 128, 4);
+}
+
+TEST(CairoCanvas, TextIsClippedToItsRectangle) {
+  auto picture = draw(200, 40, 1, [](Canvas& c) {
+    c.draw_text("Очень длинное имя игрока без конца", kBody, {10, 10, 60, 26}, kWhite);
+  });
+  EXPECT_GT(picture.inked(10, 10, 60, 26), 20) << "Cyrillic glyphs are drawn";
+  EXPECT_EQ(picture.inked(60, 0, 200, 40), 0);
+  EXPECT_EQ(picture.inked(0, 0, 10, 40), 0);
+  EXPECT_EQ(picture.inked(0, 26, 200, 40), 0);
+}
+
+TEST(CairoCanvas, CentredTextSitsInTheMiddle) {
+  const TextFormat centred{11, true, TextAlign::centre, false};
+  auto picture = draw(200, 20, 1, [&](Canvas& c) {
+    c.draw_text("ПОИСК", centred, {0, 0, 200, 20}, kWhite);
+  });
+  EXPECT_EQ(picture.inked(0, 0, 70, 20), 0);
+  EXPECT_EQ(picture.inked(130, 0, 200, 20), 0);
+  EXPECT_GT(picture.inked(70, 0, 130, 20), 0);
+}
+
+TEST(CairoCanvas, EllipsisEndsALineThatDoesNotFit) {
+  const TextFormat plain{9, false, TextAlign::leading, false};
+  const TextFormat trimmed{9, false, TextAlign::leading, true};
+  const char* text = "WWWWWWWWWWWWWWWWWWWW";
+  auto cut = draw(100, 20, 1, [&](Canvas& c) { c.draw_text(text, plain, {0, 0, 50, 20}, kWhite); });
+  auto ellipsis = draw(100, 20, 1, [&](Canvas& c) {
+    c.draw_text(text, trimmed, {0, 0, 50, 20}, kWhite);
+  });
+  // The ellipsis leaves the right end of the box with the three dots' sparse ink only.
+  EXPECT_LT(ellipsis.inked(40, 0, 50, 20), cut.inked(40, 0, 50, 20));
+  EXPECT_GT(ellipsis.inked(0, 0, 40, 20), 0);
+}
+
+TEST(CairoCanvas, LineBreaksDoNotStartNewLines) {
+  auto picture = draw(200, 60, 1, [](Canvas& c) {
+    c.draw_text("one\ntwo", kBody, {0, 0, 200, 60}, kWhite);
+  });
+  EXPECT_EQ(picture.inked(0, 20, 200, 60), 0);
+}
+
+TEST(CairoCanvas, ImagesAreStretchedWithOpacity) {
+  BgraImage red{2, 2, {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255}};
+  auto picture = draw(20, 20, 1, [&](Canvas& c) {
+    auto image = c.make_image(red);
+    ASSERT_NE(image, nullptr);
+    c.draw_image(*image, {0, 0, 10, 10}, 0.5f);
+  });
+  const Pixel p = picture.at(5, 5);
+  EXPECT_NEAR(p[2], 128, 1);
+  EXPECT_NEAR(p[3], 128, 1);
+  EXPECT_EQ(picture.at(12, 12)[3], 0);
+}
+
+TEST(CairoCanvas, TinySizesBecomeOnePixel) {
+  auto canvas = CairoCanvas::create(0, 0, 1);
+  ASSERT_TRUE(canvas);
+  EXPECT_EQ((*canvas)->width(), 1u);
+  EXPECT_EQ((*canvas)->height(), 1u);
+}
+
+}  // namespace
+}  // namespace orlu::platform
