@@ -78,12 +78,8 @@ describe('the typed bridge map', () => {
     expect(pageArgs).toEqual(backEndArgs);
   });
 
-  // The overlay's window does not send its actions yet; drop a name here once the back end emits it.
-  const notEmittedYet = ['native-overlay-action'];
-
   it.each(Object.keys(EVENTS))('hears "%s", an event the back end emits by that name', (event) => {
-    const emitted = sources.some((source) => source.includes(`"${event}"`));
-    expect(emitted).toBe(!notEmittedYet.includes(event));
+    expect(sources.some((source) => source.includes(`"${event}"`))).toBe(true);
   });
 
   it('names download progress events the shell accepts', () => {
