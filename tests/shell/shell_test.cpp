@@ -241,6 +241,9 @@ TEST(ShellCommands, AnswerAppQueriesAndActOnTheCallingWindow) {
   } cases[] = {
       {"plugin:app|name", json::object(), {{"ok", true}, {"value", "ORLU"}}},
       {"plugin:app|version", json::object(), {{"ok", true}, {"value", "1.0.6"}}},
+      {"plugin:app|identifier",
+       json::object(),
+       {{"ok", true}, {"value", "app.vozodidi.companion"}}},
       {"plugin:app|shell_version", json::object(), {{"ok", true}, {"value", kShellVersion}}},
       {"plugin:window|minimize", {{"label", "main"}}, {{"ok", true}, {"value", nullptr}}},
       {"plugin:window|hide", json::object(), {{"ok", true}, {"value", nullptr}}},
