@@ -1,6 +1,5 @@
 #include "app/shell_command_table.h"
 
-#include <exception>
 #include <string>
 
 namespace orlu::app {
@@ -10,21 +9,14 @@ void add_dispatcher_commands(shell::CommandRegistry& commands, CommandContext& c
     const std::string_view name = command.name;
     commands.add(std::string(name),
                  [&context, name](const nlohmann::json& args,
-                                  const shell::CommandContext&) -> Result<nlohmann::json> {
+                                  const shell::CommandContext&) -> shell::CommandAnswer {
                    std::optional<CommandReply> reply =
                        dispatch_command(context, name, CommandArguments{&args});
                    if (!reply) {
                      return error("command " + std::string(name) + " not found");
                    }
-                   if (!reply->ok()) {
-                     return Error{reply->error()};
-                   }
-                   // The shell's answers are plain JSON values.
-                   try {
-                     return nlohmann::json(reply->value());
-                   } catch (const std::exception& failure) {
-                     return error(failure.what());
-                   }
+                   // Passed on as it is: the records keep their member order to the page.
+                   return std::move(*reply);
                  });
   }
 }

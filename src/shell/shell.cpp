@@ -146,7 +146,7 @@ void Shell::handle_message(Window& window, std::string message,
   // Every answer, refusals too, travels back through the dispatch queue, so answers keep the
   // order of the calls.
   const std::shared_ptr<Gate> gate = gate_;
-  Responder responder([gate, reply = std::move(reply)](Result<nlohmann::json> answer) {
+  Responder responder([gate, reply = std::move(reply)](CommandAnswer answer) {
     gate->dispatch([reply, text = reply_envelope(answer)] { reply(text); });
   });
   auto call = parse_bridge_message(message, token_);

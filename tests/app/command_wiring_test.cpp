@@ -7,9 +7,11 @@
 #include <regex>
 
 #include "../console_status/console_log_fake_system.h"
+#include "../native_overlay/fixture_support.h"
 #include "app/command_dispatcher.h"
 #include "app/shell_command_table.h"
 #include "platform/tcp.h"
+#include "shell/bridge_protocol.h"
 #include "testing/temp_dir.h"
 
 namespace orlu::app {
@@ -208,11 +210,39 @@ TEST(CommandWiring, ShellTableAnswersEveryDispatcherName) {
   for (const Case& c : cases) {
     std::string answer = "<none>";
     registry.dispatch(c.name, c.args, shell::CallOrigin{"main", shell::ExecutionContext::local},
-                      shell::Responder([&answer](Result<json> result) {
+                      shell::Responder([&answer](shell::CommandAnswer result) {
                         answer = result ? "ok " + result->dump() : "error " + result.error();
                       }));
     EXPECT_EQ(answer, c.answer) << c.name;
   }
+}
+
+// What reaches the page: the envelope text the shell sends, records in their member order.
+TEST(CommandWiring, PageReceivesRecordsInTheirMemberOrder) {
+  RealWorld world;
+  const shell::AccessTable access;
+  shell::CommandRegistry registry(access);
+  add_dispatcher_commands(registry, world.context);
+  const auto page_text = [&registry](const std::string& name, const json& args) {
+    std::string text = "<none>";
+    registry.dispatch(name, args, shell::CallOrigin{"main", shell::ExecutionContext::local},
+                      shell::Responder([&text](shell::CommandAnswer answer) {
+                        text = shell::reply_envelope(answer);
+                      }));
+    return text;
+  };
+
+  ASSERT_TRUE(local_gsi::start_gsi_receiver(world.receiver).ok());
+  ASSERT_EQ(world.post(R"({"provider":{"name":"Dota 2"}})"), "HTTP/1.1 204 No Content");
+  const std::string snapshot = page_text("get_local_gsi_snapshot", json::object());
+  EXPECT_EQ(snapshot.rfind(R"({"ok":true,"value":{"received_at_ms":)", 0), 0u) << snapshot;
+  EXPECT_NE(snapshot.find(R"(,"payload":{"provider":{"name":"Dota 2"}}}})"), std::string::npos)
+      << snapshot;
+
+  json state = native_overlay::testing::idle_state();
+  state["revision"] = 4;
+  EXPECT_EQ(page_text("update_native_overlay_state", {{"snapshot", state}}),
+            R"({"ok":true,"value":{"status":"applied","revision":4}})");
 }
 
 }  // namespace

@@ -157,13 +157,13 @@ TEST_F(GtkShellTest, ThePageCallsCommandsHearsEventsAndCannotLeaveOrBeReplaced) 
   int echo_runs = 0;
   std::thread emitter;
   shell.commands().add("echo_for_test",
-                       [&](const json& args, const CommandContext&) -> Result<json> {
+                       [&](const json& args, const CommandContext&) -> CommandAnswer {
                          ++echo_runs;
-                         return args;
+                         return nlohmann::ordered_json(args);
                        });
-  shell.commands().add("emit_for_test", [&](const json&, const CommandContext&) -> Result<json> {
+  shell.commands().add("emit_for_test", [&](const json&, const CommandContext&) -> CommandAnswer {
     emitter = std::thread([&] { shell.emit("test-event", {{"n", 42}, {"text", "привет"}}); });
-    return json(nullptr);
+    return nlohmann::ordered_json(nullptr);
   });
 
   Scenario scenario(shell);

@@ -67,15 +67,15 @@ struct Replies {
 TEST(ShellBridge, AnswersCallsWithEnvelopesAndBareErrorTexts) {
   Harness h;
   int echo_runs = 0;
-  h.shell.commands().add("echo", [&](const json& args, const CommandContext&) -> Result<json> {
+  h.shell.commands().add("echo", [&](const json& args, const CommandContext&) -> CommandAnswer {
     ++echo_runs;
-    return args;
+    return nlohmann::ordered_json(args);
   });
   h.shell.commands().add(
       "save_player_note",
-      [](const json&, const CommandContext&) -> Result<json> { return error("invalid Dota ID"); });
-  h.shell.commands().add("throws", [](const json&, const CommandContext&) -> Result<json> {
-    return json::parse("{");
+      [](const json&, const CommandContext&) -> CommandAnswer { return error("invalid Dota ID"); });
+  h.shell.commands().add("throws", [](const json&, const CommandContext&) -> CommandAnswer {
+    return nlohmann::ordered_json(json::parse("{"));
   });
   const struct {
     std::string message;
@@ -133,8 +133,9 @@ TEST(ShellBridge, AnswersEveryCallOnceOnTheMainThreadInArrivalOrder) {
   });
   h.shell.commands().add_async("dropped",
                                [](const json&, const CommandContext&, const Responder&) {});
-  h.shell.commands().add(
-      "now", [](const json& args, const CommandContext&) -> Result<json> { return args["n"]; });
+  h.shell.commands().add("now", [](const json& args, const CommandContext&) -> CommandAnswer {
+    return nlohmann::ordered_json(args["n"]);
+  });
 
   Replies replies;
   h.run([&](FakeWindow& window) {

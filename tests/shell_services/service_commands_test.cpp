@@ -54,7 +54,10 @@ class ServiceCommands : public ::testing::Test {
     auto promise = std::make_shared<std::promise<Result<json>>>();
     auto future = promise->get_future();
     registry_.dispatch(name, args, CallOrigin{window, ExecutionContext::local},
-                       Responder([promise](Result<json> answer) { promise->set_value(answer); }));
+                       Responder([promise](CommandAnswer answer) {
+                         promise->set_value(answer ? Result<json>(json(*answer))
+                                                   : Result<json>(Error{answer.error()}));
+                       }));
     return future.get();
   }
 

@@ -14,7 +14,9 @@ using nlohmann::json;
 AsyncCommand answer_later(std::function<void(const json&, Completion)> command) {
   return [command = std::move(command)](const json& args, const CommandContext&,
                                         const Responder& responder) {
-    command(args, [responder](Result<json> answer) { responder.answer(std::move(answer)); });
+    command(args, [responder](Result<json> answer) {
+      responder.answer(to_command_answer(std::move(answer)));
+    });
   };
 }
 
@@ -58,12 +60,12 @@ void add_service_commands(CommandRegistry& commands, ShellServices& services) {
     // and the form that is sent. A grant without a scope allows nothing.
     const UrlScope* granted = call.scope;
     const http::UrlScope host = services.service_scope();
-    return services.http().fetch(args, [granted, host](std::string_view url) {
+    return to_command_answer(services.http().fetch(args, [granted, host](std::string_view url) {
       if (granted == nullptr || !url_in_scope(*granted, url)) {
         return Result<http::HttpsUrl>(error(http::scope_refusal(url)));
       }
       return http::check_url_in_scope(host, url);
-    });
+    }));
   });
   commands.add_async("plugin:http|fetch_send",
                      answer_later([&services](const json& args, Completion done) {
@@ -74,11 +76,11 @@ void add_service_commands(CommandRegistry& commands, ShellServices& services) {
                        services.http().fetch_read_body(args, std::move(done));
                      }));
   commands.add("plugin:http|fetch_cancel", [&services](const json& args, const CommandContext&) {
-    return services.http().fetch_cancel(args);
+    return to_command_answer(services.http().fetch_cancel(args));
   });
   commands.add("plugin:http|fetch_cancel_body",
                [&services](const json& args, const CommandContext&) {
-                 return services.http().fetch_cancel_body(args);
+                 return to_command_answer(services.http().fetch_cancel_body(args));
                });
   commands.add_async("plugin:updater|check",
                      answer_later([&services](const json& args, Completion done) {
@@ -89,7 +91,7 @@ void add_service_commands(CommandRegistry& commands, ShellServices& services) {
                        services.updater().download_and_install(args, std::move(done));
                      }));
   commands.add("plugin:resources|close",
-               [&services](const json& args, const CommandContext&) -> Result<json> {
+               [&services](const json& args, const CommandContext&) -> CommandAnswer {
                  auto rid = http::read_id_argument(args, "rid");
                  if (!rid) {
                    return Error{rid.error()};
@@ -97,10 +99,10 @@ void add_service_commands(CommandRegistry& commands, ShellServices& services) {
                  if (!services.updater().close(*rid)) {
                    return error("no resource with id " + std::to_string(*rid));
                  }
-                 return json(nullptr);
+                 return nlohmann::ordered_json(nullptr);
                });
   commands.add("plugin:process|restart", [&services](const json& args, const CommandContext&) {
-    return services.process().restart(args);
+    return to_command_answer(services.process().restart(args));
   });
 }
 

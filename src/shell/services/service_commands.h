@@ -51,7 +51,8 @@ class ShellServices {
 // Main thread, before the shell runs. Registers "plugin:http|fetch", "|fetch_send",
 // "|fetch_read_body", "|fetch_cancel", "|fetch_cancel_body", "plugin:updater|check",
 // "|download_and_install", "plugin:resources|close" (an update offer) and
-// "plugin:process|restart". `services` must outlive the shell.
+// "plugin:process|restart". `services` must stay alive while the shell runs; destroy them
+// before the shell, whose event sink and dispatch queue their workers use until joined.
 void add_service_commands(CommandRegistry& commands, ShellServices& services);
 
 }  // namespace orlu::shell

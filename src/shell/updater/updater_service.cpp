@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "shell/event_hub.h"
 #include "shell/http/fetch_arguments.h"
 #include "shell/http/redirecting_fetch.h"
 
@@ -87,21 +88,6 @@ Result<std::optional<std::chrono::milliseconds>> read_timeout(const nlohmann::js
   const auto ms = static_cast<long long>(std::ceil(value.get<double>()));
   return ms == 0 ? std::optional<std::chrono::milliseconds>()
                  : std::optional<std::chrono::milliseconds>(std::chrono::milliseconds(ms));
-}
-
-// Event names as the page's listeners accept them.
-bool is_event_name(std::string_view name) {
-  if (name.empty()) {
-    return false;
-  }
-  for (const char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '/' || c == ':' || c == '_';
-    if (!ok) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
