@@ -1,5 +1,6 @@
 // Plugs the command dispatcher into the shell's command table: every name the dispatcher knows
-// is answered by it, on the main thread, in the order the page's calls arrive.
+// is run by it on the main thread, in the order the page's calls arrive; a deferred body
+// (open_product_link) answers when its work ends.
 #pragma once
 
 #include "app/command_dispatcher.h"

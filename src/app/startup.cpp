@@ -347,8 +347,8 @@ void run() {
   commands.installation_id = &managed.installation_id;
   commands.store_context = &store_context;
   commands.firmware = &platform::real_firmware_source();
-  commands.open_link = [](std::string_view url) {
-    return platform::open_with_default_application(url);
+  commands.open_link = [](std::string_view url, std::function<void(Status)> done) {
+    platform::open_with_default_application(url, std::move(done));
   };
   add_dispatcher_commands(shell->commands(), commands);
 
