@@ -297,6 +297,8 @@ void run() {
     fail_start("error while running orlu: " + services.error());
   }
   shell::add_service_commands(shell->commands(), **services);
+  shell->on_page_replaced(
+      [&services](const std::string& label) { (*services)->http().cancel_page(label); });
   auto desktop = platform::desktop::X11Desktop::connect("");
   if (!desktop) {
     fail_start("error while running orlu: " + desktop.error());

@@ -78,7 +78,12 @@ int Shell::run(const SetupHook& setup) {
         handle_message(*target, std::move(message), std::move(reply));
       }
     };
-    hooks.on_page_committed = [this, label] { listeners(label).clear(); };
+    hooks.on_page_committed = [this, label] {
+      listeners(label).clear();
+      for (const auto& hook : page_replaced_) {
+        hook(label);
+      }
+    };
     auto created = backend_->create_window(config, std::move(hooks));
     if (!created) {
       write_diagnostic_line("SHELL_SETUP_FAILED error=" + created.error());
@@ -123,6 +128,10 @@ Result<Window*> Shell::main_window() {
     return error("main window unavailable");
   }
   return main;
+}
+
+void Shell::on_page_replaced(std::function<void(const std::string& label)> hook) {
+  page_replaced_.push_back(std::move(hook));
 }
 
 std::uint64_t Shell::listen(std::string_view label, std::string event) {

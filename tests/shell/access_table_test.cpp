@@ -209,7 +209,7 @@ TEST(AccessTable, HttpScopeAllowsOnlyTheServiceHostOverItsScheme) {
   for (const auto& c : cases) {
     EXPECT_EQ(url_in_scope(scope, c.url), c.allowed) << c.url;
   }
-  const Status refused = check_url_scope(scope, "https://evil.test/x");
+  const auto refused = check_url_in_scope(scope, "https://evil.test/x");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "url not allowed on the configured scope: https://evil.test/x");
 

@@ -223,6 +223,17 @@ TEST(ShellEvents, ReachOnlyPagesThatListenAndStopOnUnlistenOrNewPage) {
   EXPECT_EQ(json::parse(replies.texts[3]), (json{{"ok", true}, {"value", nullptr}}));
 }
 
+TEST(ShellPages, TellsWhichWindowsPageWasReplaced) {
+  Harness h;
+  std::vector<std::string> replaced;
+  h.shell.on_page_replaced([&replaced](const std::string& label) { replaced.push_back(label); });
+  h.run([](FakeWindow& window) {
+    window.commit_new_page();
+    window.commit_new_page();
+  });
+  EXPECT_EQ(replaced, (std::vector<std::string>{"main", "main"}));
+}
+
 TEST(ShellEvents, SinkOutlivesTheShellSafely) {
   std::shared_ptr<EventSink> sink;
   {

@@ -36,7 +36,7 @@ class ServiceCommands : public ::testing::Test {
     transport_ = transport.get();
     ShellServices::Parts parts;
     parts.transport = std::move(transport);
-    parts.service_scope = *http::scope_of_origin(config::kServiceBaseUrl);
+    parts.service_scope = *scope_of_origin(config::kServiceBaseUrl);
     parts.updater.endpoint = compiled_in_context().config.updater.endpoints.at(0);
     parts.updater.public_key = compiled_in_context().config.updater.pubkey;
     parts.updater.current_version = "1.0.6";

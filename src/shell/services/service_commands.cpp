@@ -3,7 +3,6 @@
 #include "platform/net/curl_http_transport.h"
 #include "platform/process_restart.h"
 #include "shell/http/fetch_arguments.h"
-#include "shell/url_scope.h"
 
 namespace orlu::shell {
 
@@ -24,7 +23,7 @@ AsyncCommand answer_later(std::function<void(const json&, Completion)> command) 
 
 Result<std::unique_ptr<ShellServices>> ShellServices::create(const AppContext& context,
                                                              EventSink& events) {
-  auto scope = http::scope_of_origin(context.config.service_base_url);
+  auto scope = scope_of_origin(context.config.service_base_url);
   if (!scope) {
     return Error{scope.error()};
   }
@@ -56,16 +55,12 @@ ShellServices::ShellServices(Parts parts, EventSink& events)
 
 void add_service_commands(CommandRegistry& commands, ShellServices& services) {
   commands.add("plugin:http|fetch", [&services](const json& args, const CommandContext& call) {
-    // The grant's scope decides; the service host check adds the strict reading of the address
-    // and the form that is sent. A grant without a scope allows nothing.
-    const UrlScope* granted = call.scope;
-    const http::UrlScope host = services.service_scope();
-    return to_command_answer(services.http().fetch(args, [granted, host](std::string_view url) {
-      if (granted == nullptr || !url_in_scope(*granted, url)) {
-        return Result<http::HttpsUrl>(error(http::scope_refusal(url)));
-      }
-      return http::check_url_in_scope(host, url);
-    }));
+    // The grant's scope decides, copied with the request so that it lives as long as the
+    // request does. A grant without a scope allows nothing.
+    const UrlScope granted = call.scope != nullptr ? *call.scope : UrlScope{};
+    return to_command_answer(services.http().fetch(
+        args, [granted](std::string_view url) { return check_url_in_scope(granted, url); },
+        call.origin.window_label));
   });
   commands.add_async("plugin:http|fetch_send",
                      answer_later([&services](const json& args, Completion done) {

@@ -10,6 +10,7 @@
 #include "shell/http/http_service.h"
 #include "shell/updater/process_commands.h"
 #include "shell/updater/updater_service.h"
+#include "shell/url_scope.h"
 #include "support/event_sink.h"
 #include "support/result.h"
 
@@ -19,7 +20,7 @@ class ShellServices {
  public:
   struct Parts {
     std::unique_ptr<platform::HttpTransport> transport;
-    http::UrlScope service_scope;  // checked together with each fetch grant's own scope
+    UrlScope service_scope;  // the scope of fetches that come without a grant's own
     updater::UpdaterSettings updater;
     std::unique_ptr<updater::ExecutableInstaller> installer;
     platform::Path executable;  // what process|restart runs
@@ -37,12 +38,12 @@ class ShellServices {
   http::HttpService& http() { return http_; }
   updater::UpdaterService& updater() { return updater_; }
   updater::ProcessCommands& process() { return process_; }
-  const http::UrlScope& service_scope() const { return scope_; }
+  const UrlScope& service_scope() const { return scope_; }
 
  private:
   std::unique_ptr<platform::HttpTransport> transport_;
   std::unique_ptr<updater::ExecutableInstaller> installer_;
-  http::UrlScope scope_;
+  UrlScope scope_;
   http::HttpService http_;
   updater::UpdaterService updater_;
   updater::ProcessCommands process_;

@@ -25,7 +25,7 @@ class Download final : public http::FetchHandler {
   std::function<void(std::optional<std::uint64_t> length)> on_start;
   std::function<void(std::size_t bytes)> on_piece;
 
-  bool on_head(const http::HttpsUrl&, platform::HttpHead head) override {
+  bool on_head(const WebUrl&, platform::HttpHead head) override {
     status_ = head.status;
     if (status_ < 200 || status_ > 299) {
       return false;
