@@ -21,7 +21,7 @@ class NoEvents final : public EventSink {
 
 class RefusingInstaller final : public updater::ExecutableInstaller {
  public:
-  Status install(std::string_view) override { return error("not in tests"); }
+  Result<std::unique_ptr<updater::PackageFile>> stage() override { return error("not in tests"); }
 };
 
 const AppContext& compiled_in_context() {
