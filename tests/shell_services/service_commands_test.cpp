@@ -98,6 +98,20 @@ TEST_F(ServiceCommands, FetchIsCheckedAgainstTheGrantScopeAndTheServiceHost) {
       << "only the main window is granted";
 }
 
+// A fetch belongs to the calling window's page: replacing that page ends it.
+TEST_F(ServiceCommands, AFetchEndsWithThePageOfItsWindow) {
+  const std::string base(config::kServiceBaseUrl);
+  auto rid = call("plugin:http|fetch", fetch_args(base + "/x"));
+  ASSERT_TRUE(rid.ok()) << rid.error();
+  services_->http().cancel_page("other");
+  EXPECT_EQ(services_->http().open_ids(), 1u);
+  services_->http().cancel_page("main");
+  EXPECT_EQ(services_->http().open_ids(), 0u);
+  auto gone = call("plugin:http|fetch_send", {{"rid", *rid}});
+  ASSERT_FALSE(gone.ok());
+  EXPECT_EQ(gone.error(), "no request with id " + rid->dump());
+}
+
 TEST_F(ServiceCommands, RestartIsGrantedAndExitIsNot) {
   auto restart = call("plugin:process|restart", json::object());
   ASSERT_FALSE(restart.ok());
