@@ -171,9 +171,11 @@ class HoldingTransport final : public platform::HttpTransport {
     handler.on_head(platform::HttpHead{200, "", {}});
     return {};
   }
+  // A generous bound only so that a broken test ends instead of hanging.
   void wait_until_running(int count) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return running_ >= count; });
+    EXPECT_TRUE(
+        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return running_ >= count; }));
   }
   void release() {
     std::lock_guard lock(mutex_);
