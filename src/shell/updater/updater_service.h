@@ -51,12 +51,12 @@ struct UpdaterSettings {
   std::string arch = std::string(update_architecture());
 };
 
-// Largest package accepted (the new executable).
-inline constexpr std::size_t kMaxPackageBytes = 512u * 1024 * 1024;
-
 // "Progress" events come at most once per interval (the bytes since the last one summed up),
 // and once more before "Finished" with what is left.
 inline constexpr std::chrono::milliseconds kProgressInterval{100};
+
+// Largest package accepted (the new executable).
+inline constexpr std::size_t kMaxPackageBytes = 512u * 1024 * 1024;
 
 // `check` answers null or {rid, currentVersion, version, date, body} for a strictly newer
 // version; `download_and_install` downloads the offer `rid` with "Started"/"Progress"/
