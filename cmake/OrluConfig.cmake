@@ -5,7 +5,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORLU_CONFIG_FIL
 file(READ ${ORLU_CONFIG_FILE} ORLU_CONFIG_JSON)
 
 set(ORLU_BUILD_SETTINGS service_base_url product_channel_link updater_endpoint updater_pubkey)
-foreach(key product_name version identifier description ${ORLU_BUILD_SETTINGS})
+foreach(key product_name version identifier data_folder description ${ORLU_BUILD_SETTINGS})
   string(TOUPPER ${key} upper)
   string(JSON value GET ${ORLU_CONFIG_JSON} ${key})
   # A build setting given with -DORLU_<KEY>_OVERRIDE=... wins; otherwise app.json's value is taken

@@ -1,5 +1,8 @@
 #include "app/command_dispatcher.h"
 
+#include <memory>
+#include <mutex>
+
 #include "console_status/console_log_commands.h"
 #include "native_overlay/state/reading.h"
 #include "native_overlay/state/update_command.h"
@@ -76,15 +79,21 @@ Reply diagnose_live_roster_body(CommandContext&, const DecodedArgs&) {
   return error(std::string(kDiagnoseOnlyInDevelopment));
 }
 
-Reply open_product_link_body(CommandContext& context, const DecodedArgs& args) {
+// Answers once the browser helper has ended, so that its failure reaches the page; the main
+// thread does not wait for it.
+void open_product_link_body(CommandContext& context, const DecodedArgs& args, ReplySink answer) {
   const std::string& url = args.get<std::string>("url");
   if (url != config::kProductChannelLink) {
-    return error(std::string(kUnsupportedProductLink));
+    answer(error(std::string(kUnsupportedProductLink)));
+    return;
   }
-  if (!context.open_link || !context.open_link(url)) {
-    return error(std::string(kFailedToOpenBrowser));
+  if (!context.open_link) {
+    answer(error(std::string(kFailedToOpenBrowser)));
+    return;
   }
-  return ReplyJson(nullptr);
+  context.open_link(url, [answer](const Status& opened) {
+    answer(opened ? Reply(ReplyJson(nullptr)) : Reply(error(std::string(kFailedToOpenBrowser))));
+  });
 }
 
 Reply update_native_overlay_state_body(CommandContext& context, const DecodedArgs& args) {
@@ -160,13 +169,20 @@ Reply get_device_fingerprint_hash_body(CommandContext& context, const DecodedArg
 using K = ArgKind;
 
 CommandEntry command_entry(std::string_view name, std::initializer_list<ArgumentEntry> args,
-                           CommandBody body, CommandThread thread = CommandThread::main) {
-  CommandEntry command{name, {}, args.size(), body, thread};
+                           CommandBody body, CommandThread thread = CommandThread::main,
+                           DeferredCommandBody deferred_body = nullptr) {
+  CommandEntry command{name, {}, args.size(), body, deferred_body, thread};
   std::size_t i = 0;
   for (const ArgumentEntry& arg : args) {
     command.args.at(i++) = arg;
   }
   return command;
+}
+
+CommandEntry deferred_command_entry(std::string_view name,
+                                    std::initializer_list<ArgumentEntry> args,
+                                    DeferredCommandBody body) {
+  return command_entry(name, args, nullptr, CommandThread::main, body);
 }
 
 bool is_managed(const CommandContext& context, ArgKind kind) {
@@ -282,7 +298,7 @@ const std::vector<CommandEntry>& command_table() {
                     set_console_log_path_body, CommandThread::file_worker),
       command_entry("get_current_match_context", {{"watcher", K::watcher}},
                     get_current_match_context_body),
-      command_entry("open_product_link", {{"url", K::text}}, open_product_link_body),
+      deferred_command_entry("open_product_link", {{"url", K::text}}, open_product_link_body),
       command_entry("get_console_status_snapshot", {{"watcher", K::watcher}},
                     get_console_status_snapshot_body),
       command_entry("get_console_log_config", {{"watcher", K::watcher}},
@@ -308,8 +324,8 @@ const std::vector<CommandEntry>& command_table() {
   return kCommands;
 }
 
-std::optional<Reply> dispatch_command(CommandContext& context, std::string_view name,
-                                      CommandArguments args) {
+bool dispatch_command(CommandContext& context, std::string_view name, CommandArguments args,
+                      ReplySink answer) {
   const std::vector<CommandEntry>& table = command_table();
   const CommandEntry* command = nullptr;
   for (const CommandEntry& candidate : table) {
@@ -319,25 +335,53 @@ std::optional<Reply> dispatch_command(CommandContext& context, std::string_view 
     }
   }
   if (command == nullptr) {
-    return std::nullopt;
+    return false;
   }
   DecodedArgs decoded;
   for (std::size_t i = 0; i < command->arg_count; ++i) {
     const ArgumentEntry& arg = command->args.at(i);
     if (is_injected(arg.kind)) {
       if (!is_managed(context, arg.kind)) {
-        return Reply(error("state not managed for key `" + std::string(arg.key) + "` of command `" +
-                           std::string(command->name) + "`"));
+        answer(error("state not managed for key `" + std::string(arg.key) + "` of command `" +
+                     std::string(command->name) + "`"));
+        return true;
       }
       continue;
     }
     Result<ArgValue> value = read_page_argument(args, command->name, arg);
     if (!value) {
-      return Reply(error(json_reader::invalid_args(arg.key, command->name, value.error())));
+      answer(error(json_reader::invalid_args(arg.key, command->name, value.error())));
+      return true;
     }
     decoded.add(arg.key, std::move(*value));
   }
-  return command->body(context, decoded);
+  if (command->deferred_body != nullptr) {
+    command->deferred_body(context, decoded, std::move(answer));
+  } else {
+    answer(command->body(context, decoded));
+  }
+  return true;
+}
+
+std::optional<Reply> dispatch_command(CommandContext& context, std::string_view name,
+                                      CommandArguments args) {
+  // A deferred answer may come from another thread after this returns.
+  struct Slot {
+    std::mutex mutex;
+    std::optional<Reply> reply;
+  };
+  auto slot = std::make_shared<Slot>();
+  if (!dispatch_command(context, name, args, [slot](Reply reply) {
+        const std::lock_guard lock(slot->mutex);
+        slot->reply = std::move(reply);
+      })) {
+    return std::nullopt;
+  }
+  const std::lock_guard lock(slot->mutex);
+  if (!slot->reply) {
+    return Reply(error("command answers later"));
+  }
+  return std::move(*slot->reply);
 }
 
 }  // namespace orlu::app

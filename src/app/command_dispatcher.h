@@ -101,13 +101,19 @@ struct CommandContext {
   stores::InstallationIdState* installation_id = nullptr;
   const stores::StoreContext* store_context = nullptr;
   platform::FirmwareSource* firmware = nullptr;
-  // Opens a link in the user's default browser.
-  std::function<Status(std::string_view url)> open_link;
+  // Opens a link in the user's default browser without waiting; `done` hears the outcome
+  // once, possibly from another thread.
+  std::function<void(std::string_view url, std::function<void(Status)> done)> open_link;
 };
 
 // Replies keep their keys in the order their records declare them.
 using CommandReply = Result<nlohmann::ordered_json>;
 using CommandBody = CommandReply (*)(CommandContext& context, const DecodedArgs& args);
+// Takes a call's one answer; a body that answers later calls it once, from any thread.
+using ReplySink = std::function<void(CommandReply)>;
+// A body that starts its work on the main thread and answers through the sink when it ends.
+using DeferredCommandBody = void (*)(CommandContext& context, const DecodedArgs& args,
+                                     ReplySink answer);
 
 // Where a command's body runs: on the main thread, or, for the bodies that read or write files,
 // on the file worker, so that no file (a slow disk, a 16 MiB console log) stalls the window.
@@ -117,7 +123,8 @@ struct CommandEntry {
   std::string_view name;
   std::array<ArgumentEntry, 4> args;
   std::size_t arg_count;
-  CommandBody body;
+  CommandBody body;                             // answers at once, or
+  DeferredCommandBody deferred_body = nullptr;  // answers through the sink
   CommandThread thread = CommandThread::main;
 };
 
@@ -129,9 +136,15 @@ inline constexpr std::string_view kFailedToOpenBrowser = "failed to open default
 inline constexpr std::string_view kDiagnoseOnlyInDevelopment =
     "diagnose_live_roster is available only in development builds";
 
-// None when no command has this exact name; otherwise the call's one answer: a JSON value or
-// an error text. Runs on the thread the command's entry names (the main thread or the file
-// worker), one call at a time on each; a body locks every shared state it touches.
+// False when no command has this exact name; otherwise the call gets its one answer through
+// `answer` (a JSON value or an error text), at once or, for a deferred body, later. Runs on the
+// thread the command's entry names (the main thread or the file worker), one call at a time on
+// each; a body locks every shared state it touches.
+bool dispatch_command(CommandContext& context, std::string_view name, CommandArguments args,
+                      ReplySink answer);
+
+// As above for answers given at once. None when no command has this exact name; a deferred
+// body that has not answered by the time it returns gives the error "command answers later".
 std::optional<CommandReply> dispatch_command(CommandContext& context, std::string_view name,
                                              CommandArguments args);
 

@@ -6,20 +6,15 @@
 namespace orlu::app {
 namespace {
 
-Result<nlohmann::json> run_command(CommandContext& context, std::string_view name,
-                                   const nlohmann::json& args) {
-  std::optional<CommandReply> reply = dispatch_command(context, name, CommandArguments{&args});
-  if (!reply) {
-    return error("command " + std::string(name) + " not found");
-  }
-  if (!reply->ok()) {
-    return Error{reply->error()};
-  }
-  // The shell's answers are plain JSON values.
-  try {
-    return nlohmann::json(reply->value());
-  } catch (const std::exception& failure) {
-    return error(failure.what());
+// Runs one call and hands its answer (now, or later for a deferred body) to the page, passed on
+// as it is so that records keep their member order.
+void run_command(CommandContext& context, std::string_view name, const nlohmann::json& args,
+                 const shell::Responder& responder) {
+  const bool handled =
+      dispatch_command(context, name, CommandArguments{&args},
+                       [responder](CommandReply reply) { responder.answer(std::move(reply)); });
+  if (!handled) {
+    responder.reject("command " + std::string(name) + " not found");
   }
 }
 
@@ -30,10 +25,11 @@ void add_dispatcher_commands(shell::CommandRegistry& commands, CommandContext& c
   for (const CommandEntry& command : command_table()) {
     const std::string_view name = command.name;
     if (command.thread == CommandThread::main) {
-      commands.add(std::string(name),
-                   [&context, name](const nlohmann::json& args, const shell::CommandContext&) {
-                     return run_command(context, name, args);
-                   });
+      commands.add_async(std::string(name),
+                         [&context, name](const nlohmann::json& args, const shell::CommandContext&,
+                                          const shell::Responder& responder) {
+                           run_command(context, name, args, responder);
+                         });
       continue;
     }
     commands.add_async(
@@ -42,7 +38,7 @@ void add_dispatcher_commands(shell::CommandRegistry& commands, CommandContext& c
                                        const shell::Responder& responder) {
           file_worker.post([&context, name, args, responder] {
             try {
-              responder.answer(run_command(context, name, args));
+              run_command(context, name, args, responder);
             } catch (const std::exception& failure) {
               responder.reject(failure.what());
             }

@@ -303,6 +303,8 @@ void run() {
     fail_start("error while running orlu: " + services.error());
   }
   shell::add_service_commands(shell->commands(), **services);
+  shell->on_page_replaced(
+      [&services](const std::string& label) { (*services)->http().cancel_page(label); });
   auto desktop = platform::desktop::X11Desktop::connect("");
   if (!desktop) {
     fail_start("error while running orlu: " + desktop.error());
@@ -353,8 +355,8 @@ void run() {
   commands.installation_id = &managed.installation_id;
   commands.store_context = &store_context;
   commands.firmware = &platform::real_firmware_source();
-  commands.open_link = [](std::string_view url) {
-    return platform::open_with_default_application(url);
+  commands.open_link = [](std::string_view url, std::function<void(Status)> done) {
+    platform::open_with_default_application(url, std::move(done));
   };
   // The commands that read or write files run here, in arrival order, off the main thread.
   auto file_worker = SerialWorker::start("orlu-files");

@@ -7,8 +7,9 @@
 namespace orlu::local_gsi {
 
 // True when `text` is exactly one JSON object (RFC 8259, UTF-8, surrounding JSON white space
-// allowed) whose arrays and objects nest at most `max_depth` levels. Accepts what the JSON
-// library accepts, so a text that passes here always parses there.
+// allowed) whose arrays and objects nest at most `max_depth` levels. It checks the grammar
+// only: whether the JSON library can read every number (one beyond the double range) is for
+// the library to say, so callers still parse what passes before they keep it.
 bool is_json_object_text(std::string_view text, int max_depth);
 
 }  // namespace orlu::local_gsi

@@ -5,7 +5,7 @@
 namespace orlu::platform {
 
 Result<Path> application_data_directory(const Environment& env) {
-  const Path product{std::string(config::kIdentifier)};
+  const Path product{std::string(config::kDataFolder)};
   if (auto xdg = env.get("XDG_DATA_HOME"); xdg && Path(*xdg).is_absolute()) {
     return Path(*xdg) / product;
   }

@@ -5,8 +5,7 @@
 namespace orlu::platform {
 
 Status replace_file_atomically(FileSystem& fs, const Path& target, std::string_view content,
-                               std::string_view temp_name, std::string_view no_parent_message,
-                               FileKind kind) {
+                               std::string_view temp_name, std::string_view no_parent_message) {
   const Path parent = target.parent_path();
   if (parent.empty()) {
     return error(std::string(no_parent_message));
@@ -20,12 +19,6 @@ Status replace_file_atomically(FileSystem& fs, const Path& target, std::string_v
       (void)fs.remove_file(temp);
     }
     return written;
-  }
-  if (kind == FileKind::program) {
-    if (Status marked = fs.set_executable(temp); !marked) {
-      (void)fs.remove_file(temp);
-      return marked;
-    }
   }
   if (Status moved = fs.rename_replacing(temp, target); !moved) {
     (void)fs.remove_file(temp);

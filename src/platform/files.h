@@ -26,8 +26,6 @@ class FileSystem {
   virtual Status create_directories(const Path& path) = 0;
   // Creates a file that must not exist yet, writes all bytes and flushes them to disk.
   virtual Status write_new_file(const Path& path, std::string_view bytes) = 0;
-  // Gives a file the permission bits of a program: rwxr-xr-x.
-  virtual Status set_executable(const Path& path) = 0;
   // Renames `from` to `to`, atomically replacing an existing `to`.
   virtual Status rename_replacing(const Path& from, const Path& to) = 0;
   // Removes a file; a missing file is an error.

@@ -166,7 +166,7 @@ Result<AppContext> build_app_context_from(const ConfigSources& sources,
   if (!version) {
     return error("configuration: version is not a semantic version: " + config.version);
   }
-  if (!parse_http_url(config.dev_url)) {
+  if (!parse_web_url(config.dev_url)) {
     return error("configuration: development page address is not a URL: " + config.dev_url);
   }
   auto service_origin = url_origin(sources.service_base_url);

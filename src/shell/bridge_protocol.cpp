@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "shell/text_replace.h"
+
 namespace orlu::shell {
 namespace {
 
@@ -69,13 +71,6 @@ constexpr std::string_view kScriptTemplate = R"js((() => {
 })();
 )js";
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-}
-
 }  // namespace
 
 Result<BridgeCall> parse_bridge_message(std::string_view message_json, std::string_view token) {
@@ -111,8 +106,12 @@ std::string to_json_text(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string reply_envelope(const Result<nlohmann::json>& answer) {
-  nlohmann::json envelope = nlohmann::json::object();
+std::string to_json_text(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string reply_envelope(const Result<nlohmann::ordered_json>& answer) {
+  nlohmann::ordered_json envelope = nlohmann::ordered_json::object();
   envelope["ok"] = answer.ok();
   if (answer.ok()) {
     envelope["value"] = answer.value();

@@ -23,11 +23,13 @@ struct BridgeCall {
 // is missing or differs, and "call refused: malformed message" when the shape is wrong.
 Result<BridgeCall> parse_bridge_message(std::string_view message_json, std::string_view token);
 
-// {"ok":true,"value":...} or {"ok":false,"error":"..."}; invalid UTF-8 in texts is replaced.
-std::string reply_envelope(const Result<nlohmann::json>& answer);
+// {"ok":true,"value":...} or {"ok":false,"error":"..."}, the value's members in their order;
+// invalid UTF-8 in texts is replaced.
+std::string reply_envelope(const Result<nlohmann::ordered_json>& answer);
 
 // JSON text of `value`, replacing invalid UTF-8 so that a stray byte never throws.
 std::string to_json_text(const nlohmann::json& value);
+std::string to_json_text(const nlohmann::ordered_json& value);
 
 // The script run at document start in the top frame of our own page. `token` must consist of
 // hex digits and hyphens.

@@ -4,6 +4,13 @@
 
 namespace orlu::shell {
 
+CommandAnswer to_command_answer(Result<nlohmann::json> answer) {
+  if (!answer) {
+    return Error{answer.error()};
+  }
+  return nlohmann::ordered_json(std::move(answer).value());
+}
+
 struct Responder::Call {
   explicit Call(Deliver deliver_to) : deliver(std::move(deliver_to)) {}
   ~Call() {
@@ -17,7 +24,7 @@ struct Responder::Call {
 
 Responder::Responder(Deliver deliver) : call_(std::make_shared<Call>(std::move(deliver))) {}
 
-void Responder::resolve(nlohmann::json value) const {
+void Responder::resolve(nlohmann::ordered_json value) const {
   answer(std::move(value));
 }
 
@@ -25,7 +32,7 @@ void Responder::reject(std::string text) const {
   answer(Error{std::move(text)});
 }
 
-void Responder::answer(Result<nlohmann::json> result) const {
+void Responder::answer(CommandAnswer result) const {
   if (!call_->done.exchange(true)) {
     call_->deliver(std::move(result));
   }

@@ -15,18 +15,25 @@
 
 namespace orlu::shell {
 
+// A command's answer as it reaches the page. The value is ordered JSON, so a record keeps the
+// member order it is written in ({"status":...,"revision":...}) all the way to the page.
+using CommandAnswer = Result<nlohmann::ordered_json>;
+
+// The answer of a service that builds plain JSON values (whose keys are then sorted).
+CommandAnswer to_command_answer(Result<nlohmann::json> answer);
+
 // The one answer of one call. Copies share the call: the first answer wins and later ones
 // are ignored; when the last copy goes away unanswered, the call fails with
 // "command ended without an answer". Safe from any thread; the answer itself is carried to
 // the page on the UI thread by the delivery function.
 class Responder {
  public:
-  using Deliver = std::function<void(Result<nlohmann::json>)>;
+  using Deliver = std::function<void(CommandAnswer)>;
   explicit Responder(Deliver deliver);
 
-  void resolve(nlohmann::json value) const;
+  void resolve(nlohmann::ordered_json value) const;
   void reject(std::string text) const;
-  void answer(Result<nlohmann::json> result) const;
+  void answer(CommandAnswer result) const;
   bool answered() const;
 
  private:
@@ -42,8 +49,7 @@ struct CommandContext {
 };
 
 // A command answered by its return value; runs on the UI thread.
-using SyncCommand =
-    std::function<Result<nlohmann::json>(const nlohmann::json& args, const CommandContext&)>;
+using SyncCommand = std::function<CommandAnswer(const nlohmann::json& args, const CommandContext&)>;
 // A command that answers later through the responder (from any thread).
 using AsyncCommand = std::function<void(const nlohmann::json& args, const CommandContext&,
                                         const Responder& responder)>;

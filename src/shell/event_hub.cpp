@@ -1,6 +1,15 @@
 #include "shell/event_hub.h"
 
+#include <algorithm>
+
 namespace orlu::shell {
+
+bool is_event_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/' || c == ':' || c == '_';
+  });
+}
 
 std::uint64_t EventHub::listen(std::string event) {
   const std::uint64_t id = next_id_++;

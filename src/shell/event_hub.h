@@ -10,6 +10,9 @@
 
 namespace orlu::shell {
 
+// Event names the page may listen for: letters, digits, '-', '/', ':' and '_', at least one.
+bool is_event_name(std::string_view name);
+
 class EventHub {
  public:
   // Returns the listener id the page passes back to unlisten.

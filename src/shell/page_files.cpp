@@ -114,6 +114,20 @@ std::string page_content_type(std::string_view path, std::string_view bytes) {
   return "application/octet-stream";
 }
 
+std::string page_content_security_policy(std::span<const std::string_view> script_hashes) {
+  // Each script by its hash (the page's script tags carry the same integrity), nothing else.
+  std::string scripts = script_hashes.empty() ? "script-src 'none'" : "script-src";
+  for (const std::string_view hash : script_hashes) {
+    scripts += ' ';
+    scripts += hash;
+  }
+  return "default-src 'none'; " + scripts +
+         "; style-src 'self' 'unsafe-inline'; img-src 'self' data:; font-src 'self'; "
+         "connect-src 'none'; media-src 'none'; object-src 'none'; frame-src 'none'; "
+         "child-src 'none'; worker-src 'none'; frame-ancestors 'none'; base-uri 'none'; "
+         "form-action 'none'";
+}
+
 Result<ServedFile> serve_page_file(const EmbeddedPageFiles& files, std::string_view request_path) {
   for (std::string& candidate : page_file_candidates(request_path)) {
     auto bytes = files.find(candidate);
@@ -122,7 +136,12 @@ Result<ServedFile> serve_page_file(const EmbeddedPageFiles& files, std::string_v
     }
     if (*bytes) {
       std::string content_type = page_content_type(candidate, **bytes);
-      return ServedFile{std::move(candidate), std::move(content_type), std::move(**bytes)};
+      return ServedFile{
+          std::move(candidate),
+          std::move(content_type),
+          std::move(**bytes),
+          {{"Content-Security-Policy", page_content_security_policy(files.script_hashes)},
+           {"X-Content-Type-Options", "nosniff"}}};
     }
   }
   return error("asset not found: " + std::string(request_path));

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/result.h"
@@ -36,12 +37,20 @@ struct EmbeddedPageFiles {
   Result<std::optional<std::string>> find(std::string_view path) const;
 };
 
-// A file as served: the bytes and their content type.
+// A file as served: the bytes, their content type and the other response headers.
 struct ServedFile {
   std::string path;  // the table path that was served
   std::string content_type;
   std::string bytes;
+  std::vector<std::pair<std::string, std::string>> headers;
 };
+
+// The Content-Security-Policy of our page: scripts only by the packer's script hashes (the
+// packer gives the script tags the matching integrity), none inline or from elsewhere, no
+// eval, no frames, no plugins, and
+// no connections of the page's own (it reaches the network only through the shell's commands);
+// styles and pictures only from our files (inline styles allowed).
+std::string page_content_security_policy(std::span<const std::string_view> script_hashes);
 
 // The table paths tried for a request path, in order: the path, the path + ".html", the
 // path + "/index.html", then "/index.html" (one trailing "/" removed and percent-decoding
@@ -51,7 +60,8 @@ std::vector<std::string> page_file_candidates(std::string_view request_path);
 // The content type for a served file, from its extension, else from its first bytes.
 std::string page_content_type(std::string_view path, std::string_view bytes);
 
-// Serves a request path from the table: the first candidate found, decompressed. Fails with
+// Serves a request path from the table: the first candidate found, decompressed, with the
+// page's Content-Security-Policy and "X-Content-Type-Options: nosniff". Fails with
 // "asset not found: " + path when none is found, or with the decoder's text.
 Result<ServedFile> serve_page_file(const EmbeddedPageFiles& files, std::string_view request_path);
 

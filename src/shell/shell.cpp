@@ -78,7 +78,12 @@ int Shell::run(const SetupHook& setup) {
         handle_message(*target, std::move(message), std::move(reply));
       }
     };
-    hooks.on_page_committed = [this, label] { listeners(label).clear(); };
+    hooks.on_page_committed = [this, label] {
+      listeners(label).clear();
+      for (const auto& hook : page_replaced_) {
+        hook(label);
+      }
+    };
     auto created = backend_->create_window(config, std::move(hooks));
     if (!created) {
       write_diagnostic_line("SHELL_SETUP_FAILED error=" + created.error());
@@ -125,6 +130,10 @@ Result<Window*> Shell::main_window() {
   return main;
 }
 
+void Shell::on_page_replaced(std::function<void(const std::string& label)> hook) {
+  page_replaced_.push_back(std::move(hook));
+}
+
 std::uint64_t Shell::listen(std::string_view label, std::string event) {
   return listeners(label).listen(std::move(event));
 }
@@ -146,7 +155,7 @@ void Shell::handle_message(Window& window, std::string message,
   // Every answer, refusals too, travels back through the dispatch queue, so answers keep the
   // order of the calls.
   const std::shared_ptr<Gate> gate = gate_;
-  Responder responder([gate, reply = std::move(reply)](Result<nlohmann::json> answer) {
+  Responder responder([gate, reply = std::move(reply)](CommandAnswer answer) {
     gate->dispatch([reply, text = reply_envelope(answer)] { reply(text); });
   });
   auto call = parse_bridge_message(message, token_);

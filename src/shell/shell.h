@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/app_context.h"
 #include "shell/command_registry.h"
@@ -61,6 +62,10 @@ class Shell final : public EventSink {
   // Main thread. The window "main"; fails with "main window unavailable".
   Result<Window*> main_window();
 
+  // Main thread, before run(): `hook` hears the label of each window whose page was replaced
+  // by a reload or a navigation (the old page and whatever it started are gone).
+  void on_page_replaced(std::function<void(const std::string& label)> hook);
+
   // Main thread: the event subscriptions of a window's page.
   std::uint64_t listen(std::string_view label, std::string event);
   void unlisten(std::string_view label, std::string_view event, std::uint64_t id);
@@ -78,6 +83,7 @@ class Shell final : public EventSink {
   std::unique_ptr<UiBackend> backend_;
   std::map<std::string, Window*, std::less<>> windows_;
   std::map<std::string, EventHub, std::less<>> hubs_;
+  std::vector<std::function<void(const std::string&)>> page_replaced_;
 };
 
 // Registers the shell's own commands the page uses (event listen/unlisten, app queries,

@@ -1,20 +1,11 @@
 // The shell's own commands that the page uses. Each is checked against the access table by
 // the command table before it runs.
-#include <algorithm>
-
 #include "shell/shell.h"
 
 namespace orlu::shell {
 namespace {
 
 using nlohmann::json;
-
-bool is_event_name(const std::string& name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '/' || c == ':' || c == '_';
-  });
-}
 
 Result<std::string> event_argument(const json& args) {
   const auto event = args.find("event");
@@ -48,7 +39,7 @@ Result<Window*> target_window(Shell& shell, const json& args, const CommandConte
 using WindowOperation = Status (Window::*)();
 
 SyncCommand window_command(Shell& shell, WindowOperation operation) {
-  return [&shell, operation](const json& args, const CommandContext& context) -> Result<json> {
+  return [&shell, operation](const json& args, const CommandContext& context) -> CommandAnswer {
     auto target = target_window(shell, args, context);
     if (!target) {
       return Error{target.error()};
@@ -57,13 +48,13 @@ SyncCommand window_command(Shell& shell, WindowOperation operation) {
     if (!status) {
       return Error{status.error()};
     }
-    return json(nullptr);
+    return nlohmann::ordered_json(nullptr);
   };
 }
 
 SyncCommand constant_text(std::string text) {
-  return [text = std::move(text)](const json&, const CommandContext&) -> Result<json> {
-    return json(text);
+  return [text = std::move(text)](const json&, const CommandContext&) -> CommandAnswer {
+    return nlohmann::ordered_json(text);
   };
 }
 
@@ -73,23 +64,24 @@ void add_shell_commands(Shell& shell) {
   CommandRegistry& commands = shell.commands();
   const AppContext& context = shell.context();
   // Listeners are kept per calling window; the page's handler number stays on its side.
-  commands.add("plugin:event|listen",
-               [&shell](const json& args, const CommandContext& call) -> Result<json> {
-                 auto event = event_argument(args);
-                 if (!event) {
-                   return Error{event.error()};
-                 }
-                 return json(shell.listen(call.origin.window_label, std::move(*event)));
-               });
+  commands.add(
+      "plugin:event|listen",
+      [&shell](const json& args, const CommandContext& call) -> CommandAnswer {
+        auto event = event_argument(args);
+        if (!event) {
+          return Error{event.error()};
+        }
+        return nlohmann::ordered_json(shell.listen(call.origin.window_label, std::move(*event)));
+      });
   commands.add("plugin:event|unlisten",
-               [&shell](const json& args, const CommandContext& call) -> Result<json> {
+               [&shell](const json& args, const CommandContext& call) -> CommandAnswer {
                  auto event = event_argument(args);
                  const auto id = args.find("eventId");
                  if (!event || id == args.end() || !id->is_number_unsigned()) {
                    return error("invalid arguments: event and eventId are required");
                  }
                  shell.unlisten(call.origin.window_label, *event, id->get<std::uint64_t>());
-                 return json(nullptr);
+                 return nlohmann::ordered_json(nullptr);
                });
   commands.add("plugin:app|name", constant_text(context.package.name));
   commands.add("plugin:app|version", constant_text(context.config.version));

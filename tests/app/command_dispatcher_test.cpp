@@ -30,12 +30,13 @@ struct DispatchWorld {
     context.notes = &notes;
     context.installation_id = &installation_id;
     context.store_context = &store_context;
-    context.open_link = [this](std::string_view url) -> Status {
+    context.open_link = [this](std::string_view url, std::function<void(Status)> done) {
       opened.emplace_back(url);
-      if (browser_fails) {
-        return error("spawn failed");
+      if (browser_answers_later) {
+        pending_open = std::move(done);
+        return;
       }
-      return {};
+      done(browser_fails ? Status(error("xdg-open exited with status 4")) : Status());
     };
   }
   std::optional<CommandReply> call(std::string_view name, const json& args) {
@@ -67,6 +68,8 @@ struct DispatchWorld {
   CommandContext context;
   std::vector<std::string> opened;
   bool browser_fails = false;
+  bool browser_answers_later = false;
+  std::function<void(Status)> pending_open;
 };
 
 TEST(CommandDispatcher, KnowsTheNineteenNamesInOrder) {
@@ -273,6 +276,30 @@ TEST(CommandDispatcher, OpenProductLinkOpensOnlyTheChannelLink) {
   failing.browser_fails = true;
   EXPECT_EQ(failing.failure("open_product_link", {{"url", link}}),
             "failed to open default browser");
+}
+
+// The browser helper's exit decides the answer, and the main thread does not wait for it.
+TEST(CommandDispatcher, OpenProductLinkAnswersWhenTheHelperHasEnded) {
+  const std::string link(config::kProductChannelLink);
+  for (const bool helper_fails : {false, true}) {
+    DispatchWorld world;
+    world.browser_answers_later = true;
+    const json args = {{"url", link}};
+    std::vector<CommandReply> answers;
+    ASSERT_TRUE(dispatch_command(world.context, "open_product_link", CommandArguments{&args},
+                                 [&answers](CommandReply reply) { answers.push_back(reply); }));
+    EXPECT_TRUE(answers.empty());
+    ASSERT_TRUE(world.pending_open);
+    world.pending_open(helper_fails ? Status(error("xdg-open exited with status 3")) : Status());
+    ASSERT_EQ(answers.size(), 1u);
+    if (helper_fails) {
+      ASSERT_FALSE(answers[0].ok());
+      EXPECT_EQ(answers[0].error(), "failed to open default browser");
+    } else {
+      ASSERT_TRUE(answers[0].ok());
+      EXPECT_TRUE(answers[0]->is_null());
+    }
+  }
 }
 
 TEST(CommandDispatcher, OverlayStateUpdateReachesTheStoreAndTheController) {

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "../console_status/console_log_fake_system.h"
+#include "../native_overlay/fixture_support.h"
 #include "app/command_dispatcher.h"
 #include "app/shell_command_table.h"
 #include "platform/tcp.h"
+#include "shell/bridge_protocol.h"
 #include "testing/temp_dir.h"
 
 namespace orlu::app {
@@ -229,7 +231,7 @@ TEST(CommandWiring, ShellTableAnswersEveryDispatcherName) {
   for (const Case& c : cases) {
     std::string answer = "<none>";
     registry.dispatch(c.name, c.args, shell::CallOrigin{"main", shell::ExecutionContext::local},
-                      shell::Responder([&answer](Result<json> result) {
+                      shell::Responder([&answer](shell::CommandAnswer result) {
                         answer = result ? "ok " + result->dump() : "error " + result.error();
                       }));
     file_worker.run_all();
@@ -256,21 +258,52 @@ TEST(CommandWiring, CommandsThatTouchFilesAnswerFromTheFileWorkerNotTheMainThrea
   };
   for (const auto& [name, args] : file_commands) {
     SCOPED_TRACE(name);
-    std::optional<Result<json>> answer;
-    registry.dispatch(name, args, shell::CallOrigin{"main", shell::ExecutionContext::local},
-                      shell::Responder([&answer](Result<json> result) { answer = result; }));
+    std::optional<shell::CommandAnswer> answer;
+    registry.dispatch(
+        name, args, shell::CallOrigin{"main", shell::ExecutionContext::local},
+        shell::Responder([&answer](shell::CommandAnswer result) { answer = result; }));
     EXPECT_FALSE(answer.has_value()) << "answered on the calling thread";
     EXPECT_EQ(file_worker.run_all(), 1u);
     ASSERT_TRUE(answer.has_value());
     EXPECT_TRUE(answer->ok()) << answer->error();
   }
   // Commands that only read memory still answer at once.
-  std::optional<Result<json>> snapshot;
-  registry.dispatch("get_console_status_snapshot", json::object(),
-                    shell::CallOrigin{"main", shell::ExecutionContext::local},
-                    shell::Responder([&snapshot](Result<json> result) { snapshot = result; }));
+  std::optional<shell::CommandAnswer> snapshot;
+  registry.dispatch(
+      "get_console_status_snapshot", json::object(),
+      shell::CallOrigin{"main", shell::ExecutionContext::local},
+      shell::Responder([&snapshot](shell::CommandAnswer result) { snapshot = result; }));
   EXPECT_TRUE(snapshot.has_value());
   EXPECT_EQ(file_worker.run_all(), 0u);
+}
+
+// What reaches the page: the envelope text the shell sends, records in their member order.
+TEST(CommandWiring, PageReceivesRecordsInTheirMemberOrder) {
+  RealWorld world;
+  const shell::AccessTable access;
+  shell::CommandRegistry registry(access);
+  HeldTasks file_worker;
+  add_dispatcher_commands(registry, world.context, file_worker);
+  const auto page_text = [&registry](const std::string& name, const json& args) {
+    std::string text = "<none>";
+    registry.dispatch(name, args, shell::CallOrigin{"main", shell::ExecutionContext::local},
+                      shell::Responder([&text](shell::CommandAnswer answer) {
+                        text = shell::reply_envelope(answer);
+                      }));
+    return text;
+  };
+
+  ASSERT_TRUE(local_gsi::start_gsi_receiver(world.receiver).ok());
+  ASSERT_EQ(world.post(R"({"provider":{"name":"Dota 2"}})"), "HTTP/1.1 204 No Content");
+  const std::string snapshot = page_text("get_local_gsi_snapshot", json::object());
+  EXPECT_EQ(snapshot.rfind(R"({"ok":true,"value":{"received_at_ms":)", 0), 0u) << snapshot;
+  EXPECT_NE(snapshot.find(R"(,"payload":{"provider":{"name":"Dota 2"}}}})"), std::string::npos)
+      << snapshot;
+
+  json state = native_overlay::testing::idle_state();
+  state["revision"] = 4;
+  EXPECT_EQ(page_text("update_native_overlay_state", {{"snapshot", state}}),
+            R"({"ok":true,"value":{"status":"applied","revision":4}})");
 }
 
 }  // namespace

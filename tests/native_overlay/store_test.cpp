@@ -33,14 +33,15 @@ json with_revision(json state, std::uint64_t revision) {
 }
 
 std::string answer(const Result<OverlayStateReply>& reply) {
-  return reply ? write_overlay_state_reply(*reply) : "error: " + reply.error();
+  return reply ? overlay_state_reply_json(*reply).dump() : "error: " + reply.error();
 }
 
 TEST(NativeOverlayStore, ReplyIsWrittenWithStatusFirst) {
-  EXPECT_EQ(write_overlay_state_reply({OverlayStateReplyStatus::kApplied, 7}),
+  EXPECT_EQ(overlay_state_reply_json({OverlayStateReplyStatus::kApplied, 7}).dump(),
             R"({"status":"applied","revision":7})");
-  EXPECT_EQ(write_overlay_state_reply({OverlayStateReplyStatus::kStale, 18446744073709551615u}),
-            R"({"status":"stale","revision":18446744073709551615})");
+  EXPECT_EQ(
+      overlay_state_reply_json({OverlayStateReplyStatus::kStale, 18446744073709551615u}).dump(),
+      R"({"status":"stale","revision":18446744073709551615})");
   EXPECT_EQ(overlay_state_reply_json({OverlayStateReplyStatus::kStale, 3}).begin().key(), "status");
 }
 

@@ -119,29 +119,5 @@ TEST(Files, ReadRefusesPipesDevicesAndFoldersWithoutBlocking) {
   ::close(writer_side);
 }
 
-TEST(ExecutableInstall, WritesAProgramOrLeavesTheOldOneAndNoTemporaryFile) {
-  for (const bool failing : {false, true}) {
-    SCOPED_TRACE(failing ? "making it a program fails" : "success");
-    orlu::testing::TempDir dir;
-    const Path target = dir.path() / "orlu";
-    std::ofstream(target, std::ios::binary) << "old";
-    FaultyFileSystem files;
-    if (failing)
-      files.failing = {FileOp::set_executable};
-    const Status status = replace_executable_atomically(files, target, "new program");
-    EXPECT_EQ(status.ok(), !failing);
-    EXPECT_EQ(*real_file_system().read_file(target, 100), failing ? "old" : "new program");
-    EXPECT_EQ(entries_in(dir.path()), 1u);
-    if (!failing) {
-      EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
-                std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                    std::filesystem::perms::others_exec);
-    } else {
-      EXPECT_EQ(status.error(), "cannot write the new program: injected failure");
-    }
-  }
-}
-
 }  // namespace
 }  // namespace orlu::platform

@@ -144,10 +144,9 @@ TEST(AccessTable, HttpCommandsCarryFiveEqualScopesOnTheServiceHost) {
 TEST(AccessTable, ProgramCommandsBypassTheTableAndShellCommandsDoNot) {
   CommandRegistry registry(compiled_in_table());
   int runs = 0;
-  const auto counting = [&runs](const nlohmann::json&,
-                                const CommandContext&) -> Result<nlohmann::json> {
+  const auto counting = [&runs](const nlohmann::json&, const CommandContext&) -> CommandAnswer {
     ++runs;
-    return nlohmann::json("ran");
+    return nlohmann::ordered_json("ran");
   };
   registry.add("save_player_note", counting);
   registry.add("plugin:window|show", counting);
@@ -172,9 +171,9 @@ TEST(AccessTable, ProgramCommandsBypassTheTableAndShellCommandsDoNot) {
   };
   for (const auto& c : cases) {
     runs = 0;
-    std::optional<Result<nlohmann::json>> answer;
+    std::optional<CommandAnswer> answer;
     registry.dispatch(c.name, nlohmann::json::object(), c.origin,
-                      Responder([&answer](Result<nlohmann::json> result) { answer = result; }));
+                      Responder([&answer](CommandAnswer result) { answer = result; }));
     ASSERT_TRUE(answer.has_value()) << c.name;
     EXPECT_EQ(runs, c.ran ? 1 : 0) << c.name;
     EXPECT_EQ(answer->ok(), c.ran) << c.name;
@@ -210,7 +209,7 @@ TEST(AccessTable, HttpScopeAllowsOnlyTheServiceHostOverItsScheme) {
   for (const auto& c : cases) {
     EXPECT_EQ(url_in_scope(scope, c.url), c.allowed) << c.url;
   }
-  const Status refused = check_url_scope(scope, "https://evil.test/x");
+  const auto refused = check_url_in_scope(scope, "https://evil.test/x");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "url not allowed on the configured scope: https://evil.test/x");
 

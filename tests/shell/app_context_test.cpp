@@ -45,6 +45,7 @@ TEST(AppContext, CarriesPackageInformationAndUpdaterSettings) {
   const AppContext context = built_context();
   EXPECT_EQ(context.config.product_name, "ORLU");
   EXPECT_EQ(context.config.version, "1.0.6");
+  EXPECT_EQ(context.config.identifier, "app.vozodidi.companion");
   EXPECT_EQ(context.package.name, "ORLU");
   EXPECT_EQ(context.package.description, "orlu companion for Roravavu Davar");
   EXPECT_EQ(context.package.package_name, "dota-vorn-companion");

@@ -130,6 +130,24 @@ constexpr const char* kPageScenario = R"js(
   out.event = await got;
   out.raw = await window.webkit.messageHandlers.orlu.postMessage(
       { id: 99, cmd: 'echo_for_test', args: {} });
+  // The page's policy: its own bundle runs; inline and foreign scripts, eval, frames and the
+  // page's own connections are refused.
+  out.rendered = document.getElementById('app').childElementCount > 0;
+  const violations = [];
+  document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
+  window.__inlineRan = false;
+  const inline = document.createElement('script');
+  inline.textContent = 'window.__inlineRan = true;';
+  document.head.appendChild(inline);
+  out.inlineRan = window.__inlineRan;
+  try { out.eval = window.eval('1 + 1'); } catch (e) { out.eval = 'refused'; }
+  try { await fetch('orlu://localhost/index.html'); out.fetch = 'fetched'; }
+  catch (e) { out.fetch = 'refused'; }
+  const frame = document.createElement('iframe');
+  frame.src = 'https://example.com/';
+  document.body.appendChild(frame);
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  out.violations = violations;
   return out;
 )js";
 
@@ -157,13 +175,13 @@ TEST_F(GtkShellTest, ThePageCallsCommandsHearsEventsAndCannotLeaveOrBeReplaced) 
   int echo_runs = 0;
   std::thread emitter;
   shell.commands().add("echo_for_test",
-                       [&](const json& args, const CommandContext&) -> Result<json> {
+                       [&](const json& args, const CommandContext&) -> CommandAnswer {
                          ++echo_runs;
-                         return args;
+                         return nlohmann::ordered_json(args);
                        });
-  shell.commands().add("emit_for_test", [&](const json&, const CommandContext&) -> Result<json> {
+  shell.commands().add("emit_for_test", [&](const json&, const CommandContext&) -> CommandAnswer {
     emitter = std::thread([&] { shell.emit("test-event", {{"n", 42}, {"text", "привет"}}); });
-    return json(nullptr);
+    return nlohmann::ordered_json(nullptr);
   });
 
   Scenario scenario(shell);
@@ -200,23 +218,17 @@ TEST_F(GtkShellTest, ThePageCallsCommandsHearsEventsAndCannotLeaveOrBeReplaced) 
                         });
   });
   scenario.add([&] {
-    // A dropped file makes the view open its file:// address; a foreign frame is asked for by
-    // the page itself. Both are refused, and the refusals move the scenario on.
+    // A dropped file makes the view open its file:// address: refused, and the refusal moves
+    // the scenario on. (A foreign frame never gets that far: the page's policy refuses it.)
     {
       const std::lock_guard lock(lines_mutex);
       on_line = [&](const std::string& line) {
-        if (line == "SHELL_NAVIGATION_REFUSED scheme=https") {
+        if (line == "SHELL_NAVIGATION_REFUSED scheme=file") {
           scenario.next();
         }
       };
     }
     webkit_web_view_load_uri(view, "file:///etc/hostname");
-    scenario.run_script(view, R"js(
-      const frame = document.createElement('iframe');
-      frame.src = 'https://example.com/';
-      document.body.appendChild(frame);
-      return 1;)js",
-                        [](json) {});
   });
   scenario.add([&] {
     scenario.run_script(view, R"js(
@@ -292,6 +304,13 @@ TEST_F(GtkShellTest, ThePageCallsCommandsHearsEventsAndCannotLeaveOrBeReplaced) 
   EXPECT_EQ(page["show"], "plugin:window|show not allowed");
   EXPECT_EQ(page["event"], (json{{"n", 42}, {"text", "привет"}}));
   EXPECT_EQ(page["raw"], (json{{"ok", false}, {"error", "call refused: wrong token"}}));
+  EXPECT_EQ(page["rendered"], true) << page.dump();
+  EXPECT_EQ(page["inlineRan"], false);
+  EXPECT_EQ(page["eval"], "refused");
+  EXPECT_EQ(page["fetch"], "refused");
+  const std::string violations = page["violations"].dump();
+  EXPECT_NE(violations.find("\"script-src"), std::string::npos) << violations;
+  EXPECT_NE(violations.find("\"frame-src"), std::string::npos) << violations;
 
   EXPECT_EQ(after_navigation, (json{"orlu://localhost/index.html", {{"after", true}}}));
   {

@@ -146,6 +146,25 @@ std::string read_file(const fs::path& path) {
 }
 
 // The table compiled into the program against the page folder it was packed from.
+TEST(PageFiles, ServeOurPageUnderAPolicyOfItsOwnScriptHashes) {
+  const std::string_view hashes[] = {"'sha256-AAAA'", "'sha256-BBBB'"};
+  const std::string policy = page_content_security_policy(hashes);
+  EXPECT_EQ(policy,
+            "default-src 'none'; script-src 'sha256-AAAA' 'sha256-BBBB'; style-src 'self' "
+            "'unsafe-inline'; img-src 'self' data:; font-src 'self'; connect-src 'none'; "
+            "media-src 'none'; object-src 'none'; frame-src 'none'; child-src 'none'; "
+            "worker-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+  EXPECT_NE(page_content_security_policy({}).find("script-src 'none';"), std::string::npos);
+
+  const EmbeddedPageFiles& table = embedded_page_files();
+  auto served = serve_page_file(table, "/");
+  ASSERT_TRUE(served.ok()) << served.error();
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(served->headers,
+            (Headers{{"Content-Security-Policy", page_content_security_policy(table.script_hashes)},
+                     {"X-Content-Type-Options", "nosniff"}}));
+}
+
 TEST(EmbeddedPageFiles, HoldEveryBuiltFileAsOneStreamWithWindowBits22) {
   const fs::path dist = ORLU_PAGE_DIST_DIR;
   std::set<std::string> on_disk;
@@ -157,13 +176,22 @@ TEST(EmbeddedPageFiles, HoldEveryBuiltFileAsOneStreamWithWindowBits22) {
     }
   }
   const EmbeddedPageFiles& table = embedded_page_files();
+  // The HTML files as the packer gives them: their script tags carry the scripts' integrity.
+  const auto repacked = page_packer::pack_folder(dist);
+  ASSERT_TRUE(repacked.ok()) << repacked.error();
   std::set<std::string> packed;
   for (const PageFile& file : table.files) {
     packed.insert(std::string(file.path));
     EXPECT_EQ(page_packer::declared_window_bits(file.brotli), 22) << file.path;
     const auto bytes = brotli_decompress(file.brotli);
     ASSERT_TRUE(bytes.ok()) << file.path;
-    EXPECT_EQ(*bytes, read_file(dist / std::string(file.path.substr(1)))) << file.path;
+    const std::string on_disk_bytes = read_file(dist / std::string(file.path.substr(1)));
+    if (file.path.ends_with(".html")) {
+      EXPECT_EQ(*bytes, page_packer::with_script_integrity(on_disk_bytes, file.path, *repacked))
+          << file.path;
+    } else {
+      EXPECT_EQ(*bytes, on_disk_bytes) << file.path;
+    }
   }
   EXPECT_EQ(packed, on_disk);
   EXPECT_TRUE(std::is_sorted(table.files.begin(), table.files.end(),

@@ -54,6 +54,30 @@ TEST(PagePacker, PacksEveryFileSortedAsOneRoundTrippingStream) {
   EXPECT_FALSE(pack_folder(dist.path() / "missing").ok());
 }
 
+TEST(PagePacker, GivesEachOwnScriptTagItsScriptsIntegrity) {
+  const std::vector<PackedFile> files{{"/assets/a.js", "x", ""}, {"/b.js", "y", ""}};
+  const std::string x = "integrity=\"sha256-LXEWQrcmsEQBYnyp+6wy9chTD7GQPMTbAiWHF5IaSIE=\"";
+  const std::string y = "integrity=\"sha256-ofzkNjhU/4iM/0uOeHXWAMJoI5BBKoz3mzfQsRFIsPo=\"";
+  const struct {
+    const char* html;
+    std::string packed;
+  } cases[] = {
+      {R"(<script type="module" crossorigin src="./assets/a.js"></script>)",
+       R"(<script type="module" crossorigin src="./assets/a.js" )" + x + "></script>"},
+      {"<script type=module src=/b.js></script><script src='assets/a.js'/>",
+       "<script type=module src=/b.js " + y + "></script><script src='assets/a.js' " + x + "/>"},
+      {R"(<script src="https://cdn.example/a.js"></script>)",
+       R"(<script src="https://cdn.example/a.js"></script>)"},
+      {R"(<script src="./missing.js"></script><script>inline()</script>)",
+       R"(<script src="./missing.js"></script><script>inline()</script>)"},
+      {R"(<script src="./assets/a.js" integrity="sha384-kept"></script>)",
+       R"(<script src="./assets/a.js" integrity="sha384-kept"></script>)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(with_script_integrity(c.html, "/index.html", files), c.packed) << c.html;
+  }
+}
+
 TEST(PagePacker, HashesScriptsAsQuotedBase64Sha256) {
   // SHA-256 of "abc", Base64.
   EXPECT_EQ(script_hash("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");

@@ -67,15 +67,15 @@ struct Replies {
 TEST(ShellBridge, AnswersCallsWithEnvelopesAndBareErrorTexts) {
   Harness h;
   int echo_runs = 0;
-  h.shell.commands().add("echo", [&](const json& args, const CommandContext&) -> Result<json> {
+  h.shell.commands().add("echo", [&](const json& args, const CommandContext&) -> CommandAnswer {
     ++echo_runs;
-    return args;
+    return nlohmann::ordered_json(args);
   });
   h.shell.commands().add(
       "save_player_note",
-      [](const json&, const CommandContext&) -> Result<json> { return error("invalid Dota ID"); });
-  h.shell.commands().add("throws", [](const json&, const CommandContext&) -> Result<json> {
-    return json::parse("{");
+      [](const json&, const CommandContext&) -> CommandAnswer { return error("invalid Dota ID"); });
+  h.shell.commands().add("throws", [](const json&, const CommandContext&) -> CommandAnswer {
+    return nlohmann::ordered_json(json::parse("{"));
   });
   const struct {
     std::string message;
@@ -133,8 +133,9 @@ TEST(ShellBridge, AnswersEveryCallOnceOnTheMainThreadInArrivalOrder) {
   });
   h.shell.commands().add_async("dropped",
                                [](const json&, const CommandContext&, const Responder&) {});
-  h.shell.commands().add(
-      "now", [](const json& args, const CommandContext&) -> Result<json> { return args["n"]; });
+  h.shell.commands().add("now", [](const json& args, const CommandContext&) -> CommandAnswer {
+    return nlohmann::ordered_json(args["n"]);
+  });
 
   Replies replies;
   h.run([&](FakeWindow& window) {
@@ -222,6 +223,17 @@ TEST(ShellEvents, ReachOnlyPagesThatListenAndStopOnUnlistenOrNewPage) {
   EXPECT_EQ(json::parse(replies.texts[3]), (json{{"ok", true}, {"value", nullptr}}));
 }
 
+TEST(ShellPages, TellsWhichWindowsPageWasReplaced) {
+  Harness h;
+  std::vector<std::string> replaced;
+  h.shell.on_page_replaced([&replaced](const std::string& label) { replaced.push_back(label); });
+  h.run([](FakeWindow& window) {
+    window.commit_new_page();
+    window.commit_new_page();
+  });
+  EXPECT_EQ(replaced, (std::vector<std::string>{"main", "main"}));
+}
+
 TEST(ShellEvents, SinkOutlivesTheShellSafely) {
   std::shared_ptr<EventSink> sink;
   {
@@ -241,6 +253,9 @@ TEST(ShellCommands, AnswerAppQueriesAndActOnTheCallingWindow) {
   } cases[] = {
       {"plugin:app|name", json::object(), {{"ok", true}, {"value", "ORLU"}}},
       {"plugin:app|version", json::object(), {{"ok", true}, {"value", "1.0.6"}}},
+      {"plugin:app|identifier",
+       json::object(),
+       {{"ok", true}, {"value", "app.vozodidi.companion"}}},
       {"plugin:app|shell_version", json::object(), {{"ok", true}, {"value", kShellVersion}}},
       {"plugin:window|minimize", {{"label", "main"}}, {{"ok", true}, {"value", nullptr}}},
       {"plugin:window|hide", json::object(), {{"ok", true}, {"value", nullptr}}},

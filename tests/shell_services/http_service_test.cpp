@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "shell/http/fetch_arguments.h"
+
 #include "shell_services/answer_box.h"
 #include "shell_services/fake_transport.h"
 #include "support/base64.h"
@@ -14,7 +20,7 @@ using testing::AnswerBox;
 using testing::FakeTransport;
 using testing::ScriptedAnswer;
 
-const UrlScope kScope{"api.orlu.example", 443};
+const UrlScope kScope = *scope_of_origin("https://api.orlu.example");
 
 json request(const std::string& url, const char* method = "GET") {
   return {{"method", method},
@@ -142,6 +148,126 @@ TEST(HttpService, PassesTransportFailuresOnAndFreesTheRequest) {
   AnswerBox again;
   service.fetch_send({{"rid", *rid}}, again.completion());
   EXPECT_FALSE(again.get().ok());
+}
+
+// Holds every exchange until released (or aborted) and counts how many run at once.
+class HoldingTransport final : public platform::HttpTransport {
+ public:
+  Status perform(const platform::HttpHop&, platform::HttpHopHandler& handler) override {
+    std::unique_lock lock(mutex_);
+    ++running_;
+    peak_ = std::max(peak_, running_);
+    changed_.notify_all();
+    // The handler's abort is polled, as the real transport does.
+    while (!released_ && !handler.aborted()) {
+      changed_.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    --running_;
+    const bool aborted = handler.aborted();
+    lock.unlock();
+    if (aborted) {
+      return error("aborted");
+    }
+    handler.on_head(platform::HttpHead{200, "", {}});
+    return {};
+  }
+  // A generous bound only so that a broken test ends instead of hanging.
+  void wait_until_running(int count) {
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(
+        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return running_ >= count; }));
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  int peak() {
+    std::lock_guard lock(mutex_);
+    return peak_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int running_ = 0;
+  int peak_ = 0;
+  bool released_ = false;
+};
+
+TEST(HttpService, RunsAtMostABoundedNumberOfExchangesAtOnce) {
+  HoldingTransport transport;
+  HttpService service(transport, kScope);
+  constexpr std::size_t kSends = kMaxHttpWorkers + 3;
+  std::vector<AnswerBox> sent(kSends);
+  for (AnswerBox& box : sent) {
+    auto rid = service.fetch(request("https://api.orlu.example/a"));
+    ASSERT_TRUE(rid.ok());
+    service.fetch_send({{"rid", *rid}}, box.completion());
+  }
+  transport.wait_until_running(static_cast<int>(kMaxHttpWorkers));
+  transport.release();
+  for (AnswerBox& box : sent) {
+    auto head = box.get();
+    ASSERT_TRUE(head.ok()) << head.error();
+    EXPECT_EQ((*head)["status"], 200);
+  }
+  EXPECT_EQ(transport.peak(), static_cast<int>(kMaxHttpWorkers));
+}
+
+// A reload or a navigation of a page ends the requests it made, waiting ones included.
+TEST(HttpService, EndsTheRequestsOfAReplacedPageOnly) {
+  HoldingTransport transport;
+  HttpService service(transport, kScope);
+  const UrlCheck check = [](std::string_view url) { return check_url_in_scope(kScope, url); };
+  std::vector<AnswerBox> old_page(kMaxHttpWorkers + 1);
+  for (AnswerBox& box : old_page) {
+    auto rid = service.fetch(request("https://api.orlu.example/a"), check, "main");
+    service.fetch_send({{"rid", *rid}}, box.completion());
+  }
+  auto unsent = service.fetch(request("https://api.orlu.example/b"), check, "main");
+  auto other = service.fetch(request("https://api.orlu.example/c"), check, "other");
+  ASSERT_TRUE(unsent.ok() && other.ok());
+  transport.wait_until_running(static_cast<int>(kMaxHttpWorkers));
+
+  service.cancel_page("main");
+  for (AnswerBox& box : old_page) {
+    auto answer = box.get();
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), "request cancelled");
+  }
+  EXPECT_EQ(service.open_ids(), 1u) << "only the other window's request is left";
+  AnswerBox gone;
+  service.fetch_send({{"rid", *unsent}}, gone.completion());
+  EXPECT_EQ(gone.get().error(), "no request with id " + std::to_string(unsent->get<int>()));
+
+  transport.release();
+  AnswerBox still;
+  service.fetch_send({{"rid", *other}}, still.completion());
+  EXPECT_TRUE(still.get().ok());
+}
+
+TEST(FetchArguments, DropsTheForbiddenRequestHeadersAsBrowsersDo) {
+  const json headers = json::parse(R"([
+    ["Host", "evil.example"], ["content-length", "5"], ["Transfer-Encoding", "chunked"],
+    ["Connection", "close"], ["Origin", "https://evil.example"], ["Cookie", "a=1"],
+    ["Referer", "https://evil.example/"], ["Keep-Alive", "1"], ["Upgrade", "h2c"],
+    ["TE", "trailers"], ["Trailer", "x"], ["Via", "x"], ["Date", "x"], ["Expect", "100-continue"],
+    ["Access-Control-Request-Method", "PUT"], ["Sec-Fetch-Mode", "cors"],
+    ["Proxy-Authorization", "x"], ["Accept-Encoding", "identity"],
+    ["X-HTTP-Method-Override", "trace"], ["X-Method-Override", "GET, CONNECT"],
+    ["Accept", "application/json"], ["X-Orlu-ID", "id"], ["X-HTTP-Method-Override", "PATCH"],
+    ["Content-Type", "application/json"]
+  ])");
+  auto hop = read_fetch_arguments({{"method", "POST"},
+                                   {"url", "https://api.orlu.example/a"},
+                                   {"headers", headers},
+                                   {"body", "{}"}});
+  ASSERT_TRUE(hop.ok()) << hop.error();
+  EXPECT_EQ(hop->headers, (platform::HttpHeaders{{"Accept", "application/json"},
+                                                 {"X-Orlu-ID", "id"},
+                                                 {"X-HTTP-Method-Override", "PATCH"},
+                                                 {"Content-Type", "application/json"}}));
 }
 
 }  // namespace

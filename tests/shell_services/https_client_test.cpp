@@ -25,7 +25,8 @@ class HttpsClient : public ::testing::Test {
     }
     transport_ = std::make_unique<platform::CurlHttpTransport>(
         platform::CurlTransportOptions{server_->ca_file().string()});
-    service_ = std::make_unique<HttpService>(*transport_, UrlScope{"127.0.0.1", server_->port()});
+    service_ = std::make_unique<HttpService>(
+        *transport_, *scope_of_origin("https://127.0.0.1:" + std::to_string(server_->port())));
   }
 
   std::string url(const std::string& path) const { return server_->url(path); }
@@ -128,7 +129,8 @@ TEST_F(HttpsClient, RefusesAddressesOutsideTheScope) {
 }
 
 TEST_F(HttpsClient, TreatsAnUpperCaseHostAsTheSameHost) {
-  HttpService by_name(*transport_, UrlScope{"localhost", server_->port()});
+  HttpService by_name(*transport_,
+                      *scope_of_origin("https://localhost:" + std::to_string(server_->port())));
   auto rid =
       by_name.fetch(request("https://LocalHost:" + std::to_string(server_->port()) + "/hello"));
   ASSERT_TRUE(rid.ok()) << rid.error();
@@ -205,7 +207,8 @@ TEST_F(HttpsClient, CancelRejectsAWaitingSendAndAWaitingRead) {
 
 TEST_F(HttpsClient, RefusesAServerItCannotVerify) {
   platform::CurlHttpTransport system_store(platform::CurlTransportOptions{});
-  HttpService strict(system_store, UrlScope{"127.0.0.1", server_->port()});
+  HttpService strict(system_store,
+                     *scope_of_origin("https://127.0.0.1:" + std::to_string(server_->port())));
   auto rid = strict.fetch(request(url("/hello")));
   AnswerBox sent;
   strict.fetch_send({{"rid", *rid}}, sent.completion());

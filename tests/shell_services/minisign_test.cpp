@@ -114,8 +114,14 @@ TEST_F(Minisign, ReadsThePublicKeyInEachFormAndNamesItsId) {
     ASSERT_TRUE(parsed.ok()) << form;
     EXPECT_EQ(parsed->key, key(maker_).key);
   }
-  // minisign names the id in the comment line of the key file.
-  EXPECT_NE(file.find(key_id_text(key(maker_).key_id)), std::string::npos) << file;
+  // Our id text always has 16 digits; minisign's comment line names the same number without
+  // leading zeros (this key's id begins with 0).
+  const std::string id = key_id_text(key(maker_).key_id);
+  EXPECT_EQ(id.size(), 16u);
+  EXPECT_EQ(id.front(), '0');
+  const std::string comment = file.substr(0, file.find('\n'));
+  const std::string named = comment.substr(comment.rfind(' ') + 1);
+  EXPECT_EQ(std::stoull(named, nullptr, 16), std::stoull(id, nullptr, 16)) << file;
 }
 
 TEST(MinisignFormat, RefusesMalformedKeysAndSignatures) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/http/redirecting_fetch.h"
+#include "shell/url_scope.h"
 #include "shell_services/fake_transport.h"
 
 namespace orlu::shell::http {
@@ -9,14 +10,14 @@ namespace {
 using testing::FakeTransport;
 using testing::ScriptedAnswer;
 
-const UrlScope kScope{"api.orlu.example", 443};
+const UrlScope kScope = *scope_of_origin("https://api.orlu.example");
 const UrlCheck kCheck = [](std::string_view url) { return check_url_in_scope(kScope, url); };
 
 struct Recorder final : FetchHandler {
   std::string url;
   int status = 0;
   std::string body;
-  bool on_head(const HttpsUrl& answered, platform::HttpHead head) override {
+  bool on_head(const WebUrl& answered, platform::HttpHead head) override {
     url = answered.text();
     status = head.status;
     return true;

@@ -21,7 +21,7 @@ class NoEvents final : public EventSink {
 
 class RefusingInstaller final : public updater::ExecutableInstaller {
  public:
-  Status install(std::string_view) override { return error("not in tests"); }
+  Result<std::unique_ptr<updater::PackageFile>> stage() override { return error("not in tests"); }
 };
 
 const AppContext& compiled_in_context() {
@@ -36,7 +36,7 @@ class ServiceCommands : public ::testing::Test {
     transport_ = transport.get();
     ShellServices::Parts parts;
     parts.transport = std::move(transport);
-    parts.service_scope = *http::scope_of_origin(config::kServiceBaseUrl);
+    parts.service_scope = *scope_of_origin(config::kServiceBaseUrl);
     parts.updater.endpoint = compiled_in_context().config.updater.endpoints.at(0);
     parts.updater.public_key = compiled_in_context().config.updater.pubkey;
     parts.updater.current_version = "1.0.6";
@@ -54,7 +54,10 @@ class ServiceCommands : public ::testing::Test {
     auto promise = std::make_shared<std::promise<Result<json>>>();
     auto future = promise->get_future();
     registry_.dispatch(name, args, CallOrigin{window, ExecutionContext::local},
-                       Responder([promise](Result<json> answer) { promise->set_value(answer); }));
+                       Responder([promise](CommandAnswer answer) {
+                         promise->set_value(answer ? Result<json>(json(*answer))
+                                                   : Result<json>(Error{answer.error()}));
+                       }));
     return future.get();
   }
 
@@ -93,6 +96,20 @@ TEST_F(ServiceCommands, FetchIsCheckedAgainstTheGrantScopeAndTheServiceHost) {
   }
   EXPECT_FALSE(call("plugin:http|fetch", fetch_args(base + "/x"), "overlay").ok())
       << "only the main window is granted";
+}
+
+// A fetch belongs to the calling window's page: replacing that page ends it.
+TEST_F(ServiceCommands, AFetchEndsWithThePageOfItsWindow) {
+  const std::string base(config::kServiceBaseUrl);
+  auto rid = call("plugin:http|fetch", fetch_args(base + "/x"));
+  ASSERT_TRUE(rid.ok()) << rid.error();
+  services_->http().cancel_page("other");
+  EXPECT_EQ(services_->http().open_ids(), 1u);
+  services_->http().cancel_page("main");
+  EXPECT_EQ(services_->http().open_ids(), 0u);
+  auto gone = call("plugin:http|fetch_send", {{"rid", *rid}});
+  ASSERT_FALSE(gone.ok());
+  EXPECT_EQ(gone.error(), "no request with id " + rid->dump());
 }
 
 TEST_F(ServiceCommands, RestartIsGrantedAndExitIsNot) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "testing/temp_dir.h"
 
@@ -84,8 +85,17 @@ bool make_minisign_keys(const std::filesystem::path& folder, const std::string& 
                         MinisignKeys& keys) {
   keys.public_file = folder / (name + ".pub");
   keys.secret_file = folder / (name + ".key");
-  return run_command("minisign -G -W -p " + shell_quote(keys.public_file.string()) + " -s " +
-                     shell_quote(keys.secret_file.string()) + " >/dev/null 2>&1");
+  std::error_code failure;
+  for (const auto& [from, to] :
+       {std::pair{kFixtures / "minisign" / (name + ".pub"), keys.public_file},
+        std::pair{kFixtures / "minisign" / (name + ".key"), keys.secret_file}}) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
+                               failure);
+    if (failure) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string minisign_sign(const MinisignKeys& keys, const std::filesystem::path& file,

@@ -20,7 +20,9 @@ std::string shell_quote(const std::string& text);
 std::string read_text_file(const std::filesystem::path& path);
 void write_text_file(const std::filesystem::path& path, const std::string& text);
 
-// A key pair made by Debian's minisign in `folder` (no password): folder/name.pub and .key.
+// A fixed key pair of minisign's own format (no password), copied into `folder` as name.pub
+// and name.key; "maker" and "other" exist. Fixed keys keep every run alike: the maker's key id
+// begins with a 0 digit, which minisign leaves out of its comment line.
 struct MinisignKeys {
   std::filesystem::path public_file;
   std::filesystem::path secret_file;

@@ -4,12 +4,16 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <mutex>
 
 #include "platform/net/curl_http_transport.h"
 #include "shell/updater/process_commands.h"
 #include "shell/updater/updater_service.h"
 #include "shell_services/answer_box.h"
+#include "shell_services/fake_transport.h"
 #include "shell_services/test_tools.h"
 #include "support/base64.h"
 #include "testing/temp_dir.h"
@@ -260,6 +264,99 @@ TEST_F(Updater, AClosedOfferCannotBeInstalled) {
   auto outcome = install(*service, *offer);
   ASSERT_FALSE(outcome.ok());
   expect_nothing_installed();
+}
+
+// Each reading of the time is 10 ms later than the one before.
+class TickingClock final : public platform::Clock {
+ public:
+  std::int64_t unix_millis() const override { return 0; }
+  std::chrono::steady_clock::time_point steady_now() const override {
+    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(10 * ++ticks_));
+  }
+
+ private:
+  mutable std::atomic<std::int64_t> ticks_{0};
+};
+
+// The package streams into a file beside the program (not into memory), is verified from
+// there, and its progress comes at most every 100 ms of the clock, not per network piece.
+TEST(UpdaterDownload, StreamsToTheFileBesideTheProgramWithPacedProgress) {
+  if (!testing::tool_available("minisign")) {
+    GTEST_SKIP() << "minisign is not installed";
+  }
+  testing::TempDir keys;
+  testing::TempDir folder;
+  MinisignKeys maker;
+  ASSERT_TRUE(testing::make_minisign_keys(keys.path(), "maker", maker));
+  const std::string package =
+      "\x7f"
+      "ELF orlu 1.0.7 " +
+      std::string(1 << 20, 'p');
+  testing::write_text_file(keys.path() / "package", package);
+  const std::string signature =
+      testing::minisign_sign(maker, keys.path() / "package", "timestamp:1 file:orlu", false);
+  ASSERT_FALSE(signature.empty());
+  const std::filesystem::path program = folder.path() / "orlu";
+  testing::write_text_file(program, kOldProgram);
+
+  testing::FakeTransport transport;
+  const std::string endpoint = "https://updates.example/u/{{target}}/{{arch}}/{{current_version}}";
+  const json answer = {{"version", "1.0.7"},
+                       {"url", "https://updates.example/pkg"},
+                       {"signature", base64_encode(signature)}};
+  transport.answer(fill_update_endpoint(endpoint, kUpdateTarget, update_architecture(), "1.0.6"),
+                   testing::ScriptedAnswer{200, {}, answer.dump(), ""});
+  constexpr std::size_t kPiece = 4096;
+  transport.answer(
+      "https://updates.example/pkg",
+      testing::ScriptedAnswer{
+          200, {{"content-length", std::to_string(package.size())}}, package, "", kPiece});
+  std::vector<std::uintmax_t> staged_sizes;
+  const std::filesystem::path staged =
+      folder.path() / (".orlu.update-" + std::to_string(::getpid()));
+  transport.before_each_piece([&](std::size_t delivered) {
+    std::error_code missing;
+    if (delivered > 0 && std::filesystem::file_size(staged, missing) == delivered) {
+      staged_sizes.push_back(delivered);
+    }
+  });
+
+  UpdaterSettings settings;
+  settings.endpoint = endpoint;
+  settings.public_key = base64_encode(maker.public_key_file_text());
+  settings.current_version = "1.0.6";
+  ExecutableFileInstaller installer(program);
+  RecordingSink sink;
+  TickingClock clock;
+  UpdaterService service(transport, settings, installer, sink, clock);
+  AnswerBox checked;
+  service.check({{"timeoutMs", nullptr}}, checked.completion());
+  auto offer = checked.get();
+  ASSERT_TRUE(offer.ok() && offer->is_object()) << (offer.ok() ? offer->dump() : offer.error());
+  AnswerBox installed;
+  service.download_and_install({{"rid", (*offer)["rid"]}, {"onEvent", "p"}, {"timeoutMs", nullptr}},
+                               installed.completion());
+  auto done = installed.get();
+  ASSERT_TRUE(done.ok()) << done.error();
+  EXPECT_EQ(testing::read_text_file(program), package);
+  EXPECT_FALSE(std::filesystem::exists(staged));
+
+  const std::size_t pieces = (package.size() + kPiece - 1) / kPiece;
+  EXPECT_EQ(staged_sizes.size(), pieces - 1) << "every piece was on disk before the next came";
+  const auto events = sink.events();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front().second["event"], "Started");
+  EXPECT_EQ(events.back().second["event"], "Finished");
+  std::size_t downloaded = 0;
+  for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+    ASSERT_EQ(events[i].second["event"], "Progress");
+    downloaded += events[i].second["data"]["chunkLength"].get<std::size_t>();
+  }
+  EXPECT_EQ(downloaded, package.size());
+  // One reading of the clock per piece, 10 ms each: at most one event per 100 ms, plus the rest.
+  const std::size_t progress_events = events.size() - 2;
+  EXPECT_LE(progress_events, pieces * 10 / 100 + 1);
+  EXPECT_GE(progress_events, pieces * 10 / 100 - 1);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "shell/http/https_url.h"
+#include "shell/http/redirecting_fetch.h"
+#include "shell/url_scope.h"
 
 namespace orlu::shell::http {
 namespace {
 
-const UrlScope kScope{"api.orlu.example", 443};
+const UrlScope kScope = *scope_of_origin("https://api.orlu.example");
 
 TEST(UrlScope, AllowsHttpsOnTheServiceHostInTheFormThatIsSent) {
   struct Case {
@@ -65,20 +66,21 @@ TEST(UrlScope, RefusesEverythingElseWithTheExactText) {
 }
 
 TEST(UrlScope, ComesFromTheServiceOriginWithItsPort) {
+  // The host and the port of the origin, any path.
   auto plain = scope_of_origin("https://api.orlu.example");
   ASSERT_TRUE(plain.ok());
-  EXPECT_EQ(plain->host, "api.orlu.example");
-  EXPECT_EQ(plain->port, 443);
+  ASSERT_EQ(plain->allow.size(), 1u);
+  EXPECT_EQ(plain->allow[0].url, "https://api.orlu.example/**");
   auto local = scope_of_origin("https://127.0.0.1:8443/");
   ASSERT_TRUE(local.ok());
-  EXPECT_EQ(local->port, 8443);
+  EXPECT_EQ(local->allow.at(0).url, "https://127.0.0.1:8443/**");
   EXPECT_TRUE(check_url_in_scope(*local, "https://127.0.0.1:8443/x").ok());
   EXPECT_FALSE(check_url_in_scope(*local, "https://127.0.0.1/x").ok());
   EXPECT_FALSE(scope_of_origin("http://api.orlu.example").ok());
 }
 
 TEST(RedirectLocation, ResolvesAgainstTheAnsweringAddress) {
-  const HttpsUrl base{"api.orlu.example", 443, "/api/v1/players/7?x=1"};
+  const WebUrl base{"https", "api.orlu.example", 443, "/api/v1/players/7?x=1"};
   struct Case {
     const char* location;
     const char* resolved;

@@ -9,15 +9,7 @@
 
 namespace orlu::testing {
 
-enum class FileOp {
-  read,
-  create_directories,
-  write_new,
-  set_executable,
-  rename,
-  remove,
-  sync_directory
-};
+enum class FileOp { read, create_directories, write_new, rename, remove, sync_directory };
 
 class FaultyFileSystem : public platform::FileSystem {
  public:
@@ -44,11 +36,6 @@ class FaultyFileSystem : public platform::FileSystem {
       return error(failure_text);
     }
     return real().write_new_file(path, bytes);
-  }
-  Status set_executable(const platform::Path& path) override {
-    if (failing.count(FileOp::set_executable))
-      return error(failure_text);
-    return real().set_executable(path);
   }
   Status rename_replacing(const platform::Path& from, const platform::Path& to) override {
     ++renames;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "support/sha256.h"
@@ -112,6 +113,80 @@ std::string script_hash(std::string_view bytes) {
   return "'sha256-" + std::string(encoded) + "'";
 }
 
+namespace {
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The value of attribute `name` inside one tag's text, or nothing.
+std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
+  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    const bool starts_word = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' ||
+                                        tag[at - 1] == '\n' || tag[at - 1] == '\r');
+    std::size_t value = at + name.size();
+    if (!starts_word || value >= tag.size() || tag[value] != '=') {
+      continue;
+    }
+    ++value;
+    if (value < tag.size() && (tag[value] == '"' || tag[value] == '\'')) {
+      const std::size_t end = tag.find(tag[value], value + 1);
+      if (end == std::string_view::npos) {
+        return std::nullopt;
+      }
+      return tag.substr(value + 1, end - value - 1);
+    }
+    const std::size_t end = tag.find_first_of(" \t\r\n>", value);
+    return tag.substr(value, end == std::string_view::npos ? std::string_view::npos : end - value);
+  }
+  return std::nullopt;
+}
+
+// The table path a page-relative or absolute src names ("./assets/a.js" from "/index.html").
+std::string table_path(std::string_view html_path, std::string_view src) {
+  if (src.substr(0, 1) == "/") {
+    return std::string(src);
+  }
+  const std::string_view folder = html_path.substr(0, html_path.rfind('/') + 1);
+  while (src.substr(0, 2) == "./") {
+    src.remove_prefix(2);
+  }
+  return std::string(folder) + std::string(src);
+}
+
+}  // namespace
+
+std::string with_script_integrity(std::string_view html, std::string_view html_path,
+                                  const std::vector<PackedFile>& files) {
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t open = html.find("<script"); open != std::string_view::npos;
+       open = html.find("<script", open + 1)) {
+    const std::size_t close = html.find('>', open);
+    if (close == std::string_view::npos) {
+      break;
+    }
+    const std::string_view tag = html.substr(open, close - open);
+    const auto src = attribute(tag, "src");
+    if (!src || attribute(tag, "integrity")) {
+      continue;
+    }
+    const std::string path = table_path(html_path, *src);
+    const auto script = std::find_if(files.begin(), files.end(),
+                                     [&](const PackedFile& file) { return file.path == path; });
+    if (script == files.end() || src->find("//") != std::string_view::npos) {
+      continue;
+    }
+    const std::string hash = script_hash(script->original);  // "'sha256-...'"
+    const std::size_t insert_at = tag.back() == '/' ? close - 1 : close;
+    out.append(html.substr(copied, insert_at - copied));
+    out += " integrity=\"" + hash.substr(1, hash.size() - 2) + "\"";
+    copied = insert_at;
+  }
+  out.append(html.substr(copied));
+  return out;
+}
+
 Result<std::vector<PackedFile>> pack_folder(const fs::path& folder) {
   std::error_code failure;
   if (!fs::is_directory(folder, failure)) {
@@ -130,10 +205,6 @@ Result<std::vector<PackedFile>> pack_folder(const fs::path& folder) {
     PackedFile file;
     file.path = fs::relative(it->path(), folder).generic_string();
     file.path.insert(file.path.begin(), '/');
-    file.brotli = compress(*bytes);
-    if (file.brotli.empty()) {
-      return error("cannot compress " + file.path);
-    }
     file.original = std::move(*bytes);
     files.push_back(std::move(file));
   }
@@ -142,6 +213,17 @@ Result<std::vector<PackedFile>> pack_folder(const fs::path& folder) {
   }
   std::sort(files.begin(), files.end(),
             [](const PackedFile& a, const PackedFile& b) { return a.path < b.path; });
+  for (PackedFile& file : files) {
+    if (ends_with(file.path, ".html")) {
+      file.original = with_script_integrity(file.original, file.path, files);
+    }
+  }
+  for (PackedFile& file : files) {
+    file.brotli = compress(file.original);
+    if (file.brotli.empty()) {
+      return error("cannot compress " + file.path);
+    }
+  }
   return files;
 }
 
@@ -178,7 +260,7 @@ GeneratedTable generate_table(const std::vector<PackedFile>& files, const Icon& 
             << file.brotli.size() << "}},\n";
     table.blob += file.brotli;
     const std::string_view path = file.path;
-    if (path.size() > 3 && path.substr(path.size() - 3) == ".js") {
+    if (ends_with(path, ".js")) {
       hashes << "    " << literal(script_hash(file.original)) << ",\n";
     }
   }

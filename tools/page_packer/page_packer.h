@@ -37,7 +37,15 @@ int declared_window_bits(std::string_view stream);
 // "'sha256-" + standard padded Base64 of the SHA-256 of `bytes` + "'".
 std::string script_hash(std::string_view bytes);
 
-// Every regular file under `folder`, sorted by path, each compressed.
+// `html` (the file at table path `html_path`) with an integrity attribute of the script's
+// SHA-256 added to each script tag whose src names one of `scripts` (table path -> content),
+// so that the page's policy can allow exactly these scripts by their hashes. Tags that name
+// another address or already carry an integrity attribute are left as they are.
+std::string with_script_integrity(std::string_view html, std::string_view html_path,
+                                  const std::vector<PackedFile>& files);
+
+// Every regular file under `folder`, sorted by path, each compressed; the script tags of the
+// HTML files carry their scripts' integrity (see with_script_integrity).
 Result<std::vector<PackedFile>> pack_folder(const std::filesystem::path& folder);
 
 // Reads a 32 x 32 PNG into RGBA; fails for another size or a pixel that is not opaque.

@@ -2,28 +2,14 @@
 // accepted only when it names the match and exactly ten human players.
 import { isSafeInteger } from '../service/record-checks';
 
-export type ConsoleReadState = 'dota_not_running' | 'waiting' | 'file_not_found' | 'empty' | 'found' | 'error';
-
-export interface StatusPlayer {
-  id: number;
-  name: string;
-}
-
-export interface ConsoleStatusSnapshot {
-  state: ConsoleReadState;
-  players: string[];
-  status_players?: StatusPlayer[];
-  match_id: number | null;
-  game_mode: string | null;
-  game_state: string | null;
-  message: string;
-}
-
-export interface CurrentMatchContext {
-  match_id: number;
-  viewer_dota_id: number | null;
-  source: string;
-}
+// The watcher's records are the bridge's own types, named once in the shell's record list.
+import type { ConsoleStatusSnapshot } from '../shell/backend-records';
+export type {
+  ConsoleReadState,
+  ConsoleStatusSnapshot,
+  CurrentMatchContext,
+  StatusPlayer,
+} from '../shell/backend-records';
 
 export type StatusRejection = 'missing_match_id' | 'invalid_human_count';
 

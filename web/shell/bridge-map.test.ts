@@ -30,11 +30,11 @@ const MANAGED_KINDS = new Set([
   'installation_state',
 ]);
 
-// The dispatcher's table: command_entry("name", {{"key", K::kind}, ...}, body).
+// The dispatcher's table: command_entry("name", {{"key", K::kind}, ...}, body[, thread]).
 function dispatcherCommands(): Map<string, string[]> {
   const found = new Map<string, string[]>();
   for (const source of sources) {
-    for (const entry of source.matchAll(/command_entry\(\s*"([^"]+)",\s*\{([^}]*(?:\}[^}]*)*?)\},\s*\w+\)/g)) {
+    for (const entry of source.matchAll(/command_entry\(\s*"([^"]+)",\s*\{([^}]*(?:\}[^}]*)*?)\},\s*\w+(?:,\s*CommandThread::\w+)?\)/g)) {
       const pageArgs = [...(entry[2] ?? '').matchAll(/\{"(\w+)",\s*K::(\w+)\}/g)]
         .filter((arg) => !MANAGED_KINDS.has(arg[2] ?? ''))
         .map((arg) => arg[1] ?? '');

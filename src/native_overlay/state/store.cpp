@@ -11,10 +11,6 @@ nlohmann::ordered_json overlay_state_reply_json(const OverlayStateReply& reply) 
   return json;
 }
 
-std::string write_overlay_state_reply(const OverlayStateReply& reply) {
-  return overlay_state_reply_json(reply).dump();
-}
-
 NativeOverlayStore::Snapshot NativeOverlayStore::snapshot() {
   auto held = latest_.lock();
   if (!held)

@@ -28,7 +28,6 @@ struct OverlayStateReply {
 // The reply as the page receives it, keys in this order: {"status":"applied","revision":7}.
 // (An ordered JSON value: the default DOM would sort "revision" before "status".)
 nlohmann::ordered_json overlay_state_reply_json(const OverlayStateReply& reply);
-std::string write_overlay_state_reply(const OverlayStateReply& reply);
 
 class NativeOverlayStore {
  public:

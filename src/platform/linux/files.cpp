@@ -54,12 +54,6 @@ class LinuxFileSystem final : public FileSystem {
     return fd.close();
   }
 
-  Status set_executable(const Path& path) override {
-    if (::chmod(path.c_str(), 0755) != 0)
-      return system_error(errno);
-    return {};
-  }
-
   Status rename_replacing(const Path& from, const Path& to) override {
     if (::rename(from.c_str(), to.c_str()) != 0)
       return system_error(errno);

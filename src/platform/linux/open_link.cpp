@@ -14,13 +14,32 @@ extern char** environ;
 
 namespace orlu::platform {
 
-Status open_with_default_application(std::string_view link) {
-  std::string program = "xdg-open";
+namespace {
+
+Status exit_outcome(const std::string& helper, int status) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    return {};
+  }
+  if (WIFEXITED(status)) {
+    return error(helper + " exited with status " + std::to_string(WEXITSTATUS(status)));
+  }
+  return error(helper + " ended by signal " + std::to_string(WTERMSIG(status)));
+}
+
+}  // namespace
+
+void open_with_default_application(std::string_view link, OpenLinkDone done) {
+  open_with_helper("xdg-open", link, std::move(done));
+}
+
+void open_with_helper(const std::string& helper, std::string_view link, OpenLinkDone done) {
+  std::string program = helper;
   std::string argument(link);
   char* argv[] = {program.data(), argument.data(), nullptr};
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) {
-    return error("cannot prepare the program start");
+    done(error("cannot prepare the program start"));
+    return;
   }
   // The helper reads nothing from us.
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -28,17 +47,23 @@ Status open_with_default_application(std::string_view link) {
   const int failed = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
-    return linux_impl::system_error(failed);
+    done(linux_impl::system_error(failed));
+    return;
   }
-  auto reaper = spawn_thread("orlu-open-link", 0, [child] {
+  // Owned by nobody: it ends when the helper exits, after handing on its outcome.
+  auto reaper = spawn_thread("orlu-open-link", 0, [child, helper, done] {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited = 0;
+    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
+    done(waited < 0 ? Status(linux_impl::system_error(errno)) : exit_outcome(helper, status));
   });
-  if (reaper) {
-    reaper->detach();
+  if (!reaper) {
+    // Nobody can wait for the helper now: it stays unreaped until the program ends.
+    done(error("cannot wait for " + helper + ": " + reaper.error()));
+    return;
   }
-  return {};
+  reaper->detach();
 }
 
 }  // namespace orlu::platform

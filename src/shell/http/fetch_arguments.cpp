@@ -42,6 +42,64 @@ Result<std::string> read_method(const nlohmann::json& value) {
   return method;
 }
 
+bool names_forbidden_method(std::string_view value) {
+  static constexpr std::string_view kMethods[] = {"CONNECT", "TRACE", "TRACK"};
+  for (std::size_t start = 0; start <= value.size();) {
+    const std::size_t comma = std::min(value.find(',', start), value.size());
+    const std::string_view method = trim(value.substr(start, comma - start));
+    for (const std::string_view forbidden : kMethods) {
+      if (equals_ignore_ascii_case(method, forbidden)) {
+        return true;
+      }
+    }
+    start = comma + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_forbidden_request_header(std::string_view name, std::string_view value) {
+  static constexpr std::string_view kNames[] = {"accept-charset",
+                                                "accept-encoding",
+                                                "access-control-request-headers",
+                                                "access-control-request-method",
+                                                "access-control-request-private-network",
+                                                "connection",
+                                                "content-length",
+                                                "cookie",
+                                                "cookie2",
+                                                "date",
+                                                "dnt",
+                                                "expect",
+                                                "host",
+                                                "keep-alive",
+                                                "origin",
+                                                "referer",
+                                                "set-cookie",
+                                                "te",
+                                                "trailer",
+                                                "transfer-encoding",
+                                                "upgrade",
+                                                "via"};
+  static constexpr std::string_view kPrefixes[] = {"proxy-", "sec-"};
+  static constexpr std::string_view kMethodOverrides[] = {"x-http-method", "x-http-method-override",
+                                                          "x-method-override"};
+  const auto same = [&](std::string_view known) { return equals_ignore_ascii_case(name, known); };
+  if (std::any_of(std::begin(kNames), std::end(kNames), same)) {
+    return true;
+  }
+  if (std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [&](std::string_view prefix) {
+        return starts_with_ignore_ascii_case(name, prefix);
+      })) {
+    return true;
+  }
+  return std::any_of(std::begin(kMethodOverrides), std::end(kMethodOverrides), same) &&
+         names_forbidden_method(value);
+}
+
+namespace {
+
 Result<platform::HttpHeaders> read_headers(const nlohmann::json& value) {
   platform::HttpHeaders headers;
   if (value.is_null()) {
@@ -61,6 +119,10 @@ Result<platform::HttpHeaders> read_headers(const nlohmann::json& value) {
     }
     if (header_value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
       return error("invalid fetch arguments: header " + name + " holds a line break");
+    }
+    // Set by the transport, or not the page's to set, as in browsers: dropped silently.
+    if (is_forbidden_request_header(name, header_value)) {
+      continue;
     }
     headers.emplace_back(std::move(name), std::move(header_value));
   }

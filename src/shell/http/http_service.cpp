@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "shell/http/fetch_arguments.h"
 #include "shell/http/redirecting_fetch.h"
@@ -45,6 +46,7 @@ struct HttpService::Exchange final : FetchHandler {
 
   std::uint32_t request_id = 0;
   std::uint32_t body_id = 0;
+  std::string page;  // the window whose page made the request
   platform::HttpHop request;
   UrlCheck check;
   std::atomic<bool> cancelled{false};
@@ -52,14 +54,13 @@ struct HttpService::Exchange final : FetchHandler {
   std::mutex mutex;
   std::condition_variable room;  // the worker waits here while the buffer is full
   bool sent = false;
-  bool worker_done = false;
   Body body = Body::waiting;
   std::string failure;
   std::string buffered;
   Completion send_done;
   Completion read_done;
 
-  bool on_head(const HttpsUrl& url, platform::HttpHead head) override {
+  bool on_head(const WebUrl& url, platform::HttpHead head) override {
     Completion done;
     {
       std::lock_guard lock(mutex);
@@ -137,12 +138,6 @@ struct HttpService::Exchange final : FetchHandler {
     call(read, std::move(read_answer));
   }
 
-  // Set as the worker's very last step, so joining it then takes no time.
-  void mark_worker_done() {
-    std::lock_guard lock(mutex);
-    worker_done = true;
-  }
-
   // Marks the exchange cancelled and rejects what waits on it.
   void cancel() {
     Completion send;
@@ -162,7 +157,7 @@ struct HttpService::Exchange final : FetchHandler {
 };
 
 HttpService::HttpService(platform::HttpTransport& transport, UrlCheck check)
-    : transport_(transport), check_(std::move(check)) {}
+    : transport_(transport), check_(std::move(check)), workers_("orlu-http", kMaxHttpWorkers) {}
 
 HttpService::HttpService(platform::HttpTransport& transport, UrlScope scope)
     : HttpService(transport, [scope = std::move(scope)](std::string_view url) {
@@ -170,26 +165,28 @@ HttpService::HttpService(platform::HttpTransport& transport, UrlScope scope)
       }) {}
 
 HttpService::~HttpService() {
-  std::vector<Worker> workers;
+  std::vector<std::shared_ptr<Exchange>> open;
   {
     std::lock_guard lock(mutex_);
-    workers = std::move(workers_);
-    requests_.clear();
-    bodies_.clear();
+    for (auto* table : {&requests_, &bodies_}) {
+      for (auto& [id, exchange] : *table) {
+        open.push_back(exchange);
+      }
+      table->clear();
+    }
   }
-  for (auto& worker : workers) {
-    worker.exchange->cancel();
-  }
-  for (auto& worker : workers) {
-    worker.thread.join();
+  // Cancelled exchanges stop at their next step, so the workers come free to be joined.
+  for (auto& exchange : open) {
+    exchange->cancel();
   }
 }
 
 Result<nlohmann::json> HttpService::fetch(const nlohmann::json& args) {
-  return fetch(args, check_);
+  return fetch(args, check_, std::string());
 }
 
-Result<nlohmann::json> HttpService::fetch(const nlohmann::json& args, UrlCheck check) {
+Result<nlohmann::json> HttpService::fetch(const nlohmann::json& args, UrlCheck check,
+                                          std::string page) {
   auto request = read_fetch_arguments(args);
   if (!request) {
     return Error{request.error()};
@@ -201,6 +198,7 @@ Result<nlohmann::json> HttpService::fetch(const nlohmann::json& args, UrlCheck c
   auto exchange = std::make_shared<Exchange>();
   exchange->request = std::move(*request);
   exchange->check = std::move(check);
+  exchange->page = std::move(page);
   std::lock_guard lock(mutex_);
   exchange->request_id = next_id_++;
   requests_[exchange->request_id] = exchange;
@@ -208,7 +206,6 @@ Result<nlohmann::json> HttpService::fetch(const nlohmann::json& args, UrlCheck c
 }
 
 void HttpService::fetch_send(const nlohmann::json& args, Completion done) {
-  join_finished_workers();
   std::uint32_t id = 0;
   auto exchange = find(args, false, id, &done);
   if (!exchange) {
@@ -228,19 +225,20 @@ void HttpService::fetch_send(const nlohmann::json& args, Completion done) {
     exchange->body_id = next_id_++;
     bodies_[exchange->body_id] = exchange;
   }
-  auto started = platform::spawn_thread("orlu-http", 0, [this, exchange] {
-    const Status outcome =
-        fetch_following_redirects(transport_, exchange->request, exchange->check, *exchange);
-    exchange->finish(outcome, [this, &exchange] { forget(*exchange); });
-    exchange->mark_worker_done();
-  });
-  if (!started) {
-    exchange->finish(Error{"cannot start the request: " + started.error()},
+  const Status queued = workers_.post([this, exchange] { run(exchange); });
+  if (!queued) {
+    exchange->finish(Error{"cannot start the request: " + queued.error()},
                      [this, &exchange] { forget(*exchange); });
+  }
+}
+
+void HttpService::run(const std::shared_ptr<Exchange>& exchange) {
+  if (exchange->cancelled) {
     return;
   }
-  std::lock_guard lock(mutex_);
-  workers_.push_back(Worker{exchange, std::move(*started)});
+  const Status outcome =
+      fetch_following_redirects(transport_, exchange->request, exchange->check, *exchange);
+  exchange->finish(outcome, [this, &exchange] { forget(*exchange); });
 }
 
 void HttpService::fetch_read_body(const nlohmann::json& args, Completion done) {
@@ -283,6 +281,26 @@ Result<nlohmann::json> HttpService::fetch_cancel(const nlohmann::json& args) {
 
 Result<nlohmann::json> HttpService::fetch_cancel_body(const nlohmann::json& args) {
   return cancel(args, true);
+}
+
+void HttpService::cancel_page(std::string_view page) {
+  std::vector<std::shared_ptr<Exchange>> gone;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto* table : {&requests_, &bodies_}) {
+      for (auto it = table->begin(); it != table->end();) {
+        if (it->second->page == page) {
+          gone.push_back(it->second);
+          it = table->erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+  }
+  for (auto& exchange : gone) {
+    exchange->cancel();
+  }
 }
 
 std::size_t HttpService::open_ids() const {
@@ -336,27 +354,6 @@ void HttpService::forget(const Exchange& exchange) {
   if (exchange.body_id != 0) {
     bodies_.erase(exchange.body_id);
   }
-}
-
-void HttpService::join_finished_workers() {
-  std::vector<Worker> finished;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      bool done = false;
-      {
-        std::lock_guard exchange_lock(it->exchange->mutex);
-        done = it->exchange->worker_done;
-      }
-      if (done) {
-        finished.push_back(std::move(*it));
-        it = workers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  // The worker has set its flag as its last step; joining it now takes no time.
 }
 
 }  // namespace orlu::shell::http

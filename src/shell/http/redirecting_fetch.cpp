@@ -21,7 +21,7 @@ bool describes_body(std::string_view name) {
 // Passes the final answer on; remembers the Location of a redirect instead.
 class HopHandler final : public platform::HttpHopHandler {
  public:
-  HopHandler(const HttpsUrl& url, FetchHandler& outer, bool follow)
+  HopHandler(const WebUrl& url, FetchHandler& outer, bool follow)
       : url_(url), outer_(outer), follow_(follow) {}
 
   bool on_head(platform::HttpHead head) override {
@@ -43,7 +43,7 @@ class HopHandler final : public platform::HttpHopHandler {
   int status() const { return status_; }
 
  private:
-  const HttpsUrl& url_;
+  const WebUrl& url_;
   FetchHandler& outer_;
   bool follow_;
   int status_ = 0;
@@ -51,6 +51,38 @@ class HopHandler final : public platform::HttpHopHandler {
 };
 
 }  // namespace
+
+Result<WebUrl> check_any_https_url(std::string_view url) {
+  auto parsed = parse_https_url(url);
+  if (!parsed) {
+    return error("url not allowed: " + std::string(url) + " (" + parsed.error() + ")");
+  }
+  return parsed;
+}
+
+std::string resolve_location(const WebUrl& base, std::string_view location) {
+  const std::string_view value = trim(location);
+  const std::size_t scheme_end = value.find(':');
+  const std::size_t first_delimiter = value.find_first_of("/?#");
+  if (scheme_end != std::string_view::npos && scheme_end > 0 &&
+      (first_delimiter == std::string_view::npos || scheme_end < first_delimiter)) {
+    return std::string(value);
+  }
+  if (value.substr(0, 2) == "//") {
+    return base.scheme + ":" + std::string(value);
+  }
+  const std::string path = base.path();
+  if (value.empty() || value.front() == '#') {
+    return base.text();
+  }
+  if (value.front() == '/') {
+    return base.origin() + std::string(value);
+  }
+  if (value.front() == '?') {
+    return base.origin() + path + std::string(value);
+  }
+  return base.origin() + path.substr(0, path.rfind('/') + 1) + std::string(value);
+}
 
 bool is_redirect_status(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;

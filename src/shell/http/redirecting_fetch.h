@@ -1,22 +1,33 @@
 // An HTTP request that follows redirects itself, so every hop's address passes the same check.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/http_transport.h"
-#include "shell/http/https_url.h"
+#include "shell/web_url.h"
 #include "support/result.h"
 
 namespace orlu::shell::http {
 
 inline constexpr int kMaxRedirects = 20;
 
+// Decides whether a request (or a redirect hop) may go to `url`; answers the address to send.
+using UrlCheck = std::function<Result<WebUrl>(std::string_view url)>;
+
+// Any https address (for downloads that the signature protects); still no user info.
+Result<WebUrl> check_any_https_url(std::string_view url);
+
+// The absolute address that a redirect's Location value names, relative to `base`.
+std::string resolve_location(const WebUrl& base, std::string_view location);
+
 // Receives the final answer of a redirected request on the thread that runs it.
 class FetchHandler {
  public:
   virtual ~FetchHandler() = default;
   // The final answer's head and the address that gave it; false skips the body.
-  virtual bool on_head(const HttpsUrl& url, platform::HttpHead head) = 0;
+  virtual bool on_head(const WebUrl& url, platform::HttpHead head) = 0;
   // One piece of the body; false aborts.
   virtual bool on_body(std::string_view bytes) = 0;
   virtual bool aborted() const = 0;

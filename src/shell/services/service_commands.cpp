@@ -3,7 +3,6 @@
 #include "platform/net/curl_http_transport.h"
 #include "platform/process_restart.h"
 #include "shell/http/fetch_arguments.h"
-#include "shell/url_scope.h"
 
 namespace orlu::shell {
 
@@ -14,7 +13,9 @@ using nlohmann::json;
 AsyncCommand answer_later(std::function<void(const json&, Completion)> command) {
   return [command = std::move(command)](const json& args, const CommandContext&,
                                         const Responder& responder) {
-    command(args, [responder](Result<json> answer) { responder.answer(std::move(answer)); });
+    command(args, [responder](Result<json> answer) {
+      responder.answer(to_command_answer(std::move(answer)));
+    });
   };
 }
 
@@ -22,7 +23,7 @@ AsyncCommand answer_later(std::function<void(const json&, Completion)> command) 
 
 Result<std::unique_ptr<ShellServices>> ShellServices::create(const AppContext& context,
                                                              EventSink& events) {
-  auto scope = http::scope_of_origin(context.config.service_base_url);
+  auto scope = scope_of_origin(context.config.service_base_url);
   if (!scope) {
     return Error{scope.error()};
   }
@@ -54,16 +55,12 @@ ShellServices::ShellServices(Parts parts, EventSink& events)
 
 void add_service_commands(CommandRegistry& commands, ShellServices& services) {
   commands.add("plugin:http|fetch", [&services](const json& args, const CommandContext& call) {
-    // The grant's scope decides; the service host check adds the strict reading of the address
-    // and the form that is sent. A grant without a scope allows nothing.
-    const UrlScope* granted = call.scope;
-    const http::UrlScope host = services.service_scope();
-    return services.http().fetch(args, [granted, host](std::string_view url) {
-      if (granted == nullptr || !url_in_scope(*granted, url)) {
-        return Result<http::HttpsUrl>(error(http::scope_refusal(url)));
-      }
-      return http::check_url_in_scope(host, url);
-    });
+    // The grant's scope decides, copied with the request so that it lives as long as the
+    // request does. A grant without a scope allows nothing.
+    const UrlScope granted = call.scope != nullptr ? *call.scope : UrlScope{};
+    return to_command_answer(services.http().fetch(
+        args, [granted](std::string_view url) { return check_url_in_scope(granted, url); },
+        call.origin.window_label));
   });
   commands.add_async("plugin:http|fetch_send",
                      answer_later([&services](const json& args, Completion done) {
@@ -74,11 +71,11 @@ void add_service_commands(CommandRegistry& commands, ShellServices& services) {
                        services.http().fetch_read_body(args, std::move(done));
                      }));
   commands.add("plugin:http|fetch_cancel", [&services](const json& args, const CommandContext&) {
-    return services.http().fetch_cancel(args);
+    return to_command_answer(services.http().fetch_cancel(args));
   });
   commands.add("plugin:http|fetch_cancel_body",
                [&services](const json& args, const CommandContext&) {
-                 return services.http().fetch_cancel_body(args);
+                 return to_command_answer(services.http().fetch_cancel_body(args));
                });
   commands.add_async("plugin:updater|check",
                      answer_later([&services](const json& args, Completion done) {
@@ -89,7 +86,7 @@ void add_service_commands(CommandRegistry& commands, ShellServices& services) {
                        services.updater().download_and_install(args, std::move(done));
                      }));
   commands.add("plugin:resources|close",
-               [&services](const json& args, const CommandContext&) -> Result<json> {
+               [&services](const json& args, const CommandContext&) -> CommandAnswer {
                  auto rid = http::read_id_argument(args, "rid");
                  if (!rid) {
                    return Error{rid.error()};
@@ -97,10 +94,10 @@ void add_service_commands(CommandRegistry& commands, ShellServices& services) {
                  if (!services.updater().close(*rid)) {
                    return error("no resource with id " + std::to_string(*rid));
                  }
-                 return json(nullptr);
+                 return nlohmann::ordered_json(nullptr);
                });
   commands.add("plugin:process|restart", [&services](const json& args, const CommandContext&) {
-    return services.process().restart(args);
+    return to_command_answer(services.process().restart(args));
   });
 }
 

@@ -10,6 +10,7 @@
 #include "shell/http/http_service.h"
 #include "shell/updater/process_commands.h"
 #include "shell/updater/updater_service.h"
+#include "shell/url_scope.h"
 #include "support/event_sink.h"
 #include "support/result.h"
 
@@ -19,7 +20,7 @@ class ShellServices {
  public:
   struct Parts {
     std::unique_ptr<platform::HttpTransport> transport;
-    http::UrlScope service_scope;  // checked together with each fetch grant's own scope
+    UrlScope service_scope;  // the scope of fetches that come without a grant's own
     updater::UpdaterSettings updater;
     std::unique_ptr<updater::ExecutableInstaller> installer;
     platform::Path executable;  // what process|restart runs
@@ -37,12 +38,12 @@ class ShellServices {
   http::HttpService& http() { return http_; }
   updater::UpdaterService& updater() { return updater_; }
   updater::ProcessCommands& process() { return process_; }
-  const http::UrlScope& service_scope() const { return scope_; }
+  const UrlScope& service_scope() const { return scope_; }
 
  private:
   std::unique_ptr<platform::HttpTransport> transport_;
   std::unique_ptr<updater::ExecutableInstaller> installer_;
-  http::UrlScope scope_;
+  UrlScope scope_;
   http::HttpService http_;
   updater::UpdaterService updater_;
   updater::ProcessCommands process_;
@@ -51,7 +52,8 @@ class ShellServices {
 // Main thread, before the shell runs. Registers "plugin:http|fetch", "|fetch_send",
 // "|fetch_read_body", "|fetch_cancel", "|fetch_cancel_body", "plugin:updater|check",
 // "|download_and_install", "plugin:resources|close" (an update offer) and
-// "plugin:process|restart". `services` must outlive the shell.
+// "plugin:process|restart". `services` must stay alive while the shell runs; destroy them
+// before the shell, whose event sink and dispatch queue their workers use until joined.
 void add_service_commands(CommandRegistry& commands, ShellServices& services);
 
 }  // namespace orlu::shell

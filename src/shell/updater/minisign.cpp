@@ -137,7 +137,7 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text) {
 }
 
 Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
-                       std::string_view message) {
+                       const MessageSource& message) {
   if (sodium_init() < 0) {
     return error("cannot start the signature check");
   }
@@ -146,11 +146,25 @@ Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& si
                  ", expected " + key_id_text(key.key_id) + ")");
   }
   std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
-  std::string_view signed_bytes = message;
+  std::string whole;
   if (signature.prehashed) {
-    crypto_generichash(digest.data(), digest.size(), bytes_of(message), message.size(), nullptr, 0);
-    signed_bytes = std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size());
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, digest.size());
+    const Status read = message([&state](std::string_view piece) {
+      crypto_generichash_update(&state, bytes_of(piece), piece.size());
+    });
+    if (!read) {
+      return read;
+    }
+    crypto_generichash_final(&state, digest.data(), digest.size());
+  } else if (Status read = message([&whole](std::string_view piece) { whole.append(piece); });
+             !read) {
+    return read;
   }
+  const std::string_view signed_bytes =
+      signature.prehashed
+          ? std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())
+          : std::string_view(whole);
   if (crypto_sign_verify_detached(signature.signature.data(), bytes_of(signed_bytes),
                                   signed_bytes.size(), key.key.data()) != 0) {
     return error("the update's signature does not match the package");
@@ -163,6 +177,15 @@ Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& si
     return error("the update signature's trusted comment does not match its global signature");
   }
   return {};
+}
+
+Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
+                       std::string_view message) {
+  return verify_minisign(key, signature,
+                         [message](const std::function<void(std::string_view)>& piece) {
+                           piece(message);
+                           return Status();
+                         });
 }
 
 }  // namespace orlu::shell::updater

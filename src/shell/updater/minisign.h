@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,14 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view text);
 // A signature given as the text of a .minisig file or as the Base64 of that text.
 Result<MinisignSignature> parse_minisign_signature(std::string_view text);
 
-// Checks, in this order, the key id, the signature over `message` (legacy "Ed" or pre-hashed
-// "ED") and the global signature over the trusted comment.
+// Hands the signed message to `piece` in order, one part after another; fails when it cannot.
+using MessageSource = std::function<Status(const std::function<void(std::string_view)>& piece)>;
+
+// Checks, in this order, the key id, the signature over the message (legacy "Ed" or pre-hashed
+// "ED") and the global signature over the trusted comment. A pre-hashed signature is checked
+// as the message streams by; a legacy one needs the whole message, which is then collected.
+Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
+                       const MessageSource& message);
 Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
                        std::string_view message);
 

@@ -29,11 +29,11 @@ class ProcessCommands {
   Restarter restarter_;
 };
 
-// Installs a package in place of the program file at `target`, atomically.
+// Stages packages beside the program file at `target` and puts them in its place atomically.
 class ExecutableFileInstaller final : public ExecutableInstaller {
  public:
   explicit ExecutableFileInstaller(platform::Path target) : target_(std::move(target)) {}
-  Status install(std::string_view package) override;
+  Result<std::unique_ptr<PackageFile>> stage() override;
 
  private:
   platform::Path target_;

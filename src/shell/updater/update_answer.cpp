@@ -1,15 +1,10 @@
 #include "shell/updater/update_answer.h"
 
+#include "shell/text_replace.h"
+
 namespace orlu::shell::updater {
 
 namespace {
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
 
 Result<std::optional<std::string>> optional_text(const nlohmann::json& answer, const char* key) {
   const auto it = answer.find(key);

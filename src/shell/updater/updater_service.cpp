@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "shell/event_hub.h"
 #include "shell/http/fetch_arguments.h"
 #include "shell/http/redirecting_fetch.h"
 
@@ -15,16 +16,17 @@ namespace {
 constexpr std::size_t kMaxAnswerBytes = 1024 * 1024;
 constexpr std::string_view kCancelled = "update cancelled";
 
-// Collects one answer's body within a size limit, telling the caller of its start and pieces.
+// Takes one answer's body within a size limit, into memory or into a package file, telling
+// the caller of its start and pieces.
 class Download final : public http::FetchHandler {
  public:
-  Download(const std::atomic<bool>& aborted, std::size_t limit)
-      : aborted_(aborted), limit_(limit) {}
+  Download(const std::atomic<bool>& aborted, std::size_t limit, PackageFile* file = nullptr)
+      : aborted_(aborted), limit_(limit), file_(file) {}
 
   std::function<void(std::optional<std::uint64_t> length)> on_start;
   std::function<void(std::size_t bytes)> on_piece;
 
-  bool on_head(const http::HttpsUrl&, platform::HttpHead head) override {
+  bool on_head(const WebUrl&, platform::HttpHead head) override {
     status_ = head.status;
     if (status_ < 200 || status_ > 299) {
       return false;
@@ -49,11 +51,19 @@ class Download final : public http::FetchHandler {
   }
 
   bool on_body(std::string_view bytes) override {
-    if (body_.size() + bytes.size() > limit_) {
+    if (received_ + bytes.size() > limit_) {
       too_large_ = true;
       return false;
     }
-    body_.append(bytes);
+    if (file_ != nullptr) {
+      if (Status written = file_->append(bytes); !written) {
+        write_failure_ = written.error();
+        return false;
+      }
+    } else {
+      body_.append(bytes);
+    }
+    received_ += bytes.size();
     if (on_piece) {
       on_piece(bytes.size());
     }
@@ -64,14 +74,62 @@ class Download final : public http::FetchHandler {
 
   int status() const { return status_; }
   bool too_large() const { return too_large_; }
+  const std::string& write_failure() const { return write_failure_; }
   const std::string& body() const { return body_; }
 
  private:
   const std::atomic<bool>& aborted_;
   std::size_t limit_;
+  PackageFile* file_;
+  std::size_t received_ = 0;
   int status_ = 0;
   bool too_large_ = false;
+  std::string write_failure_;
   std::string body_;
+};
+
+// The download's events on the page's event: "Started", "Progress" at most once per
+// kProgressInterval with the bytes since the last one, and the rest before "Finished".
+class ProgressEvents {
+ public:
+  ProgressEvents(EventSink& events, std::string name, const platform::Clock& clock)
+      : events_(events), name_(std::move(name)), clock_(clock) {}
+
+  void started(std::optional<std::uint64_t> length) {
+    last_ = clock_.steady_now();
+    events_.emit(
+        name_,
+        {{"event", "Started"},
+         {"data", {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json()}}}});
+  }
+
+  void piece(std::size_t bytes) {
+    pending_ += bytes;
+    const auto now = clock_.steady_now();
+    if (now - last_ >= kProgressInterval) {
+      last_ = now;
+      flush();
+    }
+  }
+
+  void finished() {
+    flush();
+    events_.emit(name_, {{"event", "Finished"}});
+  }
+
+ private:
+  void flush() {
+    if (pending_ > 0) {
+      events_.emit(name_, {{"event", "Progress"}, {"data", {{"chunkLength", pending_}}}});
+      pending_ = 0;
+    }
+  }
+
+  EventSink& events_;
+  std::string name_;
+  const platform::Clock& clock_;
+  std::chrono::steady_clock::time_point last_{};
+  std::uint64_t pending_ = 0;
 };
 
 Result<std::optional<std::chrono::milliseconds>> read_timeout(const nlohmann::json& args) {
@@ -89,19 +147,11 @@ Result<std::optional<std::chrono::milliseconds>> read_timeout(const nlohmann::js
                  : std::optional<std::chrono::milliseconds>(std::chrono::milliseconds(ms));
 }
 
-// Event names as the page's listeners accept them.
-bool is_event_name(std::string_view name) {
-  if (name.empty()) {
-    return false;
+Result<nlohmann::json> to_null(const Status& status) {
+  if (!status) {
+    return Error{status.error()};
   }
-  for (const char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '/' || c == ':' || c == '_';
-    if (!ok) {
-      return false;
-    }
-  }
-  return true;
+  return nlohmann::json();
 }
 
 }  // namespace
@@ -114,11 +164,13 @@ struct UpdaterService::Offer {
 };
 
 UpdaterService::UpdaterService(platform::HttpTransport& transport, UpdaterSettings settings,
-                               ExecutableInstaller& installer, EventSink& events)
+                               ExecutableInstaller& installer, EventSink& events,
+                               const platform::Clock& clock)
     : transport_(transport),
       settings_(std::move(settings)),
       installer_(installer),
-      events_(events) {}
+      events_(events),
+      clock_(clock) {}
 
 UpdaterService::~UpdaterService() {
   std::vector<Worker> workers;
@@ -295,19 +347,17 @@ Result<nlohmann::json> UpdaterService::run_install(
   if (!signature) {
     return Error{signature.error()};
   }
+  auto file = installer_.stage();
+  if (!file) {
+    return Error{file.error()};
+  }
   platform::HttpHop request;
   request.url = offer->offer.url;
   request.timeout = timeout;
-  Download package(*offer->aborted, kMaxPackageBytes);
-  package.on_start = [&](std::optional<std::uint64_t> length) {
-    events_.emit(
-        event,
-        {{"event", "Started"},
-         {"data", {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json()}}}});
-  };
-  package.on_piece = [&](std::size_t bytes) {
-    events_.emit(event, {{"event", "Progress"}, {"data", {{"chunkLength", bytes}}}});
-  };
+  Download package(*offer->aborted, kMaxPackageBytes, file->get());
+  ProgressEvents progress(events_, std::move(event), clock_);
+  package.on_start = [&progress](std::optional<std::uint64_t> length) { progress.started(length); };
+  package.on_piece = [&progress](std::size_t bytes) { progress.piece(bytes); };
   const Status fetched =
       http::fetch_following_redirects(transport_, request, http::check_any_https_url, package);
   if (*offer->aborted) {
@@ -316,24 +366,29 @@ Result<nlohmann::json> UpdaterService::run_install(
   if (package.too_large()) {
     return error("the update package is too large");
   }
+  if (!package.write_failure().empty()) {
+    return Error{package.write_failure()};
+  }
   if (!fetched) {
     return Error{"cannot download the update: " + fetched.error()};
   }
   if (package.status() < 200 || package.status() > 299) {
     return error("the update download answered HTTP " + std::to_string(package.status()));
   }
-  events_.emit(event, {{"event", "Finished"}});
-  // Nothing is written before the signature holds.
-  if (Status verified = verify_minisign(*key, *signature, package.body()); !verified) {
+  progress.finished();
+  // The program is replaced only after the signature holds for what was written.
+  PackageFile& written = **file;
+  const Status verified = verify_minisign(
+      *key, *signature, [&written](const std::function<void(std::string_view)>& piece) {
+        return written.read_back(piece);
+      });
+  if (!verified) {
     return Error{verified.error()};
   }
   if (*offer->aborted) {
     return error(std::string(kCancelled));
   }
-  if (Status installed = installer_.install(package.body()); !installed) {
-    return Error{installed.error()};
-  }
-  return nlohmann::json();
+  return to_null(written.put_in_place());
 }
 
 }  // namespace orlu::shell::updater

@@ -1,17 +1,15 @@
-#include "shell/http/https_url.h"
+#include "shell/web_url.h"
 
 #include <charconv>
 
 #include "support/unicode_text.h"
 
-namespace orlu::shell::http {
+namespace orlu::shell {
 
 namespace {
 
-constexpr std::string_view kScheme = "https://";
-
 bool is_host_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
 }
 
 bool is_ipv6_char(char c) {
@@ -19,11 +17,7 @@ bool is_ipv6_char(char c) {
 }
 
 Result<std::string> read_host(std::string_view text) {
-  std::string host;
-  host.reserve(text.size());
-  for (const char c : text) {
-    host.push_back(to_ascii_lower(c));
-  }
+  std::string host = to_ascii_lower(text);
   if (host.empty()) {
     return error("the address has no host");
   }
@@ -46,9 +40,9 @@ Result<std::string> read_host(std::string_view text) {
   return host;
 }
 
-Result<std::uint16_t> read_port(std::string_view text) {
+Result<std::uint16_t> read_port(std::string_view text, std::uint16_t default_value) {
   if (text.empty()) {
-    return std::uint16_t{443};
+    return default_value;
   }
   unsigned value = 0;
   const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -85,23 +79,37 @@ Result<std::string> read_target(std::string_view text) {
 
 }  // namespace
 
-std::string HttpsUrl::text() const {
-  std::string out(kScheme);
-  out += host;
-  if (port != 443) {
+std::uint16_t default_port(std::string_view scheme) {
+  return scheme == "https" ? 443 : 80;
+}
+
+std::string WebUrl::path() const {
+  return target.substr(0, target.find('?'));
+}
+
+std::string WebUrl::origin() const {
+  std::string out = scheme + "://" + host;
+  if (port != default_port(scheme)) {
     out += ':';
     out += std::to_string(port);
   }
-  out += target;
   return out;
 }
 
-Result<HttpsUrl> parse_https_url(std::string_view text) {
-  if (text.size() < kScheme.size() ||
-      !equals_ignore_ascii_case(text.substr(0, kScheme.size()), kScheme)) {
-    return error("the address is not an https address");
+std::string WebUrl::text() const {
+  return origin() + target;
+}
+
+Result<WebUrl> parse_web_url(std::string_view text) {
+  const std::size_t scheme_end = text.find("://");
+  if (scheme_end == std::string_view::npos) {
+    return error("the address is not an http or https address");
   }
-  const std::string_view rest = text.substr(kScheme.size());
+  std::string scheme = to_ascii_lower(text.substr(0, scheme_end));
+  if (scheme != "http" && scheme != "https") {
+    return error("the address is not an http or https address");
+  }
+  const std::string_view rest = text.substr(scheme_end + 3);
   const std::size_t authority_end = rest.find_first_of("/?#");
   const std::string_view authority = rest.substr(0, authority_end);
   if (authority.find('@') != std::string_view::npos) {
@@ -116,7 +124,8 @@ Result<HttpsUrl> parse_https_url(std::string_view text) {
   if (!host) {
     return Error{host.error()};
   }
-  auto port = read_port(has_port ? authority.substr(colon + 1) : std::string_view{});
+  auto port =
+      read_port(has_port ? authority.substr(colon + 1) : std::string_view{}, default_port(scheme));
   if (!port) {
     return Error{port.error()};
   }
@@ -125,60 +134,15 @@ Result<HttpsUrl> parse_https_url(std::string_view text) {
   if (!target) {
     return Error{target.error()};
   }
-  return HttpsUrl{std::move(*host), *port, std::move(*target)};
+  return WebUrl{std::move(scheme), std::move(*host), *port, std::move(*target)};
 }
 
-Result<UrlScope> scope_of_origin(std::string_view origin) {
-  auto url = parse_https_url(origin);
-  if (!url) {
-    return Error{"invalid service address: " + url.error()};
+Result<WebUrl> parse_https_url(std::string_view text) {
+  auto url = parse_web_url(text);
+  if (url && url->scheme != "https") {
+    return error("the address is not an https address");
   }
-  return UrlScope{url->host, url->port};
+  return url;
 }
 
-std::string scope_refusal(std::string_view url) {
-  return "url not allowed on the configured scope: " + std::string(url);
-}
-
-Result<HttpsUrl> check_url_in_scope(const UrlScope& scope, std::string_view url) {
-  auto parsed = parse_https_url(url);
-  if (!parsed || parsed->host != scope.host || parsed->port != scope.port) {
-    return error(scope_refusal(url));
-  }
-  return parsed;
-}
-
-Result<HttpsUrl> check_any_https_url(std::string_view url) {
-  auto parsed = parse_https_url(url);
-  if (!parsed) {
-    return error("url not allowed: " + std::string(url) + " (" + parsed.error() + ")");
-  }
-  return parsed;
-}
-
-std::string resolve_location(const HttpsUrl& base, std::string_view location) {
-  const std::string_view value = trim(location);
-  const std::size_t scheme_end = value.find(':');
-  const std::size_t first_delimiter = value.find_first_of("/?#");
-  if (scheme_end != std::string_view::npos && scheme_end > 0 &&
-      (first_delimiter == std::string_view::npos || scheme_end < first_delimiter)) {
-    return std::string(value);
-  }
-  if (value.substr(0, 2) == "//") {
-    return "https:" + std::string(value);
-  }
-  const HttpsUrl origin{base.host, base.port, ""};
-  const std::string path = base.target.substr(0, base.target.find('?'));
-  if (value.empty() || value.front() == '#') {
-    return base.text();
-  }
-  if (value.front() == '/') {
-    return origin.text() + std::string(value);
-  }
-  if (value.front() == '?') {
-    return origin.text() + path + std::string(value);
-  }
-  return origin.text() + path.substr(0, path.rfind('/') + 1) + std::string(value);
-}
-
-}  // namespace orlu::shell::http
+}  // namespace orlu::shell

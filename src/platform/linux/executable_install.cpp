@@ -1,0 +1,135 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/executable_install.h"
+#include "platform/linux/system_error.h"
+
+namespace orlu::platform {
+
+namespace {
+
+Status write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return linux_impl::system_error(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+Status sync_folder(const Path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return linux_impl::system_error(errno);
+  }
+  const int result = ::fsync(fd);
+  const int code = errno;
+  ::close(fd);
+  return result == 0 ? Status{} : Status{linux_impl::system_error(code)};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<StagedExecutable>> StagedExecutable::create_beside(const Path& target) {
+  const Path folder = target.parent_path();
+  if (folder.empty()) {
+    return error("the program path has no folder");
+  }
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the chained "+" in release.
+  std::string temp_name = ".";
+  temp_name += target.filename().string();
+  temp_name += ".update-";
+  temp_name += std::to_string(::getpid());
+  Path temp = folder / temp_name;
+  ::unlink(temp.c_str());  // a leftover of an earlier attempt by a process of the same id
+  const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+  if (fd < 0) {
+    return Error{"cannot write the new program: " + linux_impl::system_error(errno).text};
+  }
+  return std::unique_ptr<StagedExecutable>(new StagedExecutable(target, std::move(temp), fd));
+}
+
+StagedExecutable::~StagedExecutable() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+  if (!placed_) {
+    ::unlink(path_.c_str());
+  }
+}
+
+Status StagedExecutable::append(std::string_view bytes) {
+  if (fd_ < 0) {
+    return error("the new program is already closed");
+  }
+  if (Status written = write_all(fd_, bytes); !written) {
+    return Error{"cannot write the new program: " + written.error()};
+  }
+  size_ += bytes.size();
+  return {};
+}
+
+Status StagedExecutable::read_back(const std::function<void(std::string_view piece)>& piece) const {
+  if (fd_ < 0) {
+    return error("the new program is already closed");
+  }
+  std::string buffer(std::size_t{1} << 20, '\0');
+  for (std::uint64_t offset = 0; offset < size_;) {
+    const ssize_t got = ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return Error{"cannot read the new program back: " + linux_impl::system_error(errno).text};
+    }
+    if (got == 0) {
+      return error("the new program file is shorter than what was written");
+    }
+    piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return {};
+}
+
+Status StagedExecutable::put_in_place() {
+  if (fd_ < 0) {
+    return error("the new program is already closed");
+  }
+  mode_t mode = 0755;
+  if (struct stat info{}; ::stat(target_.c_str(), &info) == 0) {
+    mode = info.st_mode & 07777;
+  }
+  Status written;
+  if (::fchmod(fd_, mode) != 0) {
+    written = linux_impl::system_error(errno);
+  }
+  if (written && ::fsync(fd_) != 0) {
+    written = linux_impl::system_error(errno);
+  }
+  if (::close(fd_) != 0 && written) {
+    written = linux_impl::system_error(errno);
+  }
+  fd_ = -1;
+  if (written && ::rename(path_.c_str(), target_.c_str()) != 0) {
+    written = linux_impl::system_error(errno);
+  }
+  if (!written) {
+    return Error{"cannot write the new program: " + written.error()};
+  }
+  placed_ = true;
+  if (Status synced = sync_folder(target_.parent_path()); !synced) {
+    return Error{"the new program is in place but its folder was not flushed: " + synced.error()};
+  }
+  return {};
+}
+
+}  // namespace orlu::platform
