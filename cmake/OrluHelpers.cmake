@@ -1,10 +1,11 @@
-# orlu_module(NAME SOURCES ... [DEPS ...]): a static library orlu_NAME of one back-end module.
-# Its headers are included as "NAME/file.h" from src/.
+# orlu_module(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...]): a static library orlu_NAME of one
+# back-end module. Its headers are included as "folder/file.h" from src/. DEPS are part of its
+# interface; PRIVATE_DEPS only of its implementation.
 function(orlu_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(orlu_${name} STATIC ${ARG_SOURCES})
   target_include_directories(orlu_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${ORLU_GENERATED_DIR})
-  target_link_libraries(orlu_${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(orlu_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   orlu_strict(orlu_${name})
 endfunction()
 

@@ -1,11 +1,11 @@
-#include "platform/desktop/ewmh_foreground.h"
+#include "desktop/ewmh_foreground.h"
 
 #include "platform/process_image_name.h"
 
-namespace orlu::platform::desktop {
+namespace orlu::desktop {
 
 std::optional<app::ForegroundProcess> EwmhForegroundQuery::foreground_process() {
-  const std::optional<XWindowId> window = desktop_.active_window();
+  const std::optional<platform::desktop::XWindowId> window = desktop_.active_window();
   if (!window) {
     return std::nullopt;
   }
@@ -13,11 +13,11 @@ std::optional<app::ForegroundProcess> EwmhForegroundQuery::foreground_process() 
   if (!pid) {
     return std::nullopt;
   }
-  std::optional<std::string> image = process_image_name(processes_, *pid);
+  std::optional<std::string> image = platform::process_image_name(processes_, *pid);
   if (!image) {
     return std::nullopt;
   }
   return app::ForegroundProcess{std::move(*image), *window, *pid};
 }
 
-}  // namespace orlu::platform::desktop
+}  // namespace orlu::desktop

@@ -6,11 +6,11 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/processes.h"
 
-namespace orlu::platform::desktop {
+namespace orlu::desktop {
 
 class EwmhForegroundQuery final : public app::ForegroundQuery {
  public:
-  EwmhForegroundQuery(X11Desktop& desktop, ProcessTable& processes)
+  EwmhForegroundQuery(platform::desktop::X11Desktop& desktop, platform::ProcessTable& processes)
       : desktop_(desktop), processes_(processes) {}
 
   // None without an active window, without its _NET_WM_PID, or when the process cannot be
@@ -18,8 +18,8 @@ class EwmhForegroundQuery final : public app::ForegroundQuery {
   std::optional<app::ForegroundProcess> foreground_process() override;
 
  private:
-  X11Desktop& desktop_;
-  ProcessTable& processes_;
+  platform::desktop::X11Desktop& desktop_;
+  platform::ProcessTable& processes_;
 };
 
-}  // namespace orlu::platform::desktop
+}  // namespace orlu::desktop

@@ -1,14 +1,14 @@
-#include "platform/gui/gtk_backend.h"
+#include "desktop/gtk_backend.h"
 
 #include <gtk/gtk.h>
 
 #include <exception>
 #include <vector>
 
-#include "platform/gui/gtk_web_window.h"
+#include "desktop/gtk_web_window.h"
 #include "support/diagnostics.h"
 
-namespace orlu::platform::gui {
+namespace orlu::desktop {
 namespace {
 
 class GtkBackend final : public shell::UiBackend {
@@ -90,4 +90,4 @@ Result<std::unique_ptr<shell::UiBackend>> create_gtk_backend(GtkBackendOptions o
   return std::unique_ptr<shell::UiBackend>(std::make_unique<GtkBackend>(std::move(options)));
 }
 
-}  // namespace orlu::platform::gui
+}  // namespace orlu::desktop

@@ -8,7 +8,7 @@
 #include "shell/ui_backend.h"
 #include "support/result.h"
 
-namespace orlu::platform::gui {
+namespace orlu::desktop {
 
 struct GtkBackendOptions {
   // Where the web view keeps its data (the page's local storage persists here).
@@ -19,4 +19,4 @@ struct GtkBackendOptions {
 // when there is no display to show windows on.
 Result<std::unique_ptr<shell::UiBackend>> create_gtk_backend(GtkBackendOptions options);
 
-}  // namespace orlu::platform::gui
+}  // namespace orlu::desktop

@@ -1,16 +1,16 @@
-#include "platform/gui/gtk_main_window.h"
+#include "desktop/gtk_main_window.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 // Xlib names its status type with a macro that would replace ours.
 #undef Status
 
-namespace orlu::platform::gui {
+namespace orlu::desktop {
 namespace {
 
 class GtkMainWindow final : public app::MainWindow {
  public:
-  GtkMainWindow(shell::Window& window, desktop::X11Desktop& desktop)
+  GtkMainWindow(shell::Window& window, platform::desktop::X11Desktop& desktop)
       : window_(window), desktop_(desktop) {}
 
   Status set_always_on_top(bool on) override {
@@ -85,7 +85,7 @@ class GtkMainWindow final : public app::MainWindow {
 
   void set_foreground_window(app::WindowHandle window) override {
     flush();
-    (void)desktop_.activate(static_cast<desktop::XWindowId>(window));
+    (void)desktop_.activate(static_cast<platform::desktop::XWindowId>(window));
   }
 
  private:
@@ -93,12 +93,13 @@ class GtkMainWindow final : public app::MainWindow {
   static void flush() { gdk_display_flush(gdk_display_get_default()); }
 
   shell::Window& window_;
-  desktop::X11Desktop& desktop_;
+  platform::desktop::X11Desktop& desktop_;
 };
 
 }  // namespace
 
-GtkMainWindowLocator::GtkMainWindowLocator(shell::Shell& shell, desktop::X11Desktop& desktop)
+GtkMainWindowLocator::GtkMainWindowLocator(shell::Shell& shell,
+                                           platform::desktop::X11Desktop& desktop)
     : shell_(shell), desktop_(desktop) {}
 
 GtkMainWindowLocator::~GtkMainWindowLocator() = default;
@@ -115,4 +116,4 @@ app::MainWindow* GtkMainWindowLocator::main_window() {
   return window_.get();
 }
 
-}  // namespace orlu::platform::gui
+}  // namespace orlu::desktop

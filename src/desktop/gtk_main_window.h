@@ -8,21 +8,21 @@
 #include "platform/desktop/x11_desktop.h"
 #include "shell/shell.h"
 
-namespace orlu::platform::gui {
+namespace orlu::desktop {
 
 // Finds the shell's window "main" and wraps it. Main thread.
 class GtkMainWindowLocator final : public app::MainWindowLocator {
  public:
-  GtkMainWindowLocator(shell::Shell& shell, desktop::X11Desktop& desktop);
+  GtkMainWindowLocator(shell::Shell& shell, platform::desktop::X11Desktop& desktop);
   ~GtkMainWindowLocator() override;
 
   app::MainWindow* main_window() override;
 
  private:
   shell::Shell& shell_;
-  desktop::X11Desktop& desktop_;
+  platform::desktop::X11Desktop& desktop_;
   shell::Window* wrapped_ = nullptr;
   std::unique_ptr<app::MainWindow> window_;
 };
 
-}  // namespace orlu::platform::gui
+}  // namespace orlu::desktop

@@ -1,10 +1,10 @@
-#include "platform/gui/gtk_tray.h"
+#include "desktop/gtk_tray.h"
 
 #include <gtk/gtk.h>
 
 #include <vector>
 
-namespace orlu::platform::gui {
+namespace orlu::desktop {
 namespace {
 
 template <class T>
@@ -153,4 +153,4 @@ bool GtkTrayIcon::activate_menu_item_for_test(std::string_view item_id) {
   return false;
 }
 
-}  // namespace orlu::platform::gui
+}  // namespace orlu::desktop

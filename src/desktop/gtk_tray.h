@@ -12,7 +12,7 @@
 #include "shell/page_files.h"
 #include "support/result.h"
 
-namespace orlu::platform::gui {
+namespace orlu::desktop {
 
 struct TrayIconOptions {
   std::string id;
@@ -40,4 +40,4 @@ class GtkTrayIcon {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace orlu::platform::gui
+}  // namespace orlu::desktop

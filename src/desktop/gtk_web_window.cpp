@@ -1,4 +1,4 @@
-#include "platform/gui/gtk_web_window.h"
+#include "desktop/gtk_web_window.h"
 
 #include <libsoup/soup.h>
 
@@ -6,7 +6,7 @@
 #include "shell/page_origin.h"
 #include "support/diagnostics.h"
 
-namespace orlu::platform::gui {
+namespace orlu::desktop {
 namespace {
 
 template <class Function>
@@ -333,4 +333,4 @@ gboolean GtkWebWindow::on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
   return TRUE;
 }
 
-}  // namespace orlu::platform::gui
+}  // namespace orlu::desktop

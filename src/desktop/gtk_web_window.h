@@ -10,7 +10,7 @@
 #include "shell/ui_backend.h"
 #include "support/result.h"
 
-namespace orlu::platform::gui {
+namespace orlu::desktop {
 
 class GtkWebWindow final : public shell::Window {
  public:
@@ -52,4 +52,4 @@ class GtkWebWindow final : public shell::Window {
   WebKitWebsiteDataManager* data_ = nullptr;
 };
 
-}  // namespace orlu::platform::gui
+}  // namespace orlu::desktop

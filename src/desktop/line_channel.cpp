@@ -1,4 +1,4 @@
-#include "platform/gui/line_channel.h"
+#include "desktop/line_channel.h"
 
 #include <glib-unix.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <array>
 #include <cerrno>
 
-namespace orlu::platform::gui {
+namespace orlu::desktop {
 namespace {
 
 struct Watch {
@@ -46,4 +46,4 @@ void watch_lines(int fd, std::function<void(std::string line)> on_line) {
                      });
 }
 
-}  // namespace orlu::platform::gui
+}  // namespace orlu::desktop

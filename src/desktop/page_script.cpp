@@ -1,8 +1,8 @@
-#include "platform/gui/page_script.h"
+#include "desktop/page_script.h"
 
 #include <webkit2/webkit2.h>
 
-namespace orlu::platform::gui {
+namespace orlu::desktop {
 namespace {
 
 using Done = std::function<void(Result<std::string>)>;
@@ -41,4 +41,4 @@ void call_page_function(shell::Window& window, const std::string& body,
       nullptr, nullptr, &on_finished, new Done(std::move(done)));
 }
 
-}  // namespace orlu::platform::gui
+}  // namespace orlu::desktop

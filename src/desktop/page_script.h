@@ -7,11 +7,11 @@
 #include "shell/ui_backend.h"
 #include "support/result.h"
 
-namespace orlu::platform::gui {
+namespace orlu::desktop {
 
 // UI thread. `body` is the body of an async function (it may await); `done` gets its result as
 // JSON text, or the page's error text, on the UI thread.
 void call_page_function(shell::Window& window, const std::string& body,
                         std::function<void(Result<std::string>)> done);
 
-}  // namespace orlu::platform::gui
+}  // namespace orlu::desktop

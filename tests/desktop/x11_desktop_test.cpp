@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/process_probe.h"
-#include "platform/desktop/ewmh_foreground.h"
+#include "desktop/ewmh_foreground.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
 #include "platform/process_image_name.h"
@@ -18,6 +18,7 @@
 namespace orlu::platform::desktop {
 namespace {
 
+using ::orlu::desktop::EwmhForegroundQuery;
 using orlu::testing::program_on_path;
 using orlu::testing::XvfbServer;
 

@@ -1,5 +1,5 @@
 // The program's entry: everything happens in run(), which ends the process.
-#include "app/startup.h"
+#include "program/startup.h"
 
 int main() {
   orlu::app::run();

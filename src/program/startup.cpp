@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "program/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,16 +23,16 @@
 #include "app/tray_events.h"
 #include "console_status/console_log_poll.h"
 #include "console_status/console_log_system.h"
+#include "desktop/ewmh_foreground.h"
+#include "desktop/gtk_backend.h"
+#include "desktop/gtk_main_window.h"
+#include "desktop/gtk_tray.h"
+#include "desktop/line_channel.h"
+#include "desktop/page_script.h"
 #include "local_gsi/receiver.h"
-#include "platform/desktop/ewmh_foreground.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
 #include "platform/firmware.h"
-#include "platform/gui/gtk_backend.h"
-#include "platform/gui/gtk_main_window.h"
-#include "platform/gui/gtk_tray.h"
-#include "platform/gui/line_channel.h"
-#include "platform/gui/page_script.h"
 #include "platform/open_link.h"
 #include "platform/processes.h"
 #include "shell/embedded_page_files.h"
@@ -111,7 +111,7 @@ struct Program {
   console_status::ConsoleLogHost& console_host;
   std::shared_ptr<EventSink> events;
   const platform::Environment& environment;
-  std::unique_ptr<platform::gui::GtkTrayIcon> tray;
+  std::unique_ptr<desktop::GtkTrayIcon> tray;
   std::unique_ptr<ProcessTableProbe> probe;
 };
 
@@ -128,7 +128,7 @@ void on_test_control_line(Program& program, const std::string& line) {
       write_diagnostic_line("TEST_PAGE_ANSWER error=main window unavailable");
       return;
     }
-    platform::gui::call_page_function(
+    desktop::call_page_function(
         *window,
         "if (!window.__orluBridge) throw new Error('bridge missing');\n"
         "return await window.__orluBridge.invoke('get_local_gsi_snapshot', {});",
@@ -185,7 +185,7 @@ Status setup_app(Program& program) {
   }
 
   // 6. The notification-area icon.
-  platform::gui::TrayIconOptions tray;
+  desktop::TrayIconOptions tray;
   tray.id = std::string(kTrayIconId);
   tray.image = context.default_icon;
   const TrayActions actions{[&program] { show_main_window_from_tray(program.main); },
@@ -194,7 +194,7 @@ Status setup_app(Program& program) {
     on_tray_icon_event(actions, event);
   };
   tray.on_menu_event = [actions](std::string_view item) { on_tray_menu_event(actions, item); };
-  auto icon = platform::gui::GtkTrayIcon::create(std::move(tray));
+  auto icon = desktop::GtkTrayIcon::create(std::move(tray));
   if (!icon) {
     return Error{icon.error()};
   }
@@ -220,9 +220,8 @@ Status setup_app(Program& program) {
 
   if (const auto control = program.environment.get(kTestControlVariable)) {
     if (const auto fd = parse_unsigned_decimal<unsigned>(*control)) {
-      platform::gui::watch_lines(static_cast<int>(*fd), [&program](std::string line) {
-        on_test_control_line(program, line);
-      });
+      desktop::watch_lines(static_cast<int>(*fd),
+                           [&program](std::string line) { on_test_control_line(program, line); });
     }
   }
   return {};
@@ -283,7 +282,7 @@ void run() {
   if (!data_directory) {
     fail_start("error while running orlu: " + data_directory.error());
   }
-  auto backend = platform::gui::create_gtk_backend({*data_directory});
+  auto backend = desktop::create_gtk_backend({*data_directory});
   if (!backend) {
     fail_start("error while running orlu: " + backend.error());
   }
@@ -318,9 +317,9 @@ void run() {
     fail_start(escape_worker.error());
   }
   EscapeShortcutRequests escape(**shortcuts, **escape_worker);
-  platform::gui::GtkMainWindowLocator windows(*shell, **desktop);
+  desktop::GtkMainWindowLocator windows(*shell, **desktop);
   MainWindowDeps main{managed.overlay, windows, escape};
-  platform::desktop::EwmhForegroundQuery foreground(**desktop, platform::real_process_table());
+  desktop::EwmhForegroundQuery foreground(**desktop, platform::real_process_table());
   HotkeyPressDeps press{main, foreground, *managed.controller};
   ShortcutHandlerDeps handler{managed.hotkey, *events, platform::real_clock(),
                               [&press] { return on_opening_hotkey_pressed(press); }};
