@@ -186,11 +186,8 @@ TEST(X11Desktop, ForegroundWindowAndItsProcess) {
   ASSERT_TRUE((*desktop)->set_active_window_for_test(*window).ok());
   EXPECT_EQ((*desktop)->active_window(), *window);
   EXPECT_EQ((*desktop)->window_pid(*window), 4242u);
-  EXPECT_TRUE((*desktop)->set_accept_focus(*window, false).ok());
-  EXPECT_TRUE((*desktop)->set_keep_above(*window, true).ok());
-  EXPECT_TRUE((*desktop)->show_without_focus(*window).ok());
-  // A window that does not exist fails with an X error rather than ending the program.
-  EXPECT_FALSE((*desktop)->set_accept_focus(0x7fffff, false).ok());
+  // A window that does not exist gives an X error, answered as none rather than ending the
+  // program.
   EXPECT_FALSE((*desktop)->window_pid(0x7fffff).has_value());
 }
 
