@@ -33,6 +33,7 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
 #include "platform/firmware.h"
+#include "platform/instance_lock.h"
 #include "platform/open_link.h"
 #include "platform/processes.h"
 #include "shell/embedded_page_files.h"
@@ -47,6 +48,7 @@ namespace orlu::app {
 namespace {
 
 constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+constexpr std::string_view kAlreadyRunning = "orlu is already running";
 
 // The objects the shell manages for the life of the process, constructed in this order.
 struct ManagedState {
@@ -113,6 +115,8 @@ struct Program {
   const platform::Environment& environment;
   std::unique_ptr<desktop::GtkTrayIcon> tray;
   std::unique_ptr<ProcessTableProbe> probe;
+  // Another copy of the program holds the data folder's instance lock.
+  bool another_copy_runs = false;
 };
 
 std::string gsi_address(std::uint16_t port) {
@@ -181,7 +185,8 @@ Status setup_app(Program& program) {
     shortcut = (*held)->shortcut;
   }
   if (Status registered = program.shortcuts.register_shortcut(shortcut); !registered) {
-    return registered;
+    // A second copy finds the hotkey held by the first: say so rather than blame another program.
+    return program.another_copy_runs ? error(std::string(kAlreadyRunning)) : registered;
   }
 
   // 6. The notification-area icon.
@@ -282,6 +287,11 @@ void run() {
   if (!data_directory) {
     fail_start("error while running orlu: " + data_directory.error());
   }
+  // Taken before any key is grabbed and held until the process ends. Without a lock file (an
+  // unwritable folder) the program runs as before; the lock only names the other holder.
+  Result<std::unique_ptr<platform::InstanceLock>> instance =
+      platform::lock_instance(*data_directory);
+  const bool another_copy_runs = instance && !(*instance)->held();
   auto backend = desktop::create_gtk_backend({*data_directory});
   if (!backend) {
     fail_start("error while running orlu: " + backend.error());
@@ -351,8 +361,8 @@ void run() {
   };
   add_dispatcher_commands(shell->commands(), commands);
 
-  Program program{managed,      *shell, gate,        **shortcuts, main,   foreground,
-                  console_host, events, environment, nullptr,     nullptr};
+  Program program{managed,      *shell, gate,        **shortcuts, main,    foreground,
+                  console_host, events, environment, nullptr,     nullptr, another_copy_runs};
   const int exit_code = shell->run([&program](shell::Shell&) { return setup_app(program); });
 
   // Windows, tray and services go before the shell; the shortcut service's thread stops before

@@ -21,6 +21,7 @@
 
 #include "platform/desktop/x11_desktop.h"
 #include "platform/tcp.h"
+#include "program/startup.h"
 #include "testing/temp_dir.h"
 #include "testing/xvfb_server.h"
 
@@ -308,24 +309,47 @@ class ProgramTest : public ::testing::Test {
         << (::kill(openbox_->pid(), 0) == 0 ? "alive" : "gone");
   }
 
+  // The program's environment: its own home and data folder, a free receiver port.
+  std::vector<std::string> program_environment() const {
+    return {display_env_,
+            "HOME=" + home_.path().string(),
+            "XDG_DATA_HOME=" + (home_.path() / "data").string(),
+            "ORLU_TEST_GSI_PORT=0",
+            "ORLU_NATIVE_OVERLAY=off",
+            "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
+  }
+
   // Starts the program with its standard error collected and a control pipe.
   void start_program() {
     int errors[2];
     int control[2];
     ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
     ASSERT_EQ(pipe(control), 0);
-    program_ =
-        Child::start({ORLU_PROGRAM},
-                     {display_env_, "HOME=" + home_.path().string(),
-                      "XDG_DATA_HOME=" + (home_.path() / "data").string(), "ORLU_TEST_GSI_PORT=0",
-                      "ORLU_TEST_CONTROL_FD=" + std::to_string(control[0]),
-                      "ORLU_NATIVE_OVERLAY=off", "WEBKIT_DISABLE_COMPOSITING_MODE=1"},
-                     control[0], errors[1]);
+    std::vector<std::string> env = program_environment();
+    env.push_back("ORLU_TEST_CONTROL_FD=" + std::to_string(control[0]));
+    program_ = Child::start({ORLU_PROGRAM}, env, control[0], errors[1]);
     close(errors[1]);
     close(control[0]);
     control_ = control[1];
     ASSERT_TRUE(program_.has_value());
     log_ = std::make_unique<LineLog>(errors[0]);
+  }
+
+  // The page's answer to get_local_gsi_snapshot through its bridge, once the page has loaded.
+  std::optional<nlohmann::json> read_snapshot_through_page() {
+    for (int attempt = 0; attempt < 300; ++attempt) {
+      const std::size_t from = log_->count();
+      send("page get_local_gsi_snapshot");
+      const auto answer = log_->wait_for(std::regex("^TEST_PAGE_ANSWER (ok|error)=(.*)$"), from);
+      if (!answer) {
+        return std::nullopt;
+      }
+      if ((*answer)[1] == "ok") {
+        return nlohmann::json::parse((*answer)[2].str());
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
   }
 
   void TearDown() override {
@@ -380,18 +404,7 @@ TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
   EXPECT_EQ(post_game_state(port, state), "HTTP/1.1 204 No Content");
 
   // The page reads it back through its bridge; until the page has loaded the probe fails.
-  std::optional<nlohmann::json> read_back;
-  for (int attempt = 0; attempt < 300 && !read_back; ++attempt) {
-    const std::size_t from = log_->count();
-    send("page get_local_gsi_snapshot");
-    const auto answer = log_->wait_for(std::regex("^TEST_PAGE_ANSWER (ok|error)=(.*)$"), from);
-    ASSERT_TRUE(answer.has_value()) << log_->all();
-    if ((*answer)[1] == "ok") {
-      read_back = nlohmann::json::parse((*answer)[2].str());
-    } else {
-      std::this_thread::sleep_for(100ms);
-    }
-  }
+  const std::optional<nlohmann::json> read_back = read_snapshot_through_page();
   ASSERT_TRUE(read_back.has_value()) << log_->all();
   EXPECT_EQ(read_back->at("payload"), nlohmann::json::parse(state));
   EXPECT_GT(read_back->at("received_at_ms").get<std::uint64_t>(), 0U);
@@ -421,6 +434,27 @@ TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
   EXPECT_TRUE(log_->wait_for(std::regex("^OVERLAY_SHOW source=hotkey$")).has_value());
 
   // "Выйти" in the tray menu ends the program with exit code 0.
+  send("tray-menu quit");
+  EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
+TEST_F(ProgramTest, ASecondCopySaysTheFirstIsRunning) {
+  start_program();
+  // Once the page answers, the first copy's setup, its hotkey included, is done.
+  ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+
+  int errors[2];
+  ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+  std::optional<Child> second = Child::start({ORLU_PROGRAM}, program_environment(), -1, errors[1]);
+  close(errors[1]);
+  ASSERT_TRUE(second.has_value());
+  LineLog second_log(errors[0]);
+  EXPECT_TRUE(second_log.wait_for(std::regex("orlu is already running")).has_value())
+      << second_log.all();
+  EXPECT_EQ(second->wait_for_exit(), kStartupFailed) << second_log.all();
+  EXPECT_EQ(second_log.all().find("hotkey is held"), std::string::npos) << second_log.all();
+
+  // The first copy runs on and quits as usual.
   send("tray-menu quit");
   EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
 }
