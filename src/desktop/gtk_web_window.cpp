@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include "desktop/gdk_image.h"
 #include "shell/bridge_protocol.h"
 #include "shell/page_origin.h"
 #include "support/diagnostics.h"
@@ -217,15 +218,7 @@ bool GtkWebWindow::is_visible() const {
 }
 
 Status GtkWebWindow::set_icon(const shell::RgbaImage& icon) {
-  if (icon.width == 0 || icon.height == 0 ||
-      icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) {
-    return error("invalid window icon");
-  }
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-  g_bytes_unref(bytes);
+  GdkPixbuf* pixbuf = pixbuf_from_rgba(icon);
   if (pixbuf == nullptr) {
     return error("invalid window icon");
   }

@@ -26,9 +26,9 @@
 #include "desktop/ewmh_foreground.h"
 #include "desktop/gtk_backend.h"
 #include "desktop/gtk_main_window.h"
-#include "desktop/gtk_tray.h"
 #include "desktop/line_channel.h"
 #include "desktop/page_script.h"
+#include "desktop/tray_icon.h"
 #include "local_gsi/receiver.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
@@ -113,7 +113,7 @@ struct Program {
   console_status::ConsoleLogHost& console_host;
   std::shared_ptr<EventSink> events;
   const platform::Environment& environment;
-  std::unique_ptr<desktop::GtkTrayIcon> tray;
+  std::unique_ptr<desktop::TrayIcon> tray;
   std::unique_ptr<ProcessTableProbe> probe;
   // Another copy of the program holds the data folder's instance lock.
   bool another_copy_runs = false;
@@ -199,7 +199,7 @@ Status setup_app(Program& program) {
     on_tray_icon_event(actions, event);
   };
   tray.on_menu_event = [actions](std::string_view item) { on_tray_menu_event(actions, item); };
-  auto icon = desktop::GtkTrayIcon::create(std::move(tray));
+  auto icon = desktop::create_tray_icon(std::move(tray));
   if (!icon) {
     return Error{icon.error()};
   }
