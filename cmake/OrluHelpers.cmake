@@ -19,6 +19,18 @@ function(orlu_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
+# orlu_gui_test(NAME SOURCES ... [DEPS ...] [PROPERTIES ...]): an orlu_test that opens GTK or
+# WebKit windows. GTK and WebKit keep process-lifetime allocations that the leak checker would
+# report, and their own undefined behaviour is suppressed by tests/shell/gui_ubsan.supp.
+function(orlu_gui_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  orlu_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS}
+    PROPERTIES ENVIRONMENT ASAN_OPTIONS=detect_leaks=0
+               ENVIRONMENT_MODIFICATION
+               UBSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/shell/gui_ubsan.supp
+               ${ARG_PROPERTIES})
+endfunction()
+
 # orlu_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark executable under bench/.
 function(orlu_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

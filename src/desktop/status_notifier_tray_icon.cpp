@@ -26,11 +26,7 @@ class StatusNotifierTrayIcon final : public TrayIcon {
   StatusNotifierTrayIcon& operator=(const StatusNotifierTrayIcon&) = delete;
 
   Status build() {
-    auto menu = TrayMenu::create([this](std::string_view item) {
-      if (options_.on_menu_event) {
-        options_.on_menu_event(item);
-      }
-    });
+    auto menu = TrayMenu::create(options_.on_menu_event);
     if (!menu) {
       return Error{menu.error()};
     }

@@ -41,11 +41,7 @@ class XEmbedTrayIcon final : public TrayIcon {
   XEmbedTrayIcon& operator=(const XEmbedTrayIcon&) = delete;
 
   Status build() {
-    auto menu = TrayMenu::create([this](std::string_view item) {
-      if (options_.on_menu_event) {
-        options_.on_menu_event(item);
-      }
-    });
+    auto menu = TrayMenu::create(options_.on_menu_event);
     if (!menu) {
       return Error{menu.error()};
     }

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop/xcb_screen.h"
 #include "testing/session_bus.h"
 #include "testing/xvfb_server.h"
 
@@ -242,15 +243,7 @@ class XEmbedTrayHost {
   }
 
  private:
-  xcb_atom_t atom(const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection_,
-        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : 0;
-    std::free(reply);
-    return value;
-  }
+  xcb_atom_t atom(const char* name) { return platform::desktop::intern_atom(connection_, name); }
 
   void serve() {
     pollfd ready{xcb_get_file_descriptor(connection_), POLLIN, 0};

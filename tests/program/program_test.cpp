@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/desktop/x11_desktop.h"
+#include "platform/desktop/xcb_screen.h"
 #include "platform/tcp.h"
 #include "program/startup.h"
 #include "testing/temp_dir.h"
@@ -46,24 +47,8 @@ class Child {
   static std::optional<Child> start(const std::vector<std::string>& args,
                                     const std::vector<std::string>& extra_env, int keep_fd = -1,
                                     int stderr_fd = -1) {
-    const std::vector<std::string> env_text = orlu::testing::child_environment(extra_env);
-    std::vector<char*> argv = orlu::testing::c_string_array(args);
-    std::vector<char*> envp = orlu::testing::c_string_array(env_text);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(stderr_fd >= 0 ? stderr_fd : null, 2);
-      for (int fd = 3; fd < 1024; ++fd) {
-        if (fd != keep_fd) {
-          close(fd);
-        }
-      }
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
+    const pid_t pid = orlu::testing::spawn_test_child(
+        args, orlu::testing::child_environment(extra_env), keep_fd, stderr_fd);
     if (pid < 0) {
       return std::nullopt;
     }
@@ -220,16 +205,7 @@ class XQueries {
   }
 
  private:
-  xcb_atom_t atom(const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection_,
-        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t value =
-        reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
-  }
+  xcb_atom_t atom(const char* name) { return platform::desktop::intern_atom(connection_, name); }
 
   xcb_connection_t* connection_;
   xcb_window_t root_ = 0;

@@ -82,10 +82,35 @@ inline int run_program(const std::vector<std::string>& argv,
   return WEXITSTATUS(status);
 }
 
+// Forks and runs `args` (with `env`, or this process's environment when empty) as a child that
+// dies with the test, even when the test crashes. Its standard input and output are /dev/null,
+// its standard error is `stderr_fd` (or /dev/null, which keeps ctest from waiting on holders of
+// the test's output), and of its other descriptors only `keep_fd` stays open. -1 on failure.
+inline pid_t spawn_test_child(const std::vector<std::string>& args,
+                              const std::vector<std::string>& env = {}, int keep_fd = -1,
+                              int stderr_fd = -1) {
+  std::vector<char*> argv = c_string_array(args);
+  std::vector<char*> envp = c_string_array(env);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(stderr_fd >= 0 ? stderr_fd : null, 2);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != keep_fd) {
+        close(fd);
+      }
+    }
+    execve(argv[0], argv.data(), env.empty() ? environ : envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 // A server process that writes one line (its display, its address) to a descriptor it is given
-// once it accepts clients. `args` name that descriptor as "{fd}". The child dies with the test,
-// even when the test crashes, and keeps its output off the test's (ctest waits for every holder
-// of the test's output to finish).
+// once it accepts clients. `args` name that descriptor as "{fd}".
 struct ReadyServer {
   pid_t pid = -1;
   std::string line;
@@ -103,18 +128,7 @@ inline std::optional<ReadyServer> start_ready_server(const std::string& program,
     }
   }
   args.insert(args.begin(), program);
-  std::vector<char*> argv = c_string_array(args);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    close(ready[0]);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  const pid_t pid = spawn_test_child(args, {}, ready[1]);
   close(ready[1]);
   if (pid < 0) {
     close(ready[0]);

@@ -31,15 +31,7 @@ struct X11Desktop::Impl {
     }
   }
 
-  xcb_atom_t atom(std::string_view name) {
-    ReplyPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-            nullptr),
-        &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  }
+  xcb_atom_t atom(std::string_view name) { return intern_atom(connection, name); }
 
   std::optional<std::uint32_t> cardinal_property(xcb_window_t window, xcb_atom_t property,
                                                  xcb_atom_t type) {
