@@ -131,6 +131,11 @@ Result<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
                                               config.devtools.value_or(developer_tools_default()));
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_javascript(settings, TRUE);
+  // No GPU compositing: the page is small and static, and the GPU stays the game's. Measured
+  // with tools/measure_memory, the shown window costs about 50 MiB less (the web process keeps
+  // its hidden size) and wakes half as often, with no visible change.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // WebKitGTK binds no zoom keys of its own; the page is kept at its natural scale.
   webkit_web_view_set_zoom_level(self->view_, 1.0);
   g_signal_connect(self->view_, "decide-policy", callback(&GtkWebWindow::on_decide_policy),
