@@ -98,11 +98,7 @@ class StatusNotifierTrayIcon final : public TrayIcon {
 }  // namespace
 
 Result<std::unique_ptr<TrayIcon>> create_status_notifier_tray_icon(TrayIconOptions options) {
-  auto icon = std::make_unique<StatusNotifierTrayIcon>(std::move(options));
-  if (Status built = icon->build(); !built) {
-    return Error{built.error()};
-  }
-  return std::unique_ptr<TrayIcon>(std::move(icon));
+  return build_tray_icon<StatusNotifierTrayIcon>(std::move(options));
 }
 
 }  // namespace orlu::desktop

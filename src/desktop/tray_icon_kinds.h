@@ -5,6 +5,16 @@
 
 namespace orlu::desktop {
 
+// An icon of kind `Icon` (with a `Status build()`), built; its build failure is the result.
+template <class Icon>
+Result<std::unique_ptr<TrayIcon>> build_tray_icon(TrayIconOptions options) {
+  auto icon = std::make_unique<Icon>(std::move(options));
+  if (Status built = icon->build(); !built) {
+    return Error{built.error()};
+  }
+  return std::unique_ptr<TrayIcon>(std::move(icon));
+}
+
 // An XEmbed system-tray icon (GtkStatusIcon): clicks are reported as they come.
 Result<std::unique_ptr<TrayIcon>> create_xembed_tray_icon(TrayIconOptions options);
 

@@ -125,11 +125,7 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 }  // namespace
 
 Result<std::unique_ptr<TrayIcon>> create_xembed_tray_icon(TrayIconOptions options) {
-  auto icon = std::make_unique<XEmbedTrayIcon>(std::move(options));
-  if (Status built = icon->build(); !built) {
-    return Error{built.error()};
-  }
-  return std::unique_ptr<TrayIcon>(std::move(icon));
+  return build_tray_icon<XEmbedTrayIcon>(std::move(options));
 }
 
 }  // namespace orlu::desktop
