@@ -1,10 +1,11 @@
-# orlu_module(NAME SOURCES ... [DEPS ...]): a static library orlu_NAME of one back-end module.
-# Its headers are included as "NAME/file.h" from src/.
+# orlu_module(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...]): a static library orlu_NAME of one
+# back-end module. Its headers are included as "folder/file.h" from src/. DEPS are part of its
+# interface; PRIVATE_DEPS only of its implementation.
 function(orlu_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(orlu_${name} STATIC ${ARG_SOURCES})
   target_include_directories(orlu_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${ORLU_GENERATED_DIR})
-  target_link_libraries(orlu_${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(orlu_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   orlu_strict(orlu_${name})
 endfunction()
 
@@ -16,6 +17,18 @@ function(orlu_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   orlu_strict(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+endfunction()
+
+# orlu_gui_test(NAME SOURCES ... [DEPS ...] [PROPERTIES ...]): an orlu_test that opens GTK or
+# WebKit windows. GTK and WebKit keep process-lifetime allocations that the leak checker would
+# report, and their own undefined behaviour is suppressed by tests/shell/gui_ubsan.supp.
+function(orlu_gui_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  orlu_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS}
+    PROPERTIES ENVIRONMENT ASAN_OPTIONS=detect_leaks=0
+               ENVIRONMENT_MODIFICATION
+               UBSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/shell/gui_ubsan.supp
+               ${ARG_PROPERTIES})
 endfunction()
 
 # orlu_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark executable under bench/.

@@ -17,62 +17,9 @@ constexpr std::array<std::pair<std::string_view, Modifier>, 4> kModifierWords = 
     {"Win", Modifier::win},
 }};
 
-// Key words that are the key's own code name. Single letters and digits are handled apart.
-constexpr std::array kNamedKeyWords = {
-    KeyCode::F1,
-    KeyCode::F2,
-    KeyCode::F3,
-    KeyCode::F4,
-    KeyCode::F5,
-    KeyCode::F6,
-    KeyCode::F7,
-    KeyCode::F8,
-    KeyCode::F9,
-    KeyCode::F10,
-    KeyCode::F11,
-    KeyCode::F12,
-    KeyCode::Numpad0,
-    KeyCode::Numpad1,
-    KeyCode::Numpad2,
-    KeyCode::Numpad3,
-    KeyCode::Numpad4,
-    KeyCode::Numpad5,
-    KeyCode::Numpad6,
-    KeyCode::Numpad7,
-    KeyCode::Numpad8,
-    KeyCode::Numpad9,
-    KeyCode::End,
-    KeyCode::Tab,
-    KeyCode::Home,
-    KeyCode::Comma,
-    KeyCode::Equal,
-    KeyCode::Minus,
-    KeyCode::Quote,
-    KeyCode::Slash,
-    KeyCode::Space,
-    KeyCode::Period,
-    KeyCode::Delete,
-    KeyCode::Insert,
-    KeyCode::PageUp,
-    KeyCode::ArrowUp,
-    KeyCode::CapsLock,
-    KeyCode::PageDown,
-    KeyCode::Backquote,
-    KeyCode::Backslash,
-    KeyCode::Semicolon,
-    KeyCode::Backspace,
-    KeyCode::ArrowDown,
-    KeyCode::ArrowLeft,
-    KeyCode::NumpadAdd,
-    KeyCode::ArrowRight,
-    KeyCode::BracketLeft,
-    KeyCode::NumpadEnter,
-    KeyCode::BracketRight,
-    KeyCode::NumpadDivide,
-    KeyCode::NumpadDecimal,
-    KeyCode::NumpadMultiply,
-    KeyCode::NumpadSubtract,
-};
+// Single letters and digits name KeyA..KeyZ and Digit0..Digit9; every later key is named by its
+// own code name, except Escape, which is kept for the Escape shortcut.
+static_assert(KeyCode::Digit9 < KeyCode::F1 && KeyCode::KeyZ < KeyCode::Digit0);
 
 std::optional<KeyCode> parse_key_word(std::string_view word) {
   if (word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z') {
@@ -81,10 +28,9 @@ std::optional<KeyCode> parse_key_word(std::string_view word) {
   if (word.size() == 1 && word[0] >= '0' && word[0] <= '9') {
     return static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + (word[0] - '0'));
   }
-  for (const KeyCode key : kNamedKeyWords) {
-    if (platform::key_code_name(key) == word) {
-      return key;
-    }
+  const std::optional<KeyCode> key = platform::key_code_from_name(word);
+  if (key && *key >= KeyCode::F1 && *key != KeyCode::Escape) {
+    return key;
   }
   return std::nullopt;
 }

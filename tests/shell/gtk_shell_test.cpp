@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gui/gtk_backend.h"
-#include "platform/gui/gtk_web_window.h"
+#include "desktop/gtk_backend.h"
+#include "desktop/gtk_web_window.h"
 #include "shell/embedded_page_files.h"
 #include "shell/shell.h"
 #include "support/diagnostics.h"
@@ -164,7 +164,7 @@ TEST_F(GtkShellTest, ThePageCallsCommandsHearsEventsAndCannotLeaveOrBeReplaced) 
     }
   });
 
-  auto backend = platform::gui::create_gtk_backend({data.path() / "webview"});
+  auto backend = desktop::create_gtk_backend({data.path() / "webview"});
   ASSERT_TRUE(backend.ok()) << backend.error();
   auto context = build_app_context(embedded_page_files());
   ASSERT_TRUE(context.ok()) << context.error();
@@ -244,7 +244,7 @@ TEST_F(GtkShellTest, ThePageCallsCommandsHearsEventsAndCannotLeaveOrBeReplaced) 
     blocked_guards = g_signal_handlers_block_matched(
         view, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
         g_signal_lookup("decide-policy", webkit_web_view_get_type()), 0, nullptr, nullptr,
-        static_cast<platform::gui::GtkWebWindow*>(*shell.main_window()));
+        static_cast<desktop::GtkWebWindow*>(*shell.main_window()));
     load.on_finished = [&] {
       scenario.run_script(view, R"js(
         const out = { bridge: typeof window.__orluBridge, uri: location.href };
@@ -329,7 +329,7 @@ TEST_F(GtkShellTest, ThePageCallsCommandsHearsEventsAndCannotLeaveOrBeReplaced) 
 
 TEST_F(GtkShellTest, AFailingSetupHookEndsStartupWith101) {
   orlu::testing::TempDir data;
-  auto backend = platform::gui::create_gtk_backend({data.path() / "webview"});
+  auto backend = desktop::create_gtk_backend({data.path() / "webview"});
   ASSERT_TRUE(backend.ok()) << backend.error();
   auto context = build_app_context(embedded_page_files());
   ASSERT_TRUE(context.ok());

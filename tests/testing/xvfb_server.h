@@ -82,6 +82,74 @@ inline int run_program(const std::vector<std::string>& argv,
   return WEXITSTATUS(status);
 }
 
+// Forks and runs `args` (with `env`, or this process's environment when empty) as a child that
+// dies with the test, even when the test crashes. Its standard input and output are /dev/null,
+// its standard error is `stderr_fd` (or /dev/null, which keeps ctest from waiting on holders of
+// the test's output), and of its other descriptors only `keep_fd` stays open. -1 on failure.
+inline pid_t spawn_test_child(const std::vector<std::string>& args,
+                              const std::vector<std::string>& env = {}, int keep_fd = -1,
+                              int stderr_fd = -1) {
+  std::vector<char*> argv = c_string_array(args);
+  std::vector<char*> envp = c_string_array(env);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(stderr_fd >= 0 ? stderr_fd : null, 2);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != keep_fd) {
+        close(fd);
+      }
+    }
+    execve(argv[0], argv.data(), env.empty() ? environ : envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// A server process that writes one line (its display, its address) to a descriptor it is given
+// once it accepts clients. `args` name that descriptor as "{fd}".
+struct ReadyServer {
+  pid_t pid = -1;
+  std::string line;
+};
+
+inline std::optional<ReadyServer> start_ready_server(const std::string& program,
+                                                     std::vector<std::string> args) {
+  int ready[2];
+  if (pipe(ready) != 0) {
+    return std::nullopt;
+  }
+  for (std::string& arg : args) {
+    if (const std::size_t at = arg.find("{fd}"); at != std::string::npos) {
+      arg.replace(at, 4, std::to_string(ready[1]));
+    }
+  }
+  args.insert(args.begin(), program);
+  const pid_t pid = spawn_test_child(args, {}, ready[1]);
+  close(ready[1]);
+  if (pid < 0) {
+    close(ready[0]);
+    return std::nullopt;
+  }
+  ReadyServer server{pid, {}};
+  char c = 0;
+  while (read(ready[0], &c, 1) == 1 && c != '\n') {
+    server.line += c;
+  }
+  close(ready[0]);
+  return server;
+}
+
+// Ends a server started above and waits for it.
+inline void stop_ready_server(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
 class XvfbServer {
  public:
   // Starts Xvfb; nothing when it is not installed or does not come up.
@@ -90,55 +158,21 @@ class XvfbServer {
     if (program.empty()) {
       return nullptr;
     }
-    int ready[2];
-    if (pipe(ready) != 0) {
-      return nullptr;
-    }
-    const std::string fd = std::to_string(ready[1]);
-    std::vector<std::string> args{program,        "-displayfd", fd,    "-screen", "0",
-                                  "1920x1080x24", "-nolisten",  "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-      argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      // The server dies with the test, even when the test crashes, and keeps its output off
-      // the test's (ctest waits for every holder of the test's output to finish).
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      close(ready[0]);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(ready[1]);
-    if (pid < 0) {
-      close(ready[0]);
-      return nullptr;
-    }
     // Xvfb writes the display number and a newline once it accepts clients.
-    std::string number;
-    char c = 0;
-    while (read(ready[0], &c, 1) == 1 && c != '\n') {
-      number += c;
+    std::optional<ReadyServer> started = start_ready_server(
+        program,
+        {"-displayfd", "{fd}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
+    if (!started) {
+      return nullptr;
     }
-    close(ready[0]);
-    std::unique_ptr<XvfbServer> server(new XvfbServer(pid, ":" + number));
-    if (number.empty()) {
+    std::unique_ptr<XvfbServer> server(new XvfbServer(started->pid, ":" + started->line));
+    if (started->line.empty()) {
       return nullptr;
     }
     return server;
   }
 
-  ~XvfbServer() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
+  ~XvfbServer() { stop_ready_server(pid_); }
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
 

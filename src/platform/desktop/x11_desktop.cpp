@@ -15,10 +15,7 @@ namespace {
 template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
-constexpr std::uint32_t kNetWmStateRemove = 0;
-constexpr std::uint32_t kNetWmStateAdd = 1;
 constexpr std::uint32_t kSourcePager = 2;
-constexpr std::uint32_t kWmHintsInputFlag = 1;
 
 }  // namespace
 
@@ -34,15 +31,7 @@ struct X11Desktop::Impl {
     }
   }
 
-  xcb_atom_t atom(std::string_view name) {
-    ReplyPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-            nullptr),
-        &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  }
+  xcb_atom_t atom(std::string_view name) { return intern_atom(connection, name); }
 
   std::optional<std::uint32_t> cardinal_property(xcb_window_t window, xcb_atom_t property,
                                                  xcb_atom_t type) {
@@ -112,50 +101,6 @@ std::optional<XWindowId> X11Desktop::active_window() {
 std::optional<std::uint32_t> X11Desktop::window_pid(XWindowId window) {
   std::lock_guard<std::mutex> locked(impl_->mutex);
   return impl_->cardinal_property(window, impl_->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-}
-
-Status X11Desktop::set_keep_above(XWindowId window, bool on) {
-  std::lock_guard<std::mutex> locked(impl_->mutex);
-  const xcb_atom_t state = impl_->atom("_NET_WM_STATE");
-  const xcb_atom_t above = impl_->atom("_NET_WM_STATE_ABOVE");
-  if (on) {
-    (void)impl_->checked(xcb_change_property_checked(impl_->connection, XCB_PROP_MODE_REPLACE,
-                                                     window, state, XCB_ATOM_ATOM, 32, 1, &above),
-                         "setting _NET_WM_STATE");
-  } else {
-    (void)impl_->checked(xcb_delete_property_checked(impl_->connection, window, state),
-                         "clearing _NET_WM_STATE");
-  }
-  return impl_->client_message(window, state,
-                               {on ? kNetWmStateAdd : kNetWmStateRemove, above, 0, kSourcePager, 0},
-                               "keep-above request");
-}
-
-Status X11Desktop::set_accept_focus(XWindowId window, bool on) {
-  std::lock_guard<std::mutex> locked(impl_->mutex);
-  // WM_HINTS: flags, input, then seven fields this program leaves unset.
-  std::array<std::uint32_t, 9> hints{};
-  hints[0] = kWmHintsInputFlag;
-  hints[1] = on ? 1 : 0;
-  return impl_->checked(
-      xcb_change_property_checked(impl_->connection, XCB_PROP_MODE_REPLACE, window,
-                                  XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
-                                  static_cast<std::uint32_t>(hints.size()), hints.data()),
-      "setting WM_HINTS");
-}
-
-Status X11Desktop::show_without_focus(XWindowId window) {
-  std::lock_guard<std::mutex> locked(impl_->mutex);
-  const std::uint32_t zero = 0;
-  if (Status set =
-          impl_->checked(xcb_change_property_checked(impl_->connection, XCB_PROP_MODE_REPLACE,
-                                                     window, impl_->atom("_NET_WM_USER_TIME"),
-                                                     XCB_ATOM_CARDINAL, 32, 1, &zero),
-                         "setting _NET_WM_USER_TIME");
-      !set) {
-    return set;
-  }
-  return impl_->checked(xcb_map_window_checked(impl_->connection, window), "mapping the window");
 }
 
 Status X11Desktop::activate(XWindowId window) {

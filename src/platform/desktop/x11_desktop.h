@@ -1,5 +1,5 @@
-// EWMH and ICCCM queries and requests on X11 windows given by id: the foreground window and its
-// process, keep-above, refusing focus, showing without focus, activating.
+// EWMH queries and requests on X11 windows given by id: the foreground window, the process that
+// owns a window, activating a window.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +27,6 @@ class X11Desktop {
   // The window's _NET_WM_PID; none when unset or 0.
   std::optional<std::uint32_t> window_pid(XWindowId window);
 
-  // Asks the window manager for _NET_WM_STATE_ABOVE (and sets the state property, which a
-  // window manager reads when the window is mapped).
-  Status set_keep_above(XWindowId window, bool on);
-  // WM_HINTS input: whether the window takes the keyboard focus when clicked or mapped.
-  Status set_accept_focus(XWindowId window, bool on);
-  // Maps the window with _NET_WM_USER_TIME 0, which asks the window manager not to focus it.
-  Status show_without_focus(XWindowId window);
   // Asks the window manager to activate the window (as a pager would, source 2).
   Status activate(XWindowId window);
 

@@ -1,5 +1,7 @@
 #include "platform/desktop/xcb_screen.h"
 
+#include <cstdlib>
+
 namespace orlu::platform::desktop {
 
 Result<XcbScreen> connect_xcb_screen(const std::string& display) {
@@ -19,6 +21,16 @@ Result<XcbScreen> connect_xcb_screen(const std::string& display) {
     return error("X screen not found");
   }
   return XcbScreen{connection, screens.data};
+}
+
+xcb_atom_t intern_atom(xcb_connection_t* connection, std::string_view name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+      nullptr);
+  const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
 }
 
 }  // namespace orlu::platform::desktop

@@ -1,6 +1,0 @@
-// The program's entry: everything happens in run(), which ends the process.
-#include "app/startup.h"
-
-int main() {
-  orlu::app::run();
-}

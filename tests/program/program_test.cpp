@@ -1,0 +1,439 @@
+// The real program under an Xvfb of its own with openbox as window manager and a stand-in game
+// in the foreground: it starts, answers a game-state post, its page reads the state back, the
+// opening hotkey shows the window over the game without taking the focus, and "quit" ends it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/desktop/x11_desktop.h"
+#include "platform/desktop/xcb_screen.h"
+#include "platform/tcp.h"
+#include "program/startup.h"
+#include "testing/temp_dir.h"
+#include "testing/xvfb_server.h"
+
+extern char** environ;
+
+namespace orlu::app {
+namespace {
+
+using namespace std::chrono_literals;
+using orlu::testing::find_in_path;
+using orlu::testing::XvfbServer;
+using platform::desktop::X11Desktop;
+using platform::desktop::XWindowId;
+
+// Bounds every wait of a failing test; a passing test never waits this long.
+constexpr auto kPatience = 60s;
+
+// A child process started without a shell; killed with the test when it is still running.
+class Child {
+ public:
+  // `keep_fd` stays open in the child; `stderr_fd` becomes its standard error when not -1.
+  static std::optional<Child> start(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& extra_env, int keep_fd = -1,
+                                    int stderr_fd = -1) {
+    const pid_t pid = orlu::testing::spawn_test_child(
+        args, orlu::testing::child_environment(extra_env), keep_fd, stderr_fd);
+    if (pid < 0) {
+      return std::nullopt;
+    }
+    return Child(pid);
+  }
+
+  Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+  Child& operator=(Child&& other) noexcept {
+    std::swap(pid_, other.pid_);
+    return *this;
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  pid_t pid() const { return pid_; }
+
+  // The exit code once the child ends within the patience, or -1.
+  int wait_for_exit() {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+
+ private:
+  explicit Child(pid_t pid) : pid_(pid) {}
+  pid_t pid_;
+};
+
+// The standard error lines of the program, collected by a thread of their own.
+class LineLog {
+ public:
+  explicit LineLog(int fd) : reader_([this, fd] { read_all(fd); }) {}
+  ~LineLog() { reader_.join(); }
+
+  // The first line matching `pattern` after `from` lines; none when the patience runs out.
+  std::optional<std::smatch> wait_for(const std::regex& pattern, std::size_t from = 0) {
+    std::unique_lock held(mutex_);
+    std::optional<std::smatch> found;
+    changed_.wait_for(held, kPatience, [&] {
+      for (std::size_t i = from; i < lines_.size(); ++i) {
+        std::smatch match;
+        if (std::regex_search(lines_[i], match, pattern)) {
+          found = match;
+          matched_line_ = i;
+          return true;
+        }
+      }
+      return closed_;
+    });
+    return found;
+  }
+  std::size_t count() {
+    const std::lock_guard held(mutex_);
+    return lines_.size();
+  }
+  std::size_t matched_line() const { return matched_line_; }
+  std::string all() {
+    const std::lock_guard held(mutex_);
+    std::string text;
+    for (const std::string& line : lines_) {
+      text += line + "\n";
+    }
+    return text;
+  }
+
+ private:
+  void read_all(int fd) {
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        break;
+      }
+      pending.append(buffer, static_cast<std::size_t>(got));
+      for (std::size_t end = pending.find('\n'); end != std::string::npos;
+           end = pending.find('\n')) {
+        const std::lock_guard held(mutex_);
+        lines_.push_back(pending.substr(0, end));
+        pending.erase(0, end + 1);
+        changed_.notify_all();
+      }
+    }
+    close(fd);
+    const std::lock_guard held(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> lines_;
+  std::size_t matched_line_ = 0;
+  bool closed_ = false;
+  std::thread reader_;
+};
+
+// What the test asks of the X server beyond X11Desktop: the managed windows and their state.
+class XQueries {
+ public:
+  explicit XQueries(const std::string& display)
+      : connection_(xcb_connect(display.c_str(), nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+  }
+  ~XQueries() { xcb_disconnect(connection_); }
+
+  std::vector<xcb_window_t> windows(const char* list_name) {
+    std::vector<xcb_window_t> out;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, root_, atom(list_name), XCB_ATOM_WINDOW, 0, 1024),
+        nullptr);
+    if (reply != nullptr) {
+      const int count = xcb_get_property_value_length(reply) / 4;
+      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+      out.assign(ids, ids + count);
+      std::free(reply);
+    }
+    return out;
+  }
+
+  // Openbox announces itself early but publishes its client list only once its start-up is
+  // done; a window mapped before that is managed but never focused.
+  bool window_manager_ready() {
+    if (windows("_NET_SUPPORTING_WM_CHECK").empty()) {
+      return false;
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 0),
+        nullptr);
+    const bool listed = reply != nullptr && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return listed;
+  }
+
+  bool viewable(xcb_window_t window) {
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool result = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return result;
+  }
+
+ private:
+  xcb_atom_t atom(const char* name) { return platform::desktop::intern_atom(connection_, name); }
+
+  xcb_connection_t* connection_;
+  xcb_window_t root_ = 0;
+};
+
+template <class Condition>
+bool eventually(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) {
+      return true;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+std::string post_game_state(std::uint16_t port, const std::string& body) {
+  auto connection = platform::connect_to_loopback(port, 10s);
+  if (!connection) {
+    return connection.error();
+  }
+  const std::string request =
+      "POST /gsi/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\n\r\n" + body;
+  if (Status sent = connection->write_all(request); !sent) {
+    return sent.error();
+  }
+  std::string answer;
+  std::array<char, 512> buffer{};
+  while (answer.find("\r\n") == std::string::npos) {
+    auto got = connection->read(buffer, std::chrono::steady_clock::now() + kPatience);
+    if (!got || *got == 0) {
+      break;
+    }
+    answer.append(buffer.data(), *got);
+  }
+  return answer.substr(0, answer.find("\r\n"));
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
+      if (find_in_path(tool).empty()) {
+        GTEST_SKIP() << tool << " is not installed";
+      }
+    }
+    server_ = XvfbServer::start();
+    ASSERT_NE(server_, nullptr);
+    display_env_ = "DISPLAY=" + server_->display();
+    openbox_ = Child::start({find_in_path("openbox"), "--sm-disable"}, {display_env_});
+    ASSERT_TRUE(openbox_.has_value());
+    queries_ = std::make_unique<XQueries>(server_->display());
+    ASSERT_TRUE(eventually([&] { return queries_->window_manager_ready(); }));
+    auto desktop = X11Desktop::connect(server_->display());
+    ASSERT_TRUE(desktop.ok()) << desktop.error();
+    desktop_ = std::move(*desktop);
+  }
+
+  // Starts the stand-in game and waits until the window manager has made it the active window.
+  void start_game() {
+    game_ = Child::start({ORLU_STAND_IN_GAME}, {display_env_});
+    ASSERT_TRUE(game_.has_value());
+    const std::string pid = std::to_string(game_->pid());
+    ASSERT_TRUE(eventually([&] {
+      const auto active = desktop_->active_window();
+      if (active && desktop_->window_pid(*active) == static_cast<std::uint32_t>(game_->pid())) {
+        game_window_ = *active;
+        return true;
+      }
+      return false;
+    })) << "active window "
+        << desktop_->active_window().value_or(0) << " of pid "
+        << desktop_->window_pid(desktop_->active_window().value_or(0)).value_or(0) << ", game pid "
+        << pid << (::kill(game_->pid(), 0) == 0 ? " alive" : " gone") << ", openbox "
+        << (::kill(openbox_->pid(), 0) == 0 ? "alive" : "gone");
+  }
+
+  // The program's environment: its own home and data folder, a free receiver port.
+  std::vector<std::string> program_environment() const {
+    return {display_env_,
+            "HOME=" + home_.path().string(),
+            "XDG_DATA_HOME=" + (home_.path() / "data").string(),
+            "ORLU_TEST_GSI_PORT=0",
+            "ORLU_NATIVE_OVERLAY=off",
+            "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
+  }
+
+  // Starts the program with its standard error collected and a control pipe.
+  void start_program() {
+    int errors[2];
+    int control[2];
+    ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe(control), 0);
+    std::vector<std::string> env = program_environment();
+    env.push_back("ORLU_TEST_CONTROL_FD=" + std::to_string(control[0]));
+    program_ = Child::start({ORLU_PROGRAM}, env, control[0], errors[1]);
+    close(errors[1]);
+    close(control[0]);
+    control_ = control[1];
+    ASSERT_TRUE(program_.has_value());
+    log_ = std::make_unique<LineLog>(errors[0]);
+  }
+
+  // The page's answer to get_local_gsi_snapshot through its bridge, once the page has loaded.
+  std::optional<nlohmann::json> read_snapshot_through_page() {
+    for (int attempt = 0; attempt < 300; ++attempt) {
+      const std::size_t from = log_->count();
+      send("page get_local_gsi_snapshot");
+      const auto answer = log_->wait_for(std::regex("^TEST_PAGE_ANSWER (ok|error)=(.*)$"), from);
+      if (!answer) {
+        return std::nullopt;
+      }
+      if ((*answer)[1] == "ok") {
+        return nlohmann::json::parse((*answer)[2].str());
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+  }
+
+  void TearDown() override {
+    if (control_ >= 0) {
+      close(control_);
+    }
+    program_.reset();
+    log_.reset();
+  }
+
+  void send(const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(write(control_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  // The program's top-level windows (those the window manager manages).
+  std::vector<xcb_window_t> program_windows() {
+    std::vector<xcb_window_t> out;
+    for (const xcb_window_t window : queries_->windows("_NET_CLIENT_LIST")) {
+      if (desktop_->window_pid(window) == static_cast<std::uint32_t>(program_->pid())) {
+        out.push_back(window);
+      }
+    }
+    return out;
+  }
+
+  orlu::testing::TempDir home_;
+  std::unique_ptr<XvfbServer> server_;
+  std::string display_env_;
+  std::optional<Child> openbox_;
+  std::unique_ptr<XQueries> queries_;
+  std::unique_ptr<X11Desktop> desktop_;
+  std::optional<Child> game_;
+  XWindowId game_window_ = 0;
+  std::optional<Child> program_;
+  std::unique_ptr<LineLog> log_;
+  int control_ = -1;
+};
+
+TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
+  start_game();
+  ASSERT_FALSE(HasFatalFailure());
+  start_program();
+
+  const auto listening =
+      log_->wait_for(std::regex("^LOCAL_GSI status=listening address=127\\.0\\.0\\.1:(\\d+)$"));
+  ASSERT_TRUE(listening.has_value()) << log_->all();
+  const auto port = static_cast<std::uint16_t>(std::stoi((*listening)[1]));
+
+  // The receiver answers a game-state post.
+  const std::string state = R"({"map":{"matchid":"7412","game_state":"playing"},"player":{}})";
+  EXPECT_EQ(post_game_state(port, state), "HTTP/1.1 204 No Content");
+
+  // The page reads it back through its bridge; until the page has loaded the probe fails.
+  const std::optional<nlohmann::json> read_back = read_snapshot_through_page();
+  ASSERT_TRUE(read_back.has_value()) << log_->all();
+  EXPECT_EQ(read_back->at("payload"), nlohmann::json::parse(state));
+  EXPECT_GT(read_back->at("received_at_ms").get<std::uint64_t>(), 0U);
+
+  // The main window starts hidden.
+  for (const xcb_window_t window : program_windows()) {
+    EXPECT_FALSE(queries_->viewable(window));
+  }
+
+  // The opening hotkey, with the game in the foreground, shows the window over it.
+  ASSERT_EQ(server_->xdotool_key("ctrl+shift+d"), 0);
+  ASSERT_TRUE(log_->wait_for(std::regex("^HOTKEY pressed visible=false action=show result=ok$")))
+      << log_->all();
+  EXPECT_TRUE(eventually([&] {
+    for (const xcb_window_t window : program_windows()) {
+      if (queries_->viewable(window)) {
+        return true;
+      }
+    }
+    return false;
+  })) << log_->all();
+  // The game keeps the focus while the window manager settles the new window.
+  for (int sample = 0; sample < 25; ++sample) {
+    EXPECT_EQ(desktop_->active_window(), game_window_);
+    std::this_thread::sleep_for(40ms);
+  }
+  EXPECT_TRUE(log_->wait_for(std::regex("^OVERLAY_SHOW source=hotkey$")).has_value());
+
+  // "Выйти" in the tray menu ends the program with exit code 0.
+  send("tray-menu quit");
+  EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
+TEST_F(ProgramTest, ASecondCopySaysTheFirstIsRunning) {
+  start_program();
+  // Once the page answers, the first copy's setup, its hotkey included, is done.
+  ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+
+  int errors[2];
+  ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+  std::optional<Child> second = Child::start({ORLU_PROGRAM}, program_environment(), -1, errors[1]);
+  close(errors[1]);
+  ASSERT_TRUE(second.has_value());
+  LineLog second_log(errors[0]);
+  EXPECT_TRUE(second_log.wait_for(std::regex("orlu is already running")).has_value())
+      << second_log.all();
+  EXPECT_EQ(second->wait_for_exit(), kStartupFailed) << second_log.all();
+  EXPECT_EQ(second_log.all().find("hotkey is held"), std::string::npos) << second_log.all();
+
+  // The first copy runs on and quits as usual.
+  send("tray-menu quit");
+  EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
+}  // namespace
+}  // namespace orlu::app
