@@ -1,0 +1,32 @@
+#include "local_gsi/gsi_connections.h"
+
+#include <algorithm>
+
+namespace orlu::local_gsi {
+
+SteadyTime gsi_connection_deadline(const GsiConnectionTimes& times,
+                                   const GsiConnectionLimits& limits) {
+  return std::min(times.last_input + limits.read_timeout, times.opened + limits.whole);
+}
+
+std::optional<SteadyTime> earliest_connection_deadline(std::span<const GsiConnectionTimes> open,
+                                                       const GsiConnectionLimits& limits) {
+  std::optional<SteadyTime> earliest;
+  for (const GsiConnectionTimes& times : open) {
+    const SteadyTime deadline = gsi_connection_deadline(times, limits);
+    if (!earliest || deadline < *earliest) {
+      earliest = deadline;
+    }
+  }
+  return earliest;
+}
+
+std::size_t oldest_idle_connection(std::span<const GsiConnectionTimes> open) {
+  const auto oldest =
+      std::ranges::min_element(open, [](const GsiConnectionTimes& a, const GsiConnectionTimes& b) {
+        return a.last_input < b.last_input;
+      });
+  return static_cast<std::size_t>(oldest - open.begin());
+}
+
+}  // namespace orlu::local_gsi
