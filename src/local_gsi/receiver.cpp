@@ -251,11 +251,15 @@ void stop_gsi_receiver(LocalGsiReceiver& receiver) {
 }
 
 nlohmann::ordered_json get_local_gsi_snapshot(LocalGsiReceiver& receiver) {
-  return nlohmann::ordered_json::parse(get_local_gsi_snapshot_text(receiver));
+  const std::optional<std::string> text = get_local_gsi_snapshot_text(receiver);
+  if (!text) {
+    return nullptr;
+  }
+  return nlohmann::ordered_json::parse(*text);
 }
 
-std::string get_local_gsi_snapshot_text(LocalGsiReceiver& receiver) {
-  return receiver.store_->read_text().value_or("null");
+std::optional<std::string> get_local_gsi_snapshot_text(LocalGsiReceiver& receiver) {
+  return receiver.store_->read_text();
 }
 
 }  // namespace orlu::local_gsi

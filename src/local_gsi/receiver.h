@@ -58,7 +58,7 @@ class LocalGsiReceiver {
  private:
   friend Status start_gsi_receiver(LocalGsiReceiver& receiver);
   friend std::optional<GsiSnapshot> read_gsi_snapshot(LocalGsiReceiver& receiver);
-  friend std::string get_local_gsi_snapshot_text(LocalGsiReceiver& receiver);
+  friend std::optional<std::string> get_local_gsi_snapshot_text(LocalGsiReceiver& receiver);
   friend void stop_gsi_receiver(LocalGsiReceiver& receiver);
 
   GsiReceiverOptions options_;
@@ -85,9 +85,9 @@ void stop_gsi_receiver(LocalGsiReceiver& receiver);
 
 // Body of the command get_local_gsi_snapshot: null, or the snapshot's JSON form.
 nlohmann::ordered_json get_local_gsi_snapshot(LocalGsiReceiver& receiver);
-// The same answer as JSON text ("null" or the snapshot's form), written from the stored text
-// without building a document. Any thread.
-std::string get_local_gsi_snapshot_text(LocalGsiReceiver& receiver);
+// The snapshot's JSON form as text, written from the stored text without building a document;
+// empty when get_local_gsi_snapshot answers null. Any thread.
+std::optional<std::string> get_local_gsi_snapshot_text(LocalGsiReceiver& receiver);
 
 // Stores the object of an accepted request with the clock's time and gives the status to
 // answer. The snapshot is stored before the answer is written.

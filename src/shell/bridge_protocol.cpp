@@ -1,6 +1,8 @@
 #include "shell/bridge_protocol.h"
 
 #include <cassert>
+#include <cstdint>
+#include <vector>
 
 namespace orlu::shell {
 namespace {
@@ -69,6 +71,9 @@ constexpr std::string_view kScriptTemplate = R"js((() => {
 })();
 )js";
 
+// Marks the byte strings that carry written JSON text (see written_json).
+constexpr std::uint64_t kWrittenJsonSubtype = 0x4a53;
+
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
     text.replace(at, from.size(), to);
@@ -111,7 +116,20 @@ std::string to_json_text(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+nlohmann::json written_json(std::string_view json_text) {
+  return nlohmann::json::binary(std::vector<std::uint8_t>(json_text.begin(), json_text.end()),
+                                kWrittenJsonSubtype);
+}
+
 std::string reply_envelope(const Result<nlohmann::json>& answer) {
+  if (answer.ok() && answer.value().is_binary() &&
+      answer.value().get_binary().subtype() == kWrittenJsonSubtype) {
+    const auto& bytes = answer.value().get_binary();
+    std::string envelope = "{\"ok\":true,\"value\":";
+    envelope.append(bytes.begin(), bytes.end());
+    envelope += '}';
+    return envelope;
+  }
   nlohmann::json envelope = nlohmann::json::object();
   envelope["ok"] = answer.ok();
   if (answer.ok()) {
