@@ -228,8 +228,10 @@ void trickle(std::uint16_t port, const std::atomic<bool>& stop) {
   }
 }
 
-// The game's posts, 10 a second, while 200 idle clients and 3 slow ones hold connections.
+// The game's posts, 10 a second, while 200 idle clients and 3 slow ones hold connections
+// (argument 1), or alone as the reference (argument 0).
 void BM_GamePostsBesideIdleAndSlowClients(benchmark::State& state) {
+  const bool crowded = state.range(0) == 1;
   const std::string request = post_of(game_state_body(8 * 1024));
   local_gsi::LocalGsiReceiver receiver(free_port());
   if (!start_gsi_receiver(receiver)) {
@@ -238,14 +240,14 @@ void BM_GamePostsBesideIdleAndSlowClients(benchmark::State& state) {
   }
   const std::uint16_t port = receiver.bound_port();
   std::vector<platform::TcpConnection> idle;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; crowded && i < 200; ++i) {
     if (auto connection = platform::connect_to_loopback(port, 1s)) {
       idle.push_back(std::move(*connection));
     }
   }
   std::atomic<bool> stop{false};
   std::vector<std::thread> slow;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; crowded && i < 3; ++i) {
     slow.emplace_back([&] { trickle(port, stop); });
   }
   std::vector<double> micros;
@@ -279,6 +281,9 @@ void BM_GamePostsBesideIdleAndSlowClients(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GamePostsBesideIdleAndSlowClients)
+    ->ArgName("crowded")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
