@@ -21,6 +21,17 @@ std::optional<SteadyTime> earliest_connection_deadline(std::span<const GsiConnec
   return earliest;
 }
 
+std::optional<std::chrono::milliseconds> wait_before(std::optional<SteadyTime> deadline,
+                                                     SteadyTime now) {
+  if (!deadline) {
+    return std::nullopt;
+  }
+  if (*deadline <= now) {
+    return std::chrono::milliseconds(0);
+  }
+  return std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
+}
+
 std::size_t oldest_idle_connection(std::span<const GsiConnectionTimes> open) {
   const auto oldest =
       std::ranges::min_element(open, [](const GsiConnectionTimes& a, const GsiConnectionTimes& b) {

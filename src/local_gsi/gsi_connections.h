@@ -31,6 +31,11 @@ SteadyTime gsi_connection_deadline(const GsiConnectionTimes& times,
 std::optional<SteadyTime> earliest_connection_deadline(std::span<const GsiConnectionTimes> open,
                                                        const GsiConnectionLimits& limits);
 
+// How long the loop may wait at `now` for input before `deadline` comes (rounded up to whole
+// milliseconds, 0 once it has passed); none without a deadline.
+std::optional<std::chrono::milliseconds> wait_before(std::optional<SteadyTime> deadline,
+                                                     SteadyTime now);
+
 // The connection to drop when the table is full: the one whose last input is oldest (the first
 // of equals). `open` must not be empty.
 std::size_t oldest_idle_connection(std::span<const GsiConnectionTimes> open);

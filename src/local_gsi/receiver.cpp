@@ -42,7 +42,10 @@ class AcceptLoop {
       for (const OpenConnection& connection : open_) {
         wait_items_.push_back({connection.socket.poll_handle()});
       }
-      if (Status waited = platform::wait_for_input(wait_items_, earliest_deadline()); !waited) {
+      // The connections' deadlines are read on the receiver's clock.
+      const std::optional<std::chrono::milliseconds> timeout =
+          wait_before(earliest_deadline(), clock_.steady_now());
+      if (Status waited = platform::wait_for_input(wait_items_, timeout); !waited) {
         std::this_thread::sleep_for(options_.accept_error_pause);
         continue;
       }

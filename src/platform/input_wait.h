@@ -42,10 +42,10 @@ struct InputWaitItem {
   bool ready = false;
 };
 
-// Waits until at least one item is ready or `deadline` passes (no deadline: as long as it
-// takes), and marks the ready items. Interrupted waits go on; other failures are the system's
-// text.
+// Waits until at least one item is ready or `timeout` has passed (none: as long as it takes),
+// and marks the ready items. An interrupted wait ends early with nothing ready; other failures
+// are the system's text.
 Status wait_for_input(std::span<InputWaitItem> items,
-                      std::optional<std::chrono::steady_clock::time_point> deadline);
+                      std::optional<std::chrono::milliseconds> timeout);
 
 }  // namespace orlu::platform

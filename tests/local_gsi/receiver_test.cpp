@@ -136,6 +136,17 @@ TEST(GsiConnections, IdleLoopHasNoDeadlineToWakeFor) {
   EXPECT_EQ(earliest_connection_deadline(open, limits), start + milliseconds(2300));
 }
 
+TEST(GsiConnections, WaitIsWhatIsLeftBeforeTheDeadlineRoundedUp) {
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
+  const SteadyTime now{};
+  EXPECT_EQ(wait_before(std::nullopt, now), std::nullopt);
+  EXPECT_EQ(wait_before(now + milliseconds(1500), now), milliseconds(1500));
+  EXPECT_EQ(wait_before(now + microseconds(1), now), milliseconds(1));
+  EXPECT_EQ(wait_before(now, now), milliseconds(0));
+  EXPECT_EQ(wait_before(now - milliseconds(5), now), milliseconds(0));
+}
+
 TEST(GsiConnections, DropsTheOneWhoseLastInputIsOldest) {
   using std::chrono::milliseconds;
   const SteadyTime start{};

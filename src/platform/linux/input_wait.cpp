@@ -15,7 +15,7 @@
 namespace orlu::platform {
 namespace {
 
-using linux_impl::poll_timeout;
+using linux_impl::poll_timeout_for;
 using linux_impl::system_error;
 
 }  // namespace
@@ -61,7 +61,7 @@ Result<WakeSignal> create_wake_signal() {
 }
 
 Status wait_for_input(std::span<InputWaitItem> items,
-                      std::optional<std::chrono::steady_clock::time_point> deadline) {
+                      std::optional<std::chrono::milliseconds> timeout) {
   // One array per waiting thread, reused from call to call.
   thread_local std::vector<pollfd> entries;
   entries.resize(items.size());
@@ -69,18 +69,15 @@ Status wait_for_input(std::span<InputWaitItem> items,
     entries[i] = pollfd{items[i].handle, POLLIN, 0};
     items[i].ready = false;
   }
-  for (;;) {
-    const int ready = ::poll(entries.data(), entries.size(), poll_timeout(deadline));
-    if (ready >= 0) {
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        items[i].ready = entries[i].revents != 0;
-      }
-      return {};
-    }
-    if (errno != EINTR) {
-      return system_error(errno);
-    }
+  // The caller works out what is left of its time-out after an interruption.
+  const int ready = ::poll(entries.data(), entries.size(), poll_timeout_for(timeout));
+  if (ready < 0) {
+    return errno == EINTR ? Status{} : Status{system_error(errno)};
   }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i].ready = entries[i].revents != 0;
+  }
+  return {};
 }
 
 }  // namespace orlu::platform
