@@ -373,16 +373,29 @@ BENCHMARK(BM_ReadGsiRequest)
     ->ArgNames({"bytes", "game_shaped"})
     ->Unit(benchmark::kMicrosecond);
 
-// The page's answer from a stored snapshot.
+// The page's answer from a stored snapshot, beside the reference of building it through the
+// JSON library's document (parse, write the snapshot form, write the text).
 void BM_SnapshotAnswer(benchmark::State& state) {
   const std::string body = game_state_body(static_cast<std::size_t>(state.range(0)));
   local_gsi::GsiSnapshotStore store;
   std::uint64_t at = 0;
+  double orlu_seconds = 0;
+  double library_seconds = 0;
   for (auto _ : state) {
     // A new snapshot each time, so the answer is written anew rather than reused.
     (void)store.replace(++at, local_gsi::PostedJson(body, 0, body.size()));
+    Clock::time_point start = Clock::now();
     benchmark::DoNotOptimize(store.read_text());
+    orlu_seconds += seconds_since(start);
+    start = Clock::now();
+    const local_gsi::GsiSnapshot snapshot{at, nlohmann::json::parse(body)};
+    benchmark::DoNotOptimize(nlohmann::json(local_gsi::gsi_snapshot_json(snapshot)).dump());
+    library_seconds += seconds_since(start);
   }
+  const auto count = static_cast<double>(state.iterations());
+  state.counters["orlu_us"] = 1e6 * orlu_seconds / count;
+  state.counters["library_us"] = 1e6 * library_seconds / count;
+  state.counters["library_over_orlu"] = library_seconds / orlu_seconds;
 }
 
 BENCHMARK(BM_SnapshotAnswer)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond);
