@@ -1,5 +1,6 @@
 #include "local_gsi/receiver.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -122,8 +123,11 @@ class AcceptLoop {
     });
   }
 
+  // Accepts what is pending, at most a table's worth per pass so that a flood of connections
+  // cannot keep the open ones from being read.
   void accept_pending(SteadyTime now) {
-    for (;;) {
+    for (std::size_t accepted_count = 0;
+         accepted_count < std::max<std::size_t>(options_.max_connections, 1); ++accepted_count) {
       Result<std::optional<platform::TcpConnection>> accepted = listener_.accept_now();
       if (!accepted) {
         std::this_thread::sleep_for(options_.accept_error_pause);
