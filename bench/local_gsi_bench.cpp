@@ -1,10 +1,22 @@
-// Sequential game-state posts over loopback: the receiver's rate and latency, next to a minimal
-// accept/read/204 loop served to the same client as the floor.
+// The game-state receiver over loopback, each figure beside a reference measured in the same
+// run: a minimal C accept/read/204 loop served to the same client. Sequential posts of
+// 8/64/256 KB (rate and its share of the reference), the game's 10 posts a second while 200
+// idle and 3 slow reconnecting clients hold connections (latency percentiles), and the wake-ups
+// of the idle receiver thread.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,152 +26,322 @@
 namespace {
 
 using namespace orlu;
+using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string post_of_size(std::size_t body_size) {
-  const std::string body = "{\"k\":\"" + std::string(body_size - 8, 'x') + "\"}";
-  return "POST /gsi/ HTTP/1.1\r\nHost: 127.0.0.1:7800\r\nContent-Length: " +
+// A body shaped like the game's state (nested objects of names, numbers and flags), cut to
+// exactly `size` bytes by the length of its last text.
+std::string game_state_body(std::size_t size) {
+  std::string body =
+      R"({"provider":{"name":"Dota 2","appid":570,"version":47,"timestamp":1700000000},)"
+      R"("map":{"name":"start","matchid":"7412345678","game_time":1234,"clock_time":1150,)"
+      R"("daytime":true,"game_state":"DOTA_GAMERULES_STATE_GAME_IN_PROGRESS","radiant_score":17},)"
+      R"("players":[)";
+  for (int i = 0; body.size() + 400 < size; ++i) {
+    body += (i == 0 ? "" : ",");
+    body +=
+        R"({"steamid":"7656119800000)" + std::to_string(1000 + i % 9000) + R"(","name":"Игрок )" +
+        std::to_string(i) + R"(","kills":)" + std::to_string(i % 30) + R"(,"deaths":)" +
+        std::to_string(i % 11) + R"(,"gpm":)" + std::to_string(400 + i) +
+        R"(,"xpm":512.5,"hero":{"id":)" + std::to_string(i % 130) +
+        R"(,"name":"npc_dota_hero_axe","alive":true,"health_percent":87,"pos":[-1234.5,678.25]},)"
+        R"("items":{"slot0":{"name":"item_blink","can_cast":true,"cooldown":0},)"
+        R"("slot1":{"name":"item_black_king_bar","charges":2}}})";
+  }
+  body += R"(],"pad":")";
+  body += std::string(size - body.size() - 2, 'p');
+  body += "\"}";
+  return body;
+}
+
+// The earlier benchmark's body: one long text, {"k":"xxx..."}, of exactly `size` bytes.
+std::string one_text_body(std::size_t size) {
+  return "{\"k\":\"" + std::string(size - 8, 'x') + "\"}";
+}
+
+// Bodies by the benchmarks' second argument.
+std::string body_of(std::size_t size, std::int64_t shape) {
+  return shape == 0 ? one_text_body(size) : game_state_body(size);
+}
+
+std::string post_of(const std::string& body) {
+  return "POST /gsi/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// One post and its whole answer; false when anything failed.
-bool post_once(std::uint16_t port, const std::string& request) {
-  auto connection = platform::connect_to_loopback(port, std::chrono::seconds(5));
+// One post and its whole answer; false when anything failed or the answer was not 204.
+bool post_once(std::uint16_t port, const std::string& request,
+               std::chrono::milliseconds patience = 5s) {
+  auto connection = platform::connect_to_loopback(port, patience);
   if (!connection || !connection->write_all(request)) {
     return false;
   }
   char buffer[256];
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  std::size_t got = 0;
+  std::string answer;
+  const auto deadline = Clock::now() + patience;
   for (;;) {
     const auto n = connection->read(buffer, deadline);
     if (!n) {
       return false;
     }
     if (*n == 0) {
-      return got > 0;
+      return answer.starts_with("HTTP/1.1 204");
     }
-    got += *n;
+    answer.append(buffer, *n);
   }
 }
 
-// The floor: accept, read the known number of bytes, answer 204, close.
-class FloorServer {
+// The reference: blocking accept, read the known number of bytes, write 204, close.
+class MinimalLoop {
  public:
-  explicit FloorServer(std::size_t request_size)
-      : listener_(std::move(platform::listen_on_loopback(0).value())),
-        thread_([this, request_size] { serve(request_size); }) {}
-  ~FloorServer() {
-    stop_ = true;
-    (void)platform::connect_to_loopback(listener_.port(), std::chrono::seconds(1));
-    thread_.join();
+  explicit MinimalLoop(std::size_t request_size) : request_size_(request_size) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd_, 128) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      std::abort();
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
   }
-  std::uint16_t port() const { return listener_.port(); }
+  ~MinimalLoop() {
+    stop_ = true;
+    (void)platform::connect_to_loopback(port_, 1s);
+    thread_.join();
+    ::close(fd_);
+  }
+  std::uint16_t port() const { return port_; }
 
  private:
-  void serve(std::size_t request_size) {
-    std::vector<char> buffer(4096);
-    const std::string answer = local_gsi::gsi_response_bytes(204);
+  void serve() {
+    static const char kAnswer[] =
+        "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    char buffer[4096];
     while (!stop_) {
-      auto accepted = listener_.accept(std::chrono::milliseconds(100));
-      if (!accepted || !accepted->has_value()) {
+      const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) {
         continue;
       }
-      platform::TcpConnection& connection = **accepted;
       std::size_t got = 0;
-      const auto deadline = Clock::now() + std::chrono::seconds(2);
-      while (got < request_size) {
-        const auto n = connection.read(buffer, deadline);
-        if (!n || *n == 0) {
+      while (got < request_size_) {
+        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        if (n <= 0) {
           break;
         }
-        got += *n;
+        got += static_cast<std::size_t>(n);
       }
-      (void)connection.write_all(answer);
+      (void)!::write(client, kAnswer, sizeof kAnswer - 1);
+      ::close(client);
     }
   }
 
-  platform::TcpListener listener_;
+  std::size_t request_size_;
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
-double seconds_for(std::uint16_t port, const std::string& request, int posts) {
-  const auto start = Clock::now();
-  for (int i = 0; i < posts; ++i) {
-    post_once(port, request);
-  }
+local_gsi::GsiReceiverOptions free_port() {
+  local_gsi::GsiReceiverOptions options;
+  options.port = 0;
+  return options;
+}
+
+double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void report_latencies(benchmark::State& state, std::vector<double>& micros) {
-  if (micros.empty()) {
-    return;
-  }
-  std::sort(micros.begin(), micros.end());
-  state.counters["p50_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-  double total_micros = 0;
-  for (const double m : micros) {
-    total_micros += m;
-  }
-  state.counters["posts_per_s"] = 1e6 * static_cast<double>(micros.size()) / total_micros;
-}
-
-void BM_FloorPost(benchmark::State& state) {
-  const std::string request = post_of_size(static_cast<std::size_t>(state.range(0)));
-  FloorServer floor(request.size());
-  std::vector<double> micros;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    if (!post_once(floor.port(), request)) {
-      state.SkipWithError("post failed");
-      break;
-    }
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  report_latencies(state, micros);
-}
-
-void BM_ReceiverPost(benchmark::State& state) {
-  const std::string request = post_of_size(static_cast<std::size_t>(state.range(0)));
-  local_gsi::GsiReceiverOptions options;
-  options.port = 0;
-  local_gsi::LocalGsiReceiver receiver(options);
+// Sequential posts of one size and shape (0: one long text, 1: shaped like the game's state),
+// alternating between the receiver and the reference so that
+// both see the same machine; the share is the receiver's rate over the reference's.
+void BM_SequentialPosts(benchmark::State& state) {
+  const std::string request =
+      post_of(body_of(static_cast<std::size_t>(state.range(0)), state.range(1)));
+  local_gsi::LocalGsiReceiver receiver(free_port());
   if (!start_gsi_receiver(receiver)) {
     state.SkipWithError("receiver did not start");
     return;
   }
-  // The floor, measured with the same client just before, for the share reported below.
-  constexpr int kCalibrationPosts = 300;
-  double floor_seconds = 0;
-  {
-    FloorServer floor(request.size());
-    floor_seconds = seconds_for(floor.port(), request, kCalibrationPosts);
-  }
-  const double receiver_seconds = seconds_for(receiver.bound_port(), request, kCalibrationPosts);
-
-  std::vector<double> micros;
+  MinimalLoop reference(request.size());
+  double receiver_seconds = 0;
+  double reference_seconds = 0;
+  std::int64_t posts = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    if (!post_once(receiver.bound_port(), request)) {
-      state.SkipWithError("post failed");
-      break;
+    constexpr int kBatch = 20;
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      if (!post_once(receiver.bound_port(), request)) {
+        state.SkipWithError("post to the receiver failed");
+        return;
+      }
     }
-    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    receiver_seconds += seconds_since(start);
+    start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      if (!post_once(reference.port(), request)) {
+        state.SkipWithError("post to the reference failed");
+        return;
+      }
+    }
+    reference_seconds += seconds_since(start);
+    posts += kBatch;
   }
-  report_latencies(state, micros);
-  state.counters["share_of_floor_pct"] = 100.0 * floor_seconds / receiver_seconds;
+  const auto count = static_cast<double>(posts);
+  state.counters["orlu_per_s"] = count / receiver_seconds;
+  state.counters["c_loop_per_s"] = count / reference_seconds;
+  state.counters["share_of_c_loop_pct"] = 100.0 * reference_seconds / receiver_seconds;
 }
 
-BENCHMARK(BM_FloorPost)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReceiverPost)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SequentialPosts)
+    ->ArgsProduct({{8 * 1024, 64 * 1024, 256 * 1024}, {0, 1}})
+    ->ArgNames({"bytes", "game_shaped"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
-}  // namespace
+// A client that sends a header one byte every 100 ms and connects again whenever the
+// receiver hangs up on it.
+void trickle(std::uint16_t port, const std::atomic<bool>& stop) {
+  const std::string header = "POST /gsi/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+  while (!stop) {
+    auto connection = platform::connect_to_loopback(port, 1s);
+    if (!connection) {
+      std::this_thread::sleep_for(100ms);
+      continue;
+    }
+    for (std::size_t sent = 0; !stop; ++sent) {
+      if (!connection->write_all(std::string(1, header[sent % header.size()]))) {
+        break;
+      }
+      char answer[256];
+      const auto got = connection->read(answer, Clock::now() + 100ms);
+      if (got) {
+        break;  // answered (or closed): start over
+      }
+    }
+  }
+}
 
-namespace {
+// The game's posts, 10 a second, while 200 idle clients and 3 slow ones hold connections
+// (argument 1), or alone as the reference (argument 0).
+void BM_GamePostsBesideIdleAndSlowClients(benchmark::State& state) {
+  const bool crowded = state.range(0) == 1;
+  const std::string request = post_of(game_state_body(8 * 1024));
+  local_gsi::LocalGsiReceiver receiver(free_port());
+  if (!start_gsi_receiver(receiver)) {
+    state.SkipWithError("receiver did not start");
+    return;
+  }
+  const std::uint16_t port = receiver.bound_port();
+  std::vector<platform::TcpConnection> idle;
+  for (int i = 0; crowded && i < 200; ++i) {
+    if (auto connection = platform::connect_to_loopback(port, 1s)) {
+      idle.push_back(std::move(*connection));
+    }
+  }
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> slow;
+  for (int i = 0; crowded && i < 3; ++i) {
+    slow.emplace_back([&] { trickle(port, stop); });
+  }
+  std::vector<double> micros;
+  std::int64_t failed = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (post_once(port, request, 2s)) {
+      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    } else {
+      ++failed;
+    }
+    std::this_thread::sleep_until(start + 100ms);
+  }
+  stop = true;
+  for (std::thread& thread : slow) {
+    thread.join();
+  }
+  std::sort(micros.begin(), micros.end());
+  const auto at = [&](double share) {
+    return micros.empty()
+               ? 0.0
+               : micros[std::min(
+                     micros.size() - 1,
+                     static_cast<std::size_t>(share * static_cast<double>(micros.size())))];
+  };
+  state.counters["p50_us"] = at(0.50);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
+  state.counters["failed_posts"] = static_cast<double>(failed);
+  state.counters["idle_connected"] = static_cast<double>(idle.size());
+}
 
-// The request handling alone, from memory: what the receiver adds to the floor per post.
+BENCHMARK(BM_GamePostsBesideIdleAndSlowClients)
+    ->ArgName("crowded")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Voluntary context switches of the named thread of this process, if there is one.
+std::optional<long> context_switches_of(const std::string& thread_name) {
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<long> found;
+  while (const dirent* entry = ::readdir(tasks)) {
+    const std::string task = std::string("/proc/self/task/") + entry->d_name;
+    std::string name;
+    std::getline(std::ifstream(task + "/comm"), name);
+    if (name != thread_name) {
+      continue;
+    }
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("voluntary_ctxt_switches:")) {
+        found = std::stol(line.substr(line.find(':') + 1));
+      }
+    }
+  }
+  ::closedir(tasks);
+  return found;
+}
+
+// Wake-ups a second of the receiver's thread with no client at all (the reference: an
+// event-driven thread wakes 0 times).
+void BM_IdleReceiverWakeUps(benchmark::State& state) {
+  local_gsi::LocalGsiReceiver receiver(free_port());
+  if (!start_gsi_receiver(receiver)) {
+    state.SkipWithError("receiver did not start");
+    return;
+  }
+  std::this_thread::sleep_for(200ms);  // let it settle into its wait
+  double wakeups = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto before = context_switches_of("orlu-local-gsi");
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(2s);
+    const auto after = context_switches_of("orlu-local-gsi");
+    if (!before || !after) {
+      state.SkipWithError("receiver thread not found");
+      return;
+    }
+    wakeups += static_cast<double>(*after - *before);
+    seconds += seconds_since(start);
+  }
+  state.counters["wakeups_per_s"] = wakeups / seconds;
+}
+
+BENCHMARK(BM_IdleReceiverWakeUps)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The request handling alone, from memory: what the receiver adds to the reference per post.
 class MemoryChunks final : public local_gsi::ChunkSource {
  public:
   explicit MemoryChunks(const std::string& bytes) : rest_(bytes) {}
@@ -175,15 +357,47 @@ class MemoryChunks final : public local_gsi::ChunkSource {
 };
 
 void BM_ReadGsiRequest(benchmark::State& state) {
-  const std::string request = post_of_size(static_cast<std::size_t>(state.range(0)));
+  const std::string request =
+      post_of(body_of(static_cast<std::size_t>(state.range(0)), state.range(1)));
+  local_gsi::JsonObjectCheck check(local_gsi::kGsiBodyLimit, local_gsi::kGsiMaxJsonDepth);
   for (auto _ : state) {
     MemoryChunks chunks(request);
-    benchmark::DoNotOptimize(local_gsi::read_gsi_request(chunks));
+    benchmark::DoNotOptimize(local_gsi::read_gsi_request(chunks, check));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(request.size()));
 }
 
-BENCHMARK(BM_ReadGsiRequest)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadGsiRequest)
+    ->ArgsProduct({{8 * 1024, 64 * 1024, 256 * 1024}, {0, 1}})
+    ->ArgNames({"bytes", "game_shaped"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The page's answer from a stored snapshot, beside the reference of building it through the
+// JSON library's document (parse, write the snapshot form, write the text).
+void BM_SnapshotAnswer(benchmark::State& state) {
+  const std::string body = game_state_body(static_cast<std::size_t>(state.range(0)));
+  local_gsi::GsiSnapshotStore store;
+  std::uint64_t at = 0;
+  double orlu_seconds = 0;
+  double library_seconds = 0;
+  for (auto _ : state) {
+    // A new snapshot each time, so the answer is written anew rather than reused.
+    (void)store.replace(++at, local_gsi::PostedJson(body, 0, body.size()));
+    Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(store.read_text());
+    orlu_seconds += seconds_since(start);
+    start = Clock::now();
+    const local_gsi::GsiSnapshot snapshot{at, nlohmann::json::parse(body)};
+    benchmark::DoNotOptimize(nlohmann::json(local_gsi::gsi_snapshot_json(snapshot)).dump());
+    library_seconds += seconds_since(start);
+  }
+  const auto count = static_cast<double>(state.iterations());
+  state.counters["orlu_us"] = 1e6 * orlu_seconds / count;
+  state.counters["library_us"] = 1e6 * library_seconds / count;
+  state.counters["library_over_orlu"] = library_seconds / orlu_seconds;
+}
+
+BENCHMARK(BM_SnapshotAnswer)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

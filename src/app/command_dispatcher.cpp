@@ -7,6 +7,7 @@
 #include "native_overlay/state/reading.h"
 #include "native_overlay/state/update_command.h"
 #include "orlu/app_config.h"
+#include "shell/bridge_protocol.h"
 #include "stores/device_fingerprint.h"
 #include "support/json_reader.h"
 
@@ -107,7 +108,14 @@ Reply update_native_overlay_state_body(CommandContext& context, const DecodedArg
 }
 
 Reply get_local_gsi_snapshot_body(CommandContext& context, const DecodedArgs&) {
-  return local_gsi::get_local_gsi_snapshot(*context.receiver);
+  // The stored snapshot's text goes to the page as it is: a post of up to 256 KiB is not
+  // parsed again on the UI thread.
+  const std::optional<std::string> snapshot =
+      local_gsi::get_local_gsi_snapshot_text(*context.receiver);
+  if (!snapshot) {
+    return ReplyJson(nullptr);
+  }
+  return ReplyJson(shell::written_json(*snapshot));
 }
 
 Reply reread_last_status_body(CommandContext& context, const DecodedArgs&) {

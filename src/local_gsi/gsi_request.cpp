@@ -1,7 +1,6 @@
 #include "local_gsi/gsi_request.h"
 
-#include "local_gsi/json_check.h"
-
+#include <algorithm>
 #include <array>
 
 #include "support/decimal.h"
@@ -14,6 +13,11 @@ namespace {
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kContentLengthName = "content-length";
+constexpr std::string_view kHostName = "host";
+constexpr std::string_view kOriginName = "origin";
+constexpr std::array<std::string_view, 2> kLoopbackHosts = {"127.0.0.1", "localhost"};
+// The longest header section: the limit held, plus the read byte that completes the blank line.
+constexpr std::size_t kLongestHeaderSection = kGsiHeaderLimit + 1;
 
 std::string_view reason_phrase(int status) {
   switch (status) {
@@ -21,6 +25,8 @@ std::string_view reason_phrase(int status) {
       return "No Content";
     case 400:
       return "Bad Request";
+    case 403:
+      return "Forbidden";
     case 404:
       return "Not Found";
     case 405:
@@ -46,9 +52,11 @@ int request_line_status(std::string_view request_line) {
   return 0;
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> find_content_length(std::string_view header_section) {
+// Calls `visit(name, value)` for each header line after the request line that has a colon: the
+// name is the text before the first colon, untrimmed; the value the text after it, trimmed of
+// white space. Stops at the first line for which `visit` answers true, and tells whether one did.
+template <typename Visit>
+bool find_header_line(std::string_view header_section, Visit visit) {
   std::size_t line_start = header_section.find(kLineEnd);
   while (line_start != std::string_view::npos) {
     line_start += kLineEnd.size();
@@ -58,84 +66,138 @@ std::optional<std::uint64_t> find_content_length(std::string_view header_section
         line_end == std::string_view::npos ? std::string_view::npos : line_end - line_start);
     line_start = line_end;
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || colon != kContentLengthName.size() ||
-        !equals_ignore_ascii_case(line.substr(0, colon), kContentLengthName)) {
-      continue;
-    }
-    if (const auto length = parse_unsigned_decimal<std::uint64_t>(trim(line.substr(colon + 1)))) {
-      return length;
+    if (colon != std::string_view::npos &&
+        visit(line.substr(0, colon), trim(line.substr(colon + 1)))) {
+      return true;
     }
   }
-  return std::nullopt;
+  return false;
 }
 
-bool is_gsi_body(std::string_view body) {
-  // A byte-order mark is no JSON white space, so the check refuses it like any other stray byte.
-  return is_json_object_text(body, kGsiMaxJsonDepth);
+bool is_loopback_host(std::string_view host, std::uint16_t port) {
+  const std::string with_port = ":" + std::to_string(port);
+  return std::ranges::any_of(kLoopbackHosts, [&](std::string_view name) {
+    return starts_with_ignore_ascii_case(host, name) &&
+           (host.size() == name.size() || host.substr(name.size()) == with_port);
+  });
 }
 
-GsiRequestResult read_gsi_request(ChunkSource& source) {
-  std::string buffer;
-  buffer.reserve(kGsiInitialBufferCapacity);
-  std::array<char, kGsiReadChunk> chunk{};
+}  // namespace
 
-  // Header phase: the terminator search resumes where the previous one stopped.
-  std::size_t header_length = 0;
-  std::size_t search_from = 0;
-  for (;;) {
-    if (buffer.size() > kGsiHeaderLimit) {
-      return {413, std::nullopt};
+std::optional<std::uint64_t> find_content_length(std::string_view header_section) {
+  std::optional<std::uint64_t> length;
+  find_header_line(header_section, [&](std::string_view name, std::string_view value) {
+    if (name.size() == kContentLengthName.size() &&
+        equals_ignore_ascii_case(name, kContentLengthName)) {
+      length = parse_unsigned_decimal<std::uint64_t>(value);
     }
-    const Result<std::size_t> got = source.read(chunk);
-    if (!got || *got == 0) {
-      return {400, std::nullopt};
-    }
-    buffer.append(chunk.data(), *got);
-    if (buffer.size() < kHeaderEnd.size()) {
-      continue;
-    }
-    const std::size_t end = buffer.find(kHeaderEnd, search_from);
-    if (end != std::string::npos) {
-      header_length = end + kHeaderEnd.size();
-      break;
-    }
-    search_from = buffer.size() - (kHeaderEnd.size() - 1);
+    return length.has_value();
+  });
+  return length;
+}
+
+bool is_local_client_request(std::string_view header_section, std::uint16_t port) {
+  const bool refused =
+      find_header_line(header_section, [port](std::string_view name, std::string_view value) {
+        return equals_ignore_ascii_case(name, kOriginName) ||
+               (equals_ignore_ascii_case(name, kHostName) && !is_loopback_host(value, port));
+      });
+  return !refused;
+}
+
+GsiRequestReader::GsiRequestReader(JsonObjectCheck& check, std::uint16_t port)
+    : check_(&check), port_(port) {
+  buffer_.reserve(kGsiInitialBufferCapacity);
+}
+
+std::span<char> GsiRequestReader::read_space() {
+  std::size_t room = kGsiReadChunk;
+  if (request_end_ != 0) {
+    room = std::min(room, request_end_ - filled_);
   }
+  if (buffer_.size() < filled_ + room) {
+    buffer_.resize(filled_ + room);
+  }
+  return std::span<char>(buffer_.data() + filled_, room);
+}
 
-  const std::string_view header_section(buffer.data(), header_length);
+std::optional<GsiRequestResult> GsiRequestReader::commit(std::size_t count) {
+  if (count == 0) {
+    return GsiRequestResult{400, std::nullopt};
+  }
+  filled_ += count;
+  return request_end_ == 0 ? after_header_bytes() : after_body_bytes();
+}
+
+std::optional<GsiRequestResult> GsiRequestReader::after_header_bytes() {
+  // The blank line counts only when it ends within the longest header section, so the limit
+  // holds however the bytes were cut into reads.
+  const std::string_view held(buffer_.data(), std::min(filled_, kLongestHeaderSection));
+  const std::size_t end = held.find(kHeaderEnd, search_from_);
+  if (end == std::string_view::npos) {
+    if (filled_ > kGsiHeaderLimit) {
+      return GsiRequestResult{413, std::nullopt};
+    }
+    search_from_ = held.size() < kHeaderEnd.size() ? 0 : held.size() - (kHeaderEnd.size() - 1);
+    return std::nullopt;
+  }
+  header_length_ = end + kHeaderEnd.size();
+
+  const std::string_view header_section(buffer_.data(), header_length_);
   if (!utf8::is_valid(header_section)) {
-    return {400, std::nullopt};
+    return GsiRequestResult{400, std::nullopt};
   }
   const std::string_view request_line = header_section.substr(0, header_section.find(kLineEnd));
   if (const int status = request_line_status(request_line); status != 0) {
-    return {status, std::nullopt};
+    return GsiRequestResult{status, std::nullopt};
+  }
+  if (!is_local_client_request(header_section, port_)) {
+    return GsiRequestResult{403, std::nullopt};
   }
   const auto content_length = find_content_length(header_section);
   if (!content_length) {
-    return {400, std::nullopt};
+    return GsiRequestResult{400, std::nullopt};
   }
   if (*content_length > kGsiBodyLimit) {
-    return {413, std::nullopt};
+    return GsiRequestResult{413, std::nullopt};
   }
+  request_end_ = header_length_ + static_cast<std::size_t>(*content_length);
+  // The whole request and the check's padding in one allocation, so the body is never moved.
+  buffer_.reserve(std::max(filled_, request_end_) + kJsonCheckPadding);
+  return after_body_bytes();
+}
 
-  // Body phase: read exactly up to the request's end; bytes beyond it are ignored.
-  const std::size_t request_end = header_length + static_cast<std::size_t>(*content_length);
-  while (buffer.size() < request_end) {
-    const std::size_t missing = request_end - buffer.size();
-    const Result<std::size_t> got =
-        source.read(std::span<char>(chunk.data(), missing < chunk.size() ? missing : chunk.size()));
-    if (!got || *got == 0) {
-      return {400, std::nullopt};
+std::optional<GsiRequestResult> GsiRequestReader::after_body_bytes() {
+  if (filled_ < request_end_) {
+    return std::nullopt;
+  }
+  // Bytes beyond the request's end that came with the header section are ignored.
+  const std::size_t length = request_end_ - header_length_;
+  if (buffer_.size() < request_end_ + kJsonCheckPadding) {
+    buffer_.resize(request_end_ + kJsonCheckPadding);
+  }
+  if (!check_->accepts_padded(std::string_view(buffer_).substr(header_length_, length))) {
+    return GsiRequestResult{400, std::nullopt};
+  }
+  return GsiRequestResult{204, PostedJson(std::move(buffer_), header_length_, length)};
+}
+
+GsiRequestResult read_gsi_request(ChunkSource& source, JsonObjectCheck& check, std::uint16_t port) {
+  GsiRequestReader reader(check, port);
+  for (;;) {
+    const Result<std::size_t> got = source.read(reader.read_space());
+    if (!got) {
+      return GsiRequestResult{400, std::nullopt};
     }
-    buffer.append(chunk.data(), *got);
+    if (std::optional<GsiRequestResult> result = reader.commit(*got)) {
+      return std::move(*result);
+    }
   }
-  if (!is_gsi_body(std::string_view(buffer).substr(header_length,
-                                                   static_cast<std::size_t>(*content_length)))) {
-    return {400, std::nullopt};
-  }
-  buffer.erase(0, header_length);
-  buffer.resize(static_cast<std::size_t>(*content_length));
-  return {204, std::move(buffer)};
+}
+
+GsiRequestResult read_gsi_request(ChunkSource& source, std::uint16_t port) {
+  JsonObjectCheck check(kGsiInitialBufferCapacity, kGsiMaxJsonDepth);
+  return read_gsi_request(source, check, port);
 }
 
 std::string gsi_response_bytes(int status) {

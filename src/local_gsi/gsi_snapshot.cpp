@@ -1,5 +1,7 @@
 #include "local_gsi/gsi_snapshot.h"
 
+#include "local_gsi/canonical_json.h"
+
 namespace orlu::local_gsi {
 
 nlohmann::ordered_json gsi_snapshot_json(const GsiSnapshot& snapshot) {
@@ -14,25 +16,54 @@ std::uint64_t received_at_from_unix_millis(std::int64_t unix_millis) {
   return unix_millis < 0 ? 0 : static_cast<std::uint64_t>(unix_millis);
 }
 
-bool GsiSnapshotStore::replace(std::uint64_t received_at_ms, std::string payload_json) {
+bool GsiSnapshotStore::replace(std::uint64_t received_at_ms, PostedJson payload) {
+  auto shared = std::make_shared<const PostedJson>(std::move(payload));
   std::unique_lock lock(mutex_);
   if (poisoned_) {
     return false;
   }
-  stored_ = Stored{received_at_ms, std::move(payload_json)};
+  stored_ = Stored{received_at_ms, std::move(shared), ++generation_};
   return true;
 }
 
+std::optional<std::string> GsiSnapshotStore::read_text() const {
+  std::optional<Stored> stored;
+  {
+    std::shared_lock lock(mutex_);
+    if (poisoned_ || !stored_) {
+      return std::nullopt;
+    }
+    stored = stored_;
+  }
+  // Written outside the store's lock, so the accept loop never waits for a reader.
+  std::lock_guard answer_lock(answer_mutex_);
+  if (!answer_ || answer_->generation != stored->generation) {
+    std::optional<std::string> payload =
+        canonical_object_text(stored->payload->text(), kGsiMaxJsonDepth);
+    if (!payload) {
+      // Cannot happen for a checked text; the last readable answer is the safe one.
+      if (!answer_) {
+        return std::nullopt;
+      }
+      return answer_->text;
+    }
+    answer_ =
+        Answer{stored->generation, "{\"received_at_ms\":" + std::to_string(stored->received_at_ms) +
+                                       ",\"payload\":" + *payload + "}"};
+  }
+  return answer_->text;
+}
+
 std::optional<GsiSnapshot> GsiSnapshotStore::read() const {
-  std::shared_lock lock(mutex_);
-  if (poisoned_ || !stored_) {
+  const std::optional<std::string> text = read_text();
+  if (!text) {
     return std::nullopt;
   }
-  nlohmann::json payload = nlohmann::json::parse(stored_->payload_json, nullptr, false);
-  if (!payload.is_object()) {
-    return std::nullopt;  // Cannot happen for a checked text; an empty answer is the safe one.
+  const nlohmann::json answer = nlohmann::json::parse(*text, nullptr, false);
+  if (!answer.is_object()) {
+    return std::nullopt;
   }
-  return GsiSnapshot{stored_->received_at_ms, std::move(payload)};
+  return GsiSnapshot{answer.at("received_at_ms").get<std::uint64_t>(), answer.at("payload")};
 }
 
 void GsiSnapshotStore::poison_for_test() {

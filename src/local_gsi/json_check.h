@@ -1,15 +1,44 @@
-// A strict check that a text is one JSON object, without building it: the receiver answers
-// every post only after this check, so it runs at memory speed rather than parser speed.
+// The check that a posted text is one JSON object, by a validating parser that runs at memory
+// speed (simdjson): JSON structure, strings, escapes and UTF-8 are checked in full, and numbers
+// outside the range of a 64-bit integer or a double are refused. The snapshot text is later
+// read by the same parser (canonical_json.h), so what passes here always reads there.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace orlu::local_gsi {
 
-// True when `text` is exactly one JSON object (RFC 8259, UTF-8, surrounding JSON white space
-// allowed) whose arrays and objects nest at most `max_depth` levels. It checks the grammar
-// only: whether the JSON library can read every number (one beyond the double range) is for
-// the library to say, so callers still parse what passes before they keep it.
+// Refused at the start of a text: a byte-order mark is no JSON white space.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Readable bytes a text must have after its end for `JsonObjectCheck::accepts_padded`.
+inline constexpr std::size_t kJsonCheckPadding = 64;
+
+class JsonObjectCheck {
+ public:
+  // Prepared for texts up to `expected_size` bytes (larger ones grow it) and at most
+  // `max_depth` levels of arrays and objects.
+  JsonObjectCheck(std::size_t expected_size, int max_depth);
+  JsonObjectCheck(const JsonObjectCheck&) = delete;
+  JsonObjectCheck& operator=(const JsonObjectCheck&) = delete;
+  ~JsonObjectCheck();
+
+  // True when `text` is exactly one JSON object (RFC 8259, UTF-8, surrounding JSON white space
+  // allowed, no byte-order mark) nested at most `max_depth` levels. `text` must be followed by
+  // kJsonCheckPadding readable bytes, which are not examined.
+  bool accepts_padded(std::string_view text);
+  // The same for any text (copied into a padded buffer first).
+  bool accepts(std::string_view text);
+
+ private:
+  struct Parser;
+  std::unique_ptr<Parser> parser_;
+  int max_depth_;
+};
+
+// One-off form of JsonObjectCheck::accepts.
 bool is_json_object_text(std::string_view text, int max_depth);
 
 }  // namespace orlu::local_gsi

@@ -1,59 +1,183 @@
 #include "local_gsi/receiver.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
+#include <vector>
+
+#include "local_gsi/gsi_connections.h"
+#include "platform/tcp.h"
 
 namespace orlu::local_gsi {
 namespace {
 
-// The chunks of one accepted connection, each read bounded by the read time-out and all of them
-// by the connection's deadline.
-class ConnectionChunks final : public ChunkSource {
- public:
-  ConnectionChunks(platform::TcpConnection& connection, const GsiReceiverOptions& options)
-      : connection_(connection),
-        read_timeout_(options.read_timeout),
-        deadline_(std::chrono::steady_clock::now() + options.connection_deadline) {}
+// One accepted connection while its request is read.
+struct OpenConnection {
+  platform::TcpConnection socket;
+  GsiRequestReader reader;
+  GsiConnectionTimes times;
+};
 
-  Result<std::size_t> read(std::span<char> into) override {
-    return connection_.read(
-        into, next_read_deadline(std::chrono::steady_clock::now(), read_timeout_, deadline_));
+// Serves every connection from one thread: a single wait on the listener, the wake signal and
+// all open connections, with no time-out while none is open. Runs on the receiver's thread
+// until the stop flag is seen, which the stop sequence raises the wake signal for.
+class AcceptLoop {
+ public:
+  AcceptLoop(platform::TcpListener listener, std::shared_ptr<const platform::WakeSignal> wake,
+             std::shared_ptr<std::atomic<bool>> stop, std::shared_ptr<GsiSnapshotStore> store,
+             const platform::Clock& clock, GsiReceiverOptions options)
+      : listener_(std::move(listener)),
+        wake_(std::move(wake)),
+        stop_(std::move(stop)),
+        store_(std::move(store)),
+        clock_(clock),
+        options_(options),
+        limits_{options.read_timeout, options.connection_deadline},
+        check_(static_cast<std::size_t>(kGsiBodyLimit), kGsiMaxJsonDepth) {}
+
+  void run() {
+    while (!stop_->load()) {
+      wait_items_.clear();
+      wait_items_.push_back({wake_->poll_handle()});
+      wait_items_.push_back({listener_.poll_handle()});
+      for (const OpenConnection& connection : open_) {
+        wait_items_.push_back({connection.socket.poll_handle()});
+      }
+      // The connections' deadlines are read on the receiver's clock.
+      const std::optional<std::chrono::milliseconds> timeout =
+          wait_before(earliest_deadline(), clock_.steady_now());
+      if (Status waited = platform::wait_for_input(wait_items_, timeout); !waited) {
+        std::this_thread::sleep_for(options_.accept_error_pause);
+        continue;
+      }
+      if (wait_items_[0].ready) {
+        wake_->clear();
+        continue;  // the stop flag is looked at first
+      }
+      const SteadyTime now = clock_.steady_now();
+      read_ready_connections(now);
+      answer_expired_connections(now);
+      if (wait_items_[1].ready) {
+        accept_pending(now);
+      }
+    }
+    open_.clear();
+    listener_.close();
   }
 
  private:
-  platform::TcpConnection& connection_;
-  std::chrono::milliseconds read_timeout_;
-  std::chrono::steady_clock::time_point deadline_;
-};
-
-void handle_gsi_connection(platform::TcpConnection connection, GsiSnapshotStore& store,
-                           const platform::Clock& clock, const GsiReceiverOptions& options) {
-  ConnectionChunks chunks(connection, options);
-  const int status = serve_gsi_request(chunks, store, clock);
-  // A peer that went away misses its answer; nothing more to do.
-  (void)connection.write_all(gsi_response_bytes(status));
-  connection.close();
-}
-
-// Serves connections one at a time until the stop flag is seen. Runs on the receiver's thread.
-void gsi_accept_loop(platform::TcpListener listener, std::shared_ptr<std::atomic<bool>> stop,
-                     std::shared_ptr<GsiSnapshotStore> store, const platform::Clock& clock,
-                     GsiReceiverOptions options) {
-  while (!stop->load()) {
-    // Waiting in poll() serves a connection the moment it arrives; the time-out only bounds
-    // how late the stop flag is seen.
-    Result<std::optional<platform::TcpConnection>> accepted =
-        listener.accept(options.stop_check_interval);
-    if (!accepted) {
-      std::this_thread::sleep_for(options.accept_error_pause);
-      continue;
+  std::optional<SteadyTime> earliest_deadline() {
+    times_.clear();
+    for (const OpenConnection& connection : open_) {
+      times_.push_back(connection.times);
     }
-    if (accepted->has_value()) {
-      handle_gsi_connection(std::move(**accepted), *store, clock, options);
+    return earliest_connection_deadline(times_, limits_);
+  }
+
+  // Reads what each ready connection has; those whose request is decided are answered. The
+  // wait items after the first two follow `open_` in order.
+  void read_ready_connections(SteadyTime now) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < open_.size(); ++i) {
+      if (!wait_items_[i + 2].ready || !read_available(open_[i], now)) {
+        if (kept != i) {
+          open_[kept] = std::move(open_[i]);
+        }
+        ++kept;
+      }
+    }
+    open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(kept), open_.end());
+  }
+
+  // Reads until the socket has nothing more or the request is decided; true when it was
+  // answered and closed.
+  bool read_available(OpenConnection& connection, SteadyTime now) {
+    for (;;) {
+      Result<std::optional<std::size_t>> got =
+          connection.socket.read_now(connection.reader.read_space());
+      if (!got) {
+        answer(connection, GsiRequestResult{400, std::nullopt});
+        return true;
+      }
+      if (!got->has_value()) {
+        return false;
+      }
+      if (**got != 0) {
+        connection.times.last_input = now;
+      }
+      if (std::optional<GsiRequestResult> result = connection.reader.commit(**got)) {
+        answer(connection, std::move(*result));
+        return true;
+      }
     }
   }
-  listener.close();
-}
+
+  // A connection silent past its read time-out, or open past its deadline, is answered 400.
+  void answer_expired_connections(SteadyTime now) {
+    std::erase_if(open_, [&](OpenConnection& connection) {
+      if (gsi_connection_deadline(connection.times, limits_) > now) {
+        return false;
+      }
+      answer(connection, GsiRequestResult{400, std::nullopt});
+      return true;
+    });
+  }
+
+  // Accepts what is pending, at most a table's worth per pass so that a flood of connections
+  // cannot keep the open ones from being read.
+  void accept_pending(SteadyTime now) {
+    for (std::size_t accepted_count = 0;
+         accepted_count < std::max<std::size_t>(options_.max_connections, 1); ++accepted_count) {
+      Result<std::optional<platform::TcpConnection>> accepted = listener_.accept_now();
+      if (!accepted) {
+        std::this_thread::sleep_for(options_.accept_error_pause);
+        return;
+      }
+      if (!accepted->has_value()) {
+        return;
+      }
+      if (!open_.empty() && open_.size() >= options_.max_connections) {
+        drop_oldest_idle();
+      }
+      OpenConnection connection{std::move(**accepted), GsiRequestReader(check_, listener_.port()),
+                                GsiConnectionTimes{now, now}};
+      // The request often came with the connection: read it now rather than after a wait.
+      if (!read_available(connection, now)) {
+        open_.push_back(std::move(connection));
+      }
+    }
+  }
+
+  // Full: the connection idle the longest is answered as if its time had run out.
+  void drop_oldest_idle() {
+    times_.clear();
+    for (const OpenConnection& connection : open_) {
+      times_.push_back(connection.times);
+    }
+    const auto oldest = open_.begin() + static_cast<std::ptrdiff_t>(oldest_idle_connection(times_));
+    answer(*oldest, GsiRequestResult{400, std::nullopt});
+    open_.erase(oldest);
+  }
+
+  void answer(OpenConnection& connection, GsiRequestResult result) {
+    const int status = store_gsi_request(std::move(result), *store_, clock_);
+    // A peer that went away, or will not take the few bytes now, misses its answer.
+    (void)connection.socket.write_all(gsi_response_bytes(status));
+    connection.socket.close();
+  }
+
+  platform::TcpListener listener_;
+  std::shared_ptr<const platform::WakeSignal> wake_;
+  std::shared_ptr<std::atomic<bool>> stop_;
+  std::shared_ptr<GsiSnapshotStore> store_;
+  const platform::Clock& clock_;
+  GsiReceiverOptions options_;
+  GsiConnectionLimits limits_;
+  JsonObjectCheck check_;
+  std::vector<OpenConnection> open_;
+  std::vector<platform::InputWaitItem> wait_items_;
+  std::vector<GsiConnectionTimes> times_;
+};
 
 }  // namespace
 
@@ -67,15 +191,8 @@ LocalGsiReceiver::~LocalGsiReceiver() {
   stop_gsi_receiver(*this);
 }
 
-std::chrono::steady_clock::time_point next_read_deadline(
-    std::chrono::steady_clock::time_point now, std::chrono::milliseconds read_timeout,
-    std::chrono::steady_clock::time_point connection_deadline) {
-  const auto read_deadline = now + read_timeout;
-  return read_deadline < connection_deadline ? read_deadline : connection_deadline;
-}
-
-int serve_gsi_request(ChunkSource& source, GsiSnapshotStore& store, const platform::Clock& clock) {
-  GsiRequestResult request = read_gsi_request(source);
+int store_gsi_request(GsiRequestResult request, GsiSnapshotStore& store,
+                      const platform::Clock& clock) {
   if (request.status == 204 && request.payload) {
     const std::uint64_t received_at_ms = received_at_from_unix_millis(clock.unix_millis());
     // A poisoned store drops the post; the game is answered 204 all the same.
@@ -84,20 +201,26 @@ int serve_gsi_request(ChunkSource& source, GsiSnapshotStore& store, const platfo
   return request.status;
 }
 
+int serve_gsi_request(ChunkSource& source, GsiSnapshotStore& store, const platform::Clock& clock) {
+  return store_gsi_request(read_gsi_request(source), store, clock);
+}
+
 Status start_gsi_receiver(LocalGsiReceiver& receiver) {
   Result<platform::TcpListener> listener = platform::listen_on_loopback(receiver.options_.port);
   if (!listener) {
     return error(listener.error());
   }
+  Result<platform::WakeSignal> wake = platform::create_wake_signal();
+  if (!wake) {
+    return error(wake.error());
+  }
+  receiver.wake_ = std::make_shared<const platform::WakeSignal>(std::move(*wake));
   receiver.bound_port_.store(listener->port());
   receiver.stop_->store(false);
-  Result<platform::Thread> thread = platform::spawn_thread(
-      "orlu-local-gsi", 0,
-      [listener = std::make_shared<platform::TcpListener>(std::move(*listener)),
-       stop = receiver.stop_, store = receiver.store_, &clock = receiver.clock_,
-       options = receiver.options_]() mutable {
-        gsi_accept_loop(std::move(*listener), stop, store, clock, options);
-      });
+  auto loop = std::make_shared<AcceptLoop>(std::move(*listener), receiver.wake_, receiver.stop_,
+                                           receiver.store_, receiver.clock_, receiver.options_);
+  Result<platform::Thread> thread =
+      platform::spawn_thread("orlu-local-gsi", 0, [loop = std::move(loop)] { loop->run(); });
   if (!thread) {
     return error(thread.error());
   }
@@ -120,9 +243,8 @@ std::optional<GsiSnapshot> read_gsi_snapshot(LocalGsiReceiver& receiver) {
 
 void stop_gsi_receiver(LocalGsiReceiver& receiver) {
   receiver.stop_->store(true);
-  if (const std::uint16_t port = receiver.bound_port_.load(); port != 0) {
-    // Wakes the loop at once instead of at its next look at the flag.
-    (void)platform::connect_to_loopback(port, std::chrono::milliseconds(200));
+  if (receiver.wake_) {
+    receiver.wake_->raise();
   }
   auto slot = receiver.worker_.lock();
   if (!slot) {
@@ -136,11 +258,15 @@ void stop_gsi_receiver(LocalGsiReceiver& receiver) {
 }
 
 nlohmann::ordered_json get_local_gsi_snapshot(LocalGsiReceiver& receiver) {
-  const std::optional<GsiSnapshot> snapshot = read_gsi_snapshot(receiver);
-  if (!snapshot) {
+  const std::optional<std::string> text = get_local_gsi_snapshot_text(receiver);
+  if (!text) {
     return nullptr;
   }
-  return gsi_snapshot_json(*snapshot);
+  return nlohmann::ordered_json::parse(*text);
+}
+
+std::optional<std::string> get_local_gsi_snapshot_text(LocalGsiReceiver& receiver) {
+  return receiver.store_->read_text();
 }
 
 }  // namespace orlu::local_gsi

@@ -1,42 +1,45 @@
-// The local game-state receiver: a loopback HTTP endpoint on one thread that keeps the latest
-// posted JSON object, and the command body that hands it to the page.
+// The local game-state receiver: a loopback HTTP endpoint that keeps the latest posted JSON
+// object, and the command body that hands it to the page. One thread serves every connection
+// at once through a single wait on all of them, so no client holds another back.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "local_gsi/gsi_request.h"
 #include "local_gsi/gsi_snapshot.h"
 #include "platform/clock.h"
-#include "platform/tcp.h"
+#include "platform/input_wait.h"
 #include "platform/thread.h"
 #include "support/guarded.h"
 #include "support/result.h"
 
 namespace orlu::local_gsi {
 
-inline constexpr std::uint16_t kGsiPort = 7800;
+// Connections open at once; a new one beyond this drops the one idle the longest.
+inline constexpr std::size_t kGsiMaxConnections = 32;
 
 struct GsiReceiverOptions {
   std::uint16_t port = kGsiPort;  // 0 binds a free port (tests)
-  // Longest wait for one read.
+  // Longest wait for a connection's next bytes.
   std::chrono::milliseconds read_timeout{2000};
-  // Longest time one connection may take in all, so a client trickling bytes cannot hold the
-  // single accept loop for long.
+  // Longest time one connection may take in all, so a client trickling bytes cannot keep its
+  // place for long.
   std::chrono::milliseconds connection_deadline{5000};
-  // How often the idle accept loop looks at the stop flag.
-  std::chrono::milliseconds stop_check_interval{100};
-  // Pause after a failed accept.
+  std::size_t max_connections = kGsiMaxConnections;
+  // Pause after a failed wait or accept, so a lasting failure is not spun on.
   std::chrono::milliseconds accept_error_pause{100};
 };
 
 // The receiver's state, owned by the shell for the life of the process. Destroying it stops the
-// accept loop (waking it by a connection to itself) and joins it. `clock` must outlive the loop.
+// accept loop (raising its wake signal) and joins it. `clock` must outlive the loop.
 class LocalGsiReceiver {
  public:
   explicit LocalGsiReceiver(GsiReceiverOptions options = {},
@@ -55,12 +58,14 @@ class LocalGsiReceiver {
  private:
   friend Status start_gsi_receiver(LocalGsiReceiver& receiver);
   friend std::optional<GsiSnapshot> read_gsi_snapshot(LocalGsiReceiver& receiver);
+  friend std::optional<std::string> get_local_gsi_snapshot_text(LocalGsiReceiver& receiver);
   friend void stop_gsi_receiver(LocalGsiReceiver& receiver);
 
   GsiReceiverOptions options_;
   const platform::Clock& clock_;
   std::shared_ptr<GsiSnapshotStore> store_;
   std::shared_ptr<std::atomic<bool>> stop_;
+  std::shared_ptr<const platform::WakeSignal> wake_;  // set by a successful start
   Guarded<std::optional<platform::Thread>> worker_;
   std::atomic<std::uint16_t> bound_port_{0};
 };
@@ -74,20 +79,22 @@ Status start_gsi_receiver(LocalGsiReceiver& receiver);
 // Safe from any thread.
 std::optional<GsiSnapshot> read_gsi_snapshot(LocalGsiReceiver& receiver);
 
-// Sets the stop flag, wakes the accept loop by connecting to it and waits for it to end. Runs
-// when the receiver is destroyed; calling it again does nothing more.
+// Sets the stop flag, wakes the accept loop and waits for it to end. Runs when the receiver is
+// destroyed; calling it again does nothing more.
 void stop_gsi_receiver(LocalGsiReceiver& receiver);
 
 // Body of the command get_local_gsi_snapshot: null, or the snapshot's JSON form.
 nlohmann::ordered_json get_local_gsi_snapshot(LocalGsiReceiver& receiver);
+// The snapshot's JSON form as text, written from the stored text without building a document;
+// empty when get_local_gsi_snapshot answers null. Any thread.
+std::optional<std::string> get_local_gsi_snapshot_text(LocalGsiReceiver& receiver);
 
-// Reads one request from `source`, stores its object with the clock's time, and gives the status
-// to answer. The snapshot is stored before the answer is written.
+// Stores the object of an accepted request with the clock's time and gives the status to
+// answer. The snapshot is stored before the answer is written.
+int store_gsi_request(GsiRequestResult request, GsiSnapshotStore& store,
+                      const platform::Clock& clock);
+
+// Reads one request from `source` and stores it as store_gsi_request does.
 int serve_gsi_request(ChunkSource& source, GsiSnapshotStore& store, const platform::Clock& clock);
-
-// The deadline of the next read: the read time-out from now, cut at the connection's deadline.
-std::chrono::steady_clock::time_point next_read_deadline(
-    std::chrono::steady_clock::time_point now, std::chrono::milliseconds read_timeout,
-    std::chrono::steady_clock::time_point connection_deadline);
 
 }  // namespace orlu::local_gsi

@@ -26,9 +26,14 @@ class TcpConnection {
   // Reads what is there, at most `into.size()` bytes, waiting until `deadline` for the first
   // byte; 0 means the peer closed its side. Waiting past the deadline fails with "timed out".
   Result<std::size_t> read(std::span<char> into, std::chrono::steady_clock::time_point deadline);
+  // Reads what is there now, at most `into.size()` bytes, without waiting: empty when nothing
+  // has come yet, 0 when the peer closed its side.
+  Result<std::optional<std::size_t>> read_now(std::span<char> into);
   // Writes all bytes (retrying interrupted writes); a closed peer is an error, never a signal.
   Status write_all(std::string_view bytes);
   void close();
+  // The handle to wait on for input (see platform/input_wait.h).
+  int poll_handle() const { return fd_; }
 
  private:
   int fd_ = -1;
@@ -47,7 +52,12 @@ class TcpListener {
   std::uint16_t port() const { return port_; }
   // Waits up to `timeout` for a pending connection and accepts it; empty when none came.
   Result<std::optional<TcpConnection>> accept(std::chrono::milliseconds timeout);
+  // Accepts a pending connection without waiting, in non-blocking mode (its writes fail rather
+  // than wait); empty when none is pending.
+  Result<std::optional<TcpConnection>> accept_now();
   void close();
+  // The handle to wait on for pending connections (see platform/input_wait.h).
+  int poll_handle() const { return fd_; }
 
  private:
   friend Result<TcpListener> listen_on_loopback(std::uint16_t port);

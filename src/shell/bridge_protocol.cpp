@@ -1,6 +1,8 @@
 #include "shell/bridge_protocol.h"
 
 #include <cassert>
+#include <cstdint>
+#include <vector>
 
 #include "shell/text_replace.h"
 
@@ -71,6 +73,9 @@ constexpr std::string_view kScriptTemplate = R"js((() => {
 })();
 )js";
 
+// Marks the byte strings that carry written JSON text (see written_json).
+constexpr std::uint64_t kWrittenJsonSubtype = 0x4a53;
+
 }  // namespace
 
 Result<BridgeCall> parse_bridge_message(std::string_view message_json, std::string_view token) {
@@ -110,7 +115,20 @@ std::string to_json_text(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+nlohmann::ordered_json written_json(std::string_view json_text) {
+  return nlohmann::ordered_json::binary(
+      std::vector<std::uint8_t>(json_text.begin(), json_text.end()), kWrittenJsonSubtype);
+}
+
 std::string reply_envelope(const Result<nlohmann::ordered_json>& answer) {
+  if (answer.ok() && answer.value().is_binary() &&
+      answer.value().get_binary().subtype() == kWrittenJsonSubtype) {
+    const auto& bytes = answer.value().get_binary();
+    std::string envelope = "{\"ok\":true,\"value\":";
+    envelope.append(bytes.begin(), bytes.end());
+    envelope += '}';
+    return envelope;
+  }
   nlohmann::ordered_json envelope = nlohmann::ordered_json::object();
   envelope["ok"] = answer.ok();
   if (answer.ok()) {

@@ -24,8 +24,13 @@ struct BridgeCall {
 Result<BridgeCall> parse_bridge_message(std::string_view message_json, std::string_view token);
 
 // {"ok":true,"value":...} or {"ok":false,"error":"..."}, the value's members in their order;
-// invalid UTF-8 in texts is replaced.
+// invalid UTF-8 in texts is replaced. A value made by written_json is spliced in as the text it
+// carries.
 std::string reply_envelope(const Result<nlohmann::ordered_json>& answer);
+
+// An answer value that is JSON text already, written by the module that owns it (valid JSON and
+// UTF-8), so that a large answer reaches the page without being parsed and written again.
+nlohmann::ordered_json written_json(std::string_view json_text);
 
 // JSON text of `value`, replacing invalid UTF-8 so that a stray byte never throws.
 std::string to_json_text(const nlohmann::json& value);

@@ -104,12 +104,13 @@ TEST(CommandWiring, GameStatePostIsAnsweredBySnapshotCommand) {
   ASSERT_TRUE(local_gsi::start_gsi_receiver(world.receiver).ok());
   EXPECT_EQ(world.post(R"({"provider":{"name":"Dota 2"},"map":{"matchid":"8123"}})"),
             "HTTP/1.1 204 No Content");
-  auto after = world.call("get_local_gsi_snapshot");
-  ASSERT_TRUE(after.ok()) << after.error();
-  // The receiver's own JSON form, keys in its order.
-  EXPECT_EQ(after->begin().key(), "received_at_ms");
-  EXPECT_GT(after->at("received_at_ms").get<std::uint64_t>(), 0U);
-  EXPECT_EQ(after->at("payload").dump(),
+  auto answer = world.call("get_local_gsi_snapshot");
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  // What the page receives: the receiver's own JSON form, keys in its order.
+  const auto after = nlohmann::ordered_json::parse(shell::reply_envelope(*answer))["value"];
+  EXPECT_EQ(after.begin().key(), "received_at_ms");
+  EXPECT_GT(after.at("received_at_ms").get<std::uint64_t>(), 0U);
+  EXPECT_EQ(after.at("payload").dump(),
             R"({"map":{"matchid":"8123"},"provider":{"name":"Dota 2"}})");
 }
 

@@ -47,6 +47,11 @@ TEST_P(RequestStatus, AnswersWithTheStatusOfItsRule) {
   EXPECT_EQ(result.payload.has_value(), result.status == 204);
 }
 
+// A post of {} with one more header section line.
+std::string with_header(std::string_view line) {
+  return "POST /gsi/ HTTP/1.1\r\n" + std::string(line) + "\r\nContent-Length: 2\r\n\r\n{}";
+}
+
 const std::string kHeaders = "HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"Query", {post("{}", "/gsi/?a=1")}, 404},
         RequestCase{"MethodAlone", {"POST\r\nContent-Length: 2\r\n\r\n{}"}, 404},
         // Content-Length forms.
-        RequestCase{"NoContentLength", {"POST /gsi/ HTTP/1.1\r\nHost: x\r\n\r\n{}"}, 400},
+        RequestCase{"NoContentLength", {"POST /gsi/ HTTP/1.1\r\nUser-Agent: x\r\n\r\n{}"}, 400},
         RequestCase{"OnlyUnusableLengths",
                     {"POST /gsi/ HTTP/1.1\r\nContent-Length: -2\r\nContent-Length: 0x2\r\n"
                      "Content-Length :2\r\n\r\n{}"},
@@ -94,6 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"ClosedBeforeHeaderEnd", {"POST /gsi/ HTTP/1.1\r\n"}, 400},
         RequestCase{"NothingSentThenClosed", {}, 400},
         RequestCase{"ReadFailsInHeader", {"POST /gsi/"}, 400, StreamEnd::failure},
+        // Who may post: the game sends no Origin and names the loopback address, if anything.
+        RequestCase{"NoHostAtAll", {"POST /gsi/ HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}"}, 204},
+        RequestCase{"HostWithoutPort", {with_header("Host: 127.0.0.1")}, 204},
+        RequestCase{"LocalhostWithPort", {with_header("host: LocalHost:7800")}, 204},
+        RequestCase{"OriginOfAWebPage", {with_header("Origin: https://evil.example")}, 403},
+        RequestCase{"OriginNull", {with_header("origin: null")}, 403},
+        RequestCase{"ForeignHost", {with_header("Host: evil.example:7800")}, 403},
+        RequestCase{"LoopbackOnOtherPort", {with_header("Host: 127.0.0.1:7801")}, 403},
+        RequestCase{"HostWithUserPart", {with_header("Host: 127.0.0.1:7800@evil.example")}, 403},
+        RequestCase{
+            "SecondHostForeign", {with_header("Host: 127.0.0.1:7800\r\nHost: evil.example")}, 403},
         // Body.
         RequestCase{"DepthLimitAccepted", {post(nested(127))}, 204},
         RequestCase{"DepthOverLimit", {post(nested(128))}, 400},
@@ -116,6 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {"POST /gsi/ HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"a\":"},
                     400,
                     StreamEnd::failure},
+        // Numbers the parser cannot hold are refused, so the snapshot always reads.
+        RequestCase{"NumberOverDoubleRange", {post(R"({"a":1e400})")}, 400},
+        RequestCase{"NegativeNumberOverDoubleRange", {post(R"({"a":[-1e400]})")}, 400},
+        RequestCase{
+            "FourHundredDigitInteger", {post("{\"a\":" + std::string(400, '9') + "}")}, 400},
+        RequestCase{"IntegerOverSixtyFourBits", {post(R"({"a":18446744073709551616})")}, 400},
+        RequestCase{"LargestUnsignedInteger", {post(R"({"a":18446744073709551615})")}, 204},
+        RequestCase{"TinyNumberIsZero", {post(R"({"a":1e-400})")}, 204},
         RequestCase{"ExtraBytesAfterBody", {post("{}") + "garbage"}, 204},
         RequestCase{"BodyInManyChunks",
                     {"POST /gsi/ HTTP/1.1\r\nContent-Length: 9\r\n\r\n", "{\"a\"", ":", "[1]}"},
@@ -126,7 +150,7 @@ TEST(ReadGsiRequest, KeepsOnlyTheDeclaredBody) {
   ScriptedChunks source({post("{\"a\":1}") + "{\"b\":2}"});
   const GsiRequestResult result = read_gsi_request(source);
   ASSERT_EQ(result.status, 204);
-  EXPECT_EQ(nlohmann::json::parse(*result.payload), nlohmann::json::parse(R"({"a":1})"));
+  EXPECT_EQ(result.payload->text(), R"({"a":1})");
 }
 
 TEST(ReadGsiRequest, OneByteAtATimeFindsTheTerminator) {
@@ -137,7 +161,7 @@ TEST(ReadGsiRequest, OneByteAtATimeFindsTheTerminator) {
   ScriptedChunks source(bytes);
   const GsiRequestResult result = read_gsi_request(source);
   ASSERT_EQ(result.status, 204);
-  EXPECT_EQ(nlohmann::json::parse(*result.payload), nlohmann::json::parse(R"({"a":[1,2]})"));
+  EXPECT_EQ(result.payload->text(), R"({"a":[1,2]})");
 }
 
 TEST(ReadGsiRequest, BodyReadsAskForNoMoreThanIsMissing) {
@@ -155,12 +179,36 @@ TEST(ReadGsiRequest, RefusesOversizedHeaderBeforeReadingMore) {
   EXPECT_EQ(source.requested.size(), 5u);
 }
 
-TEST(ReadGsiRequest, HeaderOfExactlyTheLimitMayStillEnd) {
-  // 16,384 bytes held is not over the limit: one more read may bring the blank line.
+// A request whose header section, blank line included, is `header_bytes` long.
+std::string request_with_header_section(std::size_t header_bytes) {
   std::string head = "POST /gsi/ HTTP/1.1\r\nContent-Length: 2\r\nX: ";
-  head += std::string(16384 - head.size(), 'a');
-  ScriptedChunks source({head, "\r\n\r\n{}"});
-  EXPECT_EQ(read_gsi_request(source).status, 204);
+  head += std::string(header_bytes - head.size() - 4, 'a');
+  return head + "\r\n\r\n{}";
+}
+
+// The request cut into reads of `size` bytes.
+std::vector<std::string> cut_into(const std::string& request, std::size_t size) {
+  std::vector<std::string> chunks;
+  for (std::size_t at = 0; at < request.size(); at += size) {
+    chunks.push_back(request.substr(at, size));
+  }
+  return chunks;
+}
+
+TEST(ReadGsiRequest, HeaderLimitHoldsHoweverTheBytesArrive) {
+  // The 16,385th byte may still complete the blank line; one byte later is over the limit,
+  // whether the section comes in one send, in reads of the chunk size or byte by byte.
+  const std::pair<std::size_t, int> cases[] = {
+      {16384, 204}, {16385, 204}, {16386, 413}, {20480, 413}};
+  for (const auto& [header_bytes, status] : cases) {
+    const std::string request = request_with_header_section(header_bytes);
+    for (const std::size_t cut :
+         {request.size(), std::size_t{4096}, std::size_t{1000}, std::size_t{1}}) {
+      ScriptedChunks source(cut_into(request, cut));
+      EXPECT_EQ(read_gsi_request(source).status, status)
+          << header_bytes << " header bytes in reads of " << cut;
+    }
+  }
 }
 
 TEST(ReadGsiRequest, OverLimitLengthReadsNoBody) {
@@ -206,6 +254,7 @@ TEST(GsiResponseBytes, AreTheStatusLineAndTwoHeaders) {
   const std::pair<int, const char*> cases[] = {
       {204, "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       {400, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {403, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       {404, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       {405, "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       {413, "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},

@@ -12,14 +12,17 @@ namespace {
 
 constexpr int kDepth = 127;
 
-// The reference: the JSON library's own parser, with the object and depth rules on top.
+// The reference: the JSON library's own parser, with the object and depth rules on top, and
+// integers written outside the 64-bit range refused (the library would round them to a double).
 class Reference final : public nlohmann::json_sax<nlohmann::json> {
  public:
   bool null() override { return depth_ > 0; }
   bool boolean(bool) override { return depth_ > 0; }
   bool number_integer(number_integer_t) override { return depth_ > 0; }
   bool number_unsigned(number_unsigned_t) override { return depth_ > 0; }
-  bool number_float(number_float_t, const string_t&) override { return depth_ > 0; }
+  bool number_float(number_float_t, const string_t& literal) override {
+    return depth_ > 0 && literal.find_first_of(".eE") != string_t::npos;
+  }
   bool string(string_t&) override { return depth_ > 0; }
   bool binary(binary_t&) override { return false; }
   bool start_object(std::size_t) override { return ++depth_ <= kDepth; }
@@ -88,6 +91,20 @@ TEST(JsonObjectText, Cases) {
       {"{\"a\":\"\xc3\"}", false},
       {"{\"a\":\"unterminated}", false},
       {"{\"a\":1\v}", false},
+      // Numbers at and past the ends of the ranges.
+      {R"({"a":1e400})", false},
+      {R"({"a":-1e400})", false},
+      {R"({"a":1.7976931348623157e309})", false},
+      {R"({"a":1.7976931348623157e308})", true},
+      {R"({"a":1e-400})", true},
+      {"{\"a\":" + std::string(400, '9') + "}", false},
+      {"{\"a\":-" + std::string(400, '1') + "}", false},
+      {"{\"a\":" + std::string(400, '1') + ".5}", false},
+      {"{\"a\":0." + std::string(400, '1') + "}", true},
+      {R"({"a":18446744073709551615})", true},
+      {R"({"a":18446744073709551616})", false},
+      {R"({"a":-9223372036854775808})", true},
+      {R"({"a":-9223372036854775809})", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_json_object_text(c.text, kDepth), c.accepted) << c.text;
@@ -100,6 +117,7 @@ TEST(JsonObjectText, AgreesWithTheLibraryOnMutatedTexts) {
   const std::vector<std::string> seeds = {
       R"({"provider":{"name":"Dota 2","appid":570,"timestamp":1700000000},"player":{"steamid":"76561198000000000","name":"Игрок"},"map":{"clock_time":-90,"win_team":"none","ratio":0.25e1},"list":[[1],[2,[3]],{"x":null}],"esc":"\ud83d\ude00\n"})",
       nested(126),
+      R"({"n":[1e308,9e307,-1.5e308,18446744073709551615,-9223372036854775808,123456789]})",
   };
   const std::string alphabet = "{}[],:\"\\/ \t\n0123456789.-+eEtrufalsn\xc3\xa9\xff\x01u";
   std::mt19937 random(12345);
@@ -127,7 +145,7 @@ TEST(JsonObjectText, AgreesWithTheLibraryOnMutatedTexts) {
       ++checked;
     }
   }
-  EXPECT_EQ(checked, 8000);
+  EXPECT_EQ(checked, 12000);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "local_gsi/receiver.h"
 #include "platform/tcp.h"
@@ -54,6 +55,14 @@ std::string round_trip(const LocalGsiReceiver& receiver, std::string_view reques
   return read_all(connection);
 }
 
+// Options under which no client is ever given up on by time: only the table's bound drops one.
+GsiReceiverOptions patient() {
+  GsiReceiverOptions options = free_port();
+  options.read_timeout = std::chrono::hours(1);
+  options.connection_deadline = std::chrono::hours(1);
+  return options;
+}
+
 std::string post(std::string_view body) {
   return "POST /gsi/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
@@ -92,16 +101,81 @@ TEST(ReceiverSocket, BindFailsWhenThePortIsTaken) {
   EXPECT_TRUE(get_local_gsi_snapshot(receiver).is_null());
 }
 
-TEST(ReceiverSocket, StopWakesTheLoopByConnectingToIt) {
-  // The loop would look at the stop flag only after an hour: only the waking connection can
-  // end it, so returning from the destructor shows the stop joins at once.
-  GsiReceiverOptions options = free_port();
-  options.stop_check_interval = std::chrono::hours(1);
-  auto receiver = std::make_unique<LocalGsiReceiver>(options, kClock);
+TEST(ReceiverSocket, StopEndsTheLoopAtOnce) {
+  // The loop waits for input with no time-out; only the wake signal can end that wait, so
+  // returning from the destructor shows the stop reached it.
+  auto receiver = std::make_unique<LocalGsiReceiver>(patient(), kClock);
   ASSERT_TRUE(start_gsi_receiver(*receiver).ok());
   EXPECT_EQ(round_trip(*receiver, post("{}")), k204);
+  platform::TcpConnection idle = connect(*receiver);
   receiver.reset();
   SUCCEED();
+}
+
+TEST(ReceiverSocket, IdleConnectionsDoNotHoldThePostsBack) {
+  // 200 clients that connect and say nothing, and would be waited for an hour each.
+  LocalGsiReceiver receiver(patient(), kClock);
+  ASSERT_TRUE(start_gsi_receiver(receiver).ok());
+  std::vector<platform::TcpConnection> idle;
+  for (int i = 0; i < 200; ++i) {
+    idle.push_back(connect(receiver));
+  }
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(round_trip(receiver, post(R"({"tick":)" + std::to_string(i) + "}")), k204);
+  }
+  EXPECT_EQ(read_gsi_snapshot(receiver)->payload, nlohmann::json::parse(R"({"tick":9})"));
+}
+
+TEST(ReceiverSocket, SlowClientsDoNotHoldThePostsBack) {
+  LocalGsiReceiver receiver(patient(), kClock);
+  ASSERT_TRUE(start_gsi_receiver(receiver).ok());
+  const std::string slow_request = post(R"({"slow":true})");
+  std::vector<platform::TcpConnection> slow;
+  for (int i = 0; i < 3; ++i) {
+    slow.push_back(connect(receiver));
+    ASSERT_TRUE(slow.back().write_all(slow_request.substr(0, 20)).ok());
+  }
+  EXPECT_EQ(round_trip(receiver, post(R"({"game":1})")), k204);
+  EXPECT_EQ(read_gsi_snapshot(receiver)->payload, nlohmann::json::parse(R"({"game":1})"));
+  // The slow ones are still being read, and end well.
+  for (platform::TcpConnection& connection : slow) {
+    ASSERT_TRUE(connection.write_all(slow_request.substr(20)).ok());
+    EXPECT_EQ(read_all(connection), k204);
+  }
+}
+
+TEST(ReceiverSocket, FullTableDropsTheConnectionIdleLongest) {
+  GsiReceiverOptions options = patient();
+  options.max_connections = 2;
+  LocalGsiReceiver receiver(options, kClock);
+  ASSERT_TRUE(start_gsi_receiver(receiver).ok());
+  platform::TcpConnection first = connect(receiver);
+  platform::TcpConnection second = connect(receiver);
+  // The third makes room by answering the first as if its time had run out.
+  EXPECT_EQ(round_trip(receiver, post(R"({"third":3})")), k204);
+  EXPECT_EQ(read_all(first), k400);
+  ASSERT_TRUE(second.write_all(post(R"({"second":2})")).ok());
+  EXPECT_EQ(read_all(second), k204);
+}
+
+TEST(ReceiverSocket, OnlyTheLoopbackHostOfItsOwnPortMayPost) {
+  LocalGsiReceiver receiver(patient(), kClock);
+  ASSERT_TRUE(start_gsi_receiver(receiver).ok());
+  const std::string port = std::to_string(receiver.bound_port());
+  const std::string other_port = std::to_string(receiver.bound_port() + 1);
+  const std::string k403 =
+      "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  const auto request = [](const std::string& header_line, std::string_view body) {
+    return "POST /gsi/ HTTP/1.1\r\n" + header_line +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+  };
+  EXPECT_EQ(round_trip(receiver, request("Host: 127.0.0.1:" + port, R"({"ok":1})")), k204);
+  EXPECT_EQ(round_trip(receiver, request("Host: 127.0.0.1:" + other_port, R"({"x":1})")), k403);
+  EXPECT_EQ(
+      round_trip(receiver, request("Host: 127.0.0.1:" + port + "\r\nOrigin: http://evil.example",
+                                   R"({"x":2})")),
+      k403);
+  EXPECT_EQ(read_gsi_snapshot(receiver)->payload, nlohmann::json::parse(R"({"ok":1})"));
 }
 
 TEST(ReceiverSocket, PoisonedWorkerSlotFailsTheStartAndTheLoopRunsOn) {

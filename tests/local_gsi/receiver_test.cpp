@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "local_gsi/gsi_connections.h"
 #include "local_gsi/scripted_chunks.h"
 
 namespace orlu::local_gsi {
@@ -73,16 +74,88 @@ TEST(GsiSnapshotJson, WritesKeysInOrderAndPayloadMembersSorted) {
             R"({"received_at_ms":42,"payload":{"a":{"d":[3,1]},"b":1}})");
 }
 
-TEST(NextReadDeadline, IsCutAtTheConnectionDeadline) {
+TEST(ServeGsiRequest, NumbersOutOfRangeAreRefusedAndTheSnapshotStaysReadable) {
+  GsiSnapshotStore store;
+  FakeClock clock;
+  clock.millis = 1000;
+  ASSERT_EQ(serve(post(R"({"good":1})"), store, clock), 204);
+  clock.millis = 2000;
+  for (const std::string& body :
+       {std::string(R"({"a":1e400})"), "{\"a\":" + std::string(400, '7') + "}"}) {
+    EXPECT_EQ(serve(post(body), store, clock), 400) << body;
+    EXPECT_EQ(store.read(), (GsiSnapshot{1000, nlohmann::json::parse(R"({"good":1})")})) << body;
+  }
+}
+
+// A text the store cannot read, handed over as if checked.
+PostedJson unchecked(std::string text) {
+  const std::size_t length = text.size();
+  return PostedJson(std::move(text), 0, length);
+}
+
+TEST(GsiSnapshotStore, UnreadableTextNeverReplacesAReadableOne) {
+  GsiSnapshotStore store;
+  EXPECT_TRUE(store.replace(5, unchecked(R"({"b":2,"a":1})")));
+  EXPECT_EQ(store.read_text(), R"({"received_at_ms":5,"payload":{"a":1,"b":2}})");
+  EXPECT_TRUE(store.replace(6, unchecked(R"({"a":1e400})")));
+  EXPECT_EQ(store.read_text(), R"({"received_at_ms":5,"payload":{"a":1,"b":2}})");
+  EXPECT_TRUE(store.replace(7, unchecked(R"({"c":3})")));
+  EXPECT_EQ(store.read_text(), R"({"received_at_ms":7,"payload":{"c":3}})");
+}
+
+TEST(GsiSnapshotStore, AnswerTextIsTheSnapshotJsonForm) {
+  GsiSnapshotStore store;
+  EXPECT_FALSE(store.read_text().has_value());
+  const std::string payload = R"({"z":{"b":[1,2.50,-0,1E5],"a":"\u00e9\n"},"a":null,"a":true})";
+  ASSERT_TRUE(store.replace(1'700'000'000'123, unchecked(payload)));
+  const GsiSnapshot expected{1'700'000'000'123, nlohmann::json::parse(payload)};
+  EXPECT_EQ(store.read_text(), gsi_snapshot_json(expected).dump());
+  EXPECT_EQ(store.read(), expected);
+}
+
+TEST(GsiConnections, DeadlineIsTheReadTimeOutCutAtTheWholeLimit) {
   using std::chrono::milliseconds;
-  const std::chrono::steady_clock::time_point start{};
-  const std::chrono::milliseconds timeout{2000};
+  const SteadyTime start{};
+  const GsiConnectionLimits limits{milliseconds(2000), milliseconds(5000)};
   // Far from the connection's end: the read time-out; near it: the connection's end.
-  EXPECT_EQ(next_read_deadline(start, timeout, start + milliseconds(5000)), start + timeout);
-  EXPECT_EQ(next_read_deadline(start + milliseconds(4000), timeout, start + milliseconds(5000)),
+  EXPECT_EQ(gsi_connection_deadline({start, start}, limits), start + milliseconds(2000));
+  EXPECT_EQ(gsi_connection_deadline({start, start + milliseconds(1000)}, limits),
+            start + milliseconds(3000));
+  EXPECT_EQ(gsi_connection_deadline({start, start + milliseconds(4000)}, limits),
             start + milliseconds(5000));
-  EXPECT_EQ(next_read_deadline(start + milliseconds(6000), timeout, start + milliseconds(5000)),
-            start + milliseconds(5000));
+}
+
+TEST(GsiConnections, IdleLoopHasNoDeadlineToWakeFor) {
+  using std::chrono::milliseconds;
+  const SteadyTime start{};
+  const GsiConnectionLimits limits{milliseconds(2000), milliseconds(5000)};
+  EXPECT_EQ(earliest_connection_deadline({}, limits), std::nullopt);
+  const GsiConnectionTimes open[] = {{start, start + milliseconds(900)},
+                                     {start + milliseconds(100), start + milliseconds(300)},
+                                     {start + milliseconds(200), start + milliseconds(700)}};
+  EXPECT_EQ(earliest_connection_deadline(open, limits), start + milliseconds(2300));
+}
+
+TEST(GsiConnections, WaitIsWhatIsLeftBeforeTheDeadlineRoundedUp) {
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
+  const SteadyTime now{};
+  EXPECT_EQ(wait_before(std::nullopt, now), std::nullopt);
+  EXPECT_EQ(wait_before(now + milliseconds(1500), now), milliseconds(1500));
+  EXPECT_EQ(wait_before(now + microseconds(1), now), milliseconds(1));
+  EXPECT_EQ(wait_before(now, now), milliseconds(0));
+  EXPECT_EQ(wait_before(now - milliseconds(5), now), milliseconds(0));
+}
+
+TEST(GsiConnections, DropsTheOneWhoseLastInputIsOldest) {
+  using std::chrono::milliseconds;
+  const SteadyTime start{};
+  // The oldest connection spoke last; the second oldest has been silent longest.
+  const GsiConnectionTimes open[] = {{start, start + milliseconds(900)},
+                                     {start + milliseconds(100), start + milliseconds(100)},
+                                     {start + milliseconds(200), start + milliseconds(200)},
+                                     {start + milliseconds(300), start + milliseconds(100)}};
+  EXPECT_EQ(oldest_idle_connection(open), 1u);
 }
 
 }  // namespace

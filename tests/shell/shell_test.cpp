@@ -349,5 +349,13 @@ TEST(BridgeScript, CarriesTheTokenAndTheHandlerName) {
   EXPECT_NE(script.find("__orluBridge"), std::string::npos);
 }
 
+TEST(ReplyEnvelope, CarriesWrittenJsonTextAsItIs) {
+  // Written text keeps its own order and spelling; nothing parses it on the way.
+  EXPECT_EQ(reply_envelope(written_json(R"({"received_at_ms":1,"payload":{"b":[1.50]}})")),
+            R"({"ok":true,"value":{"received_at_ms":1,"payload":{"b":[1.50]}}})");
+  EXPECT_EQ(reply_envelope(nlohmann::ordered_json{{"b", 1}, {"a", nullptr}}),
+            R"({"ok":true,"value":{"b":1,"a":null}})");
+}
+
 }  // namespace
 }  // namespace orlu::shell

@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/linux/poll_timeout.h"
 #include "platform/linux/system_error.h"
 
 namespace orlu::platform {
 namespace {
 
+using linux_impl::poll_timeout;
 using linux_impl::system_error;
 
 sockaddr_in loopback_address(std::uint16_t port) {
@@ -23,16 +25,6 @@ sockaddr_in loopback_address(std::uint16_t port) {
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   return address;
-}
-
-// Milliseconds left until `deadline` for poll(), 0 once it has passed.
-int poll_timeout(std::chrono::steady_clock::time_point deadline) {
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  if (left.count() <= 0) {
-    return 0;
-  }
-  return left.count() > 1'000'000 ? 1'000'000 : static_cast<int>(left.count());
 }
 
 // Waits for `events` on `fd`; false when the deadline passed first.
@@ -53,6 +45,19 @@ Result<bool> wait_for(int fd, short events, std::chrono::steady_clock::time_poin
       return system_error(errno);
     }
   }
+}
+
+// Accepts one pending connection of `listener_fd` with `flags`; empty when none is pending.
+Result<std::optional<TcpConnection>> accept_pending(int listener_fd, int flags) {
+  const int fd = ::accept4(listener_fd, nullptr, nullptr, flags);
+  if (fd < 0) {
+    // The peer may have given up between poll and accept: nothing pending after all.
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) {
+      return std::optional<TcpConnection>();
+    }
+    return system_error(errno);
+  }
+  return std::optional<TcpConnection>(TcpConnection(fd));
 }
 
 void close_fd(int& fd) {
@@ -100,6 +105,24 @@ Result<std::size_t> TcpConnection::read(std::span<char> into,
       return static_cast<std::size_t>(got);
     }
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      return system_error(errno);
+    }
+  }
+}
+
+Result<std::optional<std::size_t>> TcpConnection::read_now(std::span<char> into) {
+  if (fd_ < 0) {
+    return error("connection closed");
+  }
+  for (;;) {
+    const ssize_t got = ::recv(fd_, into.data(), into.size(), MSG_DONTWAIT);
+    if (got >= 0) {
+      return std::optional<std::size_t>(static_cast<std::size_t>(got));
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      return std::optional<std::size_t>();
+    }
+    if (errno != EINTR) {
       return system_error(errno);
     }
   }
@@ -156,15 +179,14 @@ Result<std::optional<TcpConnection>> TcpListener::accept(std::chrono::millisecon
   if (!*ready) {
     return std::optional<TcpConnection>();
   }
-  const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) {
-    // The peer may have given up between poll and accept: nothing pending after all.
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) {
-      return std::optional<TcpConnection>();
-    }
-    return system_error(errno);
+  return accept_pending(fd_, SOCK_CLOEXEC);
+}
+
+Result<std::optional<TcpConnection>> TcpListener::accept_now() {
+  if (fd_ < 0) {
+    return error("listener closed");
   }
-  return std::optional<TcpConnection>(TcpConnection(fd));
+  return accept_pending(fd_, SOCK_CLOEXEC | SOCK_NONBLOCK);
 }
 
 Result<TcpListener> listen_on_loopback(std::uint16_t port) {
