@@ -34,6 +34,7 @@
 #include "platform/desktop/x11_hotkeys.h"
 #include "platform/firmware.h"
 #include "platform/instance_lock.h"
+#include "platform/net/curl_http_transport.h"
 #include "platform/open_link.h"
 #include "platform/processes.h"
 #include "shell/embedded_page_files.h"
@@ -256,6 +257,8 @@ void run() {
   auto store = std::make_shared<native_overlay::NativeOverlayStore>();
   std::shared_ptr<native_overlay::NativeOverlayController> controller =
       native_overlay::create_native_overlay_controller(environment, {});
+  controller->avatar_transport =
+      std::make_shared<platform::CurlHttpTransport>(platform::default_curl_options());
   local_gsi::GsiReceiverOptions receiver_options;
   receiver_options.port = gsi_port_from(environment);
   ManagedState managed(receiver_options, store, controller);

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/web_url.h"
 #include "support/result.h"
+#include "support/web_url.h"
 
 namespace orlu::shell {
 

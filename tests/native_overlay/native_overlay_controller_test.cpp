@@ -138,6 +138,35 @@ TEST(NativeOverlayController, AFailedWindowLeavesItNotStarted) {
                                       "NATIVE_UI_THREAD_FAILED error=no display (0x5)"}));
 }
 
+// Answers every address with a small picture.
+class PictureTransport final : public platform::HttpTransport {
+ public:
+  Status perform(const platform::HttpHop&, platform::HttpHopHandler& handler) override {
+    if (handler.on_head({200, "", {{"content-type", "image/png"}}})) {
+      handler.on_body("png!");
+    }
+    return {};
+  }
+};
+
+TEST(NativeOverlayController, AvatarsDownloadOnceStartedAndEachRepaintsTheOverlay) {
+  const std::string url = "https://avatars.example.com/1.jpg";
+  auto idle = std::make_shared<NativeOverlayController>(true);
+  idle->enqueue_avatar_request(url);
+  EXPECT_EQ(idle->avatars->state_of(url), AvatarState::failed) << "not started: no downloads";
+
+  CapturedLines lines;
+  auto controller = std::make_shared<NativeOverlayController>(true);
+  controller->avatar_transport = std::make_shared<PictureTransport>();
+  ASSERT_TRUE(start_native_overlay_controller(controller, std::make_shared<NativeOverlayStore>()));
+  controller->enqueue_avatar_request(url);
+  controller->state_change_counter.wait(0);
+  ASSERT_NE(controller->avatars->ready_image(url), nullptr);
+  EXPECT_EQ(*controller->avatars->ready_image(url), "png!");
+  EXPECT_EQ(controller->state_change_counter.load(), 1u);
+  controller->started.wait(true);  // the overlay thread has no window here and ends
+}
+
 TEST(NativeOverlayController, NotifyBeforeTheWindowPostsNothing) {
   NativeOverlayController controller(true);
   auto messages = std::make_shared<FakeMessages>();

@@ -219,7 +219,9 @@ TEST(HttpService, RunsAtMostABoundedNumberOfExchangesAtOnce) {
 TEST(HttpService, EndsTheRequestsOfAReplacedPageOnly) {
   HoldingTransport transport;
   HttpService service(transport, kScope);
-  const UrlCheck check = [](std::string_view url) { return check_url_in_scope(kScope, url); };
+  const platform::UrlCheck check = [](std::string_view url) {
+    return check_url_in_scope(kScope, url);
+  };
   std::vector<AnswerBox> old_page(kMaxHttpWorkers + 1);
   for (AnswerBox& box : old_page) {
     auto rid = service.fetch(request("https://api.orlu.example/a"), check, "main");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/http/redirecting_fetch.h"
+#include "platform/redirecting_fetch.h"
 #include "shell/url_scope.h"
 #include "shell_services/fake_transport.h"
 
@@ -11,9 +11,11 @@ using testing::FakeTransport;
 using testing::ScriptedAnswer;
 
 const UrlScope kScope = *scope_of_origin("https://api.orlu.example");
-const UrlCheck kCheck = [](std::string_view url) { return check_url_in_scope(kScope, url); };
+const platform::UrlCheck kCheck = [](std::string_view url) {
+  return check_url_in_scope(kScope, url);
+};
 
-struct Recorder final : FetchHandler {
+struct Recorder final : platform::FetchHandler {
   std::string url;
   int status = 0;
   std::string body;
@@ -55,9 +57,9 @@ TEST(RedirectingFetch, FollowsRedirectsWithinTheScopeChangingMethodAsBrowsersDo)
                      ScriptedAnswer{c.status, {{"location", "/b"}}, "moved", ""});
     transport.answer("https://api.orlu.example/b", ScriptedAnswer{200, {}, "done", ""});
     Recorder recorder;
-    ASSERT_TRUE(
-        fetch_following_redirects(transport, post("https://api.orlu.example/a"), kCheck, recorder)
-            .ok());
+    ASSERT_TRUE(platform::fetch_following_redirects(transport, post("https://api.orlu.example/a"),
+                                                    kCheck, recorder)
+                    .ok());
     EXPECT_EQ(recorder.url, "https://api.orlu.example/b");
     EXPECT_EQ(recorder.body, "done") << "the redirect's own body is not passed on";
     const auto hops = transport.hops();
@@ -76,8 +78,8 @@ TEST(RedirectingFetch, RefusesAHopOutOfScopeWithoutSendingIt) {
     transport.answer("https://api.orlu.example/a",
                      ScriptedAnswer{302, {{"location", target}}, "", ""});
     Recorder recorder;
-    const Status done =
-        fetch_following_redirects(transport, post("https://api.orlu.example/a"), kCheck, recorder);
+    const Status done = platform::fetch_following_redirects(
+        transport, post("https://api.orlu.example/a"), kCheck, recorder);
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error(), std::string("url not allowed on the configured scope: ") + target);
     EXPECT_EQ(transport.hops().size(), 1u);
@@ -91,16 +93,16 @@ TEST(RedirectingFetch, StopsAnEndlessChainAndPassesAnswersWithoutLocationThrough
                    ScriptedAnswer{302, {{"location", "/loop"}}, "", ""});
   transport.answer("https://api.orlu.example/bare", ScriptedAnswer{302, {}, "no location", ""});
   Recorder loop;
-  const Status endless =
-      fetch_following_redirects(transport, post("https://api.orlu.example/loop"), kCheck, loop);
+  const Status endless = platform::fetch_following_redirects(
+      transport, post("https://api.orlu.example/loop"), kCheck, loop);
   ASSERT_FALSE(endless.ok());
   EXPECT_EQ(endless.error(), "too many redirects");
-  EXPECT_EQ(transport.hops().size(), static_cast<std::size_t>(kMaxRedirects + 1));
+  EXPECT_EQ(transport.hops().size(), static_cast<std::size_t>(platform::kMaxRedirects + 1));
 
   Recorder bare;
-  ASSERT_TRUE(
-      fetch_following_redirects(transport, post("https://api.orlu.example/bare"), kCheck, bare)
-          .ok());
+  ASSERT_TRUE(platform::fetch_following_redirects(transport, post("https://api.orlu.example/bare"),
+                                                  kCheck, bare)
+                  .ok());
   EXPECT_EQ(bare.status, 302);
   EXPECT_EQ(bare.body, "no location");
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/http/redirecting_fetch.h"
+#include "platform/redirecting_fetch.h"
 #include "shell/url_scope.h"
 
 namespace orlu::shell::http {
@@ -96,7 +96,7 @@ TEST(RedirectLocation, ResolvesAgainstTheAnsweringAddress) {
       {"  /trimmed  ", "https://api.orlu.example/trimmed"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(resolve_location(base, c.location), c.resolved) << c.location;
+    EXPECT_EQ(platform::resolve_location(base, c.location), c.resolved) << c.location;
   }
 }
 

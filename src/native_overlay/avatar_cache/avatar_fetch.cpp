@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "native_overlay/assets/image_decoding.h"
-#include "shell/http/redirecting_fetch.h"
-#include "shell/web_url.h"
+#include "platform/redirecting_fetch.h"
+#include "support/web_url.h"
 
 namespace orlu::native_overlay {
 namespace {
@@ -40,7 +40,7 @@ bool declares_too_much(std::string_view length) {
   return code == std::errc{} && end == length.data() + length.size() && value > kMaxImageBytes;
 }
 
-class AvatarReceiver final : public shell::http::FetchHandler {
+class AvatarReceiver final : public platform::FetchHandler {
  public:
   AvatarReceiver(const platform::Clock& clock, const AvatarFetchLimits& limits,
                  const std::atomic<bool>* stop)
@@ -50,7 +50,7 @@ class AvatarReceiver final : public shell::http::FetchHandler {
         started_(clock.steady_now()),
         last_activity_(started_) {}
 
-  bool on_head(const shell::WebUrl&, platform::HttpHead head) override {
+  bool on_head(const WebUrl&, platform::HttpHead head) override {
     last_activity_ = clock_.steady_now();
     got_head_ = true;
     if (head.status >= 400 && head.status <= 599) {
@@ -120,14 +120,14 @@ class AvatarReceiver final : public shell::http::FetchHandler {
 }  // namespace
 
 bool is_allowed_avatar_url(std::string_view text) {
-  return shell::parse_https_url(text).ok();
+  return parse_https_url(text).ok();
 }
 
 std::optional<std::string> fetch_avatar_image(platform::HttpTransport& transport,
                                               const platform::Clock& clock, std::string_view url,
                                               const AvatarFetchLimits& limits,
                                               const std::atomic<bool>* stop) {
-  auto address = shell::parse_https_url(url);
+  auto address = parse_https_url(url);
   if (!address) {
     return std::nullopt;
   }
@@ -136,12 +136,12 @@ std::optional<std::string> fetch_avatar_image(platform::HttpTransport& transport
   request.url = address->text();
   request.connect_timeout = limits.connect;
   request.timeout = limits.total;
-  const shell::http::UrlCheck check = [&receiver](std::string_view hop) {
+  const platform::UrlCheck check = [&receiver](std::string_view hop) {
     receiver.restart_wait();
-    return shell::parse_https_url(hop);
+    return parse_https_url(hop);
   };
-  const Status status = shell::http::fetch_following_redirects(transport, std::move(request), check,
-                                                               receiver, kMaxAvatarRedirects);
+  const Status status = platform::fetch_following_redirects(transport, std::move(request), check,
+                                                            receiver, kMaxAvatarRedirects);
   if (!status) {
     return std::nullopt;
   }

@@ -40,7 +40,9 @@ std::shared_ptr<NativeOverlayController> create_native_overlay_controller(
       std::move(runner));
 }
 
-void NativeOverlayController::enqueue_avatar_request(std::string_view) {}
+void NativeOverlayController::enqueue_avatar_request(std::string_view url) {
+  avatars->enqueue_avatar_request(url);
+}
 
 void NativeOverlayController::record_applied_revision(std::uint64_t revision) {
   last_applied_revision.store(revision);
@@ -70,6 +72,9 @@ bool start_native_overlay_controller(const std::shared_ptr<NativeOverlayControll
     return false;
   }
   write_diagnostic_line("NATIVE_CONTROLLER_START");
+  if (controller->avatar_transport) {
+    controller->avatars->start(*controller->avatar_transport, platform::real_clock(), *controller);
+  }
   Result<platform::Thread> thread = platform::spawn_thread(
       std::string(kOverlayThreadName), 0,
       [controller, store = std::move(store)]() mutable { native_ui_thread(controller, store); });

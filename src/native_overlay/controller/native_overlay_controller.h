@@ -11,10 +11,13 @@
 #include <optional>
 #include <string_view>
 
+#include "native_overlay/avatar_cache/avatar_cache.h"
 #include "native_overlay/controller/overlay_action.h"
 #include "native_overlay/state/overlay_controller.h"
 #include "native_overlay/state/store.h"
+#include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/http_transport.h"
 #include "platform/overlay_window.h"
 #include "support/event_sink.h"
 #include "support/guarded.h"
@@ -35,15 +38,19 @@ struct NativeOverlayController;
 using OverlayWindowRunner = std::function<Status(std::shared_ptr<NativeOverlayController>,
                                                  std::shared_ptr<NativeOverlayStore>)>;
 
-struct NativeOverlayController final : OverlayController {
+struct NativeOverlayController final : OverlayController, AvatarListener {
   NativeOverlayController(bool enabled_value, OverlayWindowRunner runner = {})
       : enabled(enabled_value), window_runner(std::move(runner)) {}
+  // The avatar thread calls back into the controller: it stops before anything else goes.
+  ~NativeOverlayController() override { avatars.reset(); }
 
-  // No avatar cache runs yet: the URL is dropped.
+  // Hands the URL to the avatar cache (which records it as failed until the cache is started).
   void enqueue_avatar_request(std::string_view url) override;
   void record_applied_revision(std::uint64_t revision) override;
   // When enabled: counts the change and posts it to the overlay window when that exists.
   void notify_overlay_state_changed() override;
+  // After every avatar download: the overlay repaints as for a new state.
+  void avatar_attempt_finished() override { notify_overlay_state_changed(); }
 
   const bool enabled;
   // The overlay thread was started and has not ended; waitable (C++20 atomic wait).
@@ -55,6 +62,10 @@ struct NativeOverlayController final : OverlayController {
   // The shell's event sink; absent until attached.
   Guarded<std::shared_ptr<EventSink>> app_handle;
   const OverlayWindowRunner window_runner;
+  // Downloads the rows' avatars on its own thread once the controller starts, through
+  // `avatar_transport` (set by start-up before the start; none: no downloads).
+  std::unique_ptr<AvatarCache> avatars = std::make_unique<AvatarCache>();
+  std::shared_ptr<platform::HttpTransport> avatar_transport;
 
   // Set by the overlay thread through publish_overlay_window; read by any thread. A thread that
   // posts holds its own handle of the poster, so the window going away cannot pull it from under
@@ -75,8 +86,9 @@ std::shared_ptr<NativeOverlayController> create_native_overlay_controller(
 void attach_overlay_app_handle(NativeOverlayController& controller,
                                std::shared_ptr<EventSink> app_handle);
 
-// When enabled and not yet started: writes "NATIVE_CONTROLLER_START" and starts the overlay
-// thread, which holds handles of the controller and the store. The thread is detached: it ends
+// When enabled and not yet started: writes "NATIVE_CONTROLLER_START", starts the avatar cache's
+// download thread (when a transport is set) and the overlay thread, which holds handles of the
+// controller and the store. The thread is detached: it ends
 // when the overlay window's message loop ends (in practice with the process), or at once when
 // the window cannot be set up. False when disabled, already started, or the thread failed to
 // start (then `started` is false again).

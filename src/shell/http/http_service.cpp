@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/redirecting_fetch.h"
 #include "shell/http/fetch_arguments.h"
-#include "shell/http/redirecting_fetch.h"
 #include "support/base64.h"
 
 namespace orlu::shell::http {
@@ -41,14 +41,14 @@ void call(Completion& done, Result<nlohmann::json> answer) {
 }  // namespace
 
 // One request from `fetch` to the end of its body. The worker and the command calls meet here.
-struct HttpService::Exchange final : FetchHandler {
+struct HttpService::Exchange final : platform::FetchHandler {
   enum class Body { waiting, open, finished, failed };
 
   std::uint32_t request_id = 0;
   std::uint32_t body_id = 0;
   std::string page;  // the window whose page made the request
   platform::HttpHop request;
-  UrlCheck check;
+  platform::UrlCheck check;
   std::atomic<bool> cancelled{false};
 
   std::mutex mutex;
@@ -156,7 +156,7 @@ struct HttpService::Exchange final : FetchHandler {
   }
 };
 
-HttpService::HttpService(platform::HttpTransport& transport, UrlCheck check)
+HttpService::HttpService(platform::HttpTransport& transport, platform::UrlCheck check)
     : transport_(transport), check_(std::move(check)), workers_("orlu-http", kMaxHttpWorkers) {}
 
 HttpService::HttpService(platform::HttpTransport& transport, UrlScope scope)
@@ -185,7 +185,7 @@ Result<nlohmann::json> HttpService::fetch(const nlohmann::json& args) {
   return fetch(args, check_, std::string());
 }
 
-Result<nlohmann::json> HttpService::fetch(const nlohmann::json& args, UrlCheck check,
+Result<nlohmann::json> HttpService::fetch(const nlohmann::json& args, platform::UrlCheck check,
                                           std::string page) {
   auto request = read_fetch_arguments(args);
   if (!request) {
@@ -236,8 +236,8 @@ void HttpService::run(const std::shared_ptr<Exchange>& exchange) {
   if (exchange->cancelled) {
     return;
   }
-  const Status outcome =
-      fetch_following_redirects(transport_, exchange->request, exchange->check, *exchange);
+  const Status outcome = platform::fetch_following_redirects(transport_, exchange->request,
+                                                             exchange->check, *exchange);
   exchange->finish(outcome, [this, &exchange] { forget(*exchange); });
 }
 

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/http_transport.h"
+#include "platform/redirecting_fetch.h"
 #include "shell/http/command_completion.h"
-#include "shell/http/redirecting_fetch.h"
 #include "shell/url_scope.h"
 #include "shell/worker_pool.h"
 #include "support/result.h"
@@ -29,7 +29,7 @@ namespace orlu::shell::http {
 class HttpService {
  public:
   // Requests and their redirects must pass `check` (by default the scope's check).
-  HttpService(platform::HttpTransport& transport, UrlCheck check);
+  HttpService(platform::HttpTransport& transport, platform::UrlCheck check);
   HttpService(platform::HttpTransport& transport, UrlScope scope);
   HttpService(const HttpService&) = delete;
   HttpService& operator=(const HttpService&) = delete;
@@ -39,7 +39,8 @@ class HttpService {
   Result<nlohmann::json> fetch(const nlohmann::json& args);
   // As above for the page in window `page`, with the check of this call's grant instead of the
   // default; it also judges every redirect of the request.
-  Result<nlohmann::json> fetch(const nlohmann::json& args, UrlCheck check, std::string page);
+  Result<nlohmann::json> fetch(const nlohmann::json& args, platform::UrlCheck check,
+                               std::string page);
   void fetch_send(const nlohmann::json& args, Completion done);
   void fetch_read_body(const nlohmann::json& args, Completion done);
   Result<nlohmann::json> fetch_cancel(const nlohmann::json& args);
@@ -61,7 +62,7 @@ class HttpService {
   void run(const std::shared_ptr<Exchange>& exchange);
 
   platform::HttpTransport& transport_;
-  const UrlCheck check_;
+  const platform::UrlCheck check_;
   mutable std::mutex mutex_;
   std::uint32_t next_id_ = 1;
   std::map<std::uint32_t, std::shared_ptr<Exchange>> requests_;

@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
+#include "platform/redirecting_fetch.h"
 #include "shell/event_hub.h"
 #include "shell/http/fetch_arguments.h"
-#include "shell/http/redirecting_fetch.h"
 
 namespace orlu::shell::updater {
 
@@ -18,7 +18,7 @@ constexpr std::string_view kCancelled = "update cancelled";
 
 // Takes one answer's body within a size limit, into memory or into a package file, telling
 // the caller of its start and pieces.
-class Download final : public http::FetchHandler {
+class Download final : public platform::FetchHandler {
  public:
   Download(const std::atomic<bool>& aborted, std::size_t limit, PackageFile* file = nullptr)
       : aborted_(aborted), limit_(limit), file_(file) {}
@@ -298,7 +298,7 @@ Result<nlohmann::json> UpdaterService::run_check(std::optional<std::chrono::mill
   request.timeout = timeout;
   Download answer(aborted, kMaxAnswerBytes);
   const Status fetched =
-      http::fetch_following_redirects(transport_, request, http::check_any_https_url, answer);
+      platform::fetch_following_redirects(transport_, request, platform::check_any_https_url, answer);
   if (aborted) {
     return error(std::string(kCancelled));
   }
@@ -315,7 +315,7 @@ Result<nlohmann::json> UpdaterService::run_check(std::optional<std::chrono::mill
   if (!*offer) {
     return nlohmann::json();
   }
-  if (auto url = http::check_any_https_url((*offer)->url); !url) {
+  if (auto url = platform::check_any_https_url((*offer)->url); !url) {
     return Error{"invalid update answer: " + url.error()};
   }
   auto stored = std::make_shared<Offer>();
@@ -359,7 +359,7 @@ Result<nlohmann::json> UpdaterService::run_install(
   package.on_start = [&progress](std::optional<std::uint64_t> length) { progress.started(length); };
   package.on_piece = [&progress](std::size_t bytes) { progress.piece(bytes); };
   const Status fetched =
-      http::fetch_following_redirects(transport_, request, http::check_any_https_url, package);
+      platform::fetch_following_redirects(transport_, request, platform::check_any_https_url, package);
   if (*offer->aborted) {
     return error(std::string(kCancelled));
   }

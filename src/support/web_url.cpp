@@ -1,10 +1,10 @@
-#include "shell/web_url.h"
+#include "support/web_url.h"
 
 #include <charconv>
 
 #include "support/unicode_text.h"
 
-namespace orlu::shell {
+namespace orlu {
 
 namespace {
 
@@ -145,4 +145,4 @@ Result<WebUrl> parse_https_url(std::string_view text) {
   return url;
 }
 
-}  // namespace orlu::shell
+}  // namespace orlu

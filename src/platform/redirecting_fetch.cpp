@@ -1,4 +1,4 @@
-#include "shell/http/redirecting_fetch.h"
+#include "platform/redirecting_fetch.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include "support/unicode_text.h"
 
-namespace orlu::shell::http {
+namespace orlu::platform {
 
 namespace {
 
@@ -19,12 +19,12 @@ bool describes_body(std::string_view name) {
 }
 
 // Passes the final answer on; remembers the Location of a redirect instead.
-class HopHandler final : public platform::HttpHopHandler {
+class HopHandler final : public HttpHopHandler {
  public:
   HopHandler(const WebUrl& url, FetchHandler& outer, bool follow)
       : url_(url), outer_(outer), follow_(follow) {}
 
-  bool on_head(platform::HttpHead head) override {
+  bool on_head(HttpHead head) override {
     if (follow_ && is_redirect_status(head.status)) {
       for (const auto& [name, value] : head.headers) {
         if (name == "location") {
@@ -88,8 +88,8 @@ bool is_redirect_status(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-Status fetch_following_redirects(platform::HttpTransport& transport, platform::HttpHop request,
-                                 const UrlCheck& check, FetchHandler& handler, int max_redirects) {
+Status fetch_following_redirects(HttpTransport& transport, HttpHop request, const UrlCheck& check,
+                                 FetchHandler& handler, int max_redirects) {
   auto url = check(request.url);
   if (!url) {
     return Error{url.error()};
@@ -124,4 +124,4 @@ Status fetch_following_redirects(platform::HttpTransport& transport, platform::H
   }
 }
 
-}  // namespace orlu::shell::http
+}  // namespace orlu::platform

@@ -8,7 +8,7 @@
 
 #include "support/result.h"
 
-namespace orlu::shell {
+namespace orlu {
 
 struct WebUrl {
   std::string scheme;        // "http" or "https"
@@ -37,4 +37,4 @@ Result<WebUrl> parse_web_url(std::string_view text);
 // As above for https addresses only.
 Result<WebUrl> parse_https_url(std::string_view text);
 
-}  // namespace orlu::shell
+}  // namespace orlu

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "platform/http_transport.h"
-#include "shell/web_url.h"
 #include "support/result.h"
+#include "support/web_url.h"
 
-namespace orlu::shell::http {
+namespace orlu::platform {
 
 inline constexpr int kMaxRedirects = 20;
 
@@ -27,7 +27,7 @@ class FetchHandler {
  public:
   virtual ~FetchHandler() = default;
   // The final answer's head and the address that gave it; false skips the body.
-  virtual bool on_head(const WebUrl& url, platform::HttpHead head) = 0;
+  virtual bool on_head(const WebUrl& url, HttpHead head) = 0;
   // One piece of the body; false aborts.
   virtual bool on_body(std::string_view bytes) = 0;
   virtual bool aborted() const = 0;
@@ -40,8 +40,7 @@ bool is_redirect_status(int status);
 // `check` (a refused hop fails with the check's text and nothing is sent there); 301 and 302
 // turn a POST into a GET and 303 anything but HEAD, dropping the body and its headers, as
 // browsers do. Fails after `max_redirects` redirects with "too many redirects".
-Status fetch_following_redirects(platform::HttpTransport& transport, platform::HttpHop request,
-                                 const UrlCheck& check, FetchHandler& handler,
-                                 int max_redirects = kMaxRedirects);
+Status fetch_following_redirects(HttpTransport& transport, HttpHop request, const UrlCheck& check,
+                                 FetchHandler& handler, int max_redirects = kMaxRedirects);
 
-}  // namespace orlu::shell::http
+}  // namespace orlu::platform
