@@ -102,7 +102,8 @@ export const isLiveRosterPlayer = record<LiveRosterPlayer>({
   player_name: nullable(isText),
   profile_avatar_url: optionalNullable(isText),
   hero_id: nullable(isNonNegativeInteger),
-  team: required(isIntegerIn(0, 3)),
+  // Any integer: a player on a side other than 0-3 is dropped by the views, not the whole roster.
+  team: required(isInteger),
   team_slot: required(isInteger),
   status: required(isText),
   confirmed_incidents: required(isNonNegativeInteger),

@@ -1,0 +1,201 @@
+// Reading the game's own state posts: whether the user plays a match or has left it, the user's
+// player and hero, and the ten players when the game lists them (as it does while spectating).
+import { parseDateText } from '../service/date-text';
+import { isJsonObject } from '../service/record-checks';
+import type { LocalRosterPlayer } from '../service/records';
+import { STEAM_ID64_BASE } from '../service/constants';
+
+type JsonObject = Record<string, unknown>;
+
+export const FRESH_SNAPSHOT_MS = 10_000;
+const MAX_ACCOUNT_ID = 4_294_967_295;
+const DIRE_SLOT_OFFSET = 128;
+
+export interface GameStateSample {
+  receivedAt: string;
+  payload: unknown;
+}
+
+export interface GsiMatchContext {
+  match_id: number;
+  viewer_dota_id: number | null;
+  source: 'gsi';
+}
+
+export type GsiClassification =
+  | { state: 'unavailable' }
+  | { state: 'ended'; match_id: number | null }
+  | { state: 'active'; context: GsiMatchContext };
+
+export interface LocalGsiPlayer {
+  account_id: number | null;
+  player_name: string | null;
+  player_slot: number | null;
+  team_name: string | null;
+  hero_name: string | null;
+}
+
+export interface LocalGsiRoster {
+  match_id: number;
+  players: LocalRosterPlayer[];
+  fingerprint: string;
+}
+
+export const EMPTY_LOCAL_PLAYER: LocalGsiPlayer = Object.freeze({
+  account_id: null,
+  player_name: null,
+  player_slot: null,
+  team_name: null,
+  hero_name: null,
+});
+
+const DECIMAL = /^[0-9]+$/;
+
+/** A safe integer above 0, given as a JSON number or as a text of decimal digits; else null. */
+export function readPositiveId(value: unknown): number | null {
+  if (typeof value === 'number') return Number.isSafeInteger(value) && value > 0 ? value : null;
+  if (typeof value === 'string' && DECIMAL.test(value)) {
+    const number = Number(value);
+    return Number.isSafeInteger(number) && number > 0 ? number : null;
+  }
+  return null;
+}
+
+// The first key that is present and not null decides ("accountid", else "account_id").
+function firstPresent(object: JsonObject, keys: readonly string[]): unknown {
+  for (const key of keys) {
+    const value = object[key];
+    if (value !== undefined && value !== null) return value;
+  }
+  return undefined;
+}
+
+const objectOrEmpty = (value: unknown): JsonObject => (isJsonObject(value) ? value : {});
+
+/** The sample of a back-end snapshot: the arrival time as an ISO text with milliseconds. */
+export function sampleFromSnapshot(snapshot: { received_at_ms: number; payload: unknown }): GameStateSample {
+  return { receivedAt: new Date(snapshot.received_at_ms).toISOString(), payload: snapshot.payload };
+}
+
+/** The sample's age in milliseconds at `now`, or null when its time does not parse. */
+export function sampleAgeMs(sample: GameStateSample, now: number): number | null {
+  const at = typeof sample.receivedAt === 'string' ? parseDateText(sample.receivedAt) : null;
+  return at === null ? null : now - at;
+}
+
+export function classifyGsiSnapshot(sample: GameStateSample | null | undefined, now: number): GsiClassification {
+  if (!sample) return { state: 'unavailable' };
+  const age = sampleAgeMs(sample, now);
+  if (age === null || age < 0 || age > FRESH_SNAPSHOT_MS || !isJsonObject(sample.payload)) {
+    return { state: 'unavailable' };
+  }
+  const map = objectOrEmpty(sample.payload['map']);
+  const player = objectOrEmpty(sample.payload['player']);
+  const activity = typeof player['activity'] === 'string' ? player['activity'].toLowerCase() : null;
+  const gameState = typeof map['game_state'] === 'string' ? map['game_state'].toUpperCase() : null;
+  const matchId = readPositiveId(firstPresent(map, ['matchid', 'match_id']));
+  if (activity === 'menu' || (gameState !== null && gameState.includes('POST_GAME'))) {
+    return { state: 'ended', match_id: matchId };
+  }
+  if (activity !== 'playing' || matchId === null) return { state: 'unavailable' };
+  return {
+    state: 'active',
+    context: {
+      match_id: matchId,
+      viewer_dota_id: readPositiveId(firstPresent(player, ['accountid', 'account_id'])),
+      source: 'gsi',
+    },
+  };
+}
+
+// "npc_dota_hero_shadow_shaman" -> "Shadow Shaman".
+function heroNameFromInternal(name: string): string {
+  return name
+    .replace(/^npc_dota_hero_/, '')
+    .split('_')
+    .map((part) => part.charAt(0).toUpperCase() + part.slice(1))
+    .join(' ');
+}
+
+export function readLocalGsiPlayer(payload: unknown): LocalGsiPlayer {
+  if (!isJsonObject(payload)) return EMPTY_LOCAL_PLAYER;
+  const player = objectOrEmpty(payload['player']);
+  const hero = objectOrEmpty(payload['hero']);
+  const name = player['name'];
+  const heroText = typeof hero['name'] === 'string' ? hero['name'] : typeof hero['hero_name'] === 'string' ? hero['hero_name'] : '';
+  const heroId = readPositiveId(firstPresent(hero, ['id', 'hero_id']));
+  let heroName: string | null = null;
+  if (heroText !== '') heroName = heroNameFromInternal(heroText);
+  else if (heroId !== null) heroName = `Hero #${heroId}`;
+  return {
+    account_id: readPositiveId(firstPresent(player, ['accountid', 'account_id'])),
+    player_name: typeof name === 'string' && name.trim() !== '' ? name : null,
+    player_slot: readPositiveId(player['player_slot']),
+    team_name: typeof player['team_name'] === 'string' ? player['team_name'] : null,
+    hero_name: heroName,
+  };
+}
+
+const TEAMS = [
+  { key: 'team2', name: 'radiant' },
+  { key: 'team3', name: 'dire' },
+] as const;
+
+function slotOf(entry: JsonObject, team: number): number | null {
+  const teamSlot = entry['team_slot'];
+  const fromTeamSlot = readPositiveId(teamSlot);
+  if (fromTeamSlot !== null && fromTeamSlot <= 5) return fromTeamSlot - 1;
+  if (teamSlot === 0) return 0;
+  const raw = entry['player_slot'];
+  const playerSlot = typeof raw === 'number' ? raw : typeof raw === 'string' && raw.trim() !== '' ? Number(raw) : NaN;
+  if (!Number.isInteger(playerSlot)) return null;
+  const slot = team === 0 ? playerSlot : playerSlot - DIRE_SLOT_OFFSET;
+  return slot >= 0 && slot <= 4 ? slot : null;
+}
+
+function steamIdMatches(value: unknown, accountId: number): boolean {
+  const expected = STEAM_ID64_BASE + BigInt(accountId);
+  if (typeof value === 'string') return DECIMAL.test(value) && BigInt(value) === expected;
+  if (typeof value === 'number') return Number.isInteger(value) && value === Number(expected);
+  return false;
+}
+
+function rosterEntry(entry: unknown, team: number, teamName: string): LocalRosterPlayer | null {
+  if (!isJsonObject(entry)) return null;
+  const accountId = readPositiveId(firstPresent(entry, ['accountid', 'account_id']));
+  if (accountId === null || accountId > MAX_ACCOUNT_ID) return null;
+  const slot = slotOf(entry, team);
+  if (slot === null) return null;
+  const name = entry['team_name'];
+  if (name !== undefined && name !== null && (typeof name !== 'string' || name.toLowerCase() !== teamName)) return null;
+  const steamId = firstPresent(entry, ['steamid', 'steam_id64']);
+  if (steamId !== undefined && !steamIdMatches(steamId, accountId)) return null;
+  const playerName = typeof entry['name'] === 'string' ? entry['name'].trim() : '';
+  return { account_id: accountId, player_name: playerName === '' ? null : playerName, team, team_slot: slot };
+}
+
+export function rosterFingerprint(players: readonly LocalRosterPlayer[]): string {
+  return players.map((player) => `${player.account_id}:${player.team}:${player.team_slot}`).join('|');
+}
+
+export function buildLocalGsiRoster(payload: unknown, currentMatchId: number | null): LocalGsiRoster | null {
+  if (!isJsonObject(payload) || !isJsonObject(payload['map']) || !isJsonObject(payload['player'])) return null;
+  const matchId = readPositiveId(payload['map']['matchid']);
+  if (matchId === null || matchId !== currentMatchId) return null;
+  const players: LocalRosterPlayer[] = [];
+  for (const [team, { key, name }] of TEAMS.entries()) {
+    const entries = payload['player'][key];
+    if (!isJsonObject(entries)) return null;
+    const slots = new Set<number>();
+    for (const entry of Object.values(entries)) {
+      const player = rosterEntry(entry, team, name);
+      if (player === null) return null;
+      slots.add(player.team_slot);
+      players.push(player);
+    }
+    if (slots.size !== 5 || Object.keys(entries).length !== 5) return null;
+  }
+  if (players.length !== 10 || new Set(players.map((player) => player.account_id)).size !== 10) return null;
+  players.sort((a, b) => a.team - b.team || a.team_slot - b.team_slot);
+  return { match_id: matchId, players, fingerprint: rosterFingerprint(players) };
+}
