@@ -83,6 +83,9 @@ export const closedComplaint: NativeComplaintState = Object.freeze({
   message: '',
 });
 
+/** The closed complaint of a snapshot: unlike the page's own closed editor it carries no options. */
+export const SNAPSHOT_CLOSED_COMPLAINT: NativeComplaintState = Object.freeze({ ...closedComplaint, options: [] });
+
 // ----- search -----
 
 export function openSearch(s: NativeRegistrySearchState): NativeRegistrySearchState {

@@ -15,6 +15,8 @@
 //   is dropped, the viewer's row has no peers;
 // - rank badges that break the medal rule are dropped; a complaint that is not closed needs a
 //   target, a valid selection and a match; enumerations outside their values fall back.
+import { COMPLAINT_CATEGORIES } from './complaints';
+import { SNAPSHOT_CLOSED_COMPLAINT } from './overlay-panels';
 import type {
   NativeComplaintOption,
   NativeComplaintState,
@@ -40,7 +42,7 @@ const U16 = 0xffff;
 const U32 = 0xffffffff;
 const MISSING = '—';
 const MAX_NOTE_CHARACTERS = 500;
-const COMPLAINT_CATEGORY_VALUES = ['other', 'feeding', 'griefing', 'toxicity', 'cheating', 'account_buying'];
+const COMPLAINT_CATEGORY_VALUES = COMPLAINT_CATEGORIES.map((category) => category.value);
 const UPDATE_STATUSES = ['idle', 'checking', 'available', 'up_to_date', 'downloading', 'installing', 'error'];
 const SEARCH_IDENTITY_LABELS = ['Возможное совпадение', 'ID подтверждён'];
 const SEARCH_IDENTITY_FALLBACK = 'Возможное совпадение';
@@ -277,17 +279,6 @@ function sanitizeTeam(rows: readonly NativePlayerRow[], keys: Set<string>, ids: 
 
 // ----- panels -----
 
-const CLOSED_COMPLAINT_FALLBACK: NativeComplaintState = {
-  status: 'closed',
-  match_id: null,
-  target: null,
-  options: [],
-  selected_category: 'griefing',
-  description: '',
-  evidence_url: '',
-  message: '',
-};
-
 function sanitizeTarget(target: NativeComplaintTarget): NativeComplaintTarget {
   return {
     row_key: requiredOverlayText(target.row_key, 64),
@@ -312,7 +303,7 @@ function sanitizeComplaint(complaint: NativeComplaintState): NativeComplaintStat
   if (status === 'closed') return { ...texts, status, match_id: null, target: null, options };
   const matchId = wideIdOrNull(complaint.match_id);
   const selected = options.some((option) => option.value === texts.selected_category);
-  if (!complaint.target || matchId === null || !selected) return CLOSED_COMPLAINT_FALLBACK;
+  if (!complaint.target || matchId === null || !selected) return SNAPSHOT_CLOSED_COMPLAINT;
   return { status, match_id: matchId, target: sanitizeTarget(complaint.target), options, ...texts };
 }
 
@@ -425,7 +416,7 @@ export function sanitizeOverlaySnapshot(state: NativeOverlaySnapshot): NativeOve
       match_context: null,
       radiant: [],
       dire: [],
-      complaint: state.complaint.status === 'closed' ? sanitizeComplaint(state.complaint) : CLOSED_COMPLAINT_FALLBACK,
+      complaint: state.complaint.status === 'closed' ? sanitizeComplaint(state.complaint) : SNAPSHOT_CLOSED_COMPLAINT,
       ...panels,
     };
   }
@@ -444,7 +435,7 @@ export function sanitizeOverlaySnapshot(state: NativeOverlaySnapshot): NativeOve
   else lifecycle = { ...lifecycle, detected_players: 0 };
   let complaint = sanitizeComplaint(state.complaint);
   if (complaint.target !== null && (complaint.match_id !== matchId || !keys.has(complaint.target.row_key))) {
-    complaint = CLOSED_COMPLAINT_FALLBACK;
+    complaint = SNAPSHOT_CLOSED_COMPLAINT;
   }
   return {
     schema_version: state.schema_version,

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { buildParticipants, type ParticipantRow } from '../match/match-identity';
 import type { LiveRosterPlayer } from '../service/records';
-import { closedComplaint, defaultOverlayFooter, defaultOverlaySettings, openComplaint } from './overlay-panels';
-import { buildOverlaySnapshot, SNAPSHOT_CLOSED_COMPLAINT, type OverlayBuilderInput } from './overlay-snapshot';
+import { closedComplaint, defaultOverlayFooter, defaultOverlaySettings, openComplaint, SNAPSHOT_CLOSED_COMPLAINT } from './overlay-panels';
+import { buildOverlaySnapshot, type OverlayBuilderInput } from './overlay-snapshot';
 import type { NativeOverlaySnapshot, NativeRegistrySearchState } from './overlay-state';
 import { candidateSearchResults } from './registry-search';
 import { idleInput, insightsOf, MATCH_ID, matchInput, NOW_MS, players } from './testing/builder-input';

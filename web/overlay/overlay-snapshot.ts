@@ -19,7 +19,13 @@ import {
   NO_GAMES_TEXT,
   toPoolHero,
 } from './overlay-form';
-import { closedMyComplaints, closedSearch, defaultOverlayFooter, defaultOverlaySettings } from './overlay-panels';
+import {
+  closedMyComplaints,
+  closedSearch,
+  defaultOverlayFooter,
+  defaultOverlaySettings,
+  SNAPSHOT_CLOSED_COMPLAINT,
+} from './overlay-panels';
 import { sanitizeOverlaySnapshot } from './overlay-sanitize';
 import {
   OVERLAY_SCHEMA_VERSION,
@@ -63,18 +69,6 @@ export interface OverlayBuilderInput {
   /** The wall clock the encounter texts ("2д назад") are measured against. */
   nowMs: number;
 }
-
-/** The builder's closed complaint: unlike the page's own closed editor it carries no options. */
-export const SNAPSHOT_CLOSED_COMPLAINT: NativeComplaintState = Object.freeze({
-  status: 'closed',
-  match_id: null,
-  target: null,
-  options: [],
-  selected_category: 'griefing',
-  description: '',
-  evidence_url: '',
-  message: '',
-});
 
 interface NoteFields {
   note: string;
