@@ -303,6 +303,8 @@ describe('notes', () => {
     expect(h.noteEditor.draft).toBe('stored');
     h.act('details_note_append', { row_key: 'search:candidate:2', value: '!' });
     expect(h.noteEditor.draft).toBe('stored!');
+    h.act('details_note_save', { row_key: 'live:1002' });
+    expect(h.calls).toEqual([]);
     h.act('details_note_save', { row_key: 'search:candidate:1' });
     expect(h.last('saveNote').args).toEqual([1001, 'stored!']);
     h.last('saveNote').answer.reject('disk full');
