@@ -37,6 +37,18 @@ describe('listener order and areas', () => {
     expect(h.panels).toBe(before);
   });
 
+  it('a footer toggle closes search and settings and ends a capture without giving the hotkey back', () => {
+    const h = actionHarness();
+    h.act('search_open');
+    h.act('settings_hotkey_change');
+    h.act('footer_changelog_toggle');
+    expect(h.panels.search.status).toBe('closed');
+    expect(h.panels.settings).toMatchObject({ status: 'closed', hotkey_capture: false });
+    expect(h.panels.footer).toMatchObject({ popover: 'changelog', feedback_status: 'idle' });
+    h.act('footer_changelog_toggle');
+    expect(h.panels.footer.popover).toBe('closed');
+  });
+
   it('drops a settings load that answers after the panel closed', async () => {
     const h = actionHarness();
     withSettingsLoad(h);

@@ -395,6 +395,10 @@ export class OverlayActionHandler {
       case 'search_open':
         this.set({ settings: this.closedSettings(false), search: openSearch(this.panels.search) });
         break;
+      case 'footer_changelog_toggle':
+      case 'footer_feedback_toggle':
+        this.set({ settings: this.closedSettings(false), search: closedSearch });
+        break;
       case 'search_close':
         this.searchGeneration += 1;
         this.dropDetails();

@@ -129,7 +129,14 @@ export function startOverlayRoad(screen: Screen, shell: ShellBridge, options: Ov
       handler.matchChanged();
     }
     handler.keepComplaintValid();
-    const snapshot = screenSnapshot(screen, options.updates.getSnapshot(), installationId(), options.services.clock.now());
+    let snapshot: NativeOverlaySnapshot;
+    try {
+      snapshot = screenSnapshot(screen, options.updates.getSnapshot(), installationId(), options.services.clock.now());
+    } catch (failure) {
+      // A record the builder cannot read must not break the match screen; the next change retries.
+      console.warn(`[overlay] the overlay state could not be built: ${String(failure)}`);
+      return;
+    }
     void options.publisher.publish(snapshot);
   };
 
