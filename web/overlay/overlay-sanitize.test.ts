@@ -79,7 +79,8 @@ describe('hostile service data and typed text still build accepted states', () =
   });
 
   it('replaces control characters in typed notes, saved notes, feedback and nicknames', () => {
-    const list = players(10, (slot) => (slot === 0 ? { player_name: 'bad\u0007name' } : {}));
+    const avatars: Record<number, string> = { 3: 'https://a.test/\n.png', 4: `https://a.test/${'x'.repeat(3000)}` };
+    const list = players(10, (slot) => (slot === 0 ? { player_name: 'bad\u0007name' } : { profile_avatar_url: avatars[slot] ?? null }));
     const footer = { ...defaultOverlayFooter(), popover: 'feedback' as const, feedback_status: 'editing' as const, feedback_text: 'строка\nвторая' };
     const state = hostile(
       'control-characters',
@@ -96,6 +97,7 @@ describe('hostile service data and typed text still build accepted states', () =
     expect(state.radiant[2]?.note_draft).toBe('первая вторая');
     expect(state.radiant[2]?.note_message).toBe('ok ');
     expect(state.footer.feedback_text).toBe('строка вторая');
+    expect([state.radiant[3]?.profile_avatar_url, state.radiant[4]?.profile_avatar_url]).toEqual([null, null]);
   });
 
   it('drops IDs outside the unsigned 32-bit range instead of sending them', () => {

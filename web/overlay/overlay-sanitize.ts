@@ -4,6 +4,8 @@
 // - texts: characters the overlay refuses (U+0000..U+001F, U+007F..U+009F) become a blank, a lone
 //   surrogate becomes U+FFFD, and the text is cut to its UTF-8 byte limit without splitting a
 //   character; a required text left empty becomes "—";
+// - avatar addresses: one the overlay would refuse (too long, a control character) is left out,
+//   never cut, since a cut address names another picture;
 // - notes and drafts: at most 500 characters;
 // - counts: whole numbers clamped to their unsigned range (8, 16 or 32 bits), lists cut to their caps;
 // - IDs: a Dota ID outside 1..2^32-1 names nobody: optional IDs become null, a row whose ID is
@@ -122,7 +124,7 @@ function consistentCounts(wins: unknown, losses: unknown): { games: number; wins
   return { games: U32, wins: w, losses: U32 - w };
 }
 
-function sanitizeForm(form: NativeFormSummary, summaryLimit: number): NativeFormSummary {
+function sanitizeForm(form: NativeFormSummary): NativeFormSummary {
   // Wins and losses decide: games becomes their sum when the service's figures disagree.
   const { games, wins, losses } = consistentCounts(form.wins, form.losses);
   const results = (Array.isArray(form.recent_results) ? form.recent_results : [])
@@ -137,7 +139,7 @@ function sanitizeForm(form: NativeFormSummary, summaryLimit: number): NativeForm
     wins,
     losses,
     winrate: percentOrNull(form.winrate),
-    summary: requiredOverlayText(form.summary, summaryLimit),
+    summary: requiredOverlayText(form.summary, 64),
     classification_key: classified
       ? form.classification_key && ['ruiner', 'poor', 'average', 'good', 'excellent'].includes(form.classification_key)
         ? form.classification_key
@@ -228,8 +230,10 @@ function sanitizeBadge(badge: NativeFriendBadge | null, rowDotaId: number): Nati
 function sanitizeRow(row: NativePlayerRow, slot: number): NativePlayerRow {
   const dotaId = row.dota_id as number;
   const visibility = pick(row.stats_visibility, ['public', 'hidden', 'unavailable'], 'unavailable');
-  const form = sanitizeForm(row.form, 64);
-  const avatar = row.profile_avatar_url === null ? '' : overlayText(row.profile_avatar_url, 2048);
+  const form = sanitizeForm(row.form);
+  // A cut or mended address would name another picture: one the overlay refuses is left out.
+  const avatar = typeof row.profile_avatar_url === 'string' ? row.profile_avatar_url : '';
+  const avatarAccepted = avatar !== '' && overlayText(avatar, 2048) === avatar;
   return {
     stats_visibility: visibility,
     friend_badge: sanitizeBadge(row.friend_badge, dotaId),
@@ -239,7 +243,7 @@ function sanitizeRow(row: NativePlayerRow, slot: number): NativePlayerRow {
     team_slot: slot,
     is_viewer: row.is_viewer === true,
     nickname: requiredOverlayText(row.nickname, 128),
-    profile_avatar_url: avatar === '' ? null : avatar,
+    profile_avatar_url: avatarAccepted ? avatar : null,
     hero: sanitizeHero(row.hero),
     orlu_status: requiredOverlayText(row.orlu_status, 64),
     confirmed_complaints: clampCount(row.confirmed_complaints, U32),
@@ -316,7 +320,7 @@ function sanitizeSearchResult(result: NativeRegistrySearchResult): NativeRegistr
     confirmed_complaints: clampCount(result.confirmed_complaints, U32),
     identity_label: pick(result.identity_label, SEARCH_IDENTITY_LABELS, SEARCH_IDENTITY_FALLBACK),
     details_state: pick(result.details_state, ['loading', 'ready', 'unavailable'], 'unavailable'),
-    form: sanitizeForm(result.form, 64),
+    form: sanitizeForm(result.form),
     rank: requiredOverlayText(result.rank, 64),
     rank_badge: sanitizeRank(result.rank_badge),
     recent_heroes: sanitizeHeroes(result.recent_heroes, 20),

@@ -2,7 +2,7 @@
 // Pure: the same input gives the same record with the same key order. Every result goes through
 // the one sanitizing pass, so that the back end's validation accepts it.
 import type { EncounterMap } from '../match/encounters';
-import { personalTagLabel, relativeTimeText } from '../match/encounters';
+import { encounterSummary, personalTagLabel } from '../match/encounters';
 import { heroById } from '../match/hero-catalog';
 import { heroPool, overlayPeers, peerSummary, playerForm, recentHeroes } from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
@@ -27,6 +27,7 @@ import {
   SNAPSHOT_CLOSED_COMPLAINT,
 } from './overlay-panels';
 import { sanitizeOverlaySnapshot } from './overlay-sanitize';
+import { registryStatusLabel } from './registry-search';
 import {
   OVERLAY_SCHEMA_VERSION,
   type NativeComplaintState,
@@ -131,10 +132,7 @@ function encounterText(dotaId: number, isViewer: boolean, input: OverlayBuilderI
   if (isViewer) return 'Это вы';
   if (!input.showEncounterHistory) return '—';
   const record = input.encounters[String(dotaId)];
-  if (!record) return '—';
-  if (record.total_encounters === 1) return 'Впервые';
-  const since = relativeTimeText(record.previous_seen_at, input.nowMs);
-  return since === '' ? `${record.total_encounters}×` : `${record.total_encounters}× · ${since}`;
+  return record ? encounterSummary(record, input.nowMs) : '—';
 }
 
 function buildRow(player: LiveRosterPlayer, participant: ParticipantRow, input: OverlayBuilderInput): NativePlayerRow {
@@ -166,7 +164,7 @@ function buildRow(player: LiveRosterPlayer, participant: ParticipantRow, input: 
     nickname: participant.profile_name,
     profile_avatar_url: avatar === '' ? null : avatar,
     hero: hero ? { hero_id: player.hero_id as number, display_name: hero.displayName, asset_key: hero.internalName } : null,
-    orlu_status: status === '' || status === 'Без статуса' ? 'Без жалоб' : status,
+    orlu_status: registryStatusLabel(status === '' ? 'Без статуса' : status),
     confirmed_complaints: participant.registry_confirmed_incidents ?? 0,
     ...noteFields(player.dota_id, input),
     encounter: {
