@@ -29,7 +29,10 @@ describe('buildOverlaySnapshot', () => {
       query: 'ник',
     };
     const settings = { ...defaultOverlaySettings('0f0f0f0f-0000-4000-8000-000000000000'), status: 'open' as const };
-    const state = built('no-match', idleInput({ search, settings, notes: { '77': 'заметка' }, complaint: closedComplaint }));
+    const state = built(
+      'no-match',
+      idleInput({ search, settings, notes: { '77': 'заметка' }, noteEditor: { dota_id: 77, draft: 'новая', message: 'Не удалось сохранить' }, complaint: closedComplaint }),
+    );
     expect(state.lifecycle).toEqual({ state: 'no_match', detected_players: 0, identity_ready: 0 });
     expect(state.match_context).toBeNull();
     expect(state.radiant).toEqual([]);
@@ -37,7 +40,9 @@ describe('buildOverlaySnapshot', () => {
     expect(state.complaint.options).toEqual([]);
     expect(state.settings).toEqual(settings);
     expect(state.footer).toEqual(defaultOverlayFooter());
-    expect(state.search.results[0]?.note).toBe('заметка');
+    expect(state.search.results[0]).toMatchObject({ note: 'заметка', note_editing: true, note_draft: 'новая', note_message: 'Не удалось сохранить' });
+    const withoutId = buildOverlaySnapshot(idleInput({ search: candidateSearchResults([{ player_id: 6, dota_account_id: null, current_name: 'x', matched_name: 'x', match_type: 'alias', confirmed_incidents: 0, status: 'Токсик' }]), notes: { '6': 'чужая' } }));
+    expect(withoutId.search.results[0]).toMatchObject({ note: '', note_editing: false, note_draft: '' });
     expect(state.ui).toEqual({ visible: false, panel_open: false, scale: 1 });
     expect(state).not.toHaveProperty('revision');
   });
