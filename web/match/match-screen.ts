@@ -73,6 +73,8 @@ import {
 import { applyNoteLocally, CLOSED_NOTE_EDITOR, readLegacyNotes, savePlayerNote, type NoteEditor } from './notes';
 import { mergeRosterPlayers } from './roster-merge';
 import { KeyedTimers, RefreshKeySet } from './scheduling';
+import type { OverlayPanels } from '../overlay/overlay-actions';
+import { defaultOverlayRoadOptions, initialOverlayPanels, startOverlayRoad, type OverlayRoadOptions } from '../overlay/overlay-road';
 
 export const STATUS_EXPIRY_MS = 5_400_000;
 export const STATUS_EXPIRY_CHECK_MS = 30_000;
@@ -111,6 +113,10 @@ export interface MatchScreenState {
   reportedNames: ReadonlySet<string>;
   /** Dota IDs of the overlay's registry-search results; their notes stay editable. */
   searchResultDotaIds: readonly number[];
+  /** The native overlay's panels (search, settings, own complaints, footer, complaint form). */
+  overlayPanels: OverlayPanels;
+  /** Raised by each complaint sent from the overlay: the main window's own-complaints list reloads. */
+  ownComplaintsRefresh: number;
 }
 
 /** Values derived from the state, recomputed only when their inputs change. */
@@ -138,6 +144,8 @@ export interface MatchScreenOptions {
   onHeartbeatAccount?: (dotaId: number | null) => void;
   /** The page's diagnostic lines (default: the web view's console). */
   warn?: (line: string) => void;
+  /** The overlay's publisher and the services of its actions (default: the page's own). */
+  overlay?: Partial<OverlayRoadOptions>;
 }
 
 const initialState = (): MatchScreenState => ({
@@ -163,6 +171,8 @@ const initialState = (): MatchScreenState => ({
   complaintGeneration: 0,
   reportedNames: new Set(),
   searchResultDotaIds: [],
+  overlayPanels: initialOverlayPanels(),
+  ownComplaintsRefresh: 0,
 });
 
 function samePlayer(a: LocalGsiPlayer, b: LocalGsiPlayer): boolean {
@@ -215,6 +225,9 @@ export class MatchScreen {
   private readonly rosterLookup: LiveRosterLookup;
   private readonly warn: (line: string) => void;
   private readonly onHeartbeatAccount: ((dotaId: number | null) => void) | undefined;
+  private readonly shell: ShellBridge;
+  private readonly overlayOptions: OverlayRoadOptions;
+  private endOverlayRoad: (() => void) | null = null;
 
   // Plain fields: written at once, so later handlers of the same turn see them.
   private currentMatchIdPlain: number | null = null;
@@ -250,7 +263,8 @@ export class MatchScreen {
 
   constructor(options: MatchScreenOptions = {}) {
     this.clock = options.clock ?? systemClock;
-    this.backend = createMatchBackend(options.shell ?? pageShell());
+    this.shell = options.shell ?? pageShell();
+    this.backend = createMatchBackend(this.shell);
     this.client = options.api ?? pageApi;
     this.storage = options.storage ?? (typeof localStorage === 'undefined' ? null : localStorage);
     this.poller = options.poller ?? new LiveRosterPoller(this.clock);
@@ -258,6 +272,12 @@ export class MatchScreen {
     this.timers = new KeyedTimers(this.clock);
     this.warn = options.warn ?? ((line) => console.warn(line));
     this.onHeartbeatAccount = options.onHeartbeatAccount;
+    const overlayDefaults = defaultOverlayRoadOptions(this.shell);
+    this.overlayOptions = {
+      ...overlayDefaults,
+      ...options.overlay,
+      services: { ...overlayDefaults.services, clock: this.clock, ...options.overlay?.services },
+    };
     for (const reaction of this.reactions) this.reactionKeys.set(reaction.name, reaction.key());
   }
 
@@ -333,11 +353,14 @@ export class MatchScreen {
       () => undefined,
     );
     this.expiryTimer = this.clock.setInterval(() => this.checkStatusExpiry(), STATUS_EXPIRY_CHECK_MS);
+    this.endOverlayRoad = startOverlayRoad(this, this.shell, this.overlayOptions);
   }
 
   /** The page goes away: every timer, request, subscription and listener stops. */
   dispose(): void {
     if (!this.alive) return;
+    this.endOverlayRoad?.();
+    this.endOverlayRoad = null;
     this.alive = false;
     this.timers.clear();
     this.gsiPoller?.stop();
@@ -454,6 +477,19 @@ export class MatchScreen {
 
   setSearchResultDotaIds(ids: readonly number[]): void {
     if (ids.join(',') !== this.state.searchResultDotaIds.join(',')) this.update({ searchResultDotaIds: [...ids] });
+  }
+
+  setOverlayPanels(patch: Partial<OverlayPanels>): void {
+    const panels = { ...this.state.overlayPanels, ...patch };
+    const ids = panels.search.results.flatMap((result) => (result.dota_id === null ? [] : [result.dota_id]));
+    this.batch(() => {
+      this.update({ overlayPanels: panels });
+      this.setSearchResultDotaIds(ids);
+    });
+  }
+
+  raiseOwnComplaintsRefresh(): void {
+    this.update({ ownComplaintsRefresh: this.state.ownComplaintsRefresh + 1 });
   }
 
   addReportedName(normalizedName: string): void {

@@ -53,6 +53,7 @@ void NativeOverlayController::notify_overlay_state_changed() {
     return;
   }
   state_change_counter.fetch_add(1);
+  state_change_counter.notify_all();
   OverlayWindowHandle window = 0;
   if (const auto posts = window_messages(*this, &window)) {
     (void)posts->post_state_changed(window);

@@ -57,6 +57,7 @@ struct NativeOverlayController final : OverlayController, AvatarListener {
   std::atomic<bool> started{false};
   // The full panel (true) or only the toggle glyph (false).
   std::atomic<bool> expanded{false};
+  // Counts state changes and avatar downloads; waitable (C++20 atomic wait).
   std::atomic<std::uint64_t> state_change_counter{0};
   std::atomic<std::uint64_t> last_applied_revision{0};
   // The shell's event sink; absent until attached.

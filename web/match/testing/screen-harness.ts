@@ -8,7 +8,7 @@ import { ManualClock } from '../../service/testing/manual-clock';
 import type { HttpTransport } from '../../service/transport';
 import type { KeyValueStorage } from '../../service/installation-id';
 import { ENCOUNTERS_STORAGE_KEY } from '../encounters';
-import { MatchScreen } from '../match-screen';
+import { MatchScreen, type MatchScreenOptions } from '../match-screen';
 
 export const BASE = 'https://service.test';
 export const MATCH = 8000000001;
@@ -69,6 +69,8 @@ export interface HarnessOptions {
   transport?: HttpTransport;
   baseUrl?: string;
   start?: boolean;
+  /** The overlay's publisher and action services (default: the page's own). */
+  overlay?: MatchScreenOptions['overlay'];
 }
 
 export function screenHarness(options: HarnessOptions = {}): ScreenHarness {
@@ -118,6 +120,7 @@ export function screenHarness(options: HarnessOptions = {}): ScreenHarness {
     storage,
     onHeartbeatAccount: (id) => heartbeatAccounts.push(id),
     warn: (line) => warnings.push(line),
+    ...(options.overlay ? { overlay: options.overlay } : {}),
   });
   if (options.start !== false) screen.start();
   return {

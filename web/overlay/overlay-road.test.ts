@@ -1,0 +1,80 @@
+import { describe, expect, it } from 'vitest';
+import { matchDetected, MATCH, OTHER_MATCH, screenHarness } from '../match/testing/screen-harness';
+import { ManualClock } from '../service/testing/manual-clock';
+import type { InvokeCommand } from '../shell/bridge-map';
+import { OverlaySnapshotPublisher } from './overlay-publisher';
+import type { NativeOverlayState } from './overlay-state';
+import { writeContractState } from './testing/contract-writer';
+
+const LOAD_TIME = 1_714_564_800_000;
+
+function roadHarness() {
+  const sent: NativeOverlayState[] = [];
+  const invoke = (async (_command: string, args?: { snapshot: NativeOverlayState }) => {
+    if (args) sent.push(args.snapshot);
+    return { status: 'applied', revision: args?.snapshot.revision ?? 0 };
+  }) as unknown as InvokeCommand;
+  const clipboard: string[] = [];
+  const h = screenHarness({
+    start: false,
+    overlay: {
+      publisher: new OverlaySnapshotPublisher(invoke, LOAD_TIME),
+      installationId: () => '0f0f0f0f-0000-4000-8000-000000000000',
+      services: {
+        invoke: (async () => null) as unknown as InvokeCommand,
+        api: {} as never,
+        clock: new ManualClock(),
+        writeClipboard: async (text) => void clipboard.push(text),
+        updatePrimaryAction: () => undefined,
+        storeHotkey: () => undefined,
+      },
+    },
+  });
+  return { h, sent, clipboard, last: () => sent.at(-1) as NativeOverlayState };
+}
+
+describe('the match screen publishes the overlay', () => {
+  it('publishes on start and after changes, with revisions one apart, and renders actions as new states', async () => {
+    const { h, sent, last } = roadHarness();
+    h.screen.start();
+    await h.clock.advance(0);
+    expect(sent[0]).toMatchObject({ revision: LOAD_TIME + 1, lifecycle: { state: 'no_match' } });
+    expect(sent[0]?.settings.orlu_id).toBe('0f0f0f0f-0000-4000-8000-000000000000');
+
+    matchDetected(h, MATCH);
+    await h.clock.advance(0);
+    expect(last().lifecycle).toEqual({ state: 'ready', detected_players: 10, identity_ready: 10 });
+    expect(last().radiant[0]?.encounter.summary).toBe('Это вы');
+    writeContractState('road-ready-match', last(), last().revision);
+    const revisions = sent.map((state) => state.revision);
+    expect(revisions).toEqual(revisions.map((_, index) => LOAD_TIME + 1 + index));
+    const count = sent.length;
+    h.screen.selectRow(null);
+    expect(sent).toHaveLength(count);
+
+    h.shell.emit('native-overlay-action', { action: 'open', row_key: 'live:1003', field: null, value: null });
+    h.shell.emit('native-overlay-action', { action: 'append', row_key: null, field: 'description', value: 'ж' });
+    expect(last().complaint).toMatchObject({ status: 'editing', description: 'ж', target: { row_key: 'live:1003' } });
+    writeContractState('road-complaint-editing', last(), last().revision);
+
+    matchDetected(h, OTHER_MATCH);
+    await h.clock.advance(0);
+    expect(h.screen.getState().overlayPanels.complaint.status).toBe('closed');
+    expect(last().complaint.status).toBe('closed');
+    writeContractState('road-next-match', last(), last().revision);
+  });
+
+  it('opens the search from an action and stops listening when disposed', async () => {
+    const { h, last } = roadHarness();
+    h.screen.start();
+    await h.clock.advance(0);
+    expect(h.shell.listenerCount('native-overlay-action')).toBe(4);
+    h.shell.emit('native-overlay-action', { action: 'search_open', row_key: null, field: null, value: null });
+    expect(last().search.status).toBe('editing');
+    const before = last();
+    h.shell.emit('native-overlay-action', { action: 'search_append', row_key: 5, field: [], value: 7 } as never);
+    expect(last().search).toEqual(before.search);
+    h.screen.dispose();
+    expect(h.shell.listenerCount('native-overlay-action')).toBe(0);
+  });
+});

@@ -1,0 +1,162 @@
+// Connects the match screen to the native overlay: after every change of the screen's state the
+// view-model is rebuilt and handed to the publisher (identical results cost nothing), and the four
+// action listeners are registered on "native-overlay-action" for as long as the screen is shown.
+import type { MatchScreen } from '../match/match-screen';
+import { api as pageApi } from '../service/api-client';
+import { systemClock } from '../service/clock';
+import { currentInstallationId } from '../service/installation-id';
+import { storeOpeningHotkey } from '../service/opening-hotkey';
+import { pageBridge, type ShellBridge } from '../service/shell';
+import { pageUpdateController } from '../service/shell-updater';
+import type { UpdateState } from '../service/update-controller';
+import type { NativeOverlayAction } from '../shell/backend-records';
+import { OverlayActionHandler, type OverlayActionServices, type OverlayPanels } from './overlay-actions';
+import { closedComplaint, closedMyComplaints, closedSearch, defaultOverlayFooter, defaultOverlaySettings, withUpdateState } from './overlay-panels';
+import { OverlaySnapshotPublisher } from './overlay-publisher';
+import { buildOverlaySnapshot } from './overlay-snapshot';
+import type { NativeOverlaySnapshot } from './overlay-state';
+
+/** The page's one publisher, created when the page loads: its first revision is the load time. */
+export const overlayPublisher = new OverlaySnapshotPublisher(pageBridge.invoke, Date.now());
+
+export function initialOverlayPanels(): OverlayPanels {
+  return {
+    complaint: closedComplaint,
+    search: closedSearch,
+    settings: defaultOverlaySettings(''),
+    myComplaints: closedMyComplaints,
+    footer: defaultOverlayFooter(),
+  };
+}
+
+interface UpdateSource {
+  getSnapshot(): UpdateState;
+  subscribe(listener: (state: UpdateState) => void): () => void;
+  primaryAction(): Promise<void>;
+}
+
+export interface OverlayRoadOptions {
+  publisher: OverlaySnapshotPublisher;
+  services: OverlayActionServices;
+  updates: UpdateSource;
+  installationId: () => string | null;
+}
+
+export function defaultOverlayRoadOptions(shell: ShellBridge): OverlayRoadOptions {
+  return {
+    publisher: overlayPublisher,
+    updates: pageUpdateController,
+    installationId: currentInstallationId,
+    services: {
+      invoke: shell.invoke,
+      api: pageApi,
+      clock: systemClock,
+      writeClipboard: (text) => navigator.clipboard.writeText(text),
+      updatePrimaryAction: () => void pageUpdateController.primaryAction().catch(() => undefined),
+      storeHotkey: (text) => storeOpeningHotkey(text),
+    },
+  };
+}
+
+type Screen = Pick<
+  MatchScreen,
+  'getState' | 'view' | 'subscribe' | 'setOverlayPanels' | 'setNoteEditor' | 'saveNote' | 'addReportedName' | 'raiseOwnComplaintsRefresh'
+>;
+
+/** The snapshot of the screen's current state, with the settings fields other sources fill. */
+export function screenSnapshot(screen: Screen, update: UpdateState, installationId: string, nowMs: number): NativeOverlaySnapshot {
+  const state = screen.getState();
+  const view = screen.view;
+  const panels = state.overlayPanels;
+  const settings = { ...withUpdateState(panels.settings, update), orlu_id: installationId, gsi_summary: view.gsiSummary };
+  return buildOverlaySnapshot({
+    currentMatchId: state.currentMatchId,
+    liveRosterMatchId: state.liveRosterMatchId,
+    rosterPhase: state.rosterPhase,
+    viewerDotaId: view.viewerId,
+    participants: view.rows,
+    livePlayers: state.livePlayers,
+    friendships: state.friendships?.data ?? null,
+    insights: state.insights.players,
+    insightsLoading: state.insights.status === 'loading',
+    encounters: state.encounters,
+    notes: state.notes,
+    noteEditor: state.noteEditor,
+    showEncounterHistory: view.viewerId !== null,
+    complaint: panels.complaint,
+    search: panels.search,
+    settings,
+    myComplaints: panels.myComplaints,
+    footer: panels.footer,
+    nowMs,
+  });
+}
+
+// The event's payload as the handler reads it: a value that is not a text counts as null.
+function overlayAction(value: unknown): NativeOverlayAction | null {
+  if (typeof value !== 'object' || value === null) return null;
+  const record = value as Record<string, unknown>;
+  const text = (key: string) => (typeof record[key] === 'string' ? (record[key] as string) : null);
+  const action = text('action');
+  return action === null ? null : { action, row_key: text('row_key'), field: text('field'), value: text('value') };
+}
+
+/** Starts publishing and listening; the returned function ends both. */
+export function startOverlayRoad(screen: Screen, shell: ShellBridge, options: OverlayRoadOptions): () => void {
+  const installationId = () => options.installationId() ?? '';
+  const handler = new OverlayActionHandler(
+    {
+      currentMatchId: () => screen.getState().currentMatchId,
+      participants: () => screen.view.rows,
+      notes: () => screen.getState().notes,
+      noteEditor: () => screen.getState().noteEditor,
+      installationId,
+      panels: () => screen.getState().overlayPanels,
+      setPanels: (patch) => screen.setOverlayPanels(patch),
+      setNoteEditor: (editor) => screen.setNoteEditor(editor),
+      saveNote: (dotaId, text) => screen.saveNote(dotaId, text),
+      addReportedName: (name) => screen.addReportedName(name),
+      raiseOwnComplaintsRefresh: () => screen.raiseOwnComplaintsRefresh(),
+    },
+    options.services,
+  );
+
+  let matchId = screen.getState().currentMatchId;
+  const publish = () => {
+    const state = screen.getState();
+    if (state.currentMatchId !== matchId) {
+      matchId = state.currentMatchId;
+      handler.matchChanged();
+    }
+    handler.keepComplaintValid();
+    let snapshot: NativeOverlaySnapshot;
+    try {
+      snapshot = screenSnapshot(screen, options.updates.getSnapshot(), installationId(), options.services.clock.now());
+    } catch (failure) {
+      // A record the builder cannot read must not break the match screen; the next change retries.
+      console.warn(`[overlay] the overlay state could not be built: ${String(failure)}`);
+      return;
+    }
+    void options.publisher.publish(snapshot);
+  };
+
+  let active = true;
+  const stops: Array<() => void> = [screen.subscribe(publish), options.updates.subscribe(publish)];
+  for (const listener of handler.listeners) {
+    shell
+      .listen('native-overlay-action', (event) => {
+        const action = overlayAction(event.payload);
+        if (action) listener(action);
+      })
+      .then(
+        (stop) => (active ? stops.push(stop) : stop()),
+        () => undefined,
+      );
+  }
+  publish();
+  return () => {
+    active = false;
+    handler.dispose();
+    for (const stop of stops.splice(0)) stop();
+  };
+}

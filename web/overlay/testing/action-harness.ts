@@ -1,0 +1,103 @@
+// An overlay action handler over an in-memory host and scripted services: each service call waits
+// for the test to settle it, so tests decide the order of answers.
+import { buildParticipants, type ParticipantRow } from '../../match/match-identity';
+import { CLOSED_NOTE_EDITOR, type NoteEditor } from '../../match/notes';
+import type { IncidentCreateRequest } from '../../service/records';
+import { deferred, type Deferred } from '../../service/testing/deferred';
+import { createFakeShell, type FakeShell } from '../../service/testing/fake-shell';
+import { ManualClock } from '../../service/testing/manual-clock';
+import type { NativeOverlayAction } from '../../shell/backend-records';
+import { OverlayActionHandler, type OverlayActionServices, type OverlayPanels } from '../overlay-actions';
+import { initialOverlayPanels } from '../overlay-road';
+import { MATCH_ID, players } from './builder-input';
+
+export const INSTALLATION_ID = '0f0f0f0f-0000-4000-8000-000000000000';
+
+export interface ActionHarness {
+  handler: OverlayActionHandler;
+  shell: FakeShell;
+  clock: ManualClock;
+  panels: OverlayPanels;
+  noteEditor: NoteEditor;
+  notes: Record<string, string>;
+  participants: ParticipantRow[];
+  matchId: number | null;
+  /** Service calls in order, each with the deferred that answers it. */
+  calls: Array<{ name: string; args: unknown[]; answer: Deferred<unknown>; signal?: AbortSignal | undefined }>;
+  reported: string[];
+  refreshes: number;
+  stored: string[];
+  clipboard: string[];
+  updates: number;
+  act(action: string, fields?: Partial<Omit<NativeOverlayAction, 'action'>>): void;
+  /** The latest call of that service. */
+  last(name: string): { args: unknown[]; answer: Deferred<unknown>; signal?: AbortSignal | undefined };
+  settle(): Promise<void>;
+}
+
+export function actionHarness(): ActionHarness {
+  const shell = createFakeShell();
+  const clock = new ManualClock();
+  const h = {
+    shell,
+    clock,
+    panels: { ...initialOverlayPanels(), settings: { ...initialOverlayPanels().settings, orlu_id: INSTALLATION_ID } },
+    noteEditor: CLOSED_NOTE_EDITOR,
+    notes: { '1001': 'stored' } as Record<string, string>,
+    participants: buildParticipants(players(), null),
+    matchId: MATCH_ID as number | null,
+    calls: [],
+    reported: [],
+    refreshes: 0,
+    stored: [],
+    clipboard: [],
+    updates: 0,
+  } as unknown as ActionHarness;
+  const call =
+    (name: string) =>
+    (...args: unknown[]): Promise<never> => {
+      const answer = deferred<unknown>();
+      const options = args.find((arg) => typeof arg === 'object' && arg !== null && 'signal' in arg) as { signal?: AbortSignal } | undefined;
+      h.calls.push({ name, args, answer, signal: options?.signal });
+      return answer.promise as Promise<never>;
+    };
+  const services: OverlayActionServices = {
+    invoke: shell.invoke,
+    api: {
+      getPlayer: call('getPlayer'),
+      searchPlayerProfiles: call('searchPlayerProfiles'),
+      getPlayerInsights: call('getPlayerInsights'),
+      createIncident: call('createIncident') as (request: IncidentCreateRequest) => Promise<never>,
+      getOwnIncidents: call('getOwnIncidents'),
+      createFeedback: call('createFeedback'),
+    },
+    clock,
+    writeClipboard: async (text) => void h.clipboard.push(text),
+    updatePrimaryAction: () => void (h.updates += 1),
+    storeHotkey: (text) => void h.stored.push(text),
+  };
+  h.handler = new OverlayActionHandler(
+    {
+      currentMatchId: () => h.matchId,
+      participants: () => h.participants,
+      notes: () => h.notes,
+      noteEditor: () => h.noteEditor,
+      installationId: () => INSTALLATION_ID,
+      panels: () => h.panels,
+      setPanels: (patch) => void (h.panels = { ...h.panels, ...patch }),
+      setNoteEditor: (editor) => void (h.noteEditor = editor),
+      saveNote: (dotaId, text) => call('saveNote')(dotaId, text),
+      addReportedName: (name) => void h.reported.push(name),
+      raiseOwnComplaintsRefresh: () => void (h.refreshes += 1),
+    },
+    services,
+  );
+  h.act = (action, fields = {}) => h.handler.handle({ action, row_key: null, field: null, value: null, ...fields });
+  h.last = (name) => {
+    const found = h.calls.filter((entry) => entry.name === name).at(-1);
+    if (!found) throw new Error(`no call of ${name}`);
+    return found;
+  };
+  h.settle = () => clock.flush();
+  return h;
+}
