@@ -146,25 +146,18 @@ Result<NativeOverlayState> read_through_nlohmann(const std::string& text) {
   return deserialize_native_overlay_state(json::parse(text));
 }
 
-void BM_ParseReadValidateNlohmannFull(benchmark::State& bench) {
-  parse_read_validate(bench, full_state(), read_through_nlohmann);
-}
-BENCHMARK(BM_ParseReadValidateNlohmannFull)->Unit(benchmark::kMicrosecond);
-
-void BM_ParseReadValidateNlohmannLarge(benchmark::State& bench) {
-  parse_read_validate(bench, large_state(), read_through_nlohmann);
-}
-BENCHMARK(BM_ParseReadValidateNlohmannLarge)->Unit(benchmark::kMicrosecond);
-
-void BM_ParseReadValidateSimdjsonFull(benchmark::State& bench) {
-  parse_read_validate(bench, full_state(), deserialize_native_overlay_state_text);
-}
-BENCHMARK(BM_ParseReadValidateSimdjsonFull)->Unit(benchmark::kMicrosecond);
-
-void BM_ParseReadValidateSimdjsonLarge(benchmark::State& bench) {
-  parse_read_validate(bench, large_state(), deserialize_native_overlay_state_text);
-}
-BENCHMARK(BM_ParseReadValidateSimdjsonLarge)->Unit(benchmark::kMicrosecond);
+// Today's command path (nlohmann's parse and DOM) and the text read through simdjson's DOM,
+// over the full state and the large one.
+BENCHMARK_CAPTURE(parse_read_validate, NlohmannFull, full_state(), read_through_nlohmann)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parse_read_validate, NlohmannLarge, large_state(), read_through_nlohmann)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parse_read_validate, SimdjsonFull, full_state(),
+                  deserialize_native_overlay_state_text)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parse_read_validate, SimdjsonLarge, large_state(),
+                  deserialize_native_overlay_state_text)
+    ->Unit(benchmark::kMicrosecond);
 
 NativeOverlayState read_large() {
   auto state = deserialize_native_overlay_state(large_state());
