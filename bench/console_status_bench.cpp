@@ -1,11 +1,16 @@
 // The console watcher's start-up scan of a 16 MiB log and the cost of a pass with nothing new.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "console_status/console_log_tail.h"
 #include "console_status/console_log_watcher.h"
 #include "support/diagnostics.h"
 
@@ -57,24 +62,76 @@ class NullEnvironment final : public platform::Environment {
   std::optional<std::string> get(std::string_view) const override { return std::nullopt; }
 };
 
-// A log of `bytes` bytes of time-stamped console lines, a match line near its end.
+// A log of `bytes` bytes of time-stamped console lines of the kinds a running game prints, a
+// match line and a game-rules state line every 20,000 lines (fixed seed: the same file each run).
 fs::path write_log(std::size_t bytes) {
+  static const char* const kKinds[] = {
+      "[Client] CDOTAGCClientSystem::OnMessage @ k_EMsgGCToClientSteamDatagramTicket",
+      "[SteamNetSockets] SDR RelayNetworkStatus:  avail=OK  config=OK  anyrelay=OK  (@)",
+      "[Panorama] Loading layout file 'file://{resources}/layout/hud/hud_@.xml'",
+      "[VScript] Script not found (scripts/vscripts/ability_@.lua)",
+      "[Client] ChangeGameUIState: DOTA_GAME_UI_STATE_DASHBOARD -> DOTA_GAME_UI_STATE_LOADING",
+      "[Networking] CNetworkGameClient::ProcessPacketEntities: delta @ from tick @",
+      "[SoundSystem] Sound event 'ui.@' not found.",
+      "[Client] Material materials/models/heroes/hero_@.vmat has no shader",
+      "[Console] Unknown command \"cl_thirdperson_@\"",
+      "[Server] Entity @ (class 'npc_dota_creep_lane') reported ENTITY_CHANGE_NONE",
+  };
   const fs::path path = fs::temp_directory_path() /
                         ("orlu-bench-console-" + std::to_string(std::random_device{}()) + ".log");
   std::ofstream out(path, std::ios::binary);
+  std::mt19937 random(7);
   std::size_t written = 0;
-  unsigned n = 0;
-  while (written < bytes) {
-    std::string line = "06/15 11:" + std::to_string(10 + n % 50) +
-                       ":00 [Client] CDOTAGCClientSystem::OnMessage " + std::to_string(n) +
-                       " state DOTA_GAMERULES_STATE_GAME_IN_PROGRESS\n";
-    if (n % 5000 == 4999)
-      line = "06/15 11:59:00 [Client] Lobby MatchID: " + std::to_string(7000000000ULL + n) + "\n";
+  for (unsigned n = 1; written < bytes; ++n) {
+    const std::string second = (n % 60 < 10 ? "0" : "") + std::to_string(n % 60);
+    std::string line;
+    if (n % 20000 == 0) {
+      line = "06/15 11:59:" + second +
+             " [Client] Lobby MatchID: " + std::to_string(7000000000ULL + n) +
+             " Player AccountID 12345678";
+    } else if (n % 20000 == 5) {
+      line = "06/15 11:59:" + second +
+             " [Client] CDOTAGamerules: entering state 'DOTA_GAMERULES_STATE_GAME_IN_PROGRESS'";
+    } else {
+      line = "06/15 11:" + std::to_string(10 + n % 50) + ":" + second + " " +
+             kKinds[random() % std::size(kKinds)];
+      for (std::size_t at = line.find('@'); at != std::string::npos; at = line.find('@'))
+        line.replace(at, 1, std::to_string(n));
+    }
+    line += '\n';
     out << line;
     written += line.size();
-    ++n;
   }
   return path;
+}
+
+// Wall time of one `grep -c -E` of the tail scan's markers over `log`, the best of five runs;
+// none when grep cannot be run.
+std::optional<double> grep_seconds(const fs::path& log) {
+  const fs::path patterns = log.string() + ".patterns";
+  {
+    std::ofstream out(patterns, std::ios::binary);
+    for (const std::string_view marker : tail_scan_markers())
+      out << marker << '\n';
+  }
+  const std::string command = "grep -c -E -f '" + patterns.string() + "' '" + log.string() + "'";
+  std::optional<double> best;
+  for (int run = 0; run < 5; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+      break;
+    char sink[256];
+    while (std::fread(sink, 1, sizeof sink, pipe) > 0) {
+    }
+    if (pclose(pipe) != 0)
+      break;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = best ? std::min(*best, seconds) : seconds;
+  }
+  fs::remove(patterns);
+  return best;
 }
 
 struct Harness {
@@ -91,13 +148,22 @@ struct Harness {
 void BM_StartupScan16MiB(benchmark::State& state) {
   const fs::path log = write_log(kStartupScanBytes);
   Harness h;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     ConsoleLogWatcher watcher(log.string());
     console_watcher_tick(h.host, watcher);  // probe, then the start-up scan of the whole window
     benchmark::DoNotOptimize(watcher.current_match_id);
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(kStartupScanBytes));
+  // The reference: grep looking for the same markers in the same file, and orlu's time over it.
+  if (const std::optional<double> grep = grep_seconds(log)) {
+    state.counters["grep_ms"] = *grep * 1000.0;
+    state.counters["x_grep"] = seconds / *grep;
+  }
   fs::remove(log);
 }
 BENCHMARK(BM_StartupScan16MiB)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,10 @@
 // Cost of reading and validating the overlay view-model the page sends on every change, and of
 // the store snapshot the overlay takes for every paint.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,6 +17,7 @@
 namespace {
 
 using nlohmann::json;
+using orlu::Result;
 using namespace orlu::native_overlay;
 
 json full_state() {
@@ -97,6 +101,63 @@ void BM_ReadValidateLarge(benchmark::State& bench) {
   read_and_validate(bench, large);
 }
 BENCHMARK(BM_ReadValidateLarge);
+
+// Mean time of one call of `run` over `calls` calls.
+template <class Run>
+double mean_seconds(Run&& run, std::int64_t calls) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::int64_t call = 0; call < calls; ++call)
+    run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+         static_cast<double>(calls);
+}
+
+// The JSON text as the page sends it, parsed, read and validated by `read_state` on every
+// iteration; the reference beside it is a plain simdjson DOM parse of the same text, timed over
+// as many calls.
+template <class ReadState>
+void parse_read_validate(benchmark::State& bench, const json& state, ReadState read_state) {
+  const std::string text = state.dump();
+  if (auto read = read_state(text); !read || !validate_native_overlay_state(*read)) {
+    bench.SkipWithError("the benchmark state is not valid");
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : bench) {
+    auto read = read_state(text);
+    benchmark::DoNotOptimize(validate_native_overlay_state(*read).ok());
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+      static_cast<double>(bench.iterations());
+  simdjson::dom::parser parser;
+  const double reference = mean_seconds(
+      [&] {
+        simdjson::dom::element root;
+        benchmark::DoNotOptimize(parser.parse(text).get(root));
+      },
+      bench.iterations());
+  bench.counters["json_bytes"] = static_cast<double>(text.size());
+  bench.counters["simdjson_us"] = reference * 1e6;
+  bench.counters["x_simdjson"] = seconds / reference;
+}
+
+Result<NativeOverlayState> read_through_nlohmann(const std::string& text) {
+  return deserialize_native_overlay_state(json::parse(text));
+}
+
+// Today's command path (nlohmann's parse and DOM) and the text read through simdjson's DOM,
+// over the full state and the large one.
+BENCHMARK_CAPTURE(parse_read_validate, NlohmannFull, full_state(), read_through_nlohmann)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parse_read_validate, NlohmannLarge, large_state(), read_through_nlohmann)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parse_read_validate, SimdjsonFull, full_state(),
+                  deserialize_native_overlay_state_text)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(parse_read_validate, SimdjsonLarge, large_state(),
+                  deserialize_native_overlay_state_text)
+    ->Unit(benchmark::kMicrosecond);
 
 NativeOverlayState read_large() {
   auto state = deserialize_native_overlay_state(large_state());

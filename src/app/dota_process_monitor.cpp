@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "dota_installation/dota_process.h"
 #include "platform/thread.h"
@@ -17,6 +18,30 @@ void hide_and_report(ProcessMonitorDeps& deps, std::string_view source) {
 }
 
 }  // namespace
+
+void MonitorWakeup::wake() {
+  {
+    const std::lock_guard held(mutex_);
+    pending_ = true;
+  }
+  woken_.notify_one();
+}
+
+void MonitorWakeup::wait() {
+  std::unique_lock held(mutex_);
+  woken_.wait(held, [this] { return pending_; });
+  pending_ = false;
+}
+
+bool MonitorWakeup::pending() {
+  const std::lock_guard held(mutex_);
+  return pending_;
+}
+
+bool monitor_has_work(OverlayStateGuard& overlay) {
+  auto held = overlay.lock();
+  return held && ((*held)->dota_pid.has_value() || (*held)->shown_over_dota);
+}
 
 void dota_process_monitor_pass(ProcessMonitorDeps& deps) {
   std::optional<std::uint32_t> game_pid;
@@ -47,12 +72,13 @@ void dota_process_monitor_pass(ProcessMonitorDeps& deps) {
   }
 }
 
-Status spawn_dota_process_monitor(std::shared_ptr<ProcessMonitorDeps> deps,
-                                  std::function<void(std::chrono::milliseconds)> sleep) {
+Status spawn_dota_process_monitor(std::shared_ptr<ProcessMonitorDeps> deps, MonitorWakeup& wakeup) {
   Result<platform::Thread> thread =
-      platform::spawn_thread("orlu-dota-monitor", 0, [deps = std::move(deps), sleep] {
+      platform::spawn_thread("orlu-dota-monitor", 0, [deps = std::move(deps), &wakeup] {
         for (;;) {
-          sleep(kMonitorInterval);
+          if (!monitor_has_work(deps->overlay))
+            wakeup.wait();
+          std::this_thread::sleep_for(kMonitorInterval);
           dota_process_monitor_pass(*deps);
         }
       });

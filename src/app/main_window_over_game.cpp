@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/dota_process_monitor.h"
 #include "support/diagnostics.h"
 
 namespace orlu::app {
@@ -73,14 +74,19 @@ Status show_main_window_from_hotkey(MainWindowDeps& deps, const ForegroundProces
   }
   deps.escape.schedule(true);
   write_diagnostic_line("OVERLAY_SHOW source=hotkey");
-  auto held = deps.overlay.lock();
-  if (!held) {
-    return overlay_unavailable();
+  {
+    auto held = deps.overlay.lock();
+    if (!held) {
+      return overlay_unavailable();
+    }
+    (*held)->shown_over_dota = true;
+    (*held)->search_input_active = false;
+    (*held)->dota_pid = game.pid;
+    (*held)->dota_hwnd = game.window;
   }
-  (*held)->shown_over_dota = true;
-  (*held)->search_input_active = false;
-  (*held)->dota_pid = game.pid;
-  (*held)->dota_hwnd = game.window;
+  if (deps.monitor != nullptr) {
+    deps.monitor->wake();
+  }
   return {};
 }
 

@@ -10,10 +10,14 @@
 
 namespace orlu::app {
 
+class MonitorWakeup;
+
 struct MainWindowDeps {
   OverlayStateGuard& overlay;
   MainWindowLocator& windows;
   EscapeShortcutScheduler& escape;
+  // Woken when the hotkey show starts tracking a game; none in tests that run no monitor.
+  MonitorWakeup* monitor = nullptr;
 };
 
 // All of these run on the main thread. None holds the OverlayState lock across a window

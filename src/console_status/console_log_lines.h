@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,19 @@ inline constexpr std::size_t kMaxPendingLineBytes = 1024 * 1024;
 // The lines of a text cut at each newline, one carriage return before it dropped; a last piece
 // without a newline is a line when it is not empty. The views point into `text`.
 std::vector<std::string_view> split_console_lines(std::string_view text);
+
+// A line of a text that holds one of the markers looked for.
+struct MarkedLine {
+  std::size_t index;       // zero-based, counted as split_console_lines counts
+  std::string_view bytes;  // cut as split_console_lines cuts it; points into the text
+
+  bool operator==(const MarkedLine&) const = default;
+};
+
+// The lines of `text` (any bytes) that hold at least one of `markers`, in order. The markers are
+// searched for over the whole text at once, so a line without one costs only its newline.
+std::vector<MarkedLine> lines_holding_any(std::string_view text,
+                                          std::span<const std::string_view> markers);
 
 // Bytes read from a growing log after the last complete line, and whether an overlong line is
 // being skipped up to its newline.

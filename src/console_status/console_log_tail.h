@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "console_status/line_recognition.h"
@@ -26,18 +27,25 @@ struct TailMatch {
   bool operator==(const TailMatch&) const = default;
 };
 
+// What a line must hold to matter to a tail scan: a match-ID marker, an end marker, or the
+// beginning all game-rules states share. Other lines are only counted.
+std::span<const std::string_view> tail_scan_markers();
+
 // Seconds from `line_time` to `now`; a line stamped later than `now` is last year's.
 std::uint32_t line_age(std::uint32_t now, std::uint32_t line_time);
 
-// The newest match named in `text` that no end marker follows, when its line is recent (or a
+// The two searches take a window of console-log bytes as read (invalid UTF-8 allowed); the
+// lines that matter are decoded replacing invalid sequences by U+FFFD.
+
+// The newest match named in `window` that no end marker follows, when its line is recent (or a
 // game-rules state follows it) and not older than the game process (plus 5 seconds; 120
 // seconds when the process age is unknown).
-std::optional<TailMatch> find_latest_match(std::string_view text, std::uint32_t now,
+std::optional<TailMatch> find_latest_match(std::string_view window, std::uint32_t now,
                                            std::optional<std::uint32_t> process_age);
 
 // For a recovery scan while `tracked_id` is tracked: the tracked match again, or another match
 // only when its line is newer than the tracked one's or comes after the last line naming it.
-std::optional<TailMatch> reconcile_tracked_match(std::string_view text, std::uint32_t now,
+std::optional<TailMatch> reconcile_tracked_match(std::string_view window, std::uint32_t now,
                                                  std::optional<std::uint32_t> process_age,
                                                  std::uint64_t tracked_id,
                                                  std::optional<std::uint32_t> tracked_line_time);

@@ -116,7 +116,6 @@ void scan_console_tail(const ConsoleLogHost& host, ConsoleLogWatcher& watcher, s
     if (const std::size_t newline = bytes.find('\n'); newline != std::string_view::npos)
       bytes.remove_prefix(newline + 1);
   }
-  const std::string text = utf8::decode_lossy(bytes);
 
   const platform::LocalDateTime local = system.local_now();
   const auto now =
@@ -130,9 +129,9 @@ void scan_console_tail(const ConsoleLogHost& host, ConsoleLogWatcher& watcher, s
   const bool recovery = kind == ScanKind::recovery;
   const std::optional<std::uint64_t> tracked_before = watcher.current_match_id;
   const auto candidate = recovery && tracked_before
-                             ? reconcile_tracked_match(text, *now, process_age, *tracked_before,
+                             ? reconcile_tracked_match(bytes, *now, process_age, *tracked_before,
                                                        watcher.match_line_time)
-                             : find_latest_match(text, *now, process_age);
+                             : find_latest_match(bytes, *now, process_age);
   if (!candidate)
     return;
   on_match_id_detected(watcher, host.events, candidate->detection, candidate->line_time,

@@ -16,16 +16,6 @@ constexpr std::string_view kLobbyMatchIdPrefix = "Lobby MatchID:";
 constexpr std::string_view kGameModePrefix = "GameMode:";
 constexpr std::string_view kGameStatePrefix = "GameState:";
 
-struct MatchIdMarker {
-  std::string_view marker;
-  std::string_view source;
-};
-constexpr std::array<MatchIdMarker, 3> kMatchIdMarkers = {{
-    {"spectate_match_id=", "spectate_match_id"},
-    {"Lobby MatchID:", "lobby_match_id"},
-    {"connecting to MatchID", "connecting_match_id"},
-}};
-
 constexpr std::array<std::string_view, 7> kColumnHeaderWords = {"id",    "time", "ping", "loss",
                                                                 "state", "rate", "name"};
 

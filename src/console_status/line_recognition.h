@@ -51,6 +51,17 @@ struct StatusParserState {
   std::optional<StatusBlock> last_block;
 };
 
+// The markers that name a match ID, in the order they are tried, with the source each gives.
+struct MatchIdMarker {
+  std::string_view marker;
+  std::string_view source;
+};
+inline constexpr std::array<MatchIdMarker, 3> kMatchIdMarkers = {{
+    {"spectate_match_id=", "spectate_match_id"},
+    {"Lobby MatchID:", "lobby_match_id"},
+    {"connecting to MatchID", "connecting_match_id"},
+}};
+
 // Lines whose content holds one of these ends the tracked match.
 inline constexpr std::array<std::string_view, 4> kMatchEndMarkers = {
     "DOTA_GAMERULES_STATE_POST_GAME",

@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "app/command_dispatcher.h"
 #include "app/dota_process_monitor.h"
@@ -223,9 +222,7 @@ Status setup_app(Program& program) {
             [main, source = std::string(source)] { return hide_main_window(*main, source); });
       },
       platform::current_process_id()});
-  if (Status spawned = spawn_dota_process_monitor(
-          monitor, [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
-      !spawned) {
+  if (Status spawned = spawn_dota_process_monitor(monitor, *program.main.monitor); !spawned) {
     return spawned;
   }
 
@@ -339,7 +336,8 @@ void run() {
   }
   EscapeShortcutRequests escape(**shortcuts, **escape_worker);
   desktop::GtkMainWindowLocator windows(*shell, **desktop);
-  MainWindowDeps main{managed.overlay, windows, escape};
+  MonitorWakeup monitor_wakeup;
+  MainWindowDeps main{managed.overlay, windows, escape, &monitor_wakeup};
   desktop::EwmhForegroundQuery foreground(**desktop, platform::real_process_table());
   HotkeyPressDeps press{main, foreground, *managed.controller};
   ShortcutHandlerDeps handler{managed.hotkey, *events, platform::real_clock(),

@@ -1,13 +1,152 @@
 #include "support/json_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace orlu::json_reader {
 namespace {
 
-// Rounds a double to the nearest float; magnitudes that round beyond the float range become
-// infinite (a plain cast would be undefined there).
+std::string record_length_expected(const RecordFields& record) {
+  return "struct " + std::string(record.name) + " with " + std::to_string(record.fields.size()) +
+         " elements";
+}
+
+// Field names are short: a plain loop compares them faster than a call to compare memory.
+bool same_name(std::string_view name, std::string_view key) {
+  if (name.size() != key.size())
+    return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != key[i])
+      return false;
+  }
+  return true;
+}
+
+// Finds the fields of a record's members. It first tries the two likely fields: the one
+// declared after the last found (members in declared order, as the page writes them) and the
+// one whose name follows the last found (members in key order, as nlohmann keeps them); then
+// it searches the names in byte order.
+class FieldFinder {
+ public:
+  explicit FieldFinder(const RecordFields& record) : record_(record) {}
+
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+  // The index of the field named `key`, or kNone.
+  std::size_t find(std::string_view key) {
+    const std::span<const Field> fields = record_.fields;
+    const std::span<const std::uint8_t> order = record_.key_order;
+    std::size_t found = kNone;
+    if (next_declared_ < fields.size() && same_name(fields[next_declared_].name, key)) {
+      found = next_declared_;
+    } else if (next_in_order_ < order.size() &&
+               same_name(fields[order[next_in_order_]].name, key)) {
+      found = order[next_in_order_++];
+    } else {
+      const auto at = std::lower_bound(order.begin(), order.end(), key,
+                                       [&fields](std::uint8_t index, std::string_view text) {
+                                         return fields[index].name < text;
+                                       });
+      if (at == order.end() || fields[*at].name != key)
+        return kNone;
+      found = *at;
+      next_in_order_ = static_cast<std::size_t>(at - order.begin()) + 1;
+    }
+    next_declared_ = found + 1;
+    return found;
+  }
+
+ private:
+  const RecordFields& record_;
+  std::size_t next_declared_ = 0;
+  std::size_t next_in_order_ = 0;
+};
+
+Status read_field(const Field& field, const JsonView& value, void* out) {
+  return field.read_json(value, out);
+}
+
+Status read_field(const Field& field, const SimdView& value, void* out) {
+  return field.read_simd(value, out);
+}
+
+template <class View>
+Status read_record_from(const View& value, const RecordFields& record, void* out) {
+  const std::span<const Field> fields = record.fields;
+  if (value.kind() == ValueKind::object) {
+    // The last member of each field's key, then the fields read in their keys' byte order.
+    std::array<View, kMaxRecordFields> members;  // set where `seen` has the field's bit
+    std::uint64_t seen = 0;
+    FieldFinder finder(record);
+    value.for_each_member([&](std::string_view key, const View& member) {
+      if (const std::size_t index = finder.find(key); index != FieldFinder::kNone) {
+        members[index] = member;
+        seen |= std::uint64_t{1} << index;
+      }
+    });
+    for (const std::uint8_t index : record.key_order) {
+      if ((seen & (std::uint64_t{1} << index)) == 0)
+        continue;
+      if (Status status = read_field(fields[index], members[index], out); !status)
+        return status;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if ((seen & (std::uint64_t{1} << i)) == 0 && !fields[i].optional)
+        return error(missing_field(fields[i].name));
+    }
+    return {};
+  }
+  if (value.kind() == ValueKind::array) {
+    // Elements beyond the fields are counted, not read.
+    std::size_t length = 0;
+    Status read = value.for_each_element([&](const View& element) -> Status {
+      const std::size_t index = length++;
+      return index < fields.size() ? read_field(fields[index], element, out) : Status{};
+    });
+    if (!read)
+      return read;
+    if (length < fields.size())
+      return error(invalid_length(length, record_length_expected(record)));
+    if (length > fields.size())
+      return error(invalid_length(length, "fewer elements in array"));
+    return {};
+  }
+  return error(invalid_type(value.describe(), "struct " + std::string(record.name)));
+}
+
+template <class View>
+Result<std::size_t> read_variant_from(const View& value, std::span<const std::string_view> texts) {
+  auto find = [&](std::string_view text) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i] == text)
+        return i;
+    }
+    return std::nullopt;
+  };
+  if (value.kind() == ValueKind::string) {
+    const std::string_view text = value.string();
+    if (auto index = find(text))
+      return *index;
+    return error(unknown_variant(text, texts));
+  }
+  if (value.kind() == ValueKind::object) {
+    const auto members = members_in_key_order(value);
+    if (members.size() != 1)
+      return error(invalid_value("map", "map with a single key"));
+    const auto& [key, member] = *members.begin();
+    const auto index = find(key);
+    if (!index)
+      return error(unknown_variant(key, texts));
+    if (member.kind() != ValueKind::null)
+      return error(invalid_type(member.describe(), "unit"));
+    return *index;
+  }
+  return error(invalid_type(value.describe(), "string or map"));
+}
+
+}  // namespace
+
 float to_float(double value) {
   constexpr double max = std::numeric_limits<float>::max();
   // Halfway between the largest float and the next power of two: from here on, rounding
@@ -21,7 +160,11 @@ float to_float(double value) {
   return static_cast<float>(value);
 }
 
-}  // namespace
+std::uint64_t JsonView::non_negative() const {
+  if (value_->is_number_unsigned())
+    return value_->get<std::uint64_t>();
+  return static_cast<std::uint64_t>(value_->get<std::int64_t>());
+}
 
 std::string describe(const nlohmann::json& value) {
   switch (value.type()) {
@@ -48,8 +191,8 @@ std::string describe(const nlohmann::json& value) {
   return "unit";
 }
 
-std::string invalid_type(const nlohmann::json& found, std::string_view expected) {
-  return "invalid type: " + describe(found) + ", expected " + std::string(expected);
+std::string invalid_type(std::string_view found, std::string_view expected) {
+  return "invalid type: " + std::string(found) + ", expected " + std::string(expected);
 }
 
 std::string invalid_value(std::string_view found, std::string_view expected) {
@@ -105,131 +248,20 @@ std::string bytes_payload_reason(std::string_view command, std::string_view key)
          " but the IPC call used a bytes payload";
 }
 
-Status read_unsigned(const nlohmann::json& value, std::uint64_t max, std::string_view name,
-                     std::uint64_t& out) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number > max)
-      return error(invalid_value(describe(value), name));
-    out = number;
-    return {};
-  }
-  if (value.is_number_integer()) {
-    const auto number = value.get<std::int64_t>();
-    if (number < 0 || static_cast<std::uint64_t>(number) > max)
-      return error(invalid_value(describe(value), name));
-    out = static_cast<std::uint64_t>(number);
-    return {};
-  }
-  return error(invalid_type(value, name));
+Status read_record(const JsonView& value, const RecordFields& fields, void* record) {
+  return read_record_from(value, fields, record);
 }
 
-Status Reader<bool>::read(const nlohmann::json& value, bool& out) {
-  if (!value.is_boolean())
-    return error(invalid_type(value, "a boolean"));
-  out = value.get<bool>();
-  return {};
+Status read_record(const SimdView& value, const RecordFields& fields, void* record) {
+  return read_record_from(value, fields, record);
 }
 
-Status Reader<float>::read(const nlohmann::json& value, float& out) {
-  // Integers convert directly so that they are rounded once, not twice through a double.
-  if (value.is_number_unsigned())
-    out = static_cast<float>(value.get<std::uint64_t>());
-  else if (value.is_number_integer())
-    out = static_cast<float>(value.get<std::int64_t>());
-  else if (value.is_number_float())
-    out = to_float(value.get<double>());
-  else
-    return error(invalid_type(value, "f32"));
-  return {};
+Result<std::size_t> read_variant(const JsonView& value, std::span<const std::string_view> texts) {
+  return read_variant_from(value, texts);
 }
 
-Status Reader<double>::read(const nlohmann::json& value, double& out) {
-  if (value.is_number_unsigned())
-    out = static_cast<double>(value.get<std::uint64_t>());
-  else if (value.is_number_integer())
-    out = static_cast<double>(value.get<std::int64_t>());
-  else if (value.is_number_float())
-    out = value.get<double>();
-  else
-    return error(invalid_type(value, "f64"));
-  return {};
-}
-
-Status Reader<std::string>::read(const nlohmann::json& value, std::string& out) {
-  if (!value.is_string())
-    return error(invalid_type(value, "a string"));
-  out = value.get_ref<const std::string&>();
-  return {};
-}
-
-Status read_record(const nlohmann::json& value, const RecordFields& record, void* out) {
-  const std::span<const Field> fields = record.fields;
-  if (value.is_object()) {
-    // The DOM keeps object members in a std::map, so iteration is in ascending byte order.
-    std::uint64_t seen = 0;  // a record has at most 64 fields (checked where it is declared)
-    for (auto member = value.begin(); member != value.end(); ++member) {
-      const std::string& key = member.key();
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name != key)
-          continue;
-        Status status = fields[i].read(*member, out);
-        if (!status)
-          return status;
-        seen |= std::uint64_t{1} << i;
-        break;
-      }
-    }
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if ((seen & (std::uint64_t{1} << i)) == 0 && !fields[i].optional)
-        return error(missing_field(fields[i].name));
-    }
-    return {};
-  }
-  if (value.is_array()) {
-    const std::size_t length = value.size();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i >= length)
-        return error(invalid_length(length, "struct " + std::string(record.name) + " with " +
-                                                std::to_string(fields.size()) + " elements"));
-      Status status = fields[i].read(value[i], out);
-      if (!status)
-        return status;
-    }
-    if (length > fields.size())
-      return error(invalid_length(length, "fewer elements in array"));
-    return {};
-  }
-  return error(invalid_type(value, "struct " + std::string(record.name)));
-}
-
-Result<std::size_t> read_variant(const nlohmann::json& value,
-                                 std::span<const std::string_view> texts) {
-  auto find = [&](std::string_view text) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (texts[i] == text)
-        return i;
-    }
-    return std::nullopt;
-  };
-  if (value.is_string()) {
-    const std::string& text = value.get_ref<const std::string&>();
-    if (auto index = find(text))
-      return *index;
-    return error(unknown_variant(text, texts));
-  }
-  if (value.is_object()) {
-    if (value.size() != 1)
-      return error(invalid_value("map", "map with a single key"));
-    const auto member = value.begin();
-    const auto index = find(member.key());
-    if (!index)
-      return error(unknown_variant(member.key(), texts));
-    if (!member->is_null())
-      return error(invalid_type(*member, "unit"));
-    return *index;
-  }
-  return error(invalid_type(value, "string or map"));
+Result<std::size_t> read_variant(const SimdView& value, std::span<const std::string_view> texts) {
+  return read_variant_from(value, texts);
 }
 
 }  // namespace orlu::json_reader

@@ -1,4 +1,4 @@
-// Typed reading of parsed JSON (nlohmann's DOM) into plain values, with exact error texts.
+// Typed reading of parsed JSON into plain values, with exact error texts.
 //
 // One rule set serves command arguments and records: a value is read by its C++ type, and the
 // first value that does not fit ends the reading with a text such as
@@ -10,6 +10,11 @@
 // a map, struct <Name>. A floating-point value is written in the shortest form that reads back
 // to the same double, with at least one fractional digit ("18.0", "0.1", "1e+300").
 //
+// The reader runs over two DOMs with the same outcome and the same messages: nlohmann's (values
+// already parsed, such as a command's arguments) and simdjson's (read_text, several times
+// faster to build). Object members count as nlohmann keeps them: in ascending byte order of
+// their keys, the last of duplicate keys winning.
+//
 // Records are declared with ORLU_JSON_RECORD from one field list, which yields the struct (fields
 // in declared order) and its reading table, so the two cannot drift apart. A record is read from
 // an object (members visited in ascending byte order of their keys, unknown keys skipped, missing
@@ -20,6 +25,7 @@
 // All functions are pure and may be called from any thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +36,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -43,8 +50,8 @@ namespace orlu::json_reader {
 // The name of a found value as the messages write it.
 std::string describe(const nlohmann::json& value);
 
-// "invalid type: <found>, expected <expected>"
-std::string invalid_type(const nlohmann::json& found, std::string_view expected);
+// "invalid type: <found>, expected <expected>"; `found` is already described.
+std::string invalid_type(std::string_view found, std::string_view expected);
 // "invalid value: <found>, expected <expected>"; `found` is already described.
 std::string invalid_value(std::string_view found, std::string_view expected);
 // "invalid length <length>, expected <expected>"
@@ -60,17 +67,168 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
 std::string missing_key_reason(std::string_view command, std::string_view key);
 std::string bytes_payload_reason(std::string_view command, std::string_view key);
 
+// ---- The two DOMs as the readers see them --------------------------------------------------
+
+// What a value is, as far as reading goes. Integers are told apart by sign only: both DOMs keep
+// every integer that fits in 64 bits exactly.
+enum class ValueKind : std::uint8_t {
+  null,
+  boolean,
+  non_negative,  // an integer 0..2^64-1
+  negative,      // an integer -2^63..-1
+  floating,
+  string,
+  array,
+  object,
+  other,  // nlohmann's binary and discarded values, which no text yields
+};
+
+// A value of nlohmann's DOM.
+class JsonView {
+ public:
+  // An unset view, to be assigned before use (left uninitialised: readers keep arrays of them).
+  JsonView() = default;
+  explicit JsonView(const nlohmann::json& value) : value_(&value) {}
+
+  ValueKind kind() const {
+    using Type = nlohmann::json::value_t;
+    const Type type = value_->type();
+    if (type == Type::number_integer)
+      return value_->get<std::int64_t>() < 0 ? ValueKind::negative : ValueKind::non_negative;
+    static constexpr std::array<std::pair<Type, ValueKind>, 8> kKinds = {{
+        {Type::null, ValueKind::null},
+        {Type::boolean, ValueKind::boolean},
+        {Type::number_unsigned, ValueKind::non_negative},
+        {Type::number_float, ValueKind::floating},
+        {Type::string, ValueKind::string},
+        {Type::array, ValueKind::array},
+        {Type::object, ValueKind::object},
+        {Type::binary, ValueKind::other},
+    }};
+    for (const auto& [from, to] : kKinds) {
+      if (from == type)
+        return to;
+    }
+    return ValueKind::other;
+  }
+  bool boolean() const { return value_->get<bool>(); }
+  std::uint64_t non_negative() const;
+  std::int64_t negative() const { return value_->get<std::int64_t>(); }
+  double floating() const { return value_->get<double>(); }
+  std::string_view string() const { return value_->get_ref<const std::string&>(); }
+  void copy_string(std::string& out) const { out = value_->get_ref<const std::string&>(); }
+  std::size_t size() const { return value_->size(); }
+
+  // Calls `visit(element)` for each element of an array in order, stopping at a failure.
+  template <class Visit>
+  Status for_each_element(Visit&& visit) const {
+    for (const nlohmann::json& element : *value_) {
+      if (Status status = visit(JsonView(element)); !status)
+        return status;
+    }
+    return {};
+  }
+  // Calls `visit(key, value)` for each member of an object.
+  template <class Visit>
+  void for_each_member(Visit&& visit) const {
+    for (auto member = value_->begin(); member != value_->end(); ++member)
+      visit(std::string_view(member.key()), JsonView(*member));
+  }
+
+  std::string describe() const { return json_reader::describe(*value_); }
+  nlohmann::json to_json() const { return *value_; }
+
+ private:
+  const nlohmann::json* value_;
+};
+
+// A value of simdjson's DOM; it points into the document of the parse that gave it. Scalars
+// are decoded when the view is made, so reading them costs no call.
+class SimdView {
+ public:
+  // An unset view, to be assigned before use (left uninitialised: readers keep arrays of them).
+  SimdView() = default;
+
+  ValueKind kind() const { return kind_; }
+  bool boolean() const { return value_.boolean; }
+  std::uint64_t non_negative() const { return value_.non_negative; }
+  std::int64_t negative() const { return value_.negative; }
+  double floating() const { return value_.floating; }
+  std::string_view string() const { return {value_.text.data, value_.text.size}; }
+  void copy_string(std::string& out) const { out.assign(value_.text.data, value_.text.size); }
+  std::size_t size() const;
+
+  template <class Visit>
+  Status for_each_element(Visit&& visit) const {
+    return visit_elements(
+        [](void* context, const SimdView& element) {
+          return (*static_cast<Visit*>(context))(element);
+        },
+        &visit);
+  }
+  template <class Visit>
+  void for_each_member(Visit&& visit) const {
+    visit_members([](void* context, std::string_view key,
+                     const SimdView& value) { (*static_cast<Visit*>(context))(key, value); },
+                  &visit);
+  }
+
+  std::string describe() const;
+  nlohmann::json to_json() const;
+
+ private:
+  friend std::optional<SimdView> parse_with_simdjson(std::string_view text);
+  // A view of simdjson's element at `element`.
+  static SimdView of_element(const void* element);
+  Status visit_elements(Status (*visit)(void*, const SimdView&), void* context) const;
+  void visit_members(void (*visit)(void*, std::string_view, const SimdView&), void* context) const;
+
+  ValueKind kind_;
+  union {
+    bool boolean;
+    std::uint64_t non_negative;
+    std::int64_t negative;
+    double floating;
+    struct {
+      const char* data;
+      std::size_t size;
+    } text;
+    // simdjson's element (a document pointer and a tape position) of an array or object, kept
+    // as bytes so that only one source file includes the simdjson header.
+    alignas(std::uintptr_t) unsigned char element[2 * sizeof(std::uintptr_t)];
+  } value_;
+};
+
+// The root of `text` as this thread's simdjson parser reads it, valid until the thread's next
+// parse; none for a text simdjson refuses (malformed, a number beyond 64 bits, a byte-order mark,
+// nesting deeper than 1024).
+std::optional<SimdView> parse_with_simdjson(std::string_view text);
+
+// Members of an object as nlohmann keeps them: by key in ascending byte order, the last value
+// of a duplicated key.
+template <class View>
+std::map<std::string, View, std::less<>> members_in_key_order(const View& object) {
+  std::map<std::string, View, std::less<>> members;
+  object.for_each_member([&](std::string_view key, View value) {
+    auto [at, added] = members.try_emplace(std::string(key), value);
+    if (!added)
+      at->second = value;
+  });
+  return members;
+}
+
 // ---- Readers by type -----------------------------------------------------------------------
 
-// Reader<T>::read(value, out) fills `out` or returns the first failure. Specialised below for
-// unsigned integers, bool, float, double, std::string, std::optional, std::vector, std::map of
-// strings, nlohmann::json (any value), records and enumerations.
+// Reader<T>::read(value, out) fills `out` from a JsonView or SimdView, or returns the first
+// failure. Specialised below for unsigned integers, bool, float, double, std::string,
+// std::optional, std::vector, std::map of strings, nlohmann::json (any value), records and
+// enumerations.
 template <class T, class Enable = void>
 struct Reader;
 
 template <class T>
 Status read(const nlohmann::json& value, T& out) {
-  return Reader<T>::read(value, out);
+  return Reader<T>::read(JsonView(value), out);
 }
 
 template <class T>
@@ -78,8 +236,23 @@ inline constexpr bool is_optional_v = false;
 template <class T>
 inline constexpr bool is_optional_v<std::optional<T>> = true;
 
-Status read_unsigned(const nlohmann::json& value, std::uint64_t max, std::string_view name,
-                     std::uint64_t& out);
+template <class View>
+Status read_unsigned(const View& value, std::uint64_t max, std::string_view name,
+                     std::uint64_t& out) {
+  switch (value.kind()) {
+    case ValueKind::non_negative: {
+      const std::uint64_t number = value.non_negative();
+      if (number > max)
+        return error(invalid_value(value.describe(), name));
+      out = number;
+      return {};
+    }
+    case ValueKind::negative:
+      return error(invalid_value(value.describe(), name));
+    default:
+      return error(invalid_type(value.describe(), name));
+  }
+}
 
 template <class T>
 struct Reader<T, std::enable_if_t<std::is_unsigned_v<T> && !std::is_same_v<T, bool>>> {
@@ -93,7 +266,8 @@ struct Reader<T, std::enable_if_t<std::is_unsigned_v<T> && !std::is_same_v<T, bo
     else
       return "u64";
   }
-  static Status read(const nlohmann::json& value, T& out) {
+  template <class View>
+  static Status read(const View& value, T& out) {
     std::uint64_t wide = 0;
     Status status = read_unsigned(value, std::numeric_limits<T>::max(), name(), wide);
     if (status)
@@ -104,32 +278,82 @@ struct Reader<T, std::enable_if_t<std::is_unsigned_v<T> && !std::is_same_v<T, bo
 
 template <>
 struct Reader<bool> {
-  static Status read(const nlohmann::json& value, bool& out);
+  template <class View>
+  static Status read(const View& value, bool& out) {
+    if (value.kind() != ValueKind::boolean)
+      return error(invalid_type(value.describe(), "a boolean"));
+    out = value.boolean();
+    return {};
+  }
 };
+
+// Rounds a double to the nearest float; magnitudes that round beyond the float range become
+// infinite (a plain cast would be undefined there).
+float to_float(double value);
+
+// Integers convert directly so that they are rounded once, not twice through a double.
+template <class Number, class View>
+bool read_number(const View& value, Number& out) {
+  switch (value.kind()) {
+    case ValueKind::non_negative:
+      out = static_cast<Number>(value.non_negative());
+      return true;
+    case ValueKind::negative:
+      out = static_cast<Number>(value.negative());
+      return true;
+    case ValueKind::floating:
+      if constexpr (std::is_same_v<Number, float>)
+        out = to_float(value.floating());
+      else
+        out = value.floating();
+      return true;
+    default:
+      return false;
+  }
+}
+
 template <>
 struct Reader<float> {
-  static Status read(const nlohmann::json& value, float& out);
+  template <class View>
+  static Status read(const View& value, float& out) {
+    if (!read_number(value, out))
+      return error(invalid_type(value.describe(), "f32"));
+    return {};
+  }
 };
 template <>
 struct Reader<double> {
-  static Status read(const nlohmann::json& value, double& out);
+  template <class View>
+  static Status read(const View& value, double& out) {
+    if (!read_number(value, out))
+      return error(invalid_type(value.describe(), "f64"));
+    return {};
+  }
 };
 template <>
 struct Reader<std::string> {
-  static Status read(const nlohmann::json& value, std::string& out);
+  template <class View>
+  static Status read(const View& value, std::string& out) {
+    if (value.kind() != ValueKind::string)
+      return error(invalid_type(value.describe(), "a string"));
+    value.copy_string(out);
+    return {};
+  }
 };
 template <>
 struct Reader<nlohmann::json> {
-  static Status read(const nlohmann::json& value, nlohmann::json& out) {
-    out = value;
+  template <class View>
+  static Status read(const View& value, nlohmann::json& out) {
+    out = value.to_json();
     return {};
   }
 };
 
 template <class T>
 struct Reader<std::optional<T>> {
-  static Status read(const nlohmann::json& value, std::optional<T>& out) {
-    if (value.is_null()) {
+  template <class View>
+  static Status read(const View& value, std::optional<T>& out) {
+    if (value.kind() == ValueKind::null) {
       out.reset();
       return {};
     }
@@ -139,28 +363,26 @@ struct Reader<std::optional<T>> {
 
 template <class T>
 struct Reader<std::vector<T>> {
-  static Status read(const nlohmann::json& value, std::vector<T>& out) {
-    if (!value.is_array())
-      return error(invalid_type(value, "a sequence"));
+  template <class View>
+  static Status read(const View& value, std::vector<T>& out) {
+    if (value.kind() != ValueKind::array)
+      return error(invalid_type(value.describe(), "a sequence"));
     out.clear();
     out.reserve(value.size());
-    for (const nlohmann::json& element : value) {
-      Status status = Reader<T>::read(element, out.emplace_back());
-      if (!status)
-        return status;
-    }
-    return {};
+    return value.for_each_element(
+        [&out](const View& element) { return Reader<T>::read(element, out.emplace_back()); });
   }
 };
 
 template <class T>
 struct Reader<std::map<std::string, T>> {
-  static Status read(const nlohmann::json& value, std::map<std::string, T>& out) {
-    if (!value.is_object())
-      return error(invalid_type(value, "a map"));
+  template <class View>
+  static Status read(const View& value, std::map<std::string, T>& out) {
+    if (value.kind() != ValueKind::object)
+      return error(invalid_type(value.describe(), "a map"));
     out.clear();
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      Status status = Reader<T>::read(*it, out[it.key()]);
+    for (const auto& [key, member] : members_in_key_order(value)) {
+      Status status = Reader<T>::read(member, out[key]);
       if (!status)
         return status;
     }
@@ -170,17 +392,23 @@ struct Reader<std::map<std::string, T>> {
 
 // ---- Records -------------------------------------------------------------------------------
 
-// One field of a record: its JSON key, whether it may be absent, and how to read it into the
-// record passed as an untyped pointer (the reading loop itself is not a template).
+// One field of a record: its JSON key, whether it may be absent, and how to read it from each
+// DOM into the record passed as an untyped pointer (the reading loop itself is not a template
+// over the record).
 struct Field {
   std::string_view name;
   bool optional;
-  Status (*read)(const nlohmann::json& value, void* record);
+  Status (*read_json)(const JsonView& value, void* record);
+  Status (*read_simd)(const SimdView& value, void* record);
 };
+
+inline constexpr std::size_t kMaxRecordFields = 64;
 
 struct RecordFields {
   std::string_view name;
   std::span<const Field> fields;
+  // Field indexes in ascending byte order of their names: the order object members are read in.
+  std::span<const std::uint8_t> key_order;
 };
 
 template <class M>
@@ -196,13 +424,28 @@ constexpr Field field(std::string_view name) {
   using Traits = MemberPointer<decltype(Member)>;
   using Record = typename Traits::Record;
   using Value = typename Traits::Value;
-  return Field{name, is_optional_v<Value>, [](const nlohmann::json& value, void* record) {
+  return Field{name, is_optional_v<Value>,
+               [](const JsonView& value, void* record) {
+                 return Reader<Value>::read(value, static_cast<Record*>(record)->*Member);
+               },
+               [](const SimdView& value, void* record) {
                  return Reader<Value>::read(value, static_cast<Record*>(record)->*Member);
                }};
 }
 
+template <std::size_t N>
+constexpr std::array<std::uint8_t, N> key_order(const std::array<Field, N>& fields) {
+  std::array<std::uint8_t, N> order{};
+  for (std::size_t i = 0; i < N; ++i)
+    order[i] = static_cast<std::uint8_t>(i);
+  std::sort(order.begin(), order.end(),
+            [&fields](std::uint8_t a, std::uint8_t b) { return fields[a].name < fields[b].name; });
+  return order;
+}
+
 // Reads `value` (object or array form) into `record` by `fields`.
-Status read_record(const nlohmann::json& value, const RecordFields& fields, void* record);
+Status read_record(const JsonView& value, const RecordFields& fields, void* record);
+Status read_record(const SimdView& value, const RecordFields& fields, void* record);
 
 template <class T>
 concept JsonRecord = requires {
@@ -211,7 +454,8 @@ concept JsonRecord = requires {
 
 template <JsonRecord T>
 struct Reader<T> {
-  static Status read(const nlohmann::json& value, T& out) {
+  template <class View>
+  static Status read(const View& value, T& out) {
     return read_record(value, json_record_fields(std::type_identity<T>{}), &out);
   }
 };
@@ -219,8 +463,8 @@ struct Reader<T> {
 // ---- Enumerations --------------------------------------------------------------------------
 
 // The index of the variant named by `value` among `texts`, or the reading error.
-Result<std::size_t> read_variant(const nlohmann::json& value,
-                                 std::span<const std::string_view> texts);
+Result<std::size_t> read_variant(const JsonView& value, std::span<const std::string_view> texts);
+Result<std::size_t> read_variant(const SimdView& value, std::span<const std::string_view> texts);
 
 template <class T>
 concept JsonEnum = requires {
@@ -229,7 +473,8 @@ concept JsonEnum = requires {
 
 template <JsonEnum T>
 struct Reader<T> {
-  static Status read(const nlohmann::json& value, T& out) {
+  template <class View>
+  static Status read(const View& value, T& out) {
     Result<std::size_t> index = read_variant(value, json_enum_texts(std::type_identity<T>{}));
     if (!index)
       return error(index.error());
@@ -244,6 +489,23 @@ std::string_view enum_text(T value) {
   return json_enum_texts(std::type_identity<T>{})[static_cast<std::size_t>(value)];
 }
 
+// ---- JSON texts ----------------------------------------------------------------------------
+
+inline constexpr std::string_view kMalformedJson = "malformed JSON";
+
+// Reads a JSON text as T through simdjson's DOM; a text simdjson refuses is parsed by nlohmann,
+// so that what nlohmann accepts (numbers beyond 64 bits read as floating point, a byte-order
+// mark) reads as it would there. Fails with kMalformedJson when neither accepts the text.
+template <class T>
+Status read_text(std::string_view text, T& out) {
+  if (const std::optional<SimdView> root = parse_with_simdjson(text))
+    return Reader<T>::read(*root, out);
+  const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+  if (value.is_discarded())
+    return error(std::string(kMalformedJson));
+  return Reader<T>::read(JsonView(value), out);
+}
+
 // ---- Command arguments ---------------------------------------------------------------------
 
 // Reads the required argument `key` of `command` from the call's argument object; the error is
@@ -255,7 +517,7 @@ Result<T> read_argument(const nlohmann::json& args, std::string_view command,
   if (!args.is_object() || found == args.end())
     return error(invalid_args(key, command, missing_key_reason(command, key)));
   T value{};
-  Status status = Reader<T>::read(*found, value);
+  Status status = read(*found, value);
   if (!status)
     return error(invalid_args(key, command, status.error()));
   return value;
@@ -271,7 +533,7 @@ Result<std::optional<T>> read_optional_argument(const nlohmann::json& args,
   const auto found = args.find(key);
   if (found == args.end())
     return value;
-  Status status = Reader<std::optional<T>>::read(*found, value);
+  Status status = read(*found, value);
   if (!status)
     return error(invalid_args(key, command, status.error()));
   return value;
@@ -294,8 +556,10 @@ Result<std::optional<T>> read_optional_argument(const nlohmann::json& args,
   inline const ::orlu::json_reader::RecordFields& json_record_fields(std::type_identity<Name>) { \
     using Self = Name;                                                                           \
     static constexpr std::array fields{FIELDS(ORLU_JSON_FIELD_)};                                \
-    static_assert(fields.size() <= 64, "a record has at most 64 fields");                        \
-    static constexpr ::orlu::json_reader::RecordFields record{#Name, fields};                    \
+    static_assert(fields.size() <= ::orlu::json_reader::kMaxRecordFields,                        \
+                  "a record has at most 64 fields");                                             \
+    static constexpr auto order = ::orlu::json_reader::key_order(fields);                        \
+    static constexpr ::orlu::json_reader::RecordFields record{#Name, fields, order};             \
     return record;                                                                               \
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <thread>
 
 #include "app/dota_process_monitor.h"
 #include "app/escape_shortcut.h"
@@ -229,6 +230,57 @@ TEST(DotaProcessMonitor, PoisonedStateSkipsThePass) {
   dota_process_monitor_pass(world.deps);
   EXPECT_TRUE(world.processes.probed.empty());
   EXPECT_TRUE(world.hides.empty());
+}
+
+}  // namespace
+}  // namespace orlu::app
+
+namespace orlu::app {
+namespace {
+
+TEST(DotaProcessMonitor, HasWorkOnlyWhileAGameIsTrackedOrTheWindowShownOverIt) {
+  struct Case {
+    const char* name;
+    OverlayState state;
+    bool poisoned;
+    bool has_work;
+  };
+  const Case cases[] = {
+      {"nothing tracked", {}, false, false},
+      {"a game tracked while hidden", {4242, 0x900, false, false}, false, true},
+      {"shown over the game", {4242, 0x900, true, false}, false, true},
+      {"shown over a game already forgotten", {std::nullopt, 0, true, false}, false, true},
+      {"a poisoned state", {4242, 0x900, true, false}, true, false},
+  };
+  for (const Case& c : cases) {
+    OverlayStateGuard overlay;
+    **overlay.lock() = c.state;
+    if (c.poisoned)
+      overlay.poison_for_test();
+    EXPECT_EQ(monitor_has_work(overlay), c.has_work) << c.name;
+  }
+}
+
+// A wake given before the monitor waits is kept, so the wait that follows returns at once; one
+// given while it waits ends the wait. Either way it is taken by the wait.
+TEST(MonitorWakeup, AWakeIsKeptUntilAWaitTakesIt) {
+  MonitorWakeup wakeup;
+  EXPECT_FALSE(wakeup.pending());
+  wakeup.wake();
+  wakeup.wake();
+  EXPECT_TRUE(wakeup.pending());
+  wakeup.wait();
+  EXPECT_FALSE(wakeup.pending());
+
+  std::promise<void> waited;
+  std::thread monitor([&] {
+    wakeup.wait();
+    waited.set_value();
+  });
+  wakeup.wake();
+  waited.get_future().wait();
+  monitor.join();
+  EXPECT_FALSE(wakeup.pending());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/dota_process_monitor.h"
 #include "dota_installation/dota_process.h"
 #include "fakes.h"
 
@@ -37,6 +38,21 @@ TEST(ShowFromHotkey, PlacesTheWindowTopMostWithoutActivation) {
   EXPECT_FALSE(state.search_input_active);
   EXPECT_EQ(state.dota_pid, 4242u);
   EXPECT_EQ(state.dota_hwnd, 0x900u);
+}
+
+TEST(ShowFromHotkey, WakesTheMonitorOnlyWhenItTracksTheGame) {
+  World world;
+  MonitorWakeup wakeup;
+  world.deps.monitor = &wakeup;
+  ASSERT_TRUE(show_main_window_from_hotkey(world.deps, kGame).ok());
+  EXPECT_TRUE(wakeup.pending());
+
+  World refused;
+  MonitorWakeup idle;
+  refused.deps.monitor = &idle;
+  refused.desktop.window_exists = false;
+  EXPECT_FALSE(show_main_window_from_hotkey(refused.deps, kGame).ok());
+  EXPECT_FALSE(idle.pending());
 }
 
 TEST(ShowFromHotkey, Placement) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/utf8.h"
+
 namespace orlu::console_status {
 namespace {
 
@@ -125,6 +127,30 @@ TEST(FindLatestMatch, AgeRulesEndMarkersAndGameStates) {
       EXPECT_EQ(found->line_time, parse_line_time(c.lines[found->line_index])) << c.name;
     }
   }
+}
+
+// The window is given as read: invalid UTF-8 anywhere, on the match line too, changes nothing
+// but the bytes it replaces.
+TEST(FindLatestMatch, BytesAsReadGiveWhatTheirDecodedTextGives) {
+  const std::string window =
+      "\xff\xfe noise\n"
+      "06/15 11:59:00 [Client] \xe2\x82 Lobby MatchID: 111 Player AccountID 5\r\n"
+      "06/15 11:59:01 [Client] \xc3(\n"
+      "06/15 11:59:02 spectate_match_id=222 \xf0\x9f\n"
+      "06/15 11:59:03 \xed\xa0\x80 disconnect game end\n"
+      "06/15 11:59:04 Lobby MatchID: 333\n"
+      "06/15 11:59:05 state DOTA_GAMERULES_STATE_PRE_GAME\xff";
+  const auto from_bytes = find_latest_match(window, kNoon, 1800);
+  ASSERT_TRUE(from_bytes.has_value());
+  EXPECT_EQ(from_bytes->detection.match_id, 333U);
+  EXPECT_EQ(from_bytes->line_index, 5U);
+  EXPECT_EQ(from_bytes, find_latest_match(utf8::decode_lossy(window), kNoon, 1800));
+
+  const std::string first_two = window.substr(0, window.find("06/15 11:59:02"));
+  const auto viewer_line = find_latest_match(first_two, kNoon, std::nullopt);
+  ASSERT_TRUE(viewer_line.has_value());
+  EXPECT_EQ(viewer_line->detection, (MatchDetection{"lobby_match_id", 5, 111}));
+  EXPECT_EQ(viewer_line->line_index, 1U);
 }
 
 TEST(LineAge, LastYearsLinesWrapOnTheSameCalendar) {

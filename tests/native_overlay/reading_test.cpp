@@ -68,8 +68,15 @@ ORLU_TEST_ARRAY_FORM(NativeMatchContext, ORLU_NATIVE_MATCH_CONTEXT)
 ORLU_TEST_ARRAY_FORM(NativeUiState, ORLU_NATIVE_UI_STATE)
 ORLU_TEST_ARRAY_FORM(NativeOverlayState, ORLU_NATIVE_OVERLAY_STATE)
 
+// Reads the snapshot from nlohmann's DOM and from its JSON text (simdjson's DOM), checks that
+// both give the same state or the same message, and gives the message ("" when it reads).
 std::string read_error(const json& snapshot) {
   Result<NativeOverlayState> state = deserialize_native_overlay_state(snapshot);
+  Result<NativeOverlayState> from_text = deserialize_native_overlay_state_text(snapshot.dump());
+  EXPECT_EQ(state ? "" : state.error(), from_text ? "" : from_text.error());
+  if (state && from_text) {
+    EXPECT_TRUE(*state == *from_text);
+  }
   return state ? "" : state.error();
 }
 
@@ -145,6 +152,11 @@ TEST(NativeOverlayReading, ObjectAndArrayFormsOfTheFullStateReadAlike) {
   ASSERT_TRUE(from_object.ok()) << from_object.error();
   ASSERT_TRUE(from_array.ok()) << from_array.error();
   EXPECT_EQ(*from_object, *from_array);
+  for (const json& form : {object_form, array_form}) {
+    Result<NativeOverlayState> from_text = deserialize_native_overlay_state_text(form.dump());
+    ASSERT_TRUE(from_text.ok()) << from_text.error();
+    EXPECT_EQ(*from_text, *from_object);
+  }
   EXPECT_TRUE(validate_native_overlay_state(*from_array).ok());
 
   // A few values, to be sure both forms read what the fixture says.

@@ -885,6 +885,43 @@ TEST(NativeOverlayValidation, TextRuleEdges) {
   });
 }
 
+// Texts are checked eight bytes at a time and long ones validated as UTF-8 in one pass: a
+// refused character counts wherever it stands, in short texts and long ones alike.
+TEST(NativeOverlayValidation, TextCharactersAtEveryPositionAndLength) {
+  struct Character {
+    std::string bytes;
+    bool accepted;
+  };
+  const Character characters[] = {
+      {"a", true},
+      {"\xd0\x96", true},
+      {"\xc2\xa0", true},
+      {"\xf0\x9f\x98\x80", true},
+      {"\x01", false},
+      {"\x1f", false},
+      {"\x7f", false},
+      {"\xc2\x80", false},
+      {"\xc2\x9f", false},
+      {"\xff", false},
+      {"\xed\xa0\x80", false},
+      {"\xc0\xaf", false},
+      {"\xf4\x90\x80\x80", false},
+  };
+  for (const std::size_t length : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{17},
+                                   std::size_t{63}, std::size_t{64}, std::size_t{200}}) {
+    for (const Character& character : characters) {
+      for (std::size_t at = 0; at <= length; at += (length > 20 ? 9 : 1)) {
+        const std::string text = cyrillic(at / 2) + std::string(at % 2, 'a') + character.bytes +
+                                 std::string(length, 'b');
+        EXPECT_EQ(has_only_overlay_characters(text), character.accepted)
+            << "length " << length << " at " << at << ": " << text;
+      }
+    }
+    // A lead byte C2 as the very last byte is truncated UTF-8.
+    EXPECT_FALSE(has_only_overlay_characters(std::string(length, 'b') + "\xc2"));
+  }
+}
+
 TEST(NativeOverlayValidation, RankPresentation) {
   struct Case {
     std::uint8_t tier;

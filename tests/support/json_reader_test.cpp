@@ -34,12 +34,24 @@ ORLU_JSON_RECORD(TestInner, ORLU_TEST_INNER)
   X(TestStage, stage)
 ORLU_JSON_RECORD(TestOuter, ORLU_TEST_OUTER)
 
-// Reads `text` as T and gives the error text, or "" on success.
+std::string error_text(const Status& status) {
+  return status ? "" : status.error();
+}
+
+// Reads `text` as T through nlohmann's DOM and through read_text (simdjson's DOM, or nlohmann's
+// where simdjson refuses the text); checks that both give the same value and the same error,
+// and gives that error text, or "" on success.
 template <class T>
 std::string read_error(const std::string& text) {
-  T value{};
-  Status status = read(json::parse(text), value);
-  return status ? "" : status.error();
+  T from_dom{};
+  const Status dom = read(json::parse(text), from_dom);
+  T from_text{};
+  const Status text_read = read_text(text, from_text);
+  EXPECT_EQ(error_text(dom), error_text(text_read)) << text;
+  if (dom && text_read) {
+    EXPECT_EQ(from_dom, from_text) << text;
+  }
+  return error_text(dom);
 }
 
 TEST(JsonReader, ScalarTypesNameWhatWasFoundAndWhatWasExpected) {
@@ -89,6 +101,7 @@ TEST(JsonReader, ScalarTypesNameWhatWasFoundAndWhatWasExpected) {
       {read_error<std::optional<std::string>>, "3", "invalid type: integer `3`, expected a string"},
       {read_error<std::map<std::string, std::string>>, R"({"1": "a", "2": 5})",
        "invalid type: integer `5`, expected a string"},
+      {read_error<std::map<std::string, std::string>>, R"({"1": 5, "1": "a", "0": "b"})", ""},
       {read_error<std::map<std::string, std::string>>, "[]",
        "invalid type: sequence, expected a map"},
   };
@@ -118,6 +131,9 @@ TEST(JsonReader, FloatsRoundToNearestAndOverflowToInfinity) {
     float value = 0;
     ASSERT_TRUE(read(json::parse(c.json), value).ok()) << c.json;
     EXPECT_EQ(value, c.expected) << c.json;
+    float from_text = 0;
+    ASSERT_TRUE(read_text(c.json, from_text).ok()) << c.json;
+    EXPECT_EQ(from_text, c.expected) << c.json;
   }
   double wide = 0;
   ASSERT_TRUE(read(json::parse("25"), wide).ok());
@@ -150,6 +166,10 @@ TEST(JsonReader, RecordsReadFromObjectsInKeyByteOrder) {
        "missing field `count`"},
       {R"({"beta": "b", "Alpha": 1, "stage": "idle", "sides": ["left", "up"]})",
        "unknown variant `up`, expected `left` or `right`"},
+      // of duplicate keys the last one counts, as in nlohmann's DOM
+      {R"({"beta": 5, "beta": "b", "Alpha": 1, "stage": "idle", "sides": []})", ""},
+      {R"({"beta": "b", "Alpha": 1, "stage": "idle", "sides": [], "Alpha": -2})",
+       "invalid value: integer `-2`, expected u16"},
       {R"("record")", R"(invalid type: string "record", expected struct TestOuter)"},
       {R"(7)", "invalid type: integer `7`, expected struct TestOuter"},
   };
@@ -208,6 +228,7 @@ TEST(JsonReader, EnumerationsReadFromTextsOrSingleKeyMaps) {
       {R"({"done": {}})", "invalid type: map, expected unit"},
       {R"({})", "invalid value: map, expected map with a single key"},
       {R"({"done": null, "idle": null})", "invalid value: map, expected map with a single key"},
+      {R"({"done": 1, "done": null})", ""},
       {R"(2)", "invalid type: integer `2`, expected string or map"},
       {R"(null)", "invalid type: null, expected string or map"},
       {R"(["done"])", "invalid type: sequence, expected string or map"},
@@ -262,6 +283,41 @@ TEST(JsonReader, CommandArgumentsCarryKeyAndCommand) {
             "invalid args `snapshot` for command `update_native_overlay_state`: command "
             "update_native_overlay_state expected a value for key snapshot but the IPC call used "
             "a bytes payload");
+}
+
+// What simdjson refuses goes to nlohmann's parser, so a text reads the same either way: the
+// same texts are accepted and they hold the same values.
+TEST(JsonReader, TextsReadAsNlohmannReadsThem) {
+  const std::vector<std::string> texts = {
+      R"(["\ud83d\ude00", "\/", "\u0000", 1E2, 0e5, -0, -0.0, 1e-400, -1e-400, true])",
+      R"({"a": 1, "a": [2], "b": {"c": null}})",
+      "[18446744073709551616, -9223372036854775809, 100000000000000000000000]",
+      "\xef\xbb\xbf[1]",
+      " 7 ",
+      std::string(2000, '[') + std::string(2000, ']'),
+      R"(["\ud800"])",
+      "[\"\xed\xa0\x80\"]",
+      "[\"\x01\"]",
+      "[01]",
+      "[1.7976931348623157e309]",
+      R"({"a": 1,})",
+      "[1] x",
+      "",
+  };
+  for (const std::string& text : texts) {
+    const json expected = json::parse(text, nullptr, false);
+    json read_back;
+    const Status status = read_text(text, read_back);
+    if (expected.is_discarded()) {
+      EXPECT_EQ(error_text(status), kMalformedJson) << text;
+      continue;
+    }
+    ASSERT_TRUE(status.ok()) << text;
+    EXPECT_EQ(read_back, expected) << text;
+    EXPECT_EQ(read_back.dump(), expected.dump()) << text;  // -0.0 and 0 told apart
+  }
+  EXPECT_TRUE(parse_with_simdjson(R"({"a": [1, "x"]})").has_value());
+  EXPECT_FALSE(parse_with_simdjson("[18446744073709551616]").has_value());
 }
 
 TEST(JsonReader, DescribesStringsAsJsonWithEscapes) {

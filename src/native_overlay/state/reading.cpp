@@ -10,4 +10,12 @@ Result<NativeOverlayState> deserialize_native_overlay_state(const nlohmann::json
   return state;
 }
 
+Result<NativeOverlayState> deserialize_native_overlay_state_text(std::string_view snapshot) {
+  NativeOverlayState state;
+  Status status = json_reader::read_text(snapshot, state);
+  if (!status)
+    return error(status.error());
+  return state;
+}
+
 }  // namespace orlu::native_overlay

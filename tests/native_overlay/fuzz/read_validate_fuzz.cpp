@@ -1,11 +1,13 @@
 // libFuzzer target: any bytes as the `snapshot` argument of the update command. Reading,
-// validation and the store must answer every input with a reply or a message, never a crash.
+// validation and the store must answer every input with a reply or a message, never a crash;
+// reading the bytes as text through simdjson's DOM must give what nlohmann's DOM gives.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "native_overlay/state/reading.h"
 #include "native_overlay/state/update_command.h"
 
 namespace {
@@ -22,8 +24,16 @@ class NullController : public orlu::native_overlay::OverlayController {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   nlohmann::json snapshot = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (snapshot.is_discarded())
+  const auto from_text = orlu::native_overlay::deserialize_native_overlay_state_text(text);
+  if (snapshot.is_discarded()) {
+    if (from_text || from_text.error() != "malformed JSON")
+      __builtin_trap();  // a text nlohmann refuses is no JSON for the other DOM either
     return 0;
+  }
+  const auto from_dom = orlu::native_overlay::deserialize_native_overlay_state(snapshot);
+  if (from_dom.ok() != from_text.ok() ||
+      (from_dom ? !(*from_dom == *from_text) : from_dom.error() != from_text.error()))
+    __builtin_trap();  // the two DOMs read differently
   orlu::native_overlay::NativeOverlayStore store;
   NullController controller;
   nlohmann::json args = nlohmann::json::object();
