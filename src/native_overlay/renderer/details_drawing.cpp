@@ -11,11 +11,6 @@ namespace {
 
 namespace t = theme;
 
-void text(Painter& p, std::string_view s, const TextFormat& format, const Rect& rect,
-          const Colour& colour) {
-  p.canvas.draw_text(s, format, rect, colour);
-}
-
 std::string_view identity_line(const OverlayPlayerRow& card) {
   if (card.stats_visibility == NativeStatsVisibility::kHidden && card.identity_verified) {
     return "ПРОФИЛЬ СКРЫТ · ID ПОДТВЕРЖДЁН";
@@ -39,28 +34,28 @@ void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel
   for (int i = 0; i < 4; ++i) {
     const double x = panel.left + 32 + i * (tw + 2);
     p.canvas.fill_rect({x, s, x + tw, s + 68}, i % 2 == 0 ? t::tile_fill_even : t::tile_fill_odd);
-    text(p, tiles[i].label, t::caption, {x + 10, s + 8, x + tw - 10, s + 24}, t::text_muted);
+    p.text(tiles[i].label, t::caption, {x + 10, s + 8, x + tw - 10, s + 24}, t::text_muted);
     if (i == 1 && card.rank_badge) {
       draw_rank_badge(p.canvas, p.pictures, *card.rank_badge,
                       {x + tw / 2 - 21, s + 25, x + tw / 2 + 21, s + 67}, t::strong_centered,
                       t::text_primary, t::border);
     } else {
-      text(p, tiles[i].value, t::emphasis, {x + 10, s + 31, x + tw - 10, s + 55}, t::text_primary);
+      p.text(tiles[i].value, t::emphasis, {x + 10, s + 31, x + tw - 10, s + 55}, t::text_primary);
     }
   }
 }
 
 void draw_form_section(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
   const double l = panel.left;
-  text(p, "СТАТИСТИКА 14Д", t::section, {l + 32, s + 88, l + 220, s + 108}, t::text_secondary);
+  p.text("СТАТИСТИКА 14Д", t::section, {l + 32, s + 88, l + 220, s + 108}, t::text_secondary);
   const std::string line = card.form_state == NativeDataState::kReady
                                ? std::to_string(card.games) + " игр · " +
                                      std::to_string(card.wins) + "W " +
                                      std::to_string(card.losses) + "L · " + card.winrate_text
                                : card.form_summary;
-  text(p, line, t::emphasis, {l + 32, s + 115, l + 360, s + 138}, t::text_primary);
-  text(p, card.classification_label, t::emphasis, {l + 380, s + 115, l + 650, s + 138},
-       form_tone_colour(card.classification_label));
+  p.text(line, t::emphasis, {l + 32, s + 115, l + 360, s + 138}, t::text_primary);
+  p.text(card.classification_label, t::emphasis, {l + 380, s + 115, l + 650, s + 138},
+         form_tone_colour(card.classification_label));
   draw_result_letters(p.canvas, card.recent_results_text, t::emphasis,
                       {l + 680, s + 115, panel.right - 32, s + 138}, t::accent_green, t::accent_red,
                       t::text_muted);
@@ -69,9 +64,9 @@ void draw_form_section(Painter& p, const OverlayPlayerRow& card, const Rect& pan
 void draw_pool_section(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
   const double l = panel.left;
   const double r = panel.right;
-  text(p, "ПУЛ ГЕРОЕВ", t::section, {l + 32, s + 160, r - 32, s + 180}, t::text_secondary);
+  p.text("ПУЛ ГЕРОЕВ", t::section, {l + 32, s + 160, r - 32, s + 180}, t::text_secondary);
   if (card.hero_pool.empty()) {
-    text(p, card.pool_message, t::emphasis, {l + 32, s + 191, r - 32, s + 214}, t::text_muted);
+    p.text(card.pool_message, t::emphasis, {l + 32, s + 191, r - 32, s + 214}, t::text_muted);
     return;
   }
   const double pw = (panel.width() - 72) / 3;
@@ -79,12 +74,9 @@ void draw_pool_section(Painter& p, const OverlayPlayerRow& card, const Rect& pan
     const PoolHeroItem& hero = card.hero_pool[i];
     const double x = l + 32 + static_cast<double>(i) * (pw + 4);
     const Rect image{x, s + 188, x + 104, s + 246};
-    p.canvas.fill_rect(image, t::border);
-    if (hero.asset_key) {
-      draw_asset_image(p.canvas, p.pictures, *hero.asset_key, image);
-    }
-    text(p, hero.name, t::emphasis, {x + 114, s + 191, x + pw - 8, s + 212}, t::text_primary);
-    text(p, hero.stats_text, t::caption, {x + 114, s + 217, x + pw - 8, s + 238}, t::text_muted);
+    draw_image_box(p.canvas, p.pictures, hero.asset_key, image, t::border);
+    p.text(hero.name, t::emphasis, {x + 114, s + 191, x + pw - 8, s + 212}, t::text_primary);
+    p.text(hero.stats_text, t::caption, {x + 114, s + 217, x + pw - 8, s + 238}, t::text_muted);
   }
 }
 
@@ -94,19 +86,16 @@ void draw_recent_heroes(Painter& p, const OverlayPlayerRow& card, const Rect& pa
   }
   const double l = panel.left;
   const double r = panel.right;
-  text(p, "ГЕРОИ ЗА 14Д", t::section, {l + 32, s + 266, r - 32, s + 286}, t::text_secondary);
+  p.text("ГЕРОИ ЗА 14Д", t::section, {l + 32, s + 266, r - 32, s + 286}, t::text_secondary);
   for (std::size_t i = 0; i < std::min<std::size_t>(card.recent_heroes.size(), 3); ++i) {
     const RecentHeroItem& hero = card.recent_heroes[i];
     const double y = s + 291 + 34 * static_cast<double>(i);
     const Rect image{l + 32, y + 2, l + 86, y + 32};
-    p.canvas.fill_rect(image, t::border);
-    if (hero.asset_key) {
-      draw_asset_image(p.canvas, p.pictures, *hero.asset_key, image);
-    }
-    text(p, hero.name, t::emphasis, {l + 96, y + 7, r - 218, y + 29}, t::text_primary);
-    text(p, hero.games_text, t::button, {r - 210, y + 7, r - 150, y + 29}, t::text_secondary);
-    text(p, hero.record_text, t::button, {r - 150, y + 7, r - 88, y + 29}, t::text_secondary);
-    text(p, hero.winrate_text, t::button, {r - 88, y + 7, r - 32, y + 29}, t::text_secondary);
+    draw_image_box(p.canvas, p.pictures, hero.asset_key, image, t::border);
+    p.text(hero.name, t::emphasis, {l + 96, y + 7, r - 218, y + 29}, t::text_primary);
+    p.text(hero.games_text, t::button, {r - 210, y + 7, r - 150, y + 29}, t::text_secondary);
+    p.text(hero.record_text, t::button, {r - 150, y + 7, r - 88, y + 29}, t::text_secondary);
+    p.text(hero.winrate_text, t::button, {r - 88, y + 7, r - 32, y + 29}, t::text_secondary);
   }
 }
 
@@ -128,15 +117,15 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
       recent == 0 ? panel.top + 459
                   : panel.top + 461 + 34 * static_cast<double>(std::min<std::size_t>(recent, 3));
   p.canvas.fill_rect({l + 32, y0, r - 370, y0 + 58}, t::tile_fill_even);
-  text(p, "ВСТРЕЧИ", t::caption, {l + 44, y0 + 7, r - 382, y0 + 22}, t::text_muted);
-  text(p,
-       card.encounter_summary + " · ЗА " + card.with_summary + " · ПРОТИВ " + card.against_summary,
-       t::body, {l + 44, y0 + 25, r - 382, y0 + 50}, t::text_secondary);
+  p.text("ВСТРЕЧИ", t::caption, {l + 44, y0 + 7, r - 382, y0 + 22}, t::text_muted);
+  p.text(
+      card.encounter_summary + " · ЗА " + card.with_summary + " · ПРОТИВ " + card.against_summary,
+      t::body, {l + 44, y0 + 25, r - 382, y0 + 50}, t::text_secondary);
 
   p.canvas.fill_rect({r - 360, y0, r - 32, y0 + 58}, t::tile_fill_odd);
-  text(p, "ЛОКАЛЬНАЯ ЗАМЕТКА", t::caption, {r - 348, y0 + 7, r - 44, y0 + 22}, t::text_muted);
+  p.text("ЛОКАЛЬНАЯ ЗАМЕТКА", t::caption, {r - 348, y0 + 7, r - 44, y0 + 22}, t::text_muted);
   const double note_right = card.note_editing ? r - 232 : r - 92;
-  text(p, note_text(card), t::body, {r - 348, y0 + 25, note_right, y0 + 50}, t::text_secondary);
+  p.text(note_text(card), t::body, {r - 348, y0 + 25, note_right, y0 + 50}, t::text_secondary);
   if (card.note_editing) {
     const char* labels[3] = {"СОХР", "УДАЛ", "ОТМЕНА"};
     for (int k = 0; k < 3; ++k) {
@@ -145,17 +134,17 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
       }
       const Rect button{r - 218 + 62 * k, y0 + 22, r - 160 + 62 * k, y0 + 54};
       draw_button(p.canvas, button, t::border);
-      text(p, labels[k], t::caption, inset(button, 4, 7, 4, 0), t::text_secondary);
+      p.text(labels[k], t::caption, inset(button, 4, 7, 4, 0), t::text_secondary);
     }
   } else if (card.dota_id) {
-    text(p, "ИЗМЕНИТЬ", t::caption, {r - 104, y0 + 25, r - 44, y0 + 50}, t::text_secondary);
+    p.text("ИЗМЕНИТЬ", t::caption, {r - 104, y0 + 25, r - 44, y0 + 50}, t::text_secondary);
   }
   if (!card.note_message.empty()) {
-    text(p, card.note_message, t::caption, {r - 348, y0 + 43, note_right, y0 + 56}, t::accent_red);
+    p.text(card.note_message, t::caption, {r - 348, y0 + 43, note_right, y0 + 56}, t::accent_red);
   }
   if (card.complaint_available) {
     draw_button(p.canvas, {r - 148, y0 + 70, r - 20, y0 + 106}, t::border);
-    text(p, "Пожаловаться", t::body, {r - 136, y0 + 78, r - 28, y0 + 100}, t::text_primary);
+    p.text("Пожаловаться", t::body, {r - 136, y0 + 78, r - 28, y0 + 100}, t::text_primary);
   }
 }
 
@@ -171,18 +160,15 @@ void draw_details_view(Painter& p, const OverlayView& view, std::string_view det
   const double top = panel.top;
   const double r = panel.right;
   draw_card(p.canvas, panel, t::panel_fill, t::border);
-  text(p, "‹  Назад", t::button, {l + 20, top + 20, l + 94, top + 46}, t::text_secondary);
+  p.text("‹  Назад", t::button, {l + 20, top + 20, l + 94, top + 46}, t::text_secondary);
   const Rect hero_box{l + 32, top + 62, l + 176, top + 143};
-  p.canvas.fill_rect(hero_box, t::border);
-  if (card->hero_asset_key) {
-    draw_asset_image(p.canvas, p.pictures, *card->hero_asset_key, hero_box);
-  }
-  text(p, card->nickname, t::row_name, {l + 194, top + 70, r - 32, top + 98}, t::text_primary);
+  draw_image_box(p.canvas, p.pictures, card->hero_asset_key, hero_box, t::border);
+  p.text(card->nickname, t::row_name, {l + 194, top + 70, r - 32, top + 98}, t::text_primary);
   const std::string hero = card->hero_name ? *card->hero_name : "Герой неизвестен";
-  text(p, hero + " · " + row_dota_id_text(card->dota_id), t::body,
-       {l + 194, top + 101, r - 32, top + 125}, t::text_muted);
-  text(p, identity_line(*card), t::caption, {l + 194, top + 124, r - 32, top + 143},
-       t::text_secondary);
+  p.text(hero + " · " + row_dota_id_text(card->dota_id), t::body,
+         {l + 194, top + 101, r - 32, top + 125}, t::text_muted);
+  p.text(identity_line(*card), t::caption, {l + 194, top + 124, r - 32, top + 143},
+         t::text_secondary);
   const double s = top + 165;
   draw_stat_tiles(p, *card, panel, s);
   draw_form_section(p, *card, panel, s);
@@ -199,50 +185,50 @@ void draw_complaint_form(Painter& p, const OverlayView& view) {
   const double r = panel.right;
   const double b = panel.bottom;
   draw_card(p.canvas, panel, t::panel_fill, t::border);
-  text(p, "НОВАЯ ЖАЛОБА", t::section, {l + 24, top + 20, r - 24, top + 40}, t::text_muted);
-  text(p, form.target ? std::string_view(form.target->nickname) : "Игрок", t::title_text,
-       {l + 24, top + 47, r - 24, top + 78}, t::text_primary);
+  p.text("НОВАЯ ЖАЛОБА", t::section, {l + 24, top + 20, r - 24, top + 40}, t::text_muted);
+  p.text(form.target ? std::string_view(form.target->nickname) : "Игрок", t::title_text,
+         {l + 24, top + 47, r - 24, top + 78}, t::text_primary);
   const Rect submit{r - 132, b - 54, r - 24, b - 20};
   const Rect submit_label{r - 132, b - 46, r - 24, b - 20};
   if (form.status == NativeComplaintStatus::kSuccess) {
-    text(p, form.message, t::emphasis, {l + 24, top + 115, r - 24, top + 170}, t::accent_green);
+    p.text(form.message, t::emphasis, {l + 24, top + 115, r - 24, top + 170}, t::accent_green);
     draw_button(p.canvas, submit, t::border);
-    text(p, "Готово", t::button, submit_label, t::text_primary);
+    p.text("Готово", t::button, submit_label, t::text_primary);
     return;
   }
-  text(p, "КАТЕГОРИЯ", t::caption, {l + 24, top + 84, r - 24, top + 100}, t::text_muted);
+  p.text("КАТЕГОРИЯ", t::caption, {l + 24, top + 84, r - 24, top + 100}, t::text_muted);
   for (std::size_t i = 0; i < form.options.size(); ++i) {
     const NativeComplaintOption& option = form.options[i];
     const Rect chip = complaint_option_rect(panel, i);
     const bool selected = option.value == form.selected_category;
     p.canvas.fill_rounded_rect(chip, 5, selected ? t::border_active : t::tile_fill_even);
     stroke_rounded_rect(p.canvas, chip, 5, t::border_inner);
-    text(p, option.label, t::button, inset(chip, 5, 6, 5, 0), t::text_primary);
+    p.text(option.label, t::button, inset(chip, 5, 6, 5, 0), t::text_primary);
   }
-  text(p, "ОПИСАНИЕ · 10–2000 СИМВОЛОВ", t::caption, {l + 24, top + 198, r - 24, top + 215},
-       t::text_muted);
+  p.text("ОПИСАНИЕ · 10–2000 СИМВОЛОВ", t::caption, {l + 24, top + 198, r - 24, top + 215},
+         t::text_muted);
   draw_inset_box(p.canvas, {l + 24, top + 218, r - 24, top + 292}, t::border);
   const bool no_description = form.description.empty();
-  text(p, no_description ? std::string_view("Введите описание…") : form.description, t::body,
-       {l + 34, top + 227, r - 34, top + 284}, no_description ? t::text_muted : t::text_primary);
-  text(p, "ДОБАВИТЬ МЕДИА · НЕОБЯЗАТЕЛЬНО", t::caption, {l + 24, top + 306, r - 24, top + 323},
-       t::text_muted);
+  p.text(no_description ? std::string_view("Введите описание…") : form.description, t::body,
+         {l + 34, top + 227, r - 34, top + 284}, no_description ? t::text_muted : t::text_primary);
+  p.text("ДОБАВИТЬ МЕДИА · НЕОБЯЗАТЕЛЬНО", t::caption, {l + 24, top + 306, r - 24, top + 323},
+         t::text_muted);
   draw_inset_box(p.canvas, {l + 24, top + 326, r - 24, top + 362}, t::border);
   const bool no_evidence = form.evidence_url.empty();
-  text(p, no_evidence ? std::string_view("https://…") : form.evidence_url, t::body,
-       {l + 34, top + 335, r - 34, top + 357}, no_evidence ? t::text_muted : t::text_primary);
+  p.text(no_evidence ? std::string_view("https://…") : form.evidence_url, t::body,
+         {l + 34, top + 335, r - 34, top + 357}, no_evidence ? t::text_muted : t::text_primary);
   if (!form.message.empty()) {
-    text(p, form.message, t::caption, {l + 24, b - 91, r - 24, b - 66}, t::accent_red);
+    p.text(form.message, t::caption, {l + 24, b - 91, r - 24, b - 66}, t::accent_red);
   }
   draw_button(p.canvas, {r - 244, b - 54, r - 140, b - 20}, t::border);
-  text(p, "Отмена", t::button, {r - 244, b - 46, r - 140, b - 20}, t::text_primary);
+  p.text("Отмена", t::button, {r - 244, b - 46, r - 140, b - 20}, t::text_primary);
   const bool sending = form.status == NativeComplaintStatus::kSubmitting;
   if (sending) {
     p.canvas.fill_rounded_rect(submit, 5, t::border);
   } else {
     draw_button(p.canvas, submit, t::border);
   }
-  text(p, sending ? "Отправка…" : "Отправить", t::button, submit_label, t::text_primary);
+  p.text(sending ? "Отправка…" : "Отправить", t::button, submit_label, t::text_primary);
 }
 
 }  // namespace orlu::native_overlay

@@ -83,6 +83,15 @@ bool draw_asset_image(Canvas& canvas, OverlayPictures& pictures, std::string_vie
   return true;
 }
 
+void draw_image_box(Canvas& canvas, OverlayPictures& pictures,
+                    const std::optional<std::string>& key, const Rect& rect,
+                    const Colour& box_colour) {
+  canvas.fill_rect(rect, box_colour);
+  if (key) {
+    draw_asset_image(canvas, pictures, *key, rect);
+  }
+}
+
 void draw_avatar(Canvas& canvas, OverlayPictures& pictures, std::string_view url,
                  const Rect& rect) {
   if (const platform::CanvasImage* image = pictures.avatar(url)) {

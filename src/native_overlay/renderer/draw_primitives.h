@@ -36,6 +36,10 @@ void draw_hidden_profile_box(Canvas& canvas, const Rect& rect, const TextFormat&
 // when the picture is missing or does not decode.
 bool draw_asset_image(Canvas& canvas, OverlayPictures& pictures, std::string_view key,
                       const Rect& rect);
+// A box filled with `box_colour` and, when a key is given, its picture fitted inside.
+void draw_image_box(Canvas& canvas, OverlayPictures& pictures,
+                    const std::optional<std::string>& key, const Rect& rect,
+                    const Colour& box_colour);
 // A downloaded avatar stretched over the rectangle, when it is ready.
 void draw_avatar(Canvas& canvas, OverlayPictures& pictures, std::string_view url, const Rect& rect);
 void draw_app_glyph(Canvas& canvas, OverlayPictures& pictures, const Rect& rect, double opacity);

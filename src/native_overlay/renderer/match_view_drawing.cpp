@@ -30,11 +30,6 @@ struct Columns {
   }
 };
 
-void text(Painter& p, std::string_view s, const TextFormat& format, const Rect& rect,
-          const Colour& colour) {
-  p.canvas.draw_text(s, format, rect, colour);
-}
-
 void vgradient(Painter& p, const Rect& rect, const Colour& from, const Colour& to) {
   p.canvas.fill_gradient(rect, from, to, true);
 }
@@ -46,19 +41,19 @@ void hgradient(Painter& p, const Rect& rect, const Colour& from, const Colour& t
 void draw_header(Painter& p, const OverlayView& view, const Rect& panel) {
   const HeaderRects h = header_rects(panel);
   draw_button(p.canvas, h.home_tab, t::border);
-  text(p, "ГЛАВНАЯ", t::button, inset(h.home_tab, 4, 0, 4, 0), t::text_secondary);
+  p.text("ГЛАВНАЯ", t::button, inset(h.home_tab, 4, 0, 4, 0), t::text_secondary);
   draw_toggle_button(p.canvas, h.match_tab, t::border, t::border_active, true);
-  text(p, "ТЕКУЩИЙ МАТЧ", t::button, inset(h.match_tab, 4, 0, 4, 0), t::text_primary);
+  p.text("ТЕКУЩИЙ МАТЧ", t::button, inset(h.match_tab, 4, 0, 4, 0), t::text_primary);
   const double r = panel.right;
   const double top = panel.top;
   draw_toggle_button(p.canvas, h.search_button, t::border, t::border_active, false);
-  text(p, "ПОИСК", t::button, {r - 398, top + 21, r - 294, top + 43}, t::text_secondary);
+  p.text("ПОИСК", t::button, {r - 398, top + 21, r - 294, top + 43}, t::text_secondary);
   draw_toggle_button(p.canvas, h.my_complaints_button, t::border, t::border_active,
                      view.my_complaints.status != NativeMyComplaintsStatus::kClosed);
-  text(p, "МОИ ЖАЛОБЫ", t::button, {r - 268, top + 21, r - 158, top + 43}, t::text_secondary);
+  p.text("МОИ ЖАЛОБЫ", t::button, {r - 268, top + 21, r - 158, top + 43}, t::text_secondary);
   draw_toggle_button(p.canvas, h.settings_button, t::border, t::border_active,
                      view.settings.status == NativeSettingsStatus::kOpen);
-  text(p, "НАСТРОЙКИ", t::button, {r - 130, top + 21, r - 26, top + 43}, t::text_secondary);
+  p.text("НАСТРОЙКИ", t::button, {r - 130, top + 21, r - 26, top + 43}, t::text_secondary);
 }
 
 void draw_table_header(Painter& p, const Columns& c, double top) {
@@ -74,8 +69,8 @@ void draw_table_header(Painter& p, const Columns& c, double top) {
   } titles[] = {{"ГЕРОЙ", c.x0, c.c1}, {"ИГРОК", c.c1, c.c2},      {"СТАТИСТИКА 14Д", c.c2, c.c3},
                 {"РАНГ", c.c3, c.c4},  {"ПУЛ ГЕРОЕВ", c.c4, c.c5}, {"ЖАЛОБЫ", c.c5, c.x1}};
   for (const auto& column : titles) {
-    text(p, column.title, t::column_header, {column.from + 5, top + 65, column.to - 5, top + 90},
-         t::text_muted);
+    p.text(column.title, t::column_header, {column.from + 5, top + 65, column.to - 5, top + 90},
+           t::text_muted);
   }
 }
 
@@ -97,31 +92,31 @@ void draw_player_column(Painter& p, const OverlayPlayerRow& row, const Columns& 
   const double left = c.c1 + 7;
   const double q = c.c1 + 0.56 * wp;
   const double e = c.c1 + 0.58 * wp;
-  text(p, row.nickname, t::row_name, {left, g + 11, q, g + 39}, t::text_primary);
-  text(p, row.hero_name ? std::string_view(*row.hero_name) : kMissingValue, t::body,
-       {left, g + 29, q, g + 45}, t::text_secondary);
+  p.text(row.nickname, t::row_name, {left, g + 11, q, g + 39}, t::text_primary);
+  p.text(row.hero_name ? std::string_view(*row.hero_name) : kMissingValue, t::body,
+         {left, g + 29, q, g + 45}, t::text_secondary);
   if (row.friend_badge) {
     const Rect badge{left, g + 44, q, f - 2};
     p.canvas.fill_rounded_rect(badge, 4, t::panel_fill);
     stroke_rounded_rect(p.canvas, badge, 4, t::border_inner);
-    text(p, "В друзьях у:", t::badge, {c.c1 + 11, g + 44, c.c1 + 72, f - 2}, t::text_muted);
+    p.text("В друзьях у:", t::badge, {c.c1 + 11, g + 44, c.c1 + 72, f - 2}, t::text_muted);
     std::string friend_name = row.friend_badge->relation_nickname;
     if (row.friend_badge->extra_count != 0) {
       friend_name += " +" + std::to_string(row.friend_badge->extra_count);
     }
-    text(p, friend_name, t::badge, {c.c1 + 72, g + 44, q - 4, f - 2}, t::text_secondary);
+    p.text(friend_name, t::badge, {c.c1 + 72, g + 44, q - 4, f - 2}, t::text_secondary);
   }
   if (!row.note.empty()) {
-    text(p, row.note, t::body, {row.friend_badge ? q + 4 : left, g + 43, q, f - 3}, t::text_muted);
+    p.text(row.note, t::body, {row.friend_badge ? q + 4 : left, g + 43, q, f - 3}, t::text_muted);
   }
   if (row.encounter_lines) {
     double y = g + 10;
     for (const EncounterLine& line : *row.encounter_lines) {
-      text(p, line.label, t::caption, {e, y, e + 50, y + 17}, t::text_muted);
-      text(p, line.games_text, t::caption, {e + 51, y, e + 82, y + 17}, t::text_primary);
+      p.text(line.label, t::caption, {e, y, e + 50, y + 17}, t::text_muted);
+      p.text(line.games_text, t::caption, {e + 51, y, e + 82, y + 17}, t::text_primary);
       if (line.winrate_text) {
-        text(p, "· " + *line.winrate_text, t::tag, {e + 83, y, c.c2 - 4, y + 17},
-             tone_colour(line.tone));
+        p.text("· " + *line.winrate_text, t::tag, {e + 83, y, c.c2 - 4, y + 17},
+               tone_colour(line.tone));
       }
       y += 20;
     }
@@ -133,10 +128,10 @@ void draw_form_column(Painter& p, const OverlayPlayerRow& row, const Columns& c,
   if (hidden) {
     draw_hidden_profile_box(p.canvas, hidden->form, t::button, t::text_secondary, t::divider);
   } else if (row.form_state == NativeDataState::kLoading) {
-    text(p, "Загрузка…", t::button, {c.c2 + 8, g + 4, c.c3 - 8, f - 4}, t::text_muted);
+    p.text("Загрузка…", t::button, {c.c2 + 8, g + 4, c.c3 - 8, f - 4}, t::text_muted);
   } else {
-    text(p, row.form_summary, t::strong_centered, {c.c2 + 6, g + 11, c.c3 - 6, g + 31},
-         form_tone_colour(row.classification_label));
+    p.text(row.form_summary, t::strong_centered, {c.c2 + 6, g + 11, c.c3 - 6, g + 31},
+           form_tone_colour(row.classification_label));
     draw_result_letters(p.canvas, row.recent_results_text, t::button,
                         {c.c2 + 6, g + 32, c.c3 - 6, f - 7}, t::accent_green, t::accent_red,
                         t::text_muted);
@@ -154,9 +149,9 @@ void draw_rank_column(Painter& p, const OverlayPlayerRow& row, const Columns& c,
   }
   const bool loading = row.rank_state == NativeDataState::kLoading;
   const bool whole_cell = loading || row.rank == "Некалиброван";
-  text(p, row.rank, t::strong_centered,
-       whole_cell ? Rect{c.c3 + 6, g + 4, c.c4 - 6, f - 4} : badge_box,
-       loading ? t::text_muted : t::text_primary);
+  p.text(row.rank, t::strong_centered,
+         whole_cell ? Rect{c.c3 + 6, g + 4, c.c4 - 6, f - 4} : badge_box,
+         loading ? t::text_muted : t::text_primary);
 }
 
 void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const Columns& c, const Rect& cell,
@@ -168,8 +163,8 @@ void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const Columns& c,
     return;
   }
   if (row.hero_pool.empty()) {
-    text(p, row.pool_message, row.pool_state == NativeDataState::kLoading ? t::button : t::body,
-         {c.c4 + 6, g + 4, c.c5 - 5, f - 4}, t::text_muted);
+    p.text(row.pool_message, row.pool_state == NativeDataState::kLoading ? t::button : t::body,
+           {c.c4 + 6, g + 4, c.c5 - 5, f - 4}, t::text_muted);
     return;
   }
   if (auto strip = hero_strip_bounds(cell, row.hero_pool.size())) {
@@ -178,13 +173,9 @@ void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const Columns& c,
   const std::vector<Rect> tiles = hero_strip_tiles(cell, row.hero_pool.size());
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     const PoolHeroItem& hero = row.hero_pool[i];
-    p.canvas.fill_rect(tiles[i], t::border);
-    if (hero.asset_key) {
-      draw_asset_image(p.canvas, p.pictures, *hero.asset_key, tiles[i]);
-    }
+    draw_image_box(p.canvas, p.pictures, hero.asset_key, tiles[i], t::border);
     stroke_rounded_rect(p.canvas, tiles[i], 3, t::border_inner);
-    text(p, hero.stats_text, t::button, {tiles[i].left, g + 42, tiles[i].right, f},
-         t::text_primary);
+    p.text(hero.stats_text, t::button, {tiles[i].left, g + 42, tiles[i].right, f}, t::text_primary);
   }
 }
 
@@ -213,11 +204,11 @@ void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) 
   draw_rank_column(p, row, c, g, f);
   draw_pool_column(p, row, c, cell, hidden);
 
-  text(p, row.complaints_text, t::button, {c.c5 + 4, g + 3, c.x1 - 4, g + 22}, t::text_secondary);
+  p.text(row.complaints_text, t::button, {c.c5 + 4, g + 3, c.x1 - 4, g + 22}, t::text_secondary);
   if (row.complaint_available) {
     const double cc = (c.c5 + c.x1) / 2;
     draw_button(p.canvas, {cc - 48, g + 28, cc + 48, f - 3}, t::border);
-    text(p, "Пожаловаться", t::button, {cc - 46, g + 33, cc + 46, f - 3}, t::text_primary);
+    p.text("Пожаловаться", t::button, {cc - 46, g + 33, cc + 46, f - 3}, t::text_primary);
   }
 }
 
@@ -233,7 +224,7 @@ void draw_team(Painter& p, const Rect& panel, Team team,
     p.canvas.fill_rect({c.x0, top - 32, c.x1, top - 31}, t::border);
   }
   p.canvas.fill_ellipse(c.x0 + 4, top - 14, 3, 3, dire ? t::accent_red : t::accent_green);
-  text(p, dire ? "DIRE" : "RADIANT", t::section, {c.x0 + 14, top - 26, c.x1, top}, t::text_primary);
+  p.text(dire ? "DIRE" : "RADIANT", t::section, {c.x0 + 14, top - 26, c.x1, top}, t::text_primary);
   for (std::size_t j = 0; j < kRowsPerTeam; ++j) {
     const Rect cell = roster_row_rect(panel, team, j);
     const bool filled = j < rows.size();
@@ -287,7 +278,7 @@ void draw_footer_bar(Painter& p, const OverlayView& view, const Rect& panel) {
   for (const auto& link : links) {
     Rect rect = footer_button_rect(p.client, link.button);
     rect.top += 4;
-    text(p, link.label, t::caption, rect, t::text_secondary);
+    p.text(link.label, t::caption, rect, t::text_secondary);
   }
   const double x0 = panel.right - 175;
   const UpdateLook look = update_look(view.settings.update_status);
@@ -295,7 +286,7 @@ void draw_footer_bar(Painter& p, const OverlayView& view, const Rect& panel) {
   if (look.dot) {
     p.canvas.fill_ellipse(x0 + 5, yf + 13, 3, 3, t::accent_amber);
   }
-  text(p, look.label, t::caption, {x0 + offset, yf + 7, x0 + 158, panel.bottom - 4}, *look.colour);
+  p.text(look.label, t::caption, {x0 + offset, yf + 7, x0 + 158, panel.bottom - 4}, *look.colour);
 }
 
 struct FoundRow {
@@ -323,8 +314,8 @@ void draw_app_header(Painter& p, const Rect& box, const Rect& title, const TextF
                      const Rect& tagline) {
   draw_app_glyph(p.canvas, p.pictures, {box.left + 16, box.top + 12, box.left + 52, box.top + 48},
                  0.94);
-  text(p, "ORLU", t::title_text, title, t::text_primary);
-  text(p, "Match intelligence", format, tagline, t::text_secondary);
+  p.text("ORLU", t::title_text, title, t::text_primary);
+  p.text("Match intelligence", format, tagline, t::text_secondary);
 }
 
 }  // namespace
@@ -365,13 +356,13 @@ void draw_card_popup(Painter& p, const OverlayView& view, std::string_view card_
   const double r = popup.right;
   const double b = popup.bottom;
   draw_card(p.canvas, popup, t::panel_fill, t::border);
-  text(p, "СТАТИСТИКА 14Д", t::title_text, {l + 16, top + 12, r - 16, top + 33}, t::text_primary);
-  text(p, "Рейтинговые All Pick за 14 дней", t::body, {l + 16, top + 34, r - 16, top + 52},
-       t::text_muted);
+  p.text("СТАТИСТИКА 14Д", t::title_text, {l + 16, top + 12, r - 16, top + 33}, t::text_primary);
+  p.text("Рейтинговые All Pick за 14 дней", t::body, {l + 16, top + 34, r - 16, top + 52},
+         t::text_muted);
   const double stops[5] = {l + 16, r - 174, r - 128, r - 76, r - 16};
   const char* titles[4] = {"ГЕРОЙ", "ИГР", "W-L", "WINRATE"};
   for (int k = 0; k < 4; ++k) {
-    text(p, titles[k], t::body, {stops[k], top + 58, stops[k + 1], top + 78}, t::text_muted);
+    p.text(titles[k], t::body, {stops[k], top + 58, stops[k + 1], top + 78}, t::text_muted);
   }
   const auto visible = static_cast<std::size_t>(std::max(0.0, std::floor((b - top - 86) / 36)));
   const std::size_t count = row.recent_heroes.size();
@@ -379,24 +370,21 @@ void draw_card_popup(Painter& p, const OverlayView& view, std::string_view card_
     const char* line = row.form_state == NativeDataState::kLoading ? "Загрузка…"
                        : row.stats_visibility == NativeStatsVisibility::kHidden ? "Профиль скрыт"
                                                                                 : "Нет данных";
-    text(p, line, t::button, {l + 16, top + 76, r - 16, b - 12}, t::text_muted);
+    p.text(line, t::button, {l + 16, top + 76, r - 16, b - 12}, t::text_muted);
   }
   for (std::size_t i = 0; i < std::min(count, visible); ++i) {
     const RecentHeroItem& hero = row.recent_heroes[i];
     const double y = top + 82 + 36 * static_cast<double>(i);
     const Rect image{l + 16, y + 2, l + 72, y + 33};
-    p.canvas.fill_rect(image, t::border);
-    if (hero.asset_key) {
-      draw_asset_image(p.canvas, p.pictures, *hero.asset_key, image);
-    }
-    text(p, hero.name, t::body, {l + 80, y + 8, r - 179, y + 30}, t::text_primary);
-    text(p, hero.games_text, t::body, {stops[1], y + 8, stops[2] - 4, y + 30}, t::text_secondary);
-    text(p, hero.record_text, t::body, {stops[2], y + 8, stops[3] - 4, y + 30}, t::text_secondary);
-    text(p, hero.winrate_text, t::body, {stops[3], y + 8, stops[4] - 4, y + 30}, t::text_secondary);
+    draw_image_box(p.canvas, p.pictures, hero.asset_key, image, t::border);
+    p.text(hero.name, t::body, {l + 80, y + 8, r - 179, y + 30}, t::text_primary);
+    p.text(hero.games_text, t::body, {stops[1], y + 8, stops[2] - 4, y + 30}, t::text_secondary);
+    p.text(hero.record_text, t::body, {stops[2], y + 8, stops[3] - 4, y + 30}, t::text_secondary);
+    p.text(hero.winrate_text, t::body, {stops[3], y + 8, stops[4] - 4, y + 30}, t::text_secondary);
   }
   if (count > visible) {
-    text(p, "+" + std::to_string(count - visible) + " героев", t::body,
-         {l + 16, b - 22, r - 16, b - 4}, t::text_muted);
+    p.text("+" + std::to_string(count - visible) + " героев", t::body,
+           {l + 16, b - 22, r - 16, b - 4}, t::text_muted);
   }
 }
 
@@ -423,13 +411,13 @@ void draw_status_card(Painter& p, const OverlayView& view) {
   };
   for (const auto& button : buttons) {
     draw_button(p.canvas, button.button, t::border);
-    text(p, button.label, t::button, button.caption, t::text_secondary);
+    p.text(button.label, t::button, button.caption, t::text_secondary);
   }
   draw_inset_box(p.canvas, {l + 18, top + 74, r - 18, b - 16}, t::border);
   p.canvas.fill_ellipse(l + 38, top + 95, 3.5, 3.5, t::border_active);
-  text(p, view.status_text, t::strong, {l + 52, top + 82, r - 36, top + 105}, t::text_primary);
-  text(p, "Данные матча появятся автоматически", t::body, {l + 52, top + 105, r - 36, b - 23},
-       t::text_secondary);
+  p.text(view.status_text, t::strong, {l + 52, top + 82, r - 36, top + 105}, t::text_primary);
+  p.text("Данные матча появятся автоматически", t::body, {l + 52, top + 105, r - 36, b - 23},
+         t::text_secondary);
 }
 
 void draw_no_state_card(Painter& p) {
@@ -439,8 +427,8 @@ void draw_no_state_card(Painter& p) {
   const double top = (p.client.height - height) / 2;
   const Rect card{l, top, l + width, top + height};
   p.canvas.fill_rect(card, t::panel_fill);
-  text(p, "ORLU", t::title_text, {l + 24, top + 22, card.right - 24, top + 46}, t::text_primary);
-  text(p, "Ожидание матча", t::body, {l + 24, top + 57, card.right - 24, top + 85}, t::text_muted);
+  p.text("ORLU", t::title_text, {l + 24, top + 22, card.right - 24, top + 46}, t::text_primary);
+  p.text("Ожидание матча", t::body, {l + 24, top + 57, card.right - 24, top + 85}, t::text_muted);
 }
 
 }  // namespace orlu::native_overlay

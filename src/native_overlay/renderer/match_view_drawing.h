@@ -16,6 +16,10 @@ struct Painter {
   Canvas& canvas;
   OverlayPictures& pictures;
   ClientSize client;
+
+  void text(std::string_view s, const TextFormat& format, const Rect& rect, const Colour& colour) {
+    canvas.draw_text(s, format, rect, colour);
+  }
 };
 
 void draw_match_view(Painter& painter, const OverlayView& view);

@@ -12,11 +12,6 @@ namespace {
 
 namespace t = theme;
 
-void text(Painter& p, std::string_view s, const TextFormat& format, const Rect& rect,
-          const Colour& colour) {
-  p.canvas.draw_text(s, format, rect, colour);
-}
-
 std::string optional_number(const auto& value) {
   return value ? std::to_string(*value) : std::string(kMissingValue);
 }
@@ -35,13 +30,13 @@ void draw_list_row(Painter& p, const Rect& rect, std::size_t index, double radiu
 void draw_panel_frame(Painter& p, const Rect& panel, const char* title, bool closable) {
   draw_card(p.canvas, panel, t::panel_fill, t::border);
   if (closable) {
-    text(p, title, t::title_text,
-         {panel.left + 24, panel.top + 18, panel.right - 60, panel.top + 48}, t::text_primary);
-    text(p, "×", t::title_text,
-         {panel.right - 50, panel.top + 14, panel.right - 18, panel.top + 46}, t::text_secondary);
+    p.text(title, t::title_text,
+           {panel.left + 24, panel.top + 18, panel.right - 60, panel.top + 48}, t::text_primary);
+    p.text("×", t::title_text, {panel.right - 50, panel.top + 14, panel.right - 18, panel.top + 46},
+           t::text_secondary);
   } else {
-    text(p, title, t::title_text,
-         {panel.left + 16, panel.top + 14, panel.right - 16, panel.top + 38}, t::text_primary);
+    p.text(title, t::title_text,
+           {panel.left + 16, panel.top + 14, panel.right - 16, panel.top + 38}, t::text_primary);
   }
 }
 
@@ -81,7 +76,7 @@ void draw_session_header(Painter& p, const OverlayView* view, const OverlaySessi
   };
   for (const auto& control : controls) {
     draw_toggle_button(p.canvas, control.rect, t::border, t::border_active, control.active);
-    text(p, control.label, t::button, inset(control.rect, 4, 0, 4, 0), control.colour);
+    p.text(control.label, t::button, inset(control.rect, 4, 0, 4, 0), control.colour);
   }
 }
 
@@ -97,46 +92,46 @@ void draw_session_boxes(Painter& p, const OverlayView* view, const OverlaySessio
 
   const double x = l + 44;
   const double x_end = m - 16;
-  text(p, "ТВОЯ СЕССИЯ", t::body, {x, top + 210, x_end, top + 228}, t::text_muted);
+  p.text("ТВОЯ СЕССИЯ", t::body, {x, top + 210, x_end, top + 228}, t::text_muted);
   const std::size_t matches = context.session_match_ids.size() + (tracked ? 1 : 0);
-  text(p, "Матчей: " + std::to_string(matches), t::strong, {x, top + 237, x_end, top + 259},
-       t::text_primary);
+  p.text("Матчей: " + std::to_string(matches), t::strong, {x, top + 237, x_end, top + 259},
+         t::text_primary);
   char session[64];
   std::snprintf(session, sizeof session, "Сессия: %llu ч %02llu мин",
                 static_cast<unsigned long long>(context.minutes_open / 60),
                 static_cast<unsigned long long>(context.minutes_open % 60));
-  text(p, session, t::body, {x, top + 263, x_end, top + 282}, t::text_secondary);
-  text(p, tracked ? "Статус: матч идёт" : "Статус: ожидание матча", t::body,
-       {x, top + 284, x_end, top + 302}, tracked ? t::accent_green : t::text_secondary);
+  p.text(session, t::body, {x, top + 263, x_end, top + 282}, t::text_secondary);
+  p.text(tracked ? "Статус: матч идёт" : "Статус: ожидание матча", t::body,
+         {x, top + 284, x_end, top + 302}, tracked ? t::accent_green : t::text_secondary);
 
   const OverlayPlayerRow* viewer = viewer_row(view);
   const double vx = m + 26;
   const double vx_end = r - 44;
-  text(p, "ТВОЙ ПРОФИЛЬ", t::body, {vx, top + 210, vx_end, top + 228}, t::text_muted);
-  text(p, viewer ? std::string_view(viewer->nickname) : "Имя пока недоступно", t::strong,
-       {vx, top + 237, vx_end, top + 260}, t::text_primary);
-  text(p, rank_line_text(viewer), t::body, {vx, top + 265, vx_end, top + 285}, t::text_secondary);
-  text(p, "Аватар: Нет данных", t::caption, {vx, top + 287, vx_end, top + 304}, t::text_muted);
+  p.text("ТВОЙ ПРОФИЛЬ", t::body, {vx, top + 210, vx_end, top + 228}, t::text_muted);
+  p.text(viewer ? std::string_view(viewer->nickname) : "Имя пока недоступно", t::strong,
+         {vx, top + 237, vx_end, top + 260}, t::text_primary);
+  p.text(rank_line_text(viewer), t::body, {vx, top + 265, vx_end, top + 285}, t::text_secondary);
+  p.text("Аватар: Нет данных", t::caption, {vx, top + 287, vx_end, top + 304}, t::text_muted);
 }
 
 void draw_recent_matches(Painter& p, const OverlaySessionContext& context, const Rect& panel) {
   const double l = panel.left;
   const double top = panel.top;
   const double r = panel.right;
-  text(p, "ПОСЛЕДНИЕ МАТЧИ", t::body, {l + 28, top + 332, r - 28, top + 354}, t::text_muted);
+  p.text("ПОСЛЕДНИЕ МАТЧИ", t::body, {l + 28, top + 332, r - 28, top + 354}, t::text_muted);
   if (context.session_match_ids.empty()) {
-    text(p, "В этой сессии завершённых матчей пока нет", t::body,
-         {l + 28, top + 360, r - 28, top + 385}, t::text_secondary);
+    p.text("В этой сессии завершённых матчей пока нет", t::body,
+           {l + 28, top + 360, r - 28, top + 385}, t::text_secondary);
     return;
   }
   const std::size_t shown = std::min<std::size_t>(context.session_match_ids.size(), 5);
   for (std::size_t i = 0; i < shown; ++i) {
     const double y = top + 358 + 34 * static_cast<double>(i);
     draw_button(p.canvas, {l + 28, y, r - 28, y + 28}, t::border);
-    text(p, "Матч " + std::to_string(context.session_match_ids[i]), t::strong,
-         {l + 40, y + 3, r - 198, y + 26}, t::text_primary);
-    text(p, "Завершён · данные сессии", t::body, {r - 192, y + 4, r - 40, y + 26},
-         t::text_secondary);
+    p.text("Матч " + std::to_string(context.session_match_ids[i]), t::strong,
+           {l + 40, y + 3, r - 198, y + 26}, t::text_primary);
+    p.text("Завершён · данные сессии", t::body, {r - 192, y + 4, r - 40, y + 26},
+           t::text_secondary);
   }
 }
 
@@ -152,9 +147,9 @@ void draw_coming_soon(Painter& p, const Rect& panel) {
   for (int k = 0; k < 3; ++k) {
     const double x = panel.left + 28 + k * (cw + 8);
     draw_button(p.canvas, {x, b - 90, x + cw, b - 24}, t::border);
-    text(p, cards[k].title, t::body, {x + 12, b - 80, x + cw - 12, b - 60}, t::text_muted);
-    text(p, std::string(cards[k].subtitle) + " · Скоро", t::caption,
-         {x + 12, b - 56, x + cw - 12, b - 30}, t::text_muted);
+    p.text(cards[k].title, t::body, {x + 12, b - 80, x + cw - 12, b - 60}, t::text_muted);
+    p.text(std::string(cards[k].subtitle) + " · Скоро", t::caption,
+           {x + 12, b - 56, x + cw - 12, b - 30}, t::text_muted);
   }
 }
 
@@ -172,13 +167,13 @@ void draw_settings_row(Painter& p, const Rect& panel, int k, const SettingsRow& 
   const double r = panel.right;
   const double y = panel.top + 72 + 72 * k;
   p.canvas.fill_rect({l + 24, y + 57, r - 24, y + 58}, t::border_inner);
-  text(p, row.label, t::body, {l + 24, y, l + 220, y + 20}, t::text_secondary);
-  text(p, row.value, t::emphasis, {l + 24, y + 22, r - 180, y + 48}, t::text_primary);
+  p.text(row.label, t::body, {l + 24, y, l + 220, y + 20}, t::text_secondary);
+  p.text(row.value, t::emphasis, {l + 24, y + 22, r - 180, y + 48}, t::text_primary);
   draw_button(p.canvas, {r - 166, y + 48, r - 24, y + 82}, t::border);
-  text(p, row.main_caption, t::body, {r - 158, y + 57, r - 32, y + 82}, *row.main_colour);
+  p.text(row.main_caption, t::body, {r - 158, y + 57, r - 32, y + 82}, *row.main_colour);
   if (row.second_caption != nullptr) {
     draw_button(p.canvas, {r - 278, y + 48, r - 174, y + 82}, t::border);
-    text(p, row.second_caption, t::body, {r - 272, y + 57, r - 180, y + 82}, t::text_secondary);
+    p.text(row.second_caption, t::body, {r - 272, y + 57, r - 180, y + 82}, t::text_secondary);
   }
 }
 
@@ -191,16 +186,16 @@ void draw_session_view(Painter& p, const OverlayView* view, const OverlaySession
   const double r = panel.right;
   draw_card(p.canvas, panel, t::panel_fill, t::border);
   draw_app_glyph(p.canvas, p.pictures, {l + 16, top + 12, l + 52, top + 48}, 0.94);
-  text(p, "ORLU", t::title_text, {l + 62, top + 10, l + 210, top + 32}, t::text_primary);
-  text(p, "Match intelligence", t::body, {l + 62, top + 31, l + 240, top + 56}, t::text_secondary);
+  p.text("ORLU", t::title_text, {l + 62, top + 10, l + 210, top + 32}, t::text_primary);
+  p.text("Match intelligence", t::body, {l + 62, top + 31, l + 240, top + 56}, t::text_secondary);
   draw_session_header(p, view, context, panel);
-  text(p, "ТЕКУЩАЯ СЕССИЯ", t::body, {l + 28, top + 78, r - 28, top + 101}, t::text_muted);
+  p.text("ТЕКУЩАЯ СЕССИЯ", t::body, {l + 28, top + 78, r - 28, top + 101}, t::text_muted);
   draw_inset_box(p.canvas, {l + 28, top + 112, r - 28, top + 178}, t::border);
   const CurrentMatchTexts current =
       current_match_texts(context.tracked_match_id, context.match_ready);
-  text(p, current.title, t::strong, {l + 46, top + 124, r - 46, top + 146},
-       context.tracked_match_id ? t::accent_green : t::text_primary);
-  text(p, current.subtitle, t::body, {l + 46, top + 147, r - 46, top + 170}, t::text_secondary);
+  p.text(current.title, t::strong, {l + 46, top + 124, r - 46, top + 146},
+         context.tracked_match_id ? t::accent_green : t::text_primary);
+  p.text(current.subtitle, t::body, {l + 46, top + 147, r - 46, top + 170}, t::text_secondary);
   draw_session_boxes(p, view, context, panel);
   draw_recent_matches(p, context, panel);
   draw_coming_soon(p, panel);
@@ -213,23 +208,22 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
   const double top = panel.top;
   const double r = panel.right;
   draw_card(p.canvas, panel, t::panel_fill, t::border);
-  text(p, "ПОИСК ПО БАЗЕ", t::title_text, {l + 16, top + 12, r - 16, top + 38}, t::text_primary);
+  p.text("ПОИСК ПО БАЗЕ", t::title_text, {l + 16, top + 12, r - 16, top + 38}, t::text_primary);
   const Rect field{l + 16, top + 48, r - 112, top + 82};
   draw_inset_box(p.canvas, field, t::border);
   const bool empty_query = search.query.empty();
-  text(p, empty_query ? std::string_view("Dota ID или ник") : search.query, t::emphasis,
-       inset(field, 10, 6, 8, 3), empty_query ? t::text_muted : t::text_primary);
+  p.text(empty_query ? std::string_view("Dota ID или ник") : search.query, t::emphasis,
+         inset(field, 10, 6, 8, 3), empty_query ? t::text_muted : t::text_primary);
   const Rect button{r - 104, top + 48, r - 16, top + 82};
   draw_button(p.canvas, button, t::border);
-  text(p, "НАЙТИ", t::body, inset(button, 8, 7, 8, 4), t::text_primary);
+  p.text("НАЙТИ", t::body, inset(button, 8, 7, 8, 4), t::text_primary);
   switch (search.status) {
     case NativeRegistrySearchStatus::kLoading:
-      text(p, "Поиск…", t::emphasis, {l + 16, top + 94, r - 16, top + 124}, t::text_secondary);
+      p.text("Поиск…", t::emphasis, {l + 16, top + 94, r - 16, top + 124}, t::text_secondary);
       return;
     case NativeRegistrySearchStatus::kEmpty:
     case NativeRegistrySearchStatus::kError:
-      text(p, search.message, t::emphasis, {l + 16, top + 94, r - 16, top + 128},
-           t::text_secondary);
+      p.text(search.message, t::emphasis, {l + 16, top + 94, r - 16, top + 128}, t::text_secondary);
       return;
     case NativeRegistrySearchStatus::kEditing:
     case NativeRegistrySearchStatus::kResults:
@@ -240,13 +234,13 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
     const NativeRegistrySearchResult& result = search.results[j];
     const double y = top + 92 + 46 * static_cast<double>(j);
     draw_list_row(p, {l + 12, y, r - 12, y + 44}, j, 4, t::border);
-    text(p, result.nickname, t::emphasis, {l + 20, y + 4, l + 205, y + 26}, t::text_primary);
-    text(p, dota_id_text(result.dota_id), t::body, {l + 210, y + 4, l + 315, y + 26},
-         t::text_secondary);
-    text(p, result.identity_label, t::body, {l + 320, y + 4, r - 16, y + 26},
-         result.identity_label == "ID подтверждён" ? t::text_primary : t::accent_amber);
-    text(p, result.status + " · " + std::to_string(result.confirmed_complaints) + " жалоб", t::body,
-         {l + 20, y + 24, r - 16, y + 42}, t::text_secondary);
+    p.text(result.nickname, t::emphasis, {l + 20, y + 4, l + 205, y + 26}, t::text_primary);
+    p.text(dota_id_text(result.dota_id), t::body, {l + 210, y + 4, l + 315, y + 26},
+           t::text_secondary);
+    p.text(result.identity_label, t::body, {l + 320, y + 4, r - 16, y + 26},
+           result.identity_label == "ID подтверждён" ? t::text_primary : t::accent_amber);
+    p.text(result.status + " · " + std::to_string(result.confirmed_complaints) + " жалоб", t::body,
+           {l + 20, y + 24, r - 16, y + 42}, t::text_secondary);
   }
 }
 
@@ -271,15 +265,15 @@ void draw_settings_panel(Painter& p, const OverlayView& view) {
   const double top = panel.top;
   const double r = panel.right;
   const double b = panel.bottom;
-  text(p, "Версия " + s.version, t::body, {l + 24, top + 364, r - 24, top + 386}, t::text_muted);
-  text(p, s.match_summary, t::body, {l + 24, top + 404, r - 24, top + 426}, t::text_secondary);
-  text(p, s.console_path, t::body, {l + 24, top + 432, r - 24, top + 454}, t::text_muted);
-  text(p, s.gsi_summary, t::body, {l + 24, top + 468, r - 24, top + 494}, t::text_muted);
+  p.text("Версия " + s.version, t::body, {l + 24, top + 364, r - 24, top + 386}, t::text_muted);
+  p.text(s.match_summary, t::body, {l + 24, top + 404, r - 24, top + 426}, t::text_secondary);
+  p.text(s.console_path, t::body, {l + 24, top + 432, r - 24, top + 454}, t::text_muted);
+  p.text(s.gsi_summary, t::body, {l + 24, top + 468, r - 24, top + 494}, t::text_muted);
   if (!s.hotkey_error.empty()) {
-    text(p, s.hotkey_error, t::body, {l + 24, b - 42, r - 24, b - 18}, t::accent_amber);
+    p.text(s.hotkey_error, t::body, {l + 24, b - 42, r - 24, b - 18}, t::accent_amber);
   }
   if (!s.console_path_error.empty()) {
-    text(p, s.console_path_error, t::body, {l + 24, b - 64, r - 24, b - 44}, t::accent_amber);
+    p.text(s.console_path_error, t::body, {l + 24, b - 64, r - 24, b - 44}, t::accent_amber);
   }
 }
 
@@ -293,15 +287,15 @@ void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
   const Rect message{l + 24, top + 76, r - 24, top + 110};
   switch (mine.status) {
     case NativeMyComplaintsStatus::kLoading:
-      text(p, "Загружаем жалобы…", t::emphasis, message, t::text_secondary);
+      p.text("Загружаем жалобы…", t::emphasis, message, t::text_secondary);
       return;
     case NativeMyComplaintsStatus::kEmpty:
-      text(p, mine.message, t::emphasis, message, t::text_secondary);
+      p.text(mine.message, t::emphasis, message, t::text_secondary);
       return;
     case NativeMyComplaintsStatus::kError:
-      text(p, mine.message, t::emphasis, message, t::text_secondary);
+      p.text(mine.message, t::emphasis, message, t::text_secondary);
       draw_button(p.canvas, {r - 166, top + 480, r - 24, top + 514}, t::border);
-      text(p, "ПОВТОРИТЬ", t::body, {r - 158, top + 489, r - 32, top + 514}, t::text_primary);
+      p.text("ПОВТОРИТЬ", t::body, {r - 158, top + 489, r - 32, top + 514}, t::text_primary);
       return;
     case NativeMyComplaintsStatus::kClosed:
       return;
@@ -312,12 +306,11 @@ void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
     const NativeMyComplaintItem& item = mine.items[i];
     const double y = top + 68 + 57 * static_cast<double>(i);
     draw_list_row(p, {l + 18, y - 3, r - 18, y + 50}, i, 3, t::border_inner);
-    text(p, item.target + " · Dota ID " + optional_number(item.dota_id), t::emphasis,
-         {l + 24, y, l + 250, y + 22}, t::text_primary);
-    text(p,
-         item.category + " · " + item.status + " · " + item.created_at + " · MatchID " +
-             optional_number(item.match_id),
-         t::body, {l + 255, y, r - 24, y + 22}, t::text_secondary);
+    p.text(item.target + " · Dota ID " + optional_number(item.dota_id), t::emphasis,
+           {l + 24, y, l + 250, y + 22}, t::text_primary);
+    p.text(item.category + " · " + item.status + " · " + item.created_at + " · MatchID " +
+               optional_number(item.match_id),
+           t::body, {l + 255, y, r - 24, y + 22}, t::text_secondary);
     std::string line = item.description;
     if (item.has_media) {
       line += " · медиа";
@@ -325,7 +318,7 @@ void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
     if (!item.moderation_comment.empty()) {
       line += " · " + item.moderation_comment;
     }
-    text(p, line, t::body, {l + 24, y + 24, r - 24, y + 48}, t::text_muted);
+    p.text(line, t::body, {l + 24, y + 24, r - 24, y + 48}, t::text_muted);
   }
 }
 
@@ -339,12 +332,12 @@ void draw_changelog_popover(Painter& p, const OverlayView& view) {
   const double l = panel.left;
   const double top = panel.top;
   const double r = panel.right;
-  text(p, view.footer.changelog_version, t::body, {l + 16, top + 42, r - 16, top + 62},
-       t::text_secondary);
+  p.text(view.footer.changelog_version, t::body, {l + 16, top + 42, r - 16, top + 62},
+         t::text_secondary);
   for (std::size_t i = 0; i < std::min<std::size_t>(view.footer.changelog_items.size(), 3); ++i) {
     const double y = top + 68 + 22 * static_cast<double>(i);
-    text(p, "• " + view.footer.changelog_items[i], t::body, {l + 16, y, r - 16, y + 22},
-         t::text_secondary);
+    p.text("• " + view.footer.changelog_items[i], t::body, {l + 16, y, r - 16, y + 22},
+           t::text_secondary);
   }
 }
 
@@ -363,21 +356,21 @@ void draw_feedback_popover(Painter& p, const OverlayView& view) {
   const Rect field{l + 16, top + 48, r - 16, b - 58};
   draw_inset_box(p.canvas, field, t::border);
   const bool empty = footer.feedback_text.empty();
-  text(p, empty ? std::string_view("Опишите идею или проблему…") : footer.feedback_text, t::body,
-       inset(field, 10, 8, 10, 8), empty ? t::text_muted : t::text_primary);
+  p.text(empty ? std::string_view("Опишите идею или проблему…") : footer.feedback_text, t::body,
+         inset(field, 10, 8, 10, 8), empty ? t::text_muted : t::text_primary);
   const bool success = footer.feedback_status == NativeFeedbackStatus::kSuccess;
   if (!footer.feedback_message.empty()) {
-    text(p, footer.feedback_message, t::caption, {l + 16, b - 42, r - 126, b - 14},
-         success ? t::accent_green : t::accent_amber);
+    p.text(footer.feedback_message, t::caption, {l + 16, b - 42, r - 126, b - 14},
+           success ? t::accent_green : t::accent_amber);
   }
   draw_button(p.canvas, {r - 116, b - 46, r - 16, b - 12}, t::border);
   const Rect caption{r - 116, b - 39, r - 16, b - 12};
   if (success) {
-    text(p, "ОТПРАВЛЕНО", t::button, caption, t::text_muted);
+    p.text("ОТПРАВЛЕНО", t::button, caption, t::text_muted);
   } else if (footer.feedback_status == NativeFeedbackStatus::kSubmitting) {
-    text(p, "ОТПРАВЛЯЕМ…", t::button, caption, t::text_muted);
+    p.text("ОТПРАВЛЯЕМ…", t::button, caption, t::text_muted);
   } else {
-    text(p, "ОТПРАВИТЬ", t::button, caption, t::text_secondary);
+    p.text("ОТПРАВИТЬ", t::button, caption, t::text_secondary);
   }
 }
 
