@@ -15,16 +15,13 @@ using nlohmann::json;
 using testing::AnswerBox;
 using testing::HttpsTestServer;
 
-class HttpsClient : public ::testing::Test {
+class HttpsClient : public testing::HttpsServerTest {
  protected:
   void SetUp() override {
-    std::string why;
-    server_ = HttpsTestServer::shared(why);
-    if (server_ == nullptr) {
-      GTEST_SKIP() << why;
+    HttpsServerTest::SetUp();
+    if (IsSkipped()) {
+      return;
     }
-    transport_ = std::make_unique<platform::CurlHttpTransport>(
-        platform::CurlTransportOptions{server_->ca_file().string()});
     service_ = std::make_unique<HttpService>(
         *transport_, *scope_of_origin("https://127.0.0.1:" + std::to_string(server_->port())));
   }
@@ -72,8 +69,6 @@ class HttpsClient : public ::testing::Test {
     }
   }
 
-  HttpsTestServer* server_ = nullptr;
-  std::unique_ptr<platform::CurlHttpTransport> transport_;
   std::unique_ptr<HttpService> service_;
 };
 

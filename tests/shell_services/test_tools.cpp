@@ -178,4 +178,14 @@ HttpsTestServer* HttpsTestServer::shared(std::string& why) {
   return process ? &process->server : nullptr;
 }
 
+void HttpsServerTest::SetUp() {
+  std::string why;
+  server_ = HttpsTestServer::shared(why);
+  if (server_ == nullptr) {
+    GTEST_SKIP() << why;
+  }
+  transport_ = std::make_unique<platform::CurlHttpTransport>(
+      platform::CurlTransportOptions{server_->ca_file().string()});
+}
+
 }  // namespace orlu::testing

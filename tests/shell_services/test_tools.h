@@ -4,7 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/net/curl_http_transport.h"
 
 namespace orlu::testing {
 
@@ -52,6 +57,16 @@ class HttpsTestServer {
   std::uint16_t port_ = 0;
   std::filesystem::path ca_file_;
   std::filesystem::path root_;
+};
+
+// A test over the shared HTTPS server with a transport that trusts its CA; skipped when the
+// server cannot run here. Subclasses call this SetUp first and return when it skipped.
+class HttpsServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  HttpsTestServer* server_ = nullptr;
+  std::unique_ptr<platform::CurlHttpTransport> transport_;
 };
 
 }  // namespace orlu::testing

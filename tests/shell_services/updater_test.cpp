@@ -48,13 +48,12 @@ class RecordingSink final : public EventSink {
 
 const std::string kOldProgram = "old program 1.0.6";
 
-class Updater : public ::testing::Test {
+class Updater : public testing::HttpsServerTest {
  protected:
   void SetUp() override {
-    std::string why;
-    server_ = HttpsTestServer::shared(why);
-    if (server_ == nullptr) {
-      GTEST_SKIP() << why;
+    HttpsServerTest::SetUp();
+    if (IsSkipped()) {
+      return;
     }
     if (!testing::tool_available("minisign")) {
       GTEST_SKIP() << "minisign is not installed";
@@ -66,8 +65,6 @@ class Updater : public ::testing::Test {
     ::chmod(program_.c_str(), 0755);
     // Each test serves from its own folder, so tests may share the server.
     prefix_ = "/" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    transport_ = std::make_unique<platform::CurlHttpTransport>(
-        platform::CurlTransportOptions{server_->ca_file().string()});
     installer_ = std::make_unique<ExecutableFileInstaller>(program_);
   }
 
@@ -126,7 +123,6 @@ class Updater : public ::testing::Test {
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
   }
 
-  HttpsTestServer* server_ = nullptr;
   testing::TempDir keys_;
   testing::TempDir install_;
   MinisignKeys maker_;
@@ -134,7 +130,6 @@ class Updater : public ::testing::Test {
   std::filesystem::path program_;
   std::string prefix_;
   RecordingSink sink_;
-  std::unique_ptr<platform::CurlHttpTransport> transport_;
   std::unique_ptr<ExecutableFileInstaller> installer_;
 };
 

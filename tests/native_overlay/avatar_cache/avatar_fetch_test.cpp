@@ -35,16 +35,13 @@ TEST(AvatarUrl, OnlyHttpsWithAHostAndNoUserInfo) {
   }
 }
 
-class AvatarFetch : public ::testing::Test {
+class AvatarFetch : public testing::HttpsServerTest {
  protected:
   void SetUp() override {
-    std::string why;
-    server_ = HttpsTestServer::shared(why);
-    if (server_ == nullptr) {
-      GTEST_SKIP() << why;
+    HttpsServerTest::SetUp();
+    if (IsSkipped()) {
+      return;
     }
-    transport_ = std::make_unique<platform::CurlHttpTransport>(
-        platform::CurlTransportOptions{server_->ca_file().string()});
   }
 
   std::optional<std::string> fetch(const std::string& path, AvatarFetchLimits limits = {}) {
@@ -65,9 +62,6 @@ class AvatarFetch : public ::testing::Test {
     }
     return "/redirect?to=" + encoded;
   }
-
-  HttpsTestServer* server_ = nullptr;
-  std::unique_ptr<platform::CurlHttpTransport> transport_;
 };
 
 TEST_F(AvatarFetch, AnswersAreKeptOnlyWhenEveryCheckPasses) {
