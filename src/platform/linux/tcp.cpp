@@ -12,6 +12,7 @@
 
 #include "platform/linux/poll_timeout.h"
 #include "platform/linux/system_error.h"
+#include "platform/linux/unique_fd.h"
 
 namespace orlu::platform {
 namespace {
@@ -132,20 +133,7 @@ Status TcpConnection::write_all(std::string_view bytes) {
   if (fd_ < 0) {
     return error("connection closed");
   }
-  while (!bytes.empty()) {
-    const ssize_t put = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (put < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return system_error(errno);
-    }
-    if (put == 0) {
-      return error("write accepted no bytes");
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return {};
+  return linux_impl::write_all(fd_, bytes, linux_impl::FdKind::socket);
 }
 
 TcpListener::TcpListener(TcpListener&& other) noexcept

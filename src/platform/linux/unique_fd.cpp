@@ -1,5 +1,6 @@
 #include "platform/linux/unique_fd.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,9 +32,11 @@ Status unique_fd::close() {
   return {};
 }
 
-Status write_all(int fd, std::string_view bytes) {
+Status write_all(int fd, std::string_view bytes, FdKind kind) {
   while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t put = kind == FdKind::socket
+                            ? ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                            : ::write(fd, bytes.data(), bytes.size());
     if (put < 0) {
       if (errno == EINTR) {
         continue;

@@ -31,8 +31,12 @@ class unique_fd {
   int fd_ = -1;
 };
 
+// What a descriptor is: a socket is written with send(), so that a peer gone away is an error
+// (EPIPE) and never the signal that ends the process.
+enum class FdKind { file, socket };
+
 // Writes every byte, retrying interrupted and short writes.
-Status write_all(int fd, std::string_view bytes);
+Status write_all(int fd, std::string_view bytes, FdKind kind = FdKind::file);
 
 // Appends to `out` what the descriptor gives until its end or until `max_bytes` were appended,
 // retrying interrupted reads.
