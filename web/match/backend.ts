@@ -63,6 +63,6 @@ export function createMatchBackend(shell: ShellBridge): MatchBackend {
       }),
     onMatchReset: (handler) => shell.listen('match-reset', () => handler()),
     onConsoleStatus: (handler) =>
-      shell.listen<ConsoleStatusSnapshot>('console-status', (event) => handler(event.payload)),
+      shell.listen('console-status', (event) => handler(event.payload)),
   };
 }
