@@ -43,6 +43,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['**/*.test.ts', '**/*.test.tsx'],
-    exclude: ['node_modules/**', 'dist/**'],
+    // The browser tests run on their own (vitest.browser.config.ts).
+    exclude: ['node_modules/**', 'dist/**', 'browser-tests/**'],
   },
 });

@@ -2,7 +2,7 @@
 // field); its handlers come from the match screen and stay the same object across redraws.
 import { Flag, Pencil } from 'lucide-preact';
 import { memo } from 'preact/compat';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { encounterSummary, personalTagLabel, type EncounterRecord } from '../match/encounters';
 import { HeroStrip } from '../match/hero-views';
 import { heroPool, peerSummary, playerForm, rankText} from '../match/insight-presentation';
@@ -76,7 +76,8 @@ function FormCell({
   const [open, setOpen] = useState(false);
   const cell = useRef<HTMLDivElement>(null);
   const trigger = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
+  // Attached before the popover is drawn, so an Escape right after opening closes it.
+  useLayoutEffect(() => {
     if (!open) return undefined;
     const onPress = (event: MouseEvent) => {
       if (!cell.current?.contains(event.target as Node)) setOpen(false);
