@@ -189,7 +189,15 @@ export async function startBrowser(): Promise<Browser> {
         'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
       })
       .build();
+    // The browser's own bars take room: grow its window until the page's viewport is the main window's size.
     await driver.manage().window().setRect({ x: 0, y: 0, ...WINDOW });
+    const inner = await driver.executeScript<{ width: number; height: number }>(
+      'return { width: innerWidth, height: innerHeight }',
+    );
+    await driver
+      .manage()
+      .window()
+      .setRect({ width: 2 * WINDOW.width - inner.width, height: 2 * WINDOW.height - inner.height });
     return { driver, service, pageUrl, stop };
   } catch (failure) {
     await stop();

@@ -73,7 +73,8 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await browser?.stop();
   });
 
-  it('shows the empty state and measures the first paint', async () => {
+  it('shows the empty state in a viewport of the main window size and measures the first paint', async () => {
+    expect(await run('return [innerWidth, innerHeight]')).toEqual([1180, 590]);
     expect(await textOf('.empty-state strong')).toBe('Ожидание Dota 2');
     const paint = await run<number | null>(
       `const entry = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
@@ -91,6 +92,19 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await emit('match-id-detected', { match_id: 7100000001, viewer_dota_id: VIEWER, source: 'lobby_match_id' });
     await until('the loading state', 'return document.querySelector(".empty-state strong")?.textContent === "Получаем игроков…"');
     await screenshot('loading');
+
+    // Ten live rows while the insights are still on their way.
+    browser.service.reset();
+    browser.service.script(
+      { operation: 'getLiveMatchPlayers', status: 200, body: roster(7100000005), repeat: true },
+      { operation: 'getPlayerInsights', hang: true, repeat: true },
+    );
+    await emit('match-id-detected', { match_id: 7100000005, viewer_dota_id: VIEWER, source: 'lobby_match_id' });
+    await until('ten rows', 'return document.querySelectorAll(".match-row").length === 10');
+    expect(await run('return [...document.querySelectorAll(".match-row .cell-rank")].every((cell) => cell.textContent === "…")')).toBe(
+      true,
+    );
+    await screenshot('insights-loading');
 
     browser.service.reset();
     browser.service.script(

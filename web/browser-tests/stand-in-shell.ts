@@ -4,6 +4,7 @@
 // through `window.__standIn` (events, recorded calls, stored notes).
 import { installMockBridge, type MockBridge } from '../shell/testing';
 import type { EventName, EventPayload } from '../shell/bridge-map';
+import { NOT_RUNNING_STATUS } from '../views/testing/console-fixture';
 
 export interface StandInConfig {
   /** The service origin compiled into the page; its requests go to `fakeServiceUrl` instead. */
@@ -45,15 +46,7 @@ function serviceUrl(url: string): string {
   return url.startsWith(base) ? config.fakeServiceUrl.replace(/\/$/, '') + url.slice(base.length) : url;
 }
 
-const consoleStatus = {
-  state: 'dota_not_running',
-  players: [],
-  status_players: [],
-  match_id: null,
-  game_mode: null,
-  game_state: null,
-  message: 'Dota 2 не запущена',
-};
+const consoleStatus = NOT_RUNNING_STATUS;
 
 type Args = Record<string, unknown>;
 

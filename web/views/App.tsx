@@ -54,7 +54,10 @@ function useFrameLife(services: PageServices): void {
 
 function TitleBar() {
   const { window: windowBridge } = usePageServices();
-  const stop = (event: MouseEvent) => event.stopPropagation();
+  const buttons = [
+    { title: 'Свернуть', Icon: Minus, action: () => windowBridge.minimizeWindow() },
+    { title: 'Скрыть', Icon: X, action: () => windowBridge.hideWindow() },
+  ];
   return (
     <header class="title-bar">
       <div class="brand">
@@ -62,29 +65,22 @@ function TitleBar() {
         <strong>ORLU</strong>
       </div>
       <div class="window-buttons">
-        <button
-          type="button"
-          class="icon-button"
-          title="Свернуть"
-          onMouseDown={stop}
-          onClick={() => windowBridge.minimizeWindow().catch(() => undefined)}
-        >
-          <Minus size={16} aria-hidden="true" />
-        </button>
-        <button
-          type="button"
-          class="icon-button"
-          title="Скрыть"
-          onMouseDown={stop}
-          onClick={() => windowBridge.hideWindow().catch(() => undefined)}
-        >
-          <X size={16} aria-hidden="true" />
-        </button>
+        {buttons.map(({ title, Icon, action }) => (
+          <button
+            key={title}
+            type="button"
+            class="icon-button"
+            title={title}
+            onMouseDown={(event) => event.stopPropagation()}
+            onClick={() => action().catch(() => undefined)}
+          >
+            <Icon size={16} aria-hidden="true" />
+          </button>
+        ))}
       </div>
     </header>
   );
 }
-
 
 export function App({ installationId, services: given }: AppProps) {
   const services = useMemo(() => given ?? createPageServices(), [given]);

@@ -8,6 +8,7 @@ import { createFakeTransport, type RecordedRequest } from '../../service/testing
 import { createWindowBridge } from '../../service/window-bridge';
 import { App } from '../App';
 import { createConsolePanelFor, type PageServices } from '../page-services';
+import { NOT_RUNNING_STATUS } from './console-fixture';
 
 export const INSTALLATION_ID = '7f1d2c3b-4a5e-4f60-8a7b-9c0d1e2f3a4b';
 
@@ -24,7 +25,7 @@ export interface ViewHarness extends ScreenHarness {
   unmount(): void;
 }
 
-export function renderApp(route: ServiceRoute = readyService): ViewHarness {
+export function renderApp(route: ServiceRoute = readyService, overrides: Partial<PageServices> = {}): ViewHarness {
   const harness = screenHarness({ route, start: false });
   for (const command of ['hide_window', 'begin_search_input', 'finish_search_input', 'open_product_link', 'plugin:window|minimize']) {
     harness.shell.handle(command as 'hide_window', () => null);
@@ -33,15 +34,7 @@ export function renderApp(route: ServiceRoute = readyService): ViewHarness {
     throw 'not allowed';
   });
   harness.shell.handle('get_console_log_config', () => ({ path: '' }));
-  harness.shell.handle('get_console_status_snapshot', () => ({
-    state: 'dota_not_running',
-    players: [],
-    status_players: [],
-    match_id: null,
-    game_mode: null,
-    game_state: null,
-    message: 'Dota 2 не запущена',
-  }));
+  harness.shell.handle('get_console_status_snapshot', () => NOT_RUNNING_STATUS);
   const fake = createFakeTransport((request) => route(request, new URL(request.url)) ?? { status: 404, body: {} });
   const viewRequests: RecordedRequest[] = [];
   const api = createApiClient({
@@ -69,6 +62,7 @@ export function renderApp(route: ServiceRoute = readyService): ViewHarness {
     },
     heartbeat: { start: () => undefined, stop: () => undefined },
     reapplyOpeningHotkey: async () => undefined,
+    ...overrides,
   };
   const root = document.createElement('div');
   document.body.appendChild(root);
