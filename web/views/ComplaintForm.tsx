@@ -1,6 +1,5 @@
 // The main window's complaint form: a modal over the match screen. One send at a time; a failure
 // keeps what was typed and shows the service's reason.
-import { X } from 'lucide-preact';
 import { useRef, useState } from 'preact/hooks';
 import type { ComplaintTarget } from '../match/match-identity';
 import {
@@ -11,6 +10,7 @@ import {
   validateComplaint,
   type ComplaintValues,
 } from '../overlay/complaints';
+import { ModalBackdrop, ModalHead } from './Modal';
 import { usePageServices } from './page-services';
 
 export interface ComplaintFormProps {
@@ -68,7 +68,7 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
   };
   const confirmed = target.confirmedPlayerId !== null || target.verifiedDotaId !== undefined;
   return (
-    <div class="modal-backdrop" onMouseDown={(event) => event.target === event.currentTarget && close()}>
+    <ModalBackdrop onClose={close}>
       <form
         class="complaint-form"
         role="dialog"
@@ -77,15 +77,7 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
         onMouseDown={() => windowBridge.beginSearchInput().catch(() => undefined)}
         onSubmit={submit}
       >
-        <header class="modal-head">
-          <div>
-            <p class="eyebrow">Новая жалоба</p>
-            <h2 class="complaint-title">{target.nickname}</h2>
-          </div>
-          <button type="button" class="icon-button" title="Закрыть" onClick={close}>
-            <X size={16} aria-hidden="true" />
-          </button>
-        </header>
+        <ModalHead eyebrow="Новая жалоба" title={target.nickname} titleClass="complaint-title" onClose={close} />
         <div class="form-grid">
           <label>
             <span>Имя игрока</span>
@@ -142,6 +134,6 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
           </button>
         </div>
       </form>
-    </div>
+    </ModalBackdrop>
   );
 }

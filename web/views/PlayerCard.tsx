@@ -1,6 +1,6 @@
 // The player card: a modal with the selected row's facts, form, encounter history, personal tag and
 // the local note. Closing it (backdrop or cross) gives the keyboard back to the game.
-import { Pencil, X } from 'lucide-preact';
+import { Pencil } from 'lucide-preact';
 import { useEffect, useState } from 'preact/hooks';
 import { PERSONAL_TAGS, personalTagLabel, type EncounterRecord, type PersonalTag } from '../match/encounters';
 import { FormBreakdownTable, HeroStrip } from '../match/hero-views';
@@ -8,6 +8,7 @@ import { heroPool, peerSummary, playerForm, rankText, recentHeroes, type PeerRec
 import type { ParticipantRow } from '../match/match-identity';
 import { MAX_NOTE_CODE_POINTS } from '../match/notes';
 import type { PlayerInsight } from '../service/records';
+import { ModalBackdrop, ModalHead } from './Modal';
 import { usePageServices } from './page-services';
 import { resultClass, shownStatus } from './registry-badge';
 
@@ -168,17 +169,9 @@ export function PlayerCard(props: PlayerCardProps) {
   const pool = heroPool(insight);
   const rank = insightsLoading ? 'Загрузка…' : rankText(insight);
   return (
-    <div class="modal-backdrop" onMouseDown={(event) => event.target === event.currentTarget && close()}>
+    <ModalBackdrop onClose={close}>
       <div class="player-card" role="dialog" aria-modal="true" aria-label="Карточка игрока">
-        <header class="modal-head">
-          <div>
-            <p class="eyebrow">Карточка игрока</p>
-            <h2 class="card-title">{player.profile_name}</h2>
-          </div>
-          <button type="button" class="icon-button" title="Закрыть" onClick={close}>
-            <X size={16} aria-hidden="true" />
-          </button>
-        </header>
+        <ModalHead eyebrow="Карточка игрока" title={player.profile_name} titleClass="card-title" onClose={close} />
         <section class="card-hero">
           {player.hero_image_url ? (
             <img class="hero-picture large" src={player.hero_image_url} alt="" width={96} height={54} />
@@ -245,6 +238,6 @@ export function PlayerCard(props: PlayerCardProps) {
           </button>
         </footer>
       </div>
-    </div>
+    </ModalBackdrop>
   );
 }

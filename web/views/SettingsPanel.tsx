@@ -1,11 +1,12 @@
 // The settings panel: always in the page (so the console-log panel keeps feeding the match screen)
 // and only hidden while closed. The hotkey and update rows are built anew at each opening.
-import { Copy, X } from 'lucide-preact';
+import { Copy } from 'lucide-preact';
 import { useState } from 'preact/hooks';
 import type { LocalGsiPlayer } from '../match/game-state';
 import { TIMER_DELAYS_MS } from '../match/scheduling';
 import { ConsoleStatusPanel } from './ConsoleStatusPanel';
 import { HotkeySetting } from './HotkeySetting';
+import { ModalBackdrop, ModalHead } from './Modal';
 import { usePageServices } from './page-services';
 import { UpdateSetting } from './UpdateSetting';
 
@@ -51,21 +52,9 @@ function CopyIdButton({ installationId }: { installationId: string }) {
 export function SettingsPanel({ open, installationId, localPlayer, onClose }: SettingsPanelProps) {
   const { consolePanel } = usePageServices();
   return (
-    <div
-      class={open ? 'modal-backdrop settings-backdrop' : 'modal-backdrop settings-backdrop closed'}
-      aria-hidden={!open}
-      onMouseDown={(event) => event.target === event.currentTarget && onClose()}
-    >
+    <ModalBackdrop onClose={onClose} closed={!open} extraClass="settings-backdrop">
       <section class="settings-panel" role="dialog" aria-label="Диагностика источников">
-        <header class="modal-head">
-          <div>
-            <p class="eyebrow">Settings</p>
-            <h2>Диагностика источников</h2>
-          </div>
-          <button type="button" class="icon-button" title="Закрыть" onClick={onClose}>
-            <X size={16} aria-hidden="true" />
-          </button>
-        </header>
+        <ModalHead eyebrow="Settings" title="Диагностика источников" onClose={onClose} />
         {open && <HotkeySetting />}
         {open && <UpdateSetting />}
         <section class="settings-row id-block">
@@ -83,6 +72,6 @@ export function SettingsPanel({ open, installationId, localPlayer, onClose }: Se
           </div>
         </section>
       </section>
-    </div>
+    </ModalBackdrop>
   );
 }
