@@ -157,7 +157,13 @@ export async function startBrowser(): Promise<Browser> {
   let server: http.Server | null = null;
   let service: FakeService | null = null;
   let driver: WebDriver | null = null;
+  // Should the test process end without `stop` (an interrupted run), its children end with it.
+  const killOnExit = () => {
+    for (const child of [webDriver, xvfb]) if (child && child.exitCode === null) child.kill('SIGTERM');
+  };
+  process.once('exit', killOnExit);
   const stop = async () => {
+    process.removeListener('exit', killOnExit);
     await driver?.quit().catch(() => undefined);
     await stopProcess(webDriver);
     await stopProcess(xvfb);
