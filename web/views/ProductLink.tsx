@@ -8,6 +8,8 @@ export function ProductLink({ url, children }: { url: string; children: Componen
     <a
       href={url}
       class="product-link"
+      // A middle click opens nothing either.
+      onAuxClick={(event) => event.preventDefault()}
       onClick={(event) => {
         event.preventDefault();
         windowBridge.openProductLink(url).catch(() => undefined);
