@@ -34,13 +34,16 @@ export default defineConfig({
       output: {
         inlineDynamicImports: true,
         entryFileNames: 'assets/index-[hash].js',
-        assetFileNames: 'assets/[name]-[hash][extname]',
+        // The one stylesheet is named like the script: index-<hash>.css.
+        assetFileNames: (asset) =>
+          asset.names.some((name) => name.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
       },
     },
   },
   test: {
     environment: 'jsdom',
     include: ['**/*.test.ts', '**/*.test.tsx'],
-    exclude: ['node_modules/**', 'dist/**'],
+    // The browser tests run on their own (vitest.browser.config.ts).
+    exclude: ['node_modules/**', 'dist/**', 'browser-tests/**'],
   },
 });

@@ -1,0 +1,324 @@
+// The main window in the engine the program uses: WebKitGTK's MiniBrowser driven by WebKitWebDriver
+// under Xvfb, with the built page, the stand-in shell and the fake service. Every wait is on a
+// condition in the page; the figures it measures are written out, never asserted.
+import { By, Key, type WebDriver } from 'selenium-webdriver';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { insight, liveRoster, peerStats, rosterPlayer } from '../service/testing/fixtures';
+import { engineAvailable, INSTALLATION_ID, startBrowser, writeOutput, type Browser } from './harness';
+
+const HOSTILE = `<img src=x onerror="window.__owned=1">\u202E${'Ж'.repeat(170)}\u202C<b>bold</b>\u200F!`;
+const VIEWER = 1000;
+const WAIT_MS = 20_000;
+const figures: Record<string, number> = {};
+
+const roster = (matchId: number) =>
+  liveRoster(matchId, {
+    players: Array.from({ length: 10 }, (_, slot) =>
+      rosterPlayer(slot, {
+        ...(slot === 1 && { status: 'Токсик', confirmed_incidents: 1 }),
+        ...(slot === 2 && { player_name: HOSTILE }),
+        hero_id: [1, 2, 5, 8, 11, 14, 22, 35, 41, 74][slot],
+      }),
+    ),
+  });
+
+const insights = {
+  players: Array.from({ length: 10 }, (_, slot) =>
+    insight(1000 + slot, {
+      is_viewer: slot === 0,
+      rank_tier: 11 + slot * 7,
+      peer_stats: peerStats(),
+    }),
+  ),
+};
+
+describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
+  let browser: Browser;
+  let driver: WebDriver;
+
+  const run = <T>(script: string, ...args: unknown[]) => driver.executeScript<T>(script, ...args);
+  const until = async (what: string, script: string, ...args: unknown[]) => {
+    await driver.wait(async () => Boolean(await run(script, ...args)), WAIT_MS, `waiting for ${what}`);
+  };
+  const count = (selector: string) => run<number>(`return document.querySelectorAll(arguments[0]).length`, selector);
+  const textOf = (selector: string) => run<string>(`return document.querySelector(arguments[0])?.textContent ?? null`, selector);
+  const calls = (command: string) =>
+    run<Array<Record<string, unknown>>>(
+      'return window.__standIn.calls.filter((c) => c.cmd === arguments[0]).map((c) => c.args)',
+      command,
+    );
+  const emit = (event: string, payload: unknown) => run('window.__standIn.emit(arguments[0], arguments[1])', event, payload);
+  const screenshot = async (name: string) => writeOutput(`main-window-${name}.png`, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  const click = async (selector: string) => (await driver.findElement(By.css(selector))).click();
+  // A real key press on whatever has the focus.
+  const pressEscape = async () => driver.switchTo().activeElement().sendKeys(Key.ESCAPE);
+  const clickFormButton = async (index: number) => {
+    const buttons = await driver.findElements(By.css('.match-row .form-button'));
+    await buttons[index]?.click();
+  };
+  // Lets the page finish the current event and its follow-up task before anything is read.
+  const nextTask = () => run('return new Promise((done) => setTimeout(() => requestAnimationFrame(() => done(true)), 0))');
+
+  beforeAll(async () => {
+    browser = await startBrowser();
+    driver = browser.driver;
+    await driver.get(browser.pageUrl);
+    await until('the empty table', 'return document.querySelector(".empty-state") !== null');
+    await until('the console state', 'return window.__standIn.listening("console-status") > 0');
+  });
+
+  afterAll(async () => {
+    writeOutput('figures.json', `${JSON.stringify(figures, null, 2)}\n`);
+    for (const [name, value] of Object.entries(figures)) console.log(`[bench] ${name}: ${value.toFixed(1)} ms`);
+    await browser?.stop();
+  });
+
+  it('shows the empty state in a viewport of the main window size and measures the first paint', async () => {
+    expect(await run('return [innerWidth, innerHeight]')).toEqual([1180, 590]);
+    expect(await textOf('.empty-state strong')).toBe('Ожидание Dota 2');
+    const paint = await run<number | null>(
+      `const entry = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+       return entry ? entry.startTime : null;`,
+    );
+    if (paint !== null) figures['first contentful paint'] = paint;
+    figures['page load to table'] = await run<number>(
+      `return performance.getEntriesByType('navigation')[0]?.domContentLoadedEventEnd ?? performance.now()`,
+    );
+    await screenshot('empty');
+  });
+
+  it('goes from "match-id-detected" to ten rows with heroes, statuses, ranks and form', async () => {
+    browser.service.script({ operation: 'getLiveMatchPlayers', hang: true, repeat: true });
+    await emit('match-id-detected', { match_id: 7100000001, viewer_dota_id: VIEWER, source: 'lobby_match_id' });
+    await until('the loading state', 'return document.querySelector(".empty-state strong")?.textContent === "Получаем игроков…"');
+    await screenshot('loading');
+
+    // Ten live rows while the insights are still on their way.
+    browser.service.reset();
+    browser.service.script(
+      { operation: 'getLiveMatchPlayers', status: 200, body: roster(7100000005), repeat: true },
+      { operation: 'getPlayerInsights', hang: true, repeat: true },
+    );
+    await emit('match-id-detected', { match_id: 7100000005, viewer_dota_id: VIEWER, source: 'lobby_match_id' });
+    await until('ten rows', 'return document.querySelectorAll(".match-row").length === 10');
+    expect(await run('return [...document.querySelectorAll(".match-row .cell-rank")].every((cell) => cell.textContent === "…")')).toBe(
+      true,
+    );
+    await screenshot('insights-loading');
+
+    browser.service.reset();
+    browser.service.script(
+      { operation: 'getLiveMatchPlayers', status: 200, body: roster(7100000002), repeat: true },
+      { operation: 'getPlayerInsights', status: 200, body: insights, repeat: true },
+    );
+    const elapsed = await driver.executeAsyncScript<number>(
+      `const done = arguments[arguments.length - 1];
+       const started = performance.now();
+       window.__standIn.emit('match-id-detected', { match_id: 7100000002, viewer_dota_id: ${VIEWER}, source: 'lobby_match_id' });
+       const check = () => {
+         if (document.querySelectorAll('.match-row .form-button').length === 10) requestAnimationFrame(() => done(performance.now() - started));
+         else setTimeout(check, 5);
+       };
+       check();`,
+    );
+    figures['match update: event to ten rows with form'] = elapsed;
+    expect(await count('.match-row')).toBe(10);
+    const rows = await run<Array<{ hero: string; status: string; rank: string; form: string; tone: boolean }>>(
+      `return [...document.querySelectorAll('.match-row')].map((row) => ({
+         hero: row.querySelector('.hero-name').textContent,
+         status: row.querySelector('.registry-label').textContent,
+         rank: row.querySelector('.cell-rank').textContent,
+         form: row.querySelector('.form-button').textContent,
+         tone: row.classList.contains('tone-yellow'),
+       }))`,
+    );
+    expect(rows.map((row) => row.hero).slice(0, 3)).toEqual(['Anti-Mage', 'Axe', 'Crystal Maiden']);
+    expect(rows[0]).toMatchObject({ status: 'Без жалоб', rank: 'Рекрут 1', tone: false });
+    expect(rows[1]).toMatchObject({ status: 'Токсик', tone: true });
+    expect(rows[9]?.form).toMatch(/^\d+W \d+L · \d+%/);
+    expect(await run('return [...document.querySelectorAll(".match-row")][0].querySelector(".cell-encounters").textContent')).toBe(
+      'Это вы',
+    );
+    await screenshot('ten-players');
+  });
+
+  it('shows a hostile nickname as text without breaking its row', async () => {
+    const row = await run<{ text: string; children: number; height: number; other: number; right: number; cell: number }>(
+      `const rows = [...document.querySelectorAll('.match-row')];
+       const name = rows[2].querySelector('.player-name');
+       return { text: name.textContent, children: name.children.length, height: rows[2].getBoundingClientRect().height,
+                other: rows[3].getBoundingClientRect().height, right: name.getBoundingClientRect().right,
+                cell: rows[2].querySelector('.cell-player').getBoundingClientRect().right };`,
+    );
+    expect(row.text).toBe(HOSTILE);
+    expect(row.children).toBe(0);
+    expect(row.height).toBe(row.other);
+    expect(row.right).toBeLessThanOrEqual(row.cell);
+    expect(await run('return window.__owned === undefined && document.querySelector("img[src=x]") === null')).toBe(true);
+  });
+
+  it('places the form popover inside the window: down near the top, up near the bottom', async () => {
+    for (const [index, up] of [
+      [0, false],
+      [9, true],
+    ] as const) {
+      await run('document.querySelectorAll(".match-row")[arguments[0]].scrollIntoView({ block: "nearest" })', index);
+      await clickFormButton(index);
+      await until('a placed popover', 'return document.querySelector(".form-popover")?.dataset.placed === "true"');
+      const box = await run<{ top: number; bottom: number; left: number; right: number; up: boolean; trigger: number; height: number }>(
+        `const pop = document.querySelector('.form-popover').getBoundingClientRect();
+         const trigger = document.querySelectorAll('.match-row .form-button')[arguments[0]].getBoundingClientRect();
+         return { top: pop.top, bottom: pop.bottom, left: pop.left, right: pop.right, height: innerHeight,
+                  up: document.querySelector('.form-popover').classList.contains('opens-up'), trigger: trigger.top };`,
+        index,
+      );
+      expect(box.up).toBe(up);
+      expect(box.top).toBeGreaterThanOrEqual(10);
+      expect(box.bottom).toBeLessThanOrEqual(box.height - 10);
+      expect(box.left).toBeGreaterThanOrEqual(10);
+      if (up) expect(box.bottom).toBeLessThanOrEqual(box.trigger);
+      await pressEscape();
+      await until('the popover to close', 'return document.querySelector(".form-popover") === null');
+    }
+  });
+
+  it('keeps the window on Escape that closes a popover or the hotkey capture, and hides it otherwise', async () => {
+    const hides = async () => (await calls('hide_window')).length;
+    const before = await hides();
+    await clickFormButton(4);
+    await until('the popover', 'return document.querySelector(".form-popover")?.dataset.placed === "true"');
+    await pressEscape();
+    await until('the popover to close', 'return document.querySelector(".form-popover") === null');
+    await nextTask();
+    expect(await hides()).toBe(before);
+
+    await pressEscape();
+    await driver.wait(async () => (await hides()) === before + 1, WAIT_MS, 'Escape to hide the window');
+    await emit('overlay-escape', null);
+    await driver.wait(async () => (await hides()) === before + 2, WAIT_MS, 'overlay-escape to hide the window');
+
+    await click('button[title="Settings / Diagnostics"]');
+    await until('the open settings', 'return !document.querySelector(".settings-backdrop").classList.contains("closed")');
+    await screenshot('settings');
+    // The hotkey capture takes the Escape key and the back end's Escape: each ends the capture only.
+    const capturing = 'return document.querySelector(".hotkey-value").textContent.startsWith("Нажмите")';
+    const change = '//section[contains(@class,"hotkey-setting")]//button[text()="Изменить"]';
+    await (await driver.findElement(By.xpath(change))).click();
+    await until('the capture', capturing);
+    await pressEscape();
+    await until('the capture to end', `return !(() => { ${capturing} })()`);
+    await (await driver.findElement(By.xpath(change))).click();
+    await until('the capture', capturing);
+    await emit('overlay-escape', null);
+    await until('the capture to end', `return !(() => { ${capturing} })()`);
+    await nextTask();
+    expect(await hides()).toBe(before + 2);
+  });
+
+  it('copies the ID with "Скопировано" for a while, then "Copy" again', async () => {
+    // A real click: the clipboard takes writes only from a user's gesture.
+    const started = Date.now();
+    await click('.copy-button');
+    await until('"Скопировано"', 'return document.querySelector(".copy-button").textContent === "Скопировано"');
+    await until('"Copy" again', 'return document.querySelector(".copy-button").textContent === "Copy"');
+    const copied = Date.now() - started;
+    figures['copy label shown (1500 ms timer), click to "Copy"'] = copied;
+    await run('document.querySelector(".settings-backdrop").dispatchEvent(new MouseEvent("mousedown", { bubbles: true }))');
+    await until('the closed settings', 'return document.querySelector(".settings-backdrop").classList.contains("closed")');
+  });
+
+  it('opens the player card, saves a note through the back end and sets a tag', async () => {
+    await run('document.querySelectorAll(".match-row")[3].click()');
+    await until('the card', 'return document.querySelector(".player-card") !== null');
+    expect(await textOf('.player-card .card-title')).toBe('player 3');
+    await screenshot('card');
+    await click('.player-card button[title="Редактировать заметку"]');
+    const box = await driver.findElement(By.css('.player-card textarea'));
+    await box.sendKeys('тащит мид');
+    await run('[...document.querySelectorAll(".player-card button")].find((b) => b.textContent === "Сохранить").click()');
+    await until('the saved note', 'return document.querySelector(".card-note-text")?.textContent === "тащит мид"');
+    expect(await calls('save_player_note')).toEqual([{ dotaId: 1003, text: 'тащит мид' }]);
+    const select = await driver.findElement(By.css('.card-tag select'));
+    await select.findElement(By.css('option[value="caution"]')).click();
+    await until('the tag label', 'return document.querySelector(".card-tag-label")?.textContent === "осторожно"');
+    await run('document.querySelector(".player-card").parentElement.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }))');
+    await until('the card to close', 'return document.querySelector(".player-card") === null');
+    expect(await run('return document.querySelectorAll(".match-row")[3].querySelector(".player-note").textContent')).toBe('тащит мид');
+    expect(await run('return document.querySelectorAll(".match-row")[3].querySelector(".encounter-tag").textContent')).toBe('осторожно');
+  });
+
+  it('sends the complaint modal as the exact request body and shows the toast until it times out', async () => {
+    await run('document.querySelectorAll(".match-row")[6].querySelector(".report-button").click()');
+    await until('the complaint form', 'return document.querySelector(".complaint-form") !== null');
+    await (await driver.findElement(By.css('.complaint-form select option[value="toxicity"]'))).click();
+    await (await driver.findElement(By.css('.complaint-form textarea'))).sendKeys('  оскорбления в чате  ');
+    await (await driver.findElement(By.css('.complaint-form input[name="evidence"]'))).sendKeys(' https://clips.example/1 ');
+    const started = Date.now();
+    await click('.complaint-form button[type="submit"]');
+    await until('the toast', 'return document.querySelector(".toast")?.textContent === "Жалоба отправлена на модерацию"');
+    const sent = browser.service.requestsFor('createIncident');
+    expect(sent.map((request) => request.body)).toEqual([
+      {
+        player_id: null,
+        dota_id: 1006,
+        player_name: 'player 6',
+        observed_name: 'player 6',
+        match_id: 7100000002,
+        category: 'toxicity',
+        description: '  оскорбления в чате  ',
+        evidence_url: 'https://clips.example/1',
+        reporter_install_id: INSTALLATION_ID,
+      },
+    ]);
+    expect(sent[0]?.orluId).toBe(INSTALLATION_ID);
+    expect(await run('return document.querySelectorAll(".match-row")[6].querySelector(".reported-mark")?.textContent')).toBe(
+      'Жалоба отправлена',
+    );
+    await until('the toast to go', 'return document.querySelector(".toast") === null');
+    figures['toast shown (2600 ms timer), submit to gone'] = Date.now() - started;
+  });
+
+  it('searches the registry by Dota ID and by name', async () => {
+    browser.service.script(
+      {
+        operation: 'getPlayer',
+        status: 200,
+        body: {
+          id: '321',
+          officialName: 'Official',
+          professionalName: '',
+          status: 'Без статуса',
+          reportsThisWeek: 0,
+          reports30Days: 0,
+          reportsTotal: 4,
+          violationBreakdown: [],
+          manuallyModerated: false,
+          lastConfirmedIncident: null,
+          incidents: [],
+        },
+      },
+      {
+        operation: 'searchPlayerProfiles',
+        status: 200,
+        body: {
+          query: 'ab',
+          matches: [
+            { player_id: 5, dota_account_id: null, current_name: 'abc', matched_name: 'abc', match_type: 'alias', confirmed_incidents: 2, status: 'Руинер' },
+          ],
+        },
+      },
+    );
+    const field = await driver.findElement(By.css('.search-box input'));
+    await field.sendKeys(' 321 ', Key.ENTER);
+    await until('the exact card', 'return document.querySelector(".registry-card") !== null');
+    expect(await textOf('.registry-card .registry-line')).toBe('Без жалоб · 4 подтверждённых жалоб');
+    expect(browser.service.requestsFor('getPlayer').map((request) => request.path)).toEqual(['/api/v1/players/321']);
+    await field.clear();
+    await field.sendKeys('ab', Key.ENTER);
+    await until('the name card', 'return document.querySelector(".registry-card .registry-name")?.textContent === "abc"');
+    expect(await textOf('.registry-card .registry-id')).toBe('Dota ID не определён');
+    expect(browser.service.requestsFor('searchPlayerProfiles').map((request) => request.query)).toEqual([{ name: 'ab' }]);
+    await click('.search-popover button[title="Закрыть"]');
+    await until('the search to close', 'return document.querySelector(".search-popover") === null');
+  });
+});

@@ -1,0 +1,150 @@
+// The stand-in shell of the browser tests: loaded before the page's module script, it installs the
+// page's mock bridge with answers for every back-end command the main window calls, and serves the
+// shell's HTTP commands with the web view's fetch against the fake service. The test drives it
+// through `window.__standIn` (events, recorded calls, stored notes).
+import { installMockBridge, type MockBridge } from '../shell/testing';
+import type { EventName, EventPayload } from '../shell/bridge-map';
+import { NOT_RUNNING_STATUS } from '../views/testing/console-fixture';
+
+export interface StandInConfig {
+  /** The service origin compiled into the page; its requests go to `fakeServiceUrl` instead. */
+  serviceBaseUrl: string;
+  fakeServiceUrl: string;
+  installationId: string;
+}
+
+export interface StandIn {
+  calls: MockBridge['calls'];
+  notes: Record<string, string>;
+  emit<E extends EventName>(event: E, payload: EventPayload<E>): void;
+  /** How many listeners of an event the page has registered. */
+  listening(event: string): number;
+}
+
+declare global {
+  interface Window {
+    __standInConfig: StandInConfig;
+    __standIn: StandIn;
+  }
+}
+
+const config = window.__standInConfig;
+const notes: Record<string, string> = {};
+const pending = new Map<number, { response: Promise<Response>; controller: AbortController }>();
+const bodies = new Map<number, ReadableStreamDefaultReader<Uint8Array>>();
+let nextRid = 1;
+const listeners = new Map<string, number>();
+
+function toBase64(bytes: Uint8Array): string {
+  let binary = '';
+  for (const byte of bytes) binary += String.fromCharCode(byte);
+  return btoa(binary);
+}
+
+function serviceUrl(url: string): string {
+  const base = config.serviceBaseUrl.replace(/\/$/, '');
+  return url.startsWith(base) ? config.fakeServiceUrl.replace(/\/$/, '') + url.slice(base.length) : url;
+}
+
+const consoleStatus = NOT_RUNNING_STATUS;
+
+type Args = Record<string, unknown>;
+
+const commands: Record<string, (args: Args) => unknown> = {
+  initialize_installation_id: () => config.installationId,
+  load_player_notes: () => ({ ...notes }),
+  save_player_note: (args) => {
+    notes[String(args['dotaId'])] = String(args['text']);
+    return null;
+  },
+  delete_player_note: (args) => {
+    delete notes[String(args['dotaId'])];
+    return null;
+  },
+  get_current_match_context: () => null,
+  get_local_gsi_snapshot: () => null,
+  get_console_log_config: () => ({ path: '/home/player/.steam/dota 2 beta/game/dota/console.log' }),
+  get_console_status_snapshot: () => consoleStatus,
+  reread_last_status: () => consoleStatus,
+  set_console_log_path: (args) => ({ path: String(args['path']) }),
+  get_opening_hotkey: () => 'Ctrl+Shift+D',
+  set_opening_hotkey: (args) => String(args['hotkey']),
+  get_device_fingerprint_hash: () => null,
+  hide_window: () => null,
+  begin_search_input: () => null,
+  finish_search_input: () => null,
+  open_product_link: () => null,
+  update_native_overlay_state: (args) => ({ status: 'applied', revision: (args['snapshot'] as { revision: number }).revision }),
+  'plugin:window|show': () => {
+    throw 'window.show not allowed';
+  },
+  'plugin:window|minimize': () => null,
+  'plugin:app|version': () => '1.0.6',
+  'plugin:updater|check': () => null,
+  'plugin:http|fetch': (args) => {
+    const rid = nextRid++;
+    const controller = new AbortController();
+    const init: RequestInit = {
+      method: String(args['method']),
+      headers: args['headers'] as [string, string][],
+      signal: controller.signal,
+    };
+    if (typeof args['body'] === 'string') init.body = args['body'];
+    const response = fetch(serviceUrl(String(args['url'])), init);
+    response.catch(() => undefined);
+    pending.set(rid, { response, controller });
+    return rid;
+  },
+  'plugin:http|fetch_send': async (args) => {
+    const entry = pending.get(Number(args['rid']));
+    if (!entry) throw 'unknown request';
+    pending.delete(Number(args['rid']));
+    const response = await entry.response;
+    const bodyRid = nextRid++;
+    if (response.body) bodies.set(bodyRid, response.body.getReader());
+    return { status: response.status, statusText: response.statusText, url: response.url, headers: [...response.headers], bodyRid };
+  },
+  'plugin:http|fetch_read_body': async (args) => {
+    const reader = bodies.get(Number(args['rid']));
+    if (!reader) return { data: '', done: true };
+    const chunk = await reader.read();
+    if (chunk.done) {
+      bodies.delete(Number(args['rid']));
+      return { data: '', done: true };
+    }
+    return { data: toBase64(chunk.value), done: false };
+  },
+  'plugin:http|fetch_cancel': (args) => {
+    pending.get(Number(args['rid']))?.controller.abort();
+    pending.delete(Number(args['rid']));
+    return null;
+  },
+  'plugin:http|fetch_cancel_body': (args) => {
+    bodies.get(Number(args['rid']))?.cancel().catch(() => undefined);
+    bodies.delete(Number(args['rid']));
+    return null;
+  },
+};
+
+const bridge = installMockBridge((cmd, args) => {
+  const handler = commands[cmd];
+  if (!handler) throw `unknown command ${cmd}`;
+  return handler(args);
+});
+
+// Counts the page's registrations, so a test can wait until the page listens.
+const registered = window.__orluBridge;
+if (registered) {
+  const register = registered.registerHandler.bind(registered);
+  registered.registerHandler = (event, handler) => {
+    listeners.set(event, (listeners.get(event) ?? 0) + 1);
+    return register(event, handler);
+  };
+}
+
+window.__standIn = {
+  calls: bridge.calls,
+  notes,
+  emit: (event, payload) => bridge.emit(event, payload),
+  listening: (event) => listeners.get(event) ?? 0,
+};

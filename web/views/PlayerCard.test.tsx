@@ -1,0 +1,72 @@
+import { fireEvent } from '@testing-library/preact';
+import { act } from 'preact/test-utils';
+import { afterEach, describe, expect, it } from 'vitest';
+import { MATCH, matchDetected, VIEWER } from '../match/testing/screen-harness';
+import { button, renderApp, text, type ViewHarness } from './testing/view-harness';
+
+let harness: ViewHarness | null = null;
+afterEach(() => {
+  harness?.services.screen.dispose();
+  harness?.unmount();
+  harness = null;
+});
+
+async function cardOf(index: number, viewer: number | null = VIEWER): Promise<{ view: ViewHarness; card: HTMLElement }> {
+  const view = renderApp();
+  harness = view;
+  await view.settle();
+  view.contextAnswer(null);
+  await act(() => matchDetected(view, MATCH, viewer));
+  await view.settle();
+  fireEvent.click(view.root.querySelectorAll('.match-row')[index] as Element);
+  await view.settle();
+  return { view, card: view.root.querySelector('.player-card') as HTMLElement };
+}
+
+const fact = (card: HTMLElement, label: string) =>
+  text(
+    [...card.querySelectorAll('.card-fact')].find((element) => text(element.querySelector('.card-fact-label')) === label)?.querySelector(
+      '.card-fact-value',
+    ),
+  );
+
+describe('PlayerCard', () => {
+  it('shows "Это вы" for the viewer and no encounter history', async () => {
+    const { card } = await cardOf(0);
+    expect(text(card.querySelector('.card-self'))).toBe('Это вы');
+    expect(card.querySelector('.card-history')).toBeNull();
+  });
+
+  it('reads "Без статуса" as "Без жалоб" and lists the encounter of this match', async () => {
+    const { card } = await cardOf(4);
+    expect(fact(card, 'Статус orlu')).toBe('Без жалоб');
+    expect(fact(card, 'Встреч')).toBe('1');
+    expect(fact(card, 'Последние MatchID')).toBe(String(MATCH));
+  });
+
+  it('shows no encounter history while the viewer is unknown', async () => {
+    const { card } = await cardOf(4, null);
+    expect(card.querySelector('.card-history')).toBeNull();
+    expect(card.querySelector('.card-self')).toBeNull();
+  });
+
+  it('deletes the note with an empty save and closes through finish_search_input', async () => {
+    const { view, card } = await cardOf(4);
+    fireEvent.click(button(card, 'Редактировать заметку'));
+    await view.settle();
+    fireEvent.input(card.querySelector('textarea') as Element, { target: { value: 'x' } });
+    fireEvent.click(button(card, 'Сохранить'));
+    await view.settle();
+    fireEvent.click(button(card, 'Редактировать заметку'));
+    await view.settle();
+    fireEvent.click(button(card, 'Удалить'));
+    await view.settle();
+    expect(view.shell.commandsCalled('delete_player_note')).toHaveLength(1);
+    expect(text(card.querySelector('.card-note-text'))).toBe('Заметки нет');
+    const finishes = view.shell.commandsCalled('finish_search_input').length;
+    fireEvent.click(button(card, 'Закрыть'));
+    await view.settle();
+    expect(view.root.querySelector('.player-card')).toBeNull();
+    expect(view.shell.commandsCalled('finish_search_input')).toHaveLength(finishes + 1);
+  });
+});
