@@ -24,6 +24,8 @@
 #include "platform/tcp.h"
 #include "program/startup.h"
 #include "testing/temp_dir.h"
+#include "testing/test_child.h"
+#include "testing/x_queries.h"
 #include "testing/xvfb_server.h"
 
 extern char** environ;
@@ -36,57 +38,16 @@ using orlu::testing::find_in_path;
 using orlu::testing::XvfbServer;
 using platform::desktop::X11Desktop;
 using platform::desktop::XWindowId;
+using Child = orlu::testing::TestChild;
+using orlu::testing::XQueries;
 
 // Bounds every wait of a failing test; a passing test never waits this long.
 constexpr auto kPatience = 60s;
 
-// A child process started without a shell; killed with the test when it is still running.
-class Child {
- public:
-  // `keep_fd` stays open in the child; `stderr_fd` becomes its standard error when not -1.
-  static std::optional<Child> start(const std::vector<std::string>& args,
-                                    const std::vector<std::string>& extra_env, int keep_fd = -1,
-                                    int stderr_fd = -1) {
-    const pid_t pid = orlu::testing::spawn_test_child(
-        args, orlu::testing::child_environment(extra_env), keep_fd, stderr_fd);
-    if (pid < 0) {
-      return std::nullopt;
-    }
-    return Child(pid);
-  }
-
-  Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
-  Child& operator=(Child&& other) noexcept {
-    std::swap(pid_, other.pid_);
-    return *this;
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  pid_t pid() const { return pid_; }
-
-  // The exit code once the child ends within the patience, or -1.
-  int wait_for_exit() {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-  }
-
- private:
-  explicit Child(pid_t pid) : pid_(pid) {}
-  pid_t pid_;
-};
+template <class Condition>
+bool eventually(Condition condition) {
+  return orlu::testing::eventually(condition, kPatience);
+}
 
 // The standard error lines of the program, collected by a thread of their own.
 class LineLog {
@@ -156,72 +117,6 @@ class LineLog {
   bool closed_ = false;
   std::thread reader_;
 };
-
-// What the test asks of the X server beyond X11Desktop: the managed windows and their state.
-class XQueries {
- public:
-  explicit XQueries(const std::string& display)
-      : connection_(xcb_connect(display.c_str(), nullptr)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-  }
-  ~XQueries() { xcb_disconnect(connection_); }
-
-  std::vector<xcb_window_t> windows(const char* list_name) {
-    std::vector<xcb_window_t> out;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, root_, atom(list_name), XCB_ATOM_WINDOW, 0, 1024),
-        nullptr);
-    if (reply != nullptr) {
-      const int count = xcb_get_property_value_length(reply) / 4;
-      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-      out.assign(ids, ids + count);
-      std::free(reply);
-    }
-    return out;
-  }
-
-  // Openbox announces itself early but publishes its client list only once its start-up is
-  // done; a window mapped before that is managed but never focused.
-  bool window_manager_ready() {
-    if (windows("_NET_SUPPORTING_WM_CHECK").empty()) {
-      return false;
-    }
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 0),
-        nullptr);
-    const bool listed = reply != nullptr && reply->type != XCB_ATOM_NONE;
-    std::free(reply);
-    return listed;
-  }
-
-  bool viewable(xcb_window_t window) {
-    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-        connection_, xcb_get_window_attributes(connection_, window), nullptr);
-    const bool result = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return result;
-  }
-
- private:
-  xcb_atom_t atom(const char* name) { return platform::desktop::intern_atom(connection_, name); }
-
-  xcb_connection_t* connection_;
-  xcb_window_t root_ = 0;
-};
-
-template <class Condition>
-bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
 
 std::string post_game_state(std::uint16_t port, const std::string& body) {
   auto connection = platform::connect_to_loopback(port, 10s);
