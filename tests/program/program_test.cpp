@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -186,7 +189,7 @@ class ProgramTest : public ::testing::Test {
             "HOME=" + home_.path().string(),
             "XDG_DATA_HOME=" + (home_.path() / "data").string(),
             "ORLU_TEST_GSI_PORT=0",
-            "ORLU_NATIVE_OVERLAY=off",
+            "ORLU_NATIVE_OVERLAY=" + overlay_setting_,
             "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
   }
 
@@ -247,7 +250,24 @@ class ProgramTest : public ::testing::Test {
     return out;
   }
 
+  // Whether the thread named after the overlay runs in the program (the system keeps the
+  // first 15 bytes of a thread's name).
+  bool overlay_thread_runs() {
+    const std::string tasks = "/proc/" + std::to_string(program_->pid()) + "/task";
+    std::error_code failed;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, failed)) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      if (name == "orlu-native-ove") {
+        return true;
+      }
+    }
+    return false;
+  }
+
   orlu::testing::TempDir home_;
+  std::string overlay_setting_ = "off";
   std::unique_ptr<XvfbServer> server_;
   std::string display_env_;
   std::optional<Child> openbox_;
@@ -284,6 +304,9 @@ TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
   for (const xcb_window_t window : program_windows()) {
     EXPECT_FALSE(queries_->viewable(window));
   }
+  // Switched off, the native overlay starts no thread.
+  EXPECT_FALSE(overlay_thread_runs());
+  EXPECT_EQ(log_->all().find("NATIVE_CONTROLLER_START"), std::string::npos) << log_->all();
 
   // The opening hotkey, with the game in the foreground, shows the window over it.
   ASSERT_EQ(server_->xdotool_key("ctrl+shift+d"), 0);
@@ -305,6 +328,29 @@ TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
   EXPECT_TRUE(log_->wait_for(std::regex("^OVERLAY_SHOW source=hotkey$")).has_value());
 
   // "Выйти" in the tray menu ends the program with exit code 0.
+  send("tray-menu quit");
+  EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
+TEST_F(ProgramTest, ShowsTheNativeOverlayOverTheGame) {
+  start_game();
+  ASSERT_FALSE(HasFatalFailure());
+  overlay_setting_ = "on";
+  start_program();
+
+  const auto created =
+      log_->wait_for(std::regex("^NATIVE_HWND_CREATED hwnd=HWND\\(0x([0-9a-f]+)\\)$"));
+  ASSERT_TRUE(created.has_value()) << log_->all();
+  const auto overlay = static_cast<xcb_window_t>(std::stoul((*created)[1], nullptr, 16));
+  char game_handle[16];
+  std::snprintf(game_handle, sizeof game_handle, "%x", game_window_);
+  EXPECT_TRUE(log_->wait_for(std::regex("^NATIVE_DOTA_FOUND pid=" + std::to_string(game_->pid()) +
+                                        " hwnd=HWND\\(0x" + game_handle + "\\)$"))
+                  .has_value())
+      << log_->all();
+  EXPECT_TRUE(eventually([&] { return queries_->viewable(overlay); })) << log_->all();
+  EXPECT_TRUE(overlay_thread_runs());
+
   send("tray-menu quit");
   EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
 }
