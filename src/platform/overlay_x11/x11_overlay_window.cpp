@@ -6,6 +6,10 @@
 #include <unistd.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+// xcb/xkb.h names a member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -196,6 +200,7 @@ struct X11OverlayWindow::Impl {
   xkb_keymap* keymap = nullptr;
   xkb_state* key_state = nullptr;
   std::int32_t keyboard_device = -1;
+  std::uint8_t xkb_event_base = 0;
   std::shared_ptr<MessageQueue> messages;
   xcb_atom_t client_list = 0;
   xcb_atom_t wm_state = 0;
@@ -260,14 +265,57 @@ struct X11OverlayWindow::Impl {
     return syms[0];
   }
 
-  // What the key types in the layout group and with the modifiers of the event.
-  std::u16string typed_text(xcb_keycode_t code, std::uint16_t state) {
+  // The keyboard's layouts and state follow the server's XKB events, which arrive in order with
+  // the key events.
+  void watch_keyboard() {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xkb_id);
+    if (keyboard_device < 0 || extension == nullptr || extension->present == 0) {
+      return;
+    }
+    xkb_event_base = extension->first_event;
+    constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
+                                      XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                                      XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    constexpr std::uint16_t kMapParts =
+        XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
+        XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+        XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    constexpr std::uint16_t kStateParts =
+        XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH |
+        XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
+        XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
+    xcb_xkb_select_events_details_t details{};
+    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.affectState = kStateParts;
+    details.stateDetails = kStateParts;
+    xcb_xkb_select_events_aux(connection, static_cast<xcb_xkb_device_spec_t>(keyboard_device),
+                              kEvents, 0, 0, kMapParts, kMapParts, &details);
+  }
+
+  // An XKB event: a new keymap, or the layout group and modifiers now in effect.
+  void handle_keyboard_event(const xcb_generic_event_t* event) {
+    const auto* any = reinterpret_cast<const xcb_xkb_map_notify_event_t*>(event);
+    if (any->deviceID != keyboard_device) {
+      return;
+    }
+    if (any->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || any->xkbType == XCB_XKB_MAP_NOTIFY) {
+      read_keymap();
+    } else if (any->xkbType == XCB_XKB_STATE_NOTIFY && key_state != nullptr) {
+      const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+      xkb_state_update_mask(key_state, state->baseMods, state->latchedMods, state->lockedMods,
+                            static_cast<xkb_layout_index_t>(state->baseGroup),
+                            static_cast<xkb_layout_index_t>(state->latchedGroup),
+                            static_cast<xkb_layout_index_t>(state->lockedGroup));
+    }
+  }
+
+  // What the key types in the layout and with the modifiers in effect.
+  std::u16string typed_text(xcb_keycode_t code) {
     std::u16string text;
     if (key_state == nullptr) {
       return text;
     }
-    const auto group = static_cast<xkb_layout_index_t>((state >> 13) & 3);
-    xkb_state_update_mask(key_state, state & 0xFF, 0, 0, 0, 0, group);
     const std::uint32_t scalar = xkb_state_key_get_utf32(key_state, code);
     if (scalar != 0) {
       append_utf16(text, scalar);
@@ -276,6 +324,10 @@ struct X11OverlayWindow::Impl {
   }
 
   void handle(const xcb_generic_event_t* event, OverlayEvents& events) {
+    if (xkb_event_base != 0 && (event->response_type & 0x7F) == xkb_event_base) {
+      handle_keyboard_event(event);
+      return;
+    }
     switch (event->response_type & 0x7F) {
       case XCB_EXPOSE:
         paint_requested = true;
@@ -301,7 +353,7 @@ struct X11OverlayWindow::Impl {
         if (const std::optional<Modifier> own = modifier_of(key)) {
           now.add(*own);
         }
-        const std::u16string text = typed_text(press->detail, press->state);
+        const std::u16string text = typed_text(press->detail);
         events.on_key_press(key, now, text);
         break;
       }
@@ -420,6 +472,7 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
     impl->keyboard_device = xkb_x11_get_core_keyboard_device_id(c);
   }
   impl->read_keymap();
+  impl->watch_keyboard();
 
   const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) {

@@ -7,7 +7,12 @@
 #include <poll.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+// xcb/xkb.h names a member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -158,6 +163,21 @@ class XProbe {
     return window;
   }
 
+  // Locks the keyboard to its second layout, as a layout switch would.
+  bool lock_second_layout() {
+    auto* used = xcb_xkb_use_extension_reply(c_, xcb_xkb_use_extension(c_, 1, 0), nullptr);
+    const bool supported = used != nullptr && used->supported != 0;
+    std::free(used);
+    if (!supported) {
+      return false;
+    }
+    xcb_generic_error_t* failed =
+        xcb_request_check(c_, xcb_xkb_latch_lock_state_checked(c_, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1,
+                                                               XCB_XKB_GROUP_2, 0, 0, 0));
+    std::free(failed);
+    return failed == nullptr;
+  }
+
   // The screen's pixels inside `box` as a PNG file.
   bool screenshot(const Box& box, const std::filesystem::path& file) {
     auto* image = xcb_get_image_reply(
@@ -281,6 +301,16 @@ class OverlayWindowTest : public ::testing::Test {
     return orlu::testing::run_program(argv, {display_env_});
   }
 
+  // Whether the overlay's input region holds a point of its client area.
+  bool takes_mouse_at(int x, int y) {
+    for (const Box& b : probe_->input_region(overlay_)) {
+      if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Clicks at a point of the overlay's client area.
   void click_at(int x, int y) {
     const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
@@ -304,6 +334,26 @@ class OverlayWindowTest : public ::testing::Test {
       }
     }
     return std::nullopt;
+  }
+
+  // Offers `state` above the stored revision and tells the overlay.
+  void publish(NativeOverlayState state) {
+    if (const NativeOverlayStore::Snapshot stored = store_->snapshot()) {
+      state.revision = stored->revision + 1;
+    }
+    ASSERT_TRUE(store_->offer(std::move(state)).ok());
+    controller_->notify_overlay_state_changed();
+  }
+
+  // The values of the actions named `name` sent so far.
+  std::vector<std::string> values_of(const std::string& name) {
+    std::vector<std::string> values;
+    for (const auto& [event, payload] : sink_->events()) {
+      if (payload.at("action") == name && payload.at("value").is_string()) {
+        values.push_back(payload.at("value").get<std::string>());
+      }
+    }
+    return values;
   }
 
   testing::CapturedLines lines_;
@@ -396,32 +446,58 @@ TEST_F(OverlayWindowTest, TypingIntoTheFocusedSearchFieldSendsItsCharacters) {
   const auto field = centre_of(HitKind::kSearchField, expanded, stored.get());
   ASSERT_TRUE(field.has_value());
   // The expanded layout is in place once its region takes the field's point.
-  ASSERT_TRUE(eventually([&] {
-    for (const Box& b : probe_->input_region(overlay_)) {
-      if (field->first >= b.x && field->first < b.x + b.width && field->second >= b.y &&
-          field->second < b.y + b.height) {
-        return true;
-      }
-    }
-    return false;
-  }));
+  ASSERT_TRUE(eventually([&] { return takes_mouse_at(field->first, field->second); }));
   click_at(field->first, field->second);
   ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
 
   ASSERT_EQ(xdotool({"type", "ab"}), 0);
   std::vector<std::string> typed;
   EXPECT_TRUE(eventually([&] {
-    typed.clear();
-    for (const auto& [event, payload] : sink_->events()) {
-      if (payload.at("action") == "search_append") {
-        typed.push_back(payload.at("value").get<std::string>());
-      }
-    }
+    typed = values_of("search_append");
     return typed.size() >= 2;
   }));
   EXPECT_EQ(typed, (std::vector<std::string>{"a", "b"}));
   // The overlay stays over the game while it has the keyboard for typing.
   EXPECT_TRUE(over_the_game());
+}
+
+TEST_F(OverlayWindowTest, UnderARussianLayoutKeysKeepTheirLatinNamesAndTypeCyrillic) {
+  if (find_in_path("setxkbmap").empty()) {
+    GTEST_SKIP() << "setxkbmap is not installed";
+  }
+  ASSERT_EQ(orlu::testing::run_program({"setxkbmap", "-layout", "us,ru"}, {display_env_}), 0);
+  ASSERT_TRUE(probe_->lock_second_layout());
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+
+  // Hotkey capture takes the keyboard; the key of Latin D is named D whatever the layout.
+  NativeOverlayState capturing = testing::plain_match_state();
+  capturing.settings = testing::full_native_state().settings;
+  capturing.settings.hotkey_capture = true;
+  publish(capturing);
+  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  ASSERT_EQ(xdotool({"key", "ctrl+Cyrillic_ve"}), 0);
+  EXPECT_TRUE(eventually([&] {
+    const std::vector<std::string> keys = values_of("settings_hotkey_key");
+    return std::find(keys.begin(), keys.end(), "Ctrl+D") != keys.end();
+  })) << values_of("settings_hotkey_key").size()
+      << " keys named";
+
+  // The search field gets what the Russian layout types.
+  NativeOverlayState searching = testing::plain_match_state();
+  searching.search = testing::full_native_state().search;
+  publish(searching);
+  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+  OverlayViewState expanded;
+  expanded.expanded = true;
+  const NativeOverlayStore::Snapshot stored = store_->snapshot();
+  const auto field = centre_of(HitKind::kSearchField, expanded, stored.get());
+  ASSERT_TRUE(field.has_value());
+  ASSERT_TRUE(eventually([&] { return takes_mouse_at(field->first, field->second); }));
+  click_at(field->first, field->second);
+  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  ASSERT_EQ(xdotool({"key", "Cyrillic_ve"}), 0);
+  EXPECT_TRUE(eventually([&] { return !values_of("search_append").empty(); }));
+  EXPECT_EQ(values_of("search_append"), std::vector<std::string>{"в"});
 }
 
 }  // namespace
