@@ -1,5 +1,6 @@
 #include "native_overlay/window/x11_overlay_runner.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -31,27 +32,47 @@ PixelRect pixel_box(const ScreenRect& rect) {
   return {rect.left, rect.top, rect.width(), rect.height()};
 }
 
-// The desktop's windows as the game-window search sees them.
+// The desktop's windows as the game-window search sees them: each window's facts read once per
+// tracking step.
 class X11GameWindows final : public GameWindowSource {
  public:
   explicit X11GameWindows(X11OverlayWindow& window) : window_(window) {}
 
+  // A new tracking step reads everything afresh.
+  void forget() { facts_.clear(); }
+
   std::vector<NativeWindow> top_level_windows() override { return window_.top_level_windows(); }
-  bool present(NativeWindow window) override { return window_.exists_and_not_minimised(window); }
-  bool visible(NativeWindow window) override { return window_.visible(window); }
+  bool present(NativeWindow window) override {
+    const Facts& f = facts(window);
+    return f.exists && !f.minimised;
+  }
+  bool visible(NativeWindow window) override {
+    const Facts& f = facts(window);
+    return f.mapped && !f.minimised;
+  }
   std::optional<std::uint32_t> window_pid(NativeWindow window) override {
-    return window_.window_pid(window);
+    return facts(window).pid;
   }
   bool is_game_process(std::uint32_t pid) override {
     return dota::is_dota_process(platform::real_process_table(), pid);
   }
   std::optional<ScreenRect> client_rect_on_screen(NativeWindow window) override {
-    const std::optional<PixelRect> box = window_.client_box_on_screen(window);
+    const std::optional<PixelRect> box = facts(window).client;
     return box ? std::optional(screen_rect(*box)) : std::nullopt;
   }
 
  private:
+  using Facts = X11OverlayWindow::WindowFacts;
+  const Facts& facts(NativeWindow window) {
+    auto found = facts_.find(window);
+    if (found == facts_.end()) {
+      found = facts_.emplace(window, window_.window_facts(window)).first;
+    }
+    return found->second;
+  }
+
   X11OverlayWindow& window_;
+  std::map<NativeWindow, Facts> facts_;
 };
 
 // One overlay window on the overlay thread: answers the logic's requests and feeds it the
@@ -129,6 +150,7 @@ class OverlaySession final : public platform::OverlayWindow,
   ClientPixels client() const { return {window_.width(), window_.height(), window_.scale()}; }
 
   void tick() {
+    games_.forget();
     const std::optional<DotaWindow> found = find_dota_window(cached_, games_);
     if (const std::optional<std::string> line = tracking_line(cached_, found)) {
       write_diagnostic_line(*line);
@@ -141,7 +163,7 @@ class OverlaySession final : public platform::OverlayWindow,
     if (found) {
       foreground.active_window = window_.active_window();
       if (foreground.active_window) {
-        foreground.active_pid = window_.window_pid(*foreground.active_window);
+        foreground.active_pid = games_.window_pid(*foreground.active_window);
       }
       foreground.overlay_in_front = logic_.text_input_active() && window_.has_focus();
     }

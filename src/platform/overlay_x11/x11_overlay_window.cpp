@@ -203,6 +203,8 @@ struct X11OverlayWindow::Impl {
   std::uint8_t xkb_event_base = 0;
   std::shared_ptr<MessageQueue> messages;
   xcb_atom_t client_list = 0;
+  xcb_atom_t active_window = 0;
+  xcb_atom_t wm_pid = 0;
   xcb_atom_t wm_state = 0;
   xcb_atom_t wm_state_hidden = 0;
   xcb_atom_t compositor_selection = 0;
@@ -381,11 +383,6 @@ struct X11OverlayWindow::Impl {
     return std::vector<std::uint32_t>(values,
                                       values + xcb_get_property_value_length(reply.get()) / 4);
   }
-
-  bool minimised(xcb_window_t of) {
-    const auto states = cardinals(of, wm_state, XCB_ATOM_ATOM);
-    return states && std::find(states->begin(), states->end(), wm_state_hidden) != states->end();
-  }
 };
 
 X11OverlayWindow::X11OverlayWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -458,6 +455,8 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
                        impl->window, 0, 0, 0, nullptr);
 
   impl->client_list = desktop::intern_atom(c, "_NET_CLIENT_LIST");
+  impl->active_window = desktop::intern_atom(c, "_NET_ACTIVE_WINDOW");
+  impl->wm_pid = desktop::intern_atom(c, "_NET_WM_PID");
   impl->wm_state = desktop::intern_atom(c, "_NET_WM_STATE");
   impl->wm_state_hidden = desktop::intern_atom(c, "_NET_WM_STATE_HIDDEN");
   impl->compositor_selection =
@@ -649,11 +648,12 @@ bool X11OverlayWindow::has_focus() {
 }
 
 std::optional<std::uint64_t> X11OverlayWindow::active_window() {
-  return impl_->desktop->active_window();
-}
-
-std::optional<std::uint32_t> X11OverlayWindow::window_pid(std::uint64_t window) {
-  return impl_->desktop->window_pid(static_cast<desktop::XWindowId>(window));
+  Impl& impl = *impl_;
+  const auto active = impl.cardinals(impl.screen->root, impl.active_window, XCB_ATOM_WINDOW);
+  if (!active || active->empty() || active->front() == 0) {
+    return std::nullopt;
+  }
+  return active->front();
 }
 
 void X11OverlayWindow::activate(std::uint64_t window) {
@@ -680,32 +680,40 @@ std::vector<std::uint64_t> X11OverlayWindow::top_level_windows() {
   return out;
 }
 
-bool X11OverlayWindow::exists_and_not_minimised(std::uint64_t window) {
-  const auto id = static_cast<xcb_window_t>(window);
-  auto attributes = owned(xcb_get_window_attributes_reply(
-      impl_->connection, xcb_get_window_attributes(impl_->connection, id), nullptr));
-  return attributes && !impl_->minimised(id);
-}
-
-bool X11OverlayWindow::visible(std::uint64_t window) {
-  const auto id = static_cast<xcb_window_t>(window);
-  auto attributes = owned(xcb_get_window_attributes_reply(
-      impl_->connection, xcb_get_window_attributes(impl_->connection, id), nullptr));
-  return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !impl_->minimised(id);
-}
-
-std::optional<PixelRect> X11OverlayWindow::client_box_on_screen(std::uint64_t window) {
+X11OverlayWindow::WindowFacts X11OverlayWindow::window_facts(std::uint64_t window) {
   const auto id = static_cast<xcb_window_t>(window);
   xcb_connection_t* c = impl_->connection;
-  const xcb_get_geometry_cookie_t geometry_cookie = xcb_get_geometry(c, id);
-  const xcb_translate_coordinates_cookie_t origin_cookie =
-      xcb_translate_coordinates(c, id, impl_->screen->root, 0, 0);
+  // Every request goes out before the first reply is awaited.
+  const auto attributes_cookie = xcb_get_window_attributes(c, id);
+  const auto states_cookie = xcb_get_property(c, 0, id, impl_->wm_state, XCB_ATOM_ATOM, 0, 64);
+  const auto pid_cookie = xcb_get_property(c, 0, id, impl_->wm_pid, XCB_ATOM_CARDINAL, 0, 1);
+  const auto geometry_cookie = xcb_get_geometry(c, id);
+  const auto origin_cookie = xcb_translate_coordinates(c, id, impl_->screen->root, 0, 0);
+  auto attributes = owned(xcb_get_window_attributes_reply(c, attributes_cookie, nullptr));
+  auto states = owned(xcb_get_property_reply(c, states_cookie, nullptr));
+  auto pid = owned(xcb_get_property_reply(c, pid_cookie, nullptr));
   auto geometry = owned(xcb_get_geometry_reply(c, geometry_cookie, nullptr));
   auto origin = owned(xcb_translate_coordinates_reply(c, origin_cookie, nullptr));
-  if (!geometry || !origin) {
-    return std::nullopt;
+
+  WindowFacts facts;
+  facts.exists = attributes != nullptr;
+  facts.mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  if (states && states->format == 32) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+    const int count = xcb_get_property_value_length(states.get()) / 4;
+    facts.minimised = std::find(atoms, atoms + count, impl_->wm_state_hidden) != atoms + count;
   }
-  return PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+  if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
+    const std::uint32_t value =
+        *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
+    if (value != 0) {
+      facts.pid = value;
+    }
+  }
+  if (geometry && origin) {
+    facts.client = PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+  }
+  return facts;
 }
 
 }  // namespace orlu::platform::overlay_x11

@@ -85,14 +85,20 @@ class X11OverlayWindow {
 
   // The desktop as the tracking sees it (EWMH where a window manager provides it).
   std::optional<std::uint64_t> active_window();
-  std::optional<std::uint32_t> window_pid(std::uint64_t window);
   // Asks the window manager to activate a window.
   void activate(std::uint64_t window);
-  // _NET_CLIENT_LIST, or the root's mapped children without a window manager.
+  // _NET_CLIENT_LIST, or the root's children without a window manager.
   std::vector<std::uint64_t> top_level_windows();
-  bool exists_and_not_minimised(std::uint64_t window);
-  bool visible(std::uint64_t window);
-  std::optional<PixelRect> client_box_on_screen(std::uint64_t window);
+
+  // What the tracking asks of one window, read in one round trip.
+  struct WindowFacts {
+    bool exists = false;
+    bool mapped = false;               // viewable
+    bool minimised = false;            // _NET_WM_STATE_HIDDEN
+    std::optional<std::uint32_t> pid;  // _NET_WM_PID, none when unset or 0
+    std::optional<PixelRect> client;   // the window's area on screen
+  };
+  WindowFacts window_facts(std::uint64_t window);
 
   struct Impl;
 

@@ -345,6 +345,23 @@ class OverlayWindowTest : public ::testing::Test {
     controller_->notify_overlay_state_changed();
   }
 
+  // Opens the search in an expanded overlay and clicks its field, which takes the keyboard.
+  void focus_search_field() {
+    NativeOverlayState searching = testing::plain_match_state();
+    searching.search = testing::full_native_state().search;
+    publish(searching);
+    ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+    OverlayViewState expanded;
+    expanded.expanded = true;
+    const NativeOverlayStore::Snapshot stored = store_->snapshot();
+    const auto field = centre_of(HitKind::kSearchField, expanded, stored.get());
+    ASSERT_TRUE(field.has_value());
+    // The expanded layout is in place once its region takes the field's point.
+    ASSERT_TRUE(eventually([&] { return takes_mouse_at(field->first, field->second); }));
+    click_at(field->first, field->second);
+    ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  }
+
   // The values of the actions named `name` sent so far.
   std::vector<std::string> values_of(const std::string& name) {
     std::vector<std::string> values;
@@ -433,22 +450,9 @@ TEST_F(OverlayWindowTest, ClicksOutsideTheControlsReachTheGameAndTheToggleExpand
 }
 
 TEST_F(OverlayWindowTest, TypingIntoTheFocusedSearchFieldSendsItsCharacters) {
-  NativeOverlayState state = testing::plain_match_state();
-  state.search = testing::full_native_state().search;
-  ASSERT_TRUE(store_->offer(state).ok());
-  controller_->notify_overlay_state_changed();
-  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
   ASSERT_TRUE(eventually([&] { return over_the_game(); }));
-
-  OverlayViewState expanded;
-  expanded.expanded = true;
-  const NativeOverlayStore::Snapshot stored = store_->snapshot();
-  const auto field = centre_of(HitKind::kSearchField, expanded, stored.get());
-  ASSERT_TRUE(field.has_value());
-  // The expanded layout is in place once its region takes the field's point.
-  ASSERT_TRUE(eventually([&] { return takes_mouse_at(field->first, field->second); }));
-  click_at(field->first, field->second);
-  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  focus_search_field();
+  ASSERT_FALSE(HasFatalFailure());
 
   ASSERT_EQ(xdotool({"type", "ab"}), 0);
   std::vector<std::string> typed;
@@ -483,18 +487,8 @@ TEST_F(OverlayWindowTest, UnderARussianLayoutKeysKeepTheirLatinNamesAndTypeCyril
       << " keys named";
 
   // The search field gets what the Russian layout types.
-  NativeOverlayState searching = testing::plain_match_state();
-  searching.search = testing::full_native_state().search;
-  publish(searching);
-  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
-  OverlayViewState expanded;
-  expanded.expanded = true;
-  const NativeOverlayStore::Snapshot stored = store_->snapshot();
-  const auto field = centre_of(HitKind::kSearchField, expanded, stored.get());
-  ASSERT_TRUE(field.has_value());
-  ASSERT_TRUE(eventually([&] { return takes_mouse_at(field->first, field->second); }));
-  click_at(field->first, field->second);
-  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  focus_search_field();
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(xdotool({"key", "Cyrillic_ve"}), 0);
   EXPECT_TRUE(eventually([&] { return !values_of("search_append").empty(); }));
   EXPECT_EQ(values_of("search_append"), std::vector<std::string>{"в"});
