@@ -137,8 +137,11 @@ class OverlaySession final : public platform::OverlayWindow,
   void on_key_press(platform::OverlayKey key, platform::ModifierSet held,
                     std::u16string_view text) override {
     (void)logic_.on_key_down(key, held);
-    for (const char16_t unit : text) {
-      logic_.on_char(unit);
+    // With Alt held a key is a command, not typing (AltGr, for third-level letters, is not Alt).
+    if (!held.has(platform::Modifier::alt)) {
+      for (const char16_t unit : text) {
+        logic_.on_char(unit);
+      }
     }
     update_input_region();
   }

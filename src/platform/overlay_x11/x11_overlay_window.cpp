@@ -204,6 +204,9 @@ struct X11OverlayWindow::Impl {
   std::shared_ptr<MessageQueue> messages;
   xcb_atom_t client_list = 0;
   xcb_atom_t active_window = 0;
+  // The root's _NET_ACTIVE_WINDOW as last read; read again after it changes.
+  std::optional<std::uint64_t> active;
+  bool active_known = false;
   xcb_atom_t wm_pid = 0;
   xcb_atom_t wm_state = 0;
   xcb_atom_t wm_state_hidden = 0;
@@ -364,6 +367,11 @@ struct X11OverlayWindow::Impl {
         events.on_key_release(overlay_key(base_keysym(release->detail)), held(release->state));
         break;
       }
+      case XCB_PROPERTY_NOTIFY:
+        if (reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == active_window) {
+          active_known = false;
+        }
+        break;
       case XCB_MAPPING_NOTIFY:
         read_keymap();
         break;
@@ -459,6 +467,9 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
   impl->wm_pid = desktop::intern_atom(c, "_NET_WM_PID");
   impl->wm_state = desktop::intern_atom(c, "_NET_WM_STATE");
   impl->wm_state_hidden = desktop::intern_atom(c, "_NET_WM_STATE_HIDDEN");
+  // The active window is followed by its change notices instead of being read on every tick.
+  const std::uint32_t root_events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(c, impl->screen->root, XCB_CW_EVENT_MASK, &root_events);
   impl->compositor_selection =
       desktop::intern_atom(c, "_NET_WM_CM_S" + std::to_string(impl->screen_number));
   impl->scale = resource_scale(c, impl->screen->root);
@@ -649,11 +660,14 @@ bool X11OverlayWindow::has_focus() {
 
 std::optional<std::uint64_t> X11OverlayWindow::active_window() {
   Impl& impl = *impl_;
-  const auto active = impl.cardinals(impl.screen->root, impl.active_window, XCB_ATOM_WINDOW);
-  if (!active || active->empty() || active->front() == 0) {
-    return std::nullopt;
+  if (!impl.active_known) {
+    const auto active = impl.cardinals(impl.screen->root, impl.active_window, XCB_ATOM_WINDOW);
+    impl.active = active && !active->empty() && active->front() != 0
+                      ? std::optional<std::uint64_t>(active->front())
+                      : std::nullopt;
+    impl.active_known = true;
   }
-  return active->front();
+  return impl.active;
 }
 
 void X11OverlayWindow::activate(std::uint64_t window) {

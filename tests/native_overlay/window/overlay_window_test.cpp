@@ -350,6 +350,8 @@ class OverlayWindowTest : public ::testing::Test {
     NativeOverlayState searching = testing::plain_match_state();
     searching.search = testing::full_native_state().search;
     publish(searching);
+    // An input that ended has handed the keyboard back to the game first.
+    ASSERT_TRUE(eventually([&] { return probe_->input_focus() != overlay_; }));
     ASSERT_TRUE(toggle_overlay_expanded(*controller_));
     OverlayViewState expanded;
     expanded.expanded = true;
