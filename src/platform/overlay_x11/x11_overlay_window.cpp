@@ -261,11 +261,15 @@ struct X11OverlayWindow::Impl {
     return set;
   }
 
-  // The base layout's first keysym of the key, so letters are found whatever the layout.
+  // The first layout's first keysym of the key, so letters are found whatever the layout.
   xkb_keysym_t base_keysym(xcb_keycode_t code) const {
     const xkb_keysym_t* syms = nullptr;
     if (keymap == nullptr || xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms) < 1) {
       return XKB_KEY_NoSymbol;
+    }
+    // Keypad keys name their digits only while Num Lock is on: for them the state decides.
+    if (syms[0] >= XK_KP_Space && syms[0] <= XK_KP_Equal && key_state != nullptr) {
+      return xkb_state_key_get_one_sym(key_state, code);
     }
     return syms[0];
   }
