@@ -29,6 +29,7 @@
 #include "desktop/tray_icon.h"
 #include "local_gsi/receiver.h"
 #include "native_overlay/controller/native_overlay_controller.h"
+#include "native_overlay/window/x11_overlay_runner.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
 #include "platform/firmware.h"
@@ -148,8 +149,8 @@ void on_test_control_line(Program& program, const std::string& line) {
 Status setup_app(Program& program) {
   ManagedState& managed = program.managed;
   // 1. The native overlay, when switched on: the page's event sink for its actions, then its
-  // thread. Without an overlay window on this platform the thread ends at once, the controller
-  // is no longer started, and the opening hotkey works the main window.
+  // thread with the overlay window. When the window cannot be set up the thread ends at once,
+  // the controller is no longer started, and the opening hotkey works the main window.
   if (managed.controller->enabled) {
     native_overlay::attach_overlay_app_handle(*managed.controller, program.events);
     (void)native_overlay::start_native_overlay_controller(managed.controller, managed.store);
@@ -249,11 +250,12 @@ std::uint16_t gsi_port_from(const platform::Environment& environment) {
 void run() {
   const platform::Environment& environment = platform::real_environment();
 
-  // The overlay store and controller, then the managed objects in their order. No overlay window
-  // exists on this platform yet, so the controller gets no window to run.
+  // The overlay store and controller (with the X11 overlay window on $DISPLAY for its thread),
+  // then the managed objects in their order.
   auto store = std::make_shared<native_overlay::NativeOverlayStore>();
   std::shared_ptr<native_overlay::NativeOverlayController> controller =
-      native_overlay::create_native_overlay_controller(environment, {});
+      native_overlay::create_native_overlay_controller(
+          environment, native_overlay::x11_overlay_window_runner(""));
   controller->avatar_transport =
       std::make_shared<platform::CurlHttpTransport>(platform::default_curl_options());
   local_gsi::GsiReceiverOptions receiver_options;

@@ -13,6 +13,7 @@
 #include "dota_installation/process_image.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
+#include "platform/desktop/x11_keys.h"
 #include "testing/xvfb_server.h"
 
 namespace orlu::platform::desktop {
@@ -239,6 +240,17 @@ TEST(ForegroundQuery, ActiveWindowItsProcessAndImageName) {
   ASSERT_TRUE(orphan.ok());
   ASSERT_TRUE((*desktop)->set_active_window_for_test(*orphan).ok());
   EXPECT_FALSE(query.foreground_process().has_value());
+}
+
+TEST(X11Keys, EveryKeysKeysymNamesItBack) {
+#define ORLU_KEY_ROUND_TRIP(name) \
+  EXPECT_EQ(keysym_key(key_keysym(KeyCode::name)), KeyCode::name) << #name;
+  ORLU_KEY_CODES(ORLU_KEY_ROUND_TRIP)
+#undef ORLU_KEY_ROUND_TRIP
+  // Keysyms that name no key of the grammar: none, Cyrillic, Return (the overlay's own Enter).
+  for (const std::uint32_t keysym : {0U, 0x6c4U, 0xff0dU}) {
+    EXPECT_EQ(keysym_key(keysym), std::nullopt) << keysym;
+  }
 }
 
 }  // namespace

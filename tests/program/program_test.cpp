@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,6 +27,8 @@
 #include "platform/tcp.h"
 #include "program/startup.h"
 #include "testing/temp_dir.h"
+#include "testing/test_child.h"
+#include "testing/x_queries.h"
 #include "testing/xvfb_server.h"
 
 extern char** environ;
@@ -36,57 +41,16 @@ using orlu::testing::find_in_path;
 using orlu::testing::XvfbServer;
 using platform::desktop::X11Desktop;
 using platform::desktop::XWindowId;
+using Child = orlu::testing::TestChild;
+using orlu::testing::XQueries;
 
 // Bounds every wait of a failing test; a passing test never waits this long.
 constexpr auto kPatience = 60s;
 
-// A child process started without a shell; killed with the test when it is still running.
-class Child {
- public:
-  // `keep_fd` stays open in the child; `stderr_fd` becomes its standard error when not -1.
-  static std::optional<Child> start(const std::vector<std::string>& args,
-                                    const std::vector<std::string>& extra_env, int keep_fd = -1,
-                                    int stderr_fd = -1) {
-    const pid_t pid = orlu::testing::spawn_test_child(
-        args, orlu::testing::child_environment(extra_env), keep_fd, stderr_fd);
-    if (pid < 0) {
-      return std::nullopt;
-    }
-    return Child(pid);
-  }
-
-  Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
-  Child& operator=(Child&& other) noexcept {
-    std::swap(pid_, other.pid_);
-    return *this;
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  pid_t pid() const { return pid_; }
-
-  // The exit code once the child ends within the patience, or -1.
-  int wait_for_exit() {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-  }
-
- private:
-  explicit Child(pid_t pid) : pid_(pid) {}
-  pid_t pid_;
-};
+template <class Condition>
+bool eventually(Condition condition) {
+  return orlu::testing::eventually(condition, kPatience);
+}
 
 // The standard error lines of the program, collected by a thread of their own.
 class LineLog {
@@ -157,72 +121,6 @@ class LineLog {
   std::thread reader_;
 };
 
-// What the test asks of the X server beyond X11Desktop: the managed windows and their state.
-class XQueries {
- public:
-  explicit XQueries(const std::string& display)
-      : connection_(xcb_connect(display.c_str(), nullptr)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-  }
-  ~XQueries() { xcb_disconnect(connection_); }
-
-  std::vector<xcb_window_t> windows(const char* list_name) {
-    std::vector<xcb_window_t> out;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, root_, atom(list_name), XCB_ATOM_WINDOW, 0, 1024),
-        nullptr);
-    if (reply != nullptr) {
-      const int count = xcb_get_property_value_length(reply) / 4;
-      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-      out.assign(ids, ids + count);
-      std::free(reply);
-    }
-    return out;
-  }
-
-  // Openbox announces itself early but publishes its client list only once its start-up is
-  // done; a window mapped before that is managed but never focused.
-  bool window_manager_ready() {
-    if (windows("_NET_SUPPORTING_WM_CHECK").empty()) {
-      return false;
-    }
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 0),
-        nullptr);
-    const bool listed = reply != nullptr && reply->type != XCB_ATOM_NONE;
-    std::free(reply);
-    return listed;
-  }
-
-  bool viewable(xcb_window_t window) {
-    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-        connection_, xcb_get_window_attributes(connection_, window), nullptr);
-    const bool result = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return result;
-  }
-
- private:
-  xcb_atom_t atom(const char* name) { return platform::desktop::intern_atom(connection_, name); }
-
-  xcb_connection_t* connection_;
-  xcb_window_t root_ = 0;
-};
-
-template <class Condition>
-bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
-}
-
 std::string post_game_state(std::uint16_t port, const std::string& body) {
   auto connection = platform::connect_to_loopback(port, 10s);
   if (!connection) {
@@ -291,7 +189,7 @@ class ProgramTest : public ::testing::Test {
             "HOME=" + home_.path().string(),
             "XDG_DATA_HOME=" + (home_.path() / "data").string(),
             "ORLU_TEST_GSI_PORT=0",
-            "ORLU_NATIVE_OVERLAY=off",
+            "ORLU_NATIVE_OVERLAY=" + overlay_setting_,
             "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
   }
 
@@ -352,7 +250,24 @@ class ProgramTest : public ::testing::Test {
     return out;
   }
 
+  // Whether the thread named after the overlay runs in the program (the system keeps the
+  // first 15 bytes of a thread's name).
+  bool overlay_thread_runs() {
+    const std::string tasks = "/proc/" + std::to_string(program_->pid()) + "/task";
+    std::error_code failed;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, failed)) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      if (name == "orlu-native-ove") {
+        return true;
+      }
+    }
+    return false;
+  }
+
   orlu::testing::TempDir home_;
+  std::string overlay_setting_ = "off";
   std::unique_ptr<XvfbServer> server_;
   std::string display_env_;
   std::optional<Child> openbox_;
@@ -389,6 +304,9 @@ TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
   for (const xcb_window_t window : program_windows()) {
     EXPECT_FALSE(queries_->viewable(window));
   }
+  // Switched off, the native overlay starts no thread.
+  EXPECT_FALSE(overlay_thread_runs());
+  EXPECT_EQ(log_->all().find("NATIVE_CONTROLLER_START"), std::string::npos) << log_->all();
 
   // The opening hotkey, with the game in the foreground, shows the window over it.
   ASSERT_EQ(server_->xdotool_key("ctrl+shift+d"), 0);
@@ -410,6 +328,29 @@ TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
   EXPECT_TRUE(log_->wait_for(std::regex("^OVERLAY_SHOW source=hotkey$")).has_value());
 
   // "Выйти" in the tray menu ends the program with exit code 0.
+  send("tray-menu quit");
+  EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
+TEST_F(ProgramTest, ShowsTheNativeOverlayOverTheGame) {
+  start_game();
+  ASSERT_FALSE(HasFatalFailure());
+  overlay_setting_ = "on";
+  start_program();
+
+  const auto created =
+      log_->wait_for(std::regex("^NATIVE_HWND_CREATED hwnd=HWND\\(0x([0-9a-f]+)\\)$"));
+  ASSERT_TRUE(created.has_value()) << log_->all();
+  const auto overlay = static_cast<xcb_window_t>(std::stoul((*created)[1], nullptr, 16));
+  char game_handle[16];
+  std::snprintf(game_handle, sizeof game_handle, "%x", game_window_);
+  EXPECT_TRUE(log_->wait_for(std::regex("^NATIVE_DOTA_FOUND pid=" + std::to_string(game_->pid()) +
+                                        " hwnd=HWND\\(0x" + game_handle + "\\)$"))
+                  .has_value())
+      << log_->all();
+  EXPECT_TRUE(eventually([&] { return queries_->viewable(overlay); })) << log_->all();
+  EXPECT_TRUE(overlay_thread_runs());
+
   send("tray-menu quit");
   EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
 }

@@ -7,11 +7,15 @@ network processes), their total, and, over a rest period, the CPU time and the w
 (context switches) of all of them. Linux only; needs Xvfb and openbox.
 
     tools/measure_memory/measure_memory.py [--program build/release/src/program/orlu] [--rest 10]
-                                           [--screenshots DIR]
+                                           [--screenshots DIR] [--overlay [--game PATH]]
 
 --screenshots saves the screen of each phase as DIR/<phase>.png, to compare settings by eye.
 Wake-ups are the context switches of all threads over the rest; a thread that ends during the
 rest takes its count along, so a process's figure can dip below zero.
+
+--overlay instead runs the program with its native overlay and the stand-in game (built by the
+test build), and measures one phase at rest over the game window (`--rest 60` for a minute),
+with the overlay thread's own CPU time and wake-ups on a line of their own.
 """
 import argparse
 import os
@@ -129,6 +133,24 @@ def switches(pid):
     return total
 
 
+def thread_stats(pid, name):
+    """CPU ticks and context switches of the process's threads named `name`."""
+    ticks = total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as comm:
+                if comm.read().strip() != name:
+                    continue
+            ticks += cpu_ticks(f"{pid}/task/{task}")
+            with open(f"/proc/{pid}/task/{task}/status") as status:
+                for line in status:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return ticks, total
+
+
 def save_screenshot(display, path):
     """The whole screen as a PNG, through GDK in a child process of its own."""
     code = (
@@ -147,13 +169,19 @@ def save_screenshot(display, path):
                    check=True)
 
 
-def measure(label, program_pid, rest):
+def measure(label, program_pid, rest, thread=None):
     pids = descendants(program_pid)
     before = {pid: (cpu_ticks(pid), switches(pid)) for pid in pids}
+    thread_before = thread_stats(program_pid, thread) if thread else None
     started = time.monotonic()
     time.sleep(rest)
     elapsed = time.monotonic() - started
     ticks = os.sysconf("SC_CLK_TCK")
+    if thread:
+        thread_after = thread_stats(program_pid, thread)
+        print(f"{label}: thread {thread} over {elapsed:.0f} s: "
+              f"CPU {(thread_after[0] - thread_before[0]) / ticks / elapsed * 100:5.2f} %  "
+              f"wake-ups {(thread_after[1] - thread_before[1]) / elapsed:6.1f}/s")
     print(f"{label}:")
     total_pss = total_uss = total_cpu = total_wakeups = 0.0
     for pid in pids:
@@ -179,6 +207,10 @@ def main():
     parser.add_argument("--program", default=os.path.join(ROOT, "build/release/src/program/orlu"))
     parser.add_argument("--rest", type=float, default=10.0, help="seconds of rest per phase")
     parser.add_argument("--screenshots", help="folder for a PNG of the screen in each phase")
+    parser.add_argument("--overlay", action="store_true",
+                        help="measure the native overlay at rest over the stand-in game")
+    parser.add_argument("--game", default=os.path.join(ROOT, "build/test/tests/program/dota2"),
+                        help="the stand-in game for --overlay")
     args = parser.parse_args()
     for tool in ("Xvfb", "openbox"):
         if shutil.which(tool) is None:
@@ -192,9 +224,13 @@ def main():
         env = dict(os.environ, DISPLAY=display)
         helpers.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        if args.overlay:
+            helpers.append(subprocess.Popen([args.game], env=env, stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL))
         control_read, control_write = os.pipe()
         env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), ORLU_TEST_GSI_PORT="0",
-                   ORLU_TEST_CONTROL_FD=str(control_read), ORLU_NATIVE_OVERLAY="off")
+                   ORLU_TEST_CONTROL_FD=str(control_read),
+                   ORLU_NATIVE_OVERLAY="on" if args.overlay else "off")
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         program = subprocess.Popen([args.program], env=env, pass_fds=(control_read,),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -212,6 +248,18 @@ def main():
             if answer.group(1) == "ok":
                 break
             time.sleep(0.1)
+        if args.overlay:
+            if lines.wait_for(r"^NATIVE_DOTA_FOUND ") is None:
+                sys.exit("measure_memory: the overlay did not find the game:\n" +
+                         "\n".join(lines.lines))
+            measure("overlay over the game", program.pid, args.rest, "orlu-native-ove")
+            if args.screenshots:
+                save_screenshot(display, os.path.join(args.screenshots, "overlay.png"))
+            control.write("tray-menu quit\n")
+            control.close()
+            program.wait(timeout=PATIENCE)
+            program = None
+            return
         measure("hidden", program.pid, args.rest)
         if args.screenshots:
             save_screenshot(display, os.path.join(args.screenshots, "hidden.png"))

@@ -83,6 +83,23 @@ std::uint32_t key_keysym(KeyCode key) {
   return 0;
 }
 
+std::optional<KeyCode> keysym_key(std::uint32_t keysym) {
+  if (keysym == 0) {
+    return std::nullopt;
+  }
+  static constexpr KeyCode kAll[] = {
+#define ORLU_KEY_ENTRY(name) K::name,
+      ORLU_KEY_CODES(ORLU_KEY_ENTRY)
+#undef ORLU_KEY_ENTRY
+  };
+  for (const KeyCode key : kAll) {
+    if (key_keysym(key) == keysym) {
+      return key;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<X11Keyboard> X11Keyboard::read(xcb_connection_t* connection) {
   const xcb_setup_t* setup = xcb_get_setup(connection);
   X11Keyboard keyboard;

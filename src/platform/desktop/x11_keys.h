@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/global_shortcut.h"
 
@@ -12,6 +13,8 @@ namespace orlu::platform::desktop {
 
 // The keysym that names `key` on a US layout (letters lower case, keypad keys as KP_*).
 std::uint32_t key_keysym(KeyCode key);
+// The key a keysym names by the same table (lower-case letters); none for other keysyms.
+std::optional<KeyCode> keysym_key(std::uint32_t keysym);
 
 // The keyboard's mapping of key codes to keysyms and of modifier bits to key codes, read once.
 class X11Keyboard {

@@ -1,0 +1,60 @@
+// The game window the overlay follows: finding it among the desktop's top-level windows, and
+// keeping it while it stays valid. Portable: the desktop is reached through GameWindowSource.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orlu::native_overlay {
+
+// A native window handle (an X window id); 0 means none.
+using NativeWindow = std::uint64_t;
+
+// A rectangle in screen pixels; right and bottom are one past the last pixel.
+struct ScreenRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  std::int32_t width() const { return right - left; }
+  std::int32_t height() const { return bottom - top; }
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+struct DotaWindow {
+  ScreenRect client;  // the client area on screen
+  NativeWindow window = 0;
+  std::uint32_t pid = 0;
+  friend bool operator==(const DotaWindow&, const DotaWindow&) = default;
+};
+
+// What the search asks of the desktop. Every answer is read fresh.
+class GameWindowSource {
+ public:
+  virtual ~GameWindowSource() = default;
+  // The top-level application windows in the desktop's own order.
+  virtual std::vector<NativeWindow> top_level_windows() = 0;
+  // The window still exists and is not minimised.
+  virtual bool present(NativeWindow window) = 0;
+  // The window is shown (mapped and not minimised).
+  virtual bool visible(NativeWindow window) = 0;
+  // The process that owns the window; none when unknown or 0.
+  virtual std::optional<std::uint32_t> window_pid(NativeWindow window) = 0;
+  // The process runs the game (by its image name).
+  virtual bool is_game_process(std::uint32_t pid) = 0;
+  virtual std::optional<ScreenRect> client_rect_on_screen(NativeWindow window) = 0;
+};
+
+// The cached window when it is still present, still owned by the same process and has a client
+// rectangle (fresh, of any size); otherwise the first visible window of a game process with a
+// non-empty client area, or none.
+std::optional<DotaWindow> find_dota_window(const std::optional<DotaWindow>& cached,
+                                           GameWindowSource& source);
+
+// "0x" and the handle in lower-case hexadecimal inside "HWND(...)", as every overlay
+// diagnostic writes a window.
+std::string window_handle_text(NativeWindow window);
+
+}  // namespace orlu::native_overlay

@@ -1,0 +1,14 @@
+// The overlay thread's window on X11: the platform window, the overlay's logic and renderer,
+// and the game-window tracking, tied together and run until the X connection ends.
+#pragma once
+
+#include <string>
+
+#include "native_overlay/controller/native_overlay_controller.h"
+
+namespace orlu::native_overlay {
+
+// The runner for the controller; `display` empty means $DISPLAY.
+OverlayWindowRunner x11_overlay_window_runner(std::string display);
+
+}  // namespace orlu::native_overlay

@@ -1,0 +1,737 @@
+#include "platform/overlay_x11/x11_overlay_window.h"
+
+#include <X11/keysym.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+// xcb/xkb.h names a member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "platform/desktop/x11_desktop.h"
+#include "platform/desktop/x11_keys.h"
+#include "platform/desktop/xcb_screen.h"
+
+namespace orlu::platform::overlay_x11 {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <class Reply>
+ReplyPtr<Reply> owned(Reply* reply) {
+  return ReplyPtr<Reply>(reply, &std::free);
+}
+
+// The two private messages in arrival order, and the eventfd that wakes the loop for them.
+class MessageQueue final : public OverlayWindowMessages {
+ public:
+  MessageQueue(int wake_fd, OverlayWindowHandle window) : wake_fd_(wake_fd), window_(window) {}
+  ~MessageQueue() override { close(wake_fd_); }
+  MessageQueue(const MessageQueue&) = delete;
+  MessageQueue& operator=(const MessageQueue&) = delete;
+
+  bool post_toggle(OverlayWindowHandle window) override {
+    return post(window, OverlayMessage::kToggle);
+  }
+  bool post_state_changed(OverlayWindowHandle window) override {
+    return post(window, OverlayMessage::kStateChanged);
+  }
+
+  int wake_fd() const { return wake_fd_; }
+  std::deque<OverlayMessage> take() {
+    std::uint64_t count = 0;
+    (void)!read(wake_fd_, &count, sizeof count);
+    const std::lock_guard held(mutex_);
+    return std::exchange(messages_, {});
+  }
+  void close_window() {
+    const std::lock_guard held(mutex_);
+    window_ = 0;
+  }
+
+ private:
+  bool post(OverlayWindowHandle window, OverlayMessage message) {
+    {
+      const std::lock_guard held(mutex_);
+      if (window == 0 || window != window_) {
+        return false;
+      }
+      messages_.push_back(message);
+    }
+    const std::uint64_t one = 1;
+    return write(wake_fd_, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+  }
+
+  const int wake_fd_;
+  std::mutex mutex_;
+  OverlayWindowHandle window_;
+  std::deque<OverlayMessage> messages_;
+};
+
+// The depth-32 TrueColor visual of the screen, when it has one.
+xcb_visualtype_t* argb_visual(const xcb_screen_t* screen) {
+  for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen); depth.rem != 0;
+       xcb_depth_next(&depth)) {
+    if (depth.data->depth != 32) {
+      continue;
+    }
+    for (xcb_visualtype_iterator_t visual = xcb_depth_visuals_iterator(depth.data); visual.rem != 0;
+         xcb_visualtype_next(&visual)) {
+      if (visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+        return visual.data;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Pixels per DIP from the Xft.dpi resource (what toolkits scale by), at least 1.
+double resource_scale(xcb_connection_t* connection, xcb_window_t root) {
+  auto reply = owned(xcb_get_property_reply(
+      connection,
+      xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 65536),
+      nullptr));
+  if (!reply) {
+    return 1;
+  }
+  const std::string text(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                         static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+  const std::string key = "Xft.dpi:";
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) {
+    return 1;
+  }
+  const double dpi = std::strtod(text.c_str() + at + key.size(), nullptr);
+  return std::max(dpi, 96.0) / 96.0;
+}
+
+std::optional<KeyCode> key_of_keysym(xkb_keysym_t keysym) {
+  if (keysym >= XK_A && keysym <= XK_Z) {
+    keysym = keysym - XK_A + XK_a;
+  }
+  return desktop::keysym_key(keysym);
+}
+
+OverlayKey overlay_key(xkb_keysym_t keysym) {
+  using Kind = OverlayKey::Kind;
+  switch (keysym) {
+    case XK_Return:
+      return OverlayKey::of(Kind::kEnter);
+    case XK_Shift_L:
+    case XK_Shift_R:
+      return OverlayKey::of(Kind::kShift);
+    case XK_Control_L:
+    case XK_Control_R:
+      return OverlayKey::of(Kind::kCtrl);
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+      return OverlayKey::of(Kind::kAlt);
+    case XK_Super_L:
+      return OverlayKey::of(Kind::kLeftWin);
+    case XK_Super_R:
+      return OverlayKey::of(Kind::kRightWin);
+    default:
+      break;
+  }
+  if (const std::optional<KeyCode> key = key_of_keysym(keysym)) {
+    return OverlayKey::of(*key);
+  }
+  return OverlayKey::of(Kind::kOther);
+}
+
+// The modifier a key is, for the set held after its press.
+std::optional<Modifier> modifier_of(const OverlayKey& key) {
+  using Kind = OverlayKey::Kind;
+  switch (key.kind) {
+    case Kind::kShift:
+      return Modifier::shift;
+    case Kind::kCtrl:
+      return Modifier::ctrl;
+    case Kind::kAlt:
+      return Modifier::alt;
+    case Kind::kLeftWin:
+    case Kind::kRightWin:
+      return Modifier::win;
+    default:
+      return std::nullopt;
+  }
+}
+
+void append_utf16(std::u16string& out, std::uint32_t scalar) {
+  if (scalar < 0x10000) {
+    out.push_back(static_cast<char16_t>(scalar));
+  } else if (scalar <= 0x10FFFF) {
+    scalar -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (scalar >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (scalar & 0x3FF)));
+  }
+}
+
+}  // namespace
+
+struct X11OverlayWindow::Impl {
+  xcb_connection_t* connection = nullptr;
+  xcb_screen_t* screen = nullptr;
+  int screen_number = 0;
+  xcb_window_t window = 0;
+  xcb_gcontext_t gc = 0;
+  std::uint8_t depth = 0;
+  double scale = 1;
+  std::unique_ptr<desktop::X11Desktop> desktop;
+  std::optional<desktop::X11Keyboard> modifiers;
+  xkb_context* xkb = nullptr;
+  xkb_keymap* keymap = nullptr;
+  xkb_state* key_state = nullptr;
+  std::int32_t keyboard_device = -1;
+  std::uint8_t xkb_event_base = 0;
+  std::shared_ptr<MessageQueue> messages;
+  xcb_atom_t client_list = 0;
+  xcb_atom_t active_window = 0;
+  // The root's _NET_ACTIVE_WINDOW as last read; read again after it changes.
+  std::optional<std::uint64_t> active;
+  bool active_known = false;
+  xcb_atom_t wm_pid = 0;
+  xcb_atom_t wm_state = 0;
+  xcb_atom_t wm_state_hidden = 0;
+  xcb_atom_t compositor_selection = 0;
+
+  std::chrono::milliseconds period{500};
+  Clock::time_point next_tick = Clock::now();
+  bool paint_requested = false;
+  bool shown = false;
+  PixelRect box{0, 0, 1, 1};
+  std::optional<std::vector<PixelRect>> input_region;
+  bool bounding_set = false;
+
+  ~Impl() {
+    if (messages) {
+      messages->close_window();
+    }
+    xkb_state_unref(key_state);
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(xkb);
+    if (connection != nullptr) {
+      xcb_disconnect(connection);
+    }
+  }
+
+  void read_keymap() {
+    if (keyboard_device < 0) {
+      return;
+    }
+    xkb_keymap* fresh = xkb_x11_keymap_new_from_device(xkb, connection, keyboard_device,
+                                                       XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (fresh == nullptr) {
+      return;
+    }
+    xkb_state_unref(key_state);
+    xkb_keymap_unref(keymap);
+    keymap = fresh;
+    key_state = xkb_x11_state_new_from_device(keymap, connection, keyboard_device);
+    modifiers = desktop::X11Keyboard::read(connection);
+  }
+
+  ModifierSet held(std::uint16_t state) const {
+    ModifierSet set;
+    if (!modifiers) {
+      return set;
+    }
+    for (const Modifier m : {Modifier::ctrl, Modifier::alt, Modifier::shift, Modifier::win}) {
+      if ((state & modifiers->modifier_mask({m})) != 0) {
+        set.add(m);
+      }
+    }
+    return set;
+  }
+
+  // The first layout's first keysym of the key, so letters are found whatever the layout.
+  xkb_keysym_t base_keysym(xcb_keycode_t code) const {
+    const xkb_keysym_t* syms = nullptr;
+    if (keymap == nullptr || xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms) < 1) {
+      return XKB_KEY_NoSymbol;
+    }
+    // Keypad keys name their digits only while Num Lock is on: for them the state decides.
+    if (syms[0] >= XK_KP_Space && syms[0] <= XK_KP_Equal && key_state != nullptr) {
+      return xkb_state_key_get_one_sym(key_state, code);
+    }
+    return syms[0];
+  }
+
+  // The keyboard's layouts and state follow the server's XKB events, which arrive in order with
+  // the key events.
+  void watch_keyboard() {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xkb_id);
+    if (keyboard_device < 0 || extension == nullptr || extension->present == 0) {
+      return;
+    }
+    xkb_event_base = extension->first_event;
+    constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
+                                      XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                                      XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    constexpr std::uint16_t kMapParts =
+        XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
+        XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+        XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    constexpr std::uint16_t kStateParts =
+        XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH |
+        XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
+        XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
+    xcb_xkb_select_events_details_t details{};
+    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.affectState = kStateParts;
+    details.stateDetails = kStateParts;
+    xcb_xkb_select_events_aux(connection, static_cast<xcb_xkb_device_spec_t>(keyboard_device),
+                              kEvents, 0, 0, kMapParts, kMapParts, &details);
+  }
+
+  // An XKB event: a new keymap, or the layout group and modifiers now in effect.
+  void handle_keyboard_event(const xcb_generic_event_t* event) {
+    const auto* any = reinterpret_cast<const xcb_xkb_map_notify_event_t*>(event);
+    if (any->deviceID != keyboard_device) {
+      return;
+    }
+    if (any->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || any->xkbType == XCB_XKB_MAP_NOTIFY) {
+      read_keymap();
+    } else if (any->xkbType == XCB_XKB_STATE_NOTIFY && key_state != nullptr) {
+      const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+      xkb_state_update_mask(key_state, state->baseMods, state->latchedMods, state->lockedMods,
+                            static_cast<xkb_layout_index_t>(state->baseGroup),
+                            static_cast<xkb_layout_index_t>(state->latchedGroup),
+                            static_cast<xkb_layout_index_t>(state->lockedGroup));
+    }
+  }
+
+  // What the key types in the layout and with the modifiers in effect.
+  std::u16string typed_text(xcb_keycode_t code) {
+    std::u16string text;
+    if (key_state == nullptr) {
+      return text;
+    }
+    const std::uint32_t scalar = xkb_state_key_get_utf32(key_state, code);
+    if (scalar != 0) {
+      append_utf16(text, scalar);
+    }
+    return text;
+  }
+
+  void handle(const xcb_generic_event_t* event, OverlayEvents& events) {
+    if (xkb_event_base != 0 && (event->response_type & 0x7F) == xkb_event_base) {
+      handle_keyboard_event(event);
+      return;
+    }
+    switch (event->response_type & 0x7F) {
+      case XCB_EXPOSE:
+        paint_requested = true;
+        break;
+      case XCB_BUTTON_PRESS: {
+        const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        if (press->detail == 1) {
+          events.on_left_press(press->event_x, press->event_y);
+        }
+        break;
+      }
+      case XCB_BUTTON_RELEASE: {
+        const auto* release = reinterpret_cast<const xcb_button_release_event_t*>(event);
+        if (release->detail == 1) {
+          events.on_left_release(release->event_x, release->event_y);
+        }
+        break;
+      }
+      case XCB_KEY_PRESS: {
+        const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        const OverlayKey key = overlay_key(base_keysym(press->detail));
+        ModifierSet now = held(press->state);
+        if (const std::optional<Modifier> own = modifier_of(key)) {
+          now.add(*own);
+        }
+        const std::u16string text = typed_text(press->detail);
+        events.on_key_press(key, now, text);
+        break;
+      }
+      case XCB_KEY_RELEASE: {
+        const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(event);
+        events.on_key_release(overlay_key(base_keysym(release->detail)), held(release->state));
+        break;
+      }
+      case XCB_PROPERTY_NOTIFY:
+        if (reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == active_window) {
+          active_known = false;
+        }
+        break;
+      case XCB_MAPPING_NOTIFY:
+        read_keymap();
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t of, xcb_atom_t property,
+                                                      xcb_atom_t type) {
+    auto reply = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, of, property, type, 0, 4096), nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 32) {
+      return std::nullopt;
+    }
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(values,
+                                      values + xcb_get_property_value_length(reply.get()) / 4);
+  }
+};
+
+X11OverlayWindow::X11OverlayWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+X11OverlayWindow::~X11OverlayWindow() = default;
+
+Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::string& display) {
+  auto impl = std::make_unique<Impl>();
+  const char* name = display.empty() ? nullptr : display.c_str();
+  impl->connection = xcb_connect(name, &impl->screen_number);
+  if (xcb_connection_has_error(impl->connection) != 0) {
+    return error("cannot open the X display");
+  }
+  xcb_connection_t* c = impl->connection;
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < impl->screen_number && screens.rem != 0; ++i) {
+    xcb_screen_next(&screens);
+  }
+  if (screens.rem == 0) {
+    return error("the X display has no screen");
+  }
+  impl->screen = screens.data;
+  auto desktop = desktop::X11Desktop::connect(display);
+  if (!desktop) {
+    return Error{desktop.error()};
+  }
+  impl->desktop = std::move(*desktop);
+
+  // An ARGB window where the screen offers 32-bit pixels, else an opaque one of the root depth.
+  const xcb_visualtype_t* visual = argb_visual(impl->screen);
+  const xcb_visualid_t visual_id =
+      visual != nullptr ? visual->visual_id : impl->screen->root_visual;
+  impl->depth = visual != nullptr ? 32 : impl->screen->root_depth;
+  const xcb_colormap_t colormap = xcb_generate_id(c);
+  xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap, impl->screen->root, visual_id);
+  impl->window = xcb_generate_id(c);
+  const std::uint32_t values[] = {0, 0, 1,
+                                  XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                      XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_KEY_PRESS |
+                                      XCB_EVENT_MASK_KEY_RELEASE,
+                                  colormap};
+  auto created = owned(xcb_request_check(
+      c,
+      xcb_create_window_checked(c, impl->depth, impl->window, impl->screen->root, 0, 0, 1, 1, 0,
+                                XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_id,
+                                XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
+                                    XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+                                values)));
+  if (created) {
+    return error("cannot create the overlay window (X error " +
+                 std::to_string(created->error_code) + ")");
+  }
+  const std::string window_class =
+      std::string(kOverlayWindowClass) + '\0' + std::string(kOverlayWindowClass) + '\0';
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, impl->window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(window_class.size()), window_class.data());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, impl->window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(kOverlayWindowTitle.size()),
+                      kOverlayWindowTitle.data());
+  xcb_change_property(
+      c, XCB_PROP_MODE_REPLACE, impl->window, desktop::intern_atom(c, "_NET_WM_NAME"),
+      desktop::intern_atom(c, "UTF8_STRING"), 8,
+      static_cast<std::uint32_t>(kOverlayWindowTitle.size()), kOverlayWindowTitle.data());
+  const auto pid = static_cast<std::uint32_t>(getpid());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, impl->window,
+                      desktop::intern_atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+  impl->gc = xcb_generate_id(c);
+  xcb_create_gc(c, impl->gc, impl->window, 0, nullptr);
+  // Clicks pass through everywhere until the first region is set.
+  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                       impl->window, 0, 0, 0, nullptr);
+
+  impl->client_list = desktop::intern_atom(c, "_NET_CLIENT_LIST");
+  impl->active_window = desktop::intern_atom(c, "_NET_ACTIVE_WINDOW");
+  impl->wm_pid = desktop::intern_atom(c, "_NET_WM_PID");
+  impl->wm_state = desktop::intern_atom(c, "_NET_WM_STATE");
+  impl->wm_state_hidden = desktop::intern_atom(c, "_NET_WM_STATE_HIDDEN");
+  // The active window is followed by its change notices instead of being read on every tick.
+  const std::uint32_t root_events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(c, impl->screen->root, XCB_CW_EVENT_MASK, &root_events);
+  impl->compositor_selection =
+      desktop::intern_atom(c, "_NET_WM_CM_S" + std::to_string(impl->screen_number));
+  impl->scale = resource_scale(c, impl->screen->root);
+
+  impl->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (impl->xkb != nullptr &&
+      xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                  XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
+                                  nullptr) == 1) {
+    impl->keyboard_device = xkb_x11_get_core_keyboard_device_id(c);
+  }
+  impl->read_keymap();
+  impl->watch_keyboard();
+
+  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) {
+    return error(std::string("cannot create the overlay's wake-up: ") + std::strerror(errno));
+  }
+  impl->messages = std::make_shared<MessageQueue>(wake, impl->window);
+  xcb_flush(c);
+  return std::unique_ptr<X11OverlayWindow>(new X11OverlayWindow(std::move(impl)));
+}
+
+OverlayWindowHandle X11OverlayWindow::handle() const {
+  return impl_->window;
+}
+
+std::shared_ptr<OverlayWindowMessages> X11OverlayWindow::poster() const {
+  return impl_->messages;
+}
+
+Status X11OverlayWindow::run(OverlayEvents& events) {
+  Impl& impl = *impl_;
+  xcb_connection_t* c = impl.connection;
+  impl.next_tick = Clock::now() + impl.period;
+  for (;;) {
+    xcb_flush(c);
+    if (xcb_connection_has_error(c) != 0) {
+      return error("the X connection was closed");
+    }
+    if (auto event = owned(xcb_poll_for_queued_event(c))) {
+      impl.handle(event.get(), events);
+      continue;
+    }
+    if (impl.paint_requested) {
+      impl.paint_requested = false;
+      events.on_paint();
+      continue;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now >= impl.next_tick) {
+      impl.next_tick = now + impl.period;
+      events.on_timer();
+      continue;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(impl.next_tick - now).count();
+    pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0},
+                     {impl.messages->wake_fd(), POLLIN, 0}};
+    if (poll(fds, 2, static_cast<int>(wait)) < 0 && errno != EINTR) {
+      return error(std::string("the overlay's wait failed: ") + std::strerror(errno));
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+      for (const OverlayMessage message : impl.messages->take()) {
+        events.on_message(message);
+      }
+    }
+    if (fds[0].revents != 0) {
+      while (auto event = owned(xcb_poll_for_event(c))) {
+        impl.handle(event.get(), events);
+      }
+    }
+  }
+}
+
+void X11OverlayWindow::set_timer_period(std::chrono::milliseconds period) {
+  impl_->period = period;
+  impl_->next_tick = Clock::now() + period;
+}
+
+void X11OverlayWindow::request_paint() {
+  impl_->paint_requested = true;
+}
+
+void X11OverlayWindow::place(const PixelRect& box) {
+  const PixelRect sized{box.x, box.y, std::max(box.width, 1), std::max(box.height, 1)};
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(sized.x),
+                                  static_cast<std::uint32_t>(sized.y),
+                                  static_cast<std::uint32_t>(sized.width),
+                                  static_cast<std::uint32_t>(sized.height), XCB_STACK_MODE_ABOVE};
+  xcb_configure_window(impl_->connection, impl_->window,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                           XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                       values);
+  impl_->box = sized;
+}
+
+void X11OverlayWindow::show() {
+  xcb_map_window(impl_->connection, impl_->window);
+  impl_->shown = true;
+}
+
+void X11OverlayWindow::hide() {
+  xcb_unmap_window(impl_->connection, impl_->window);
+  impl_->shown = false;
+}
+
+bool X11OverlayWindow::shown() const {
+  return impl_->shown;
+}
+
+std::int32_t X11OverlayWindow::width() const {
+  return impl_->box.width;
+}
+
+std::int32_t X11OverlayWindow::height() const {
+  return impl_->box.height;
+}
+
+double X11OverlayWindow::scale() const {
+  return impl_->scale;
+}
+
+Status X11OverlayWindow::present(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                 std::uint32_t height) {
+  const std::size_t stride = std::size_t{width} * 4;
+  if (width == 0 || height == 0 || pixels.size() < stride * height) {
+    return error("the picture does not fill its size");
+  }
+  // Strips that each fit one request.
+  const std::size_t request_bytes =
+      std::size_t{xcb_get_maximum_request_length(impl_->connection)} * 4 - 64;
+  const std::uint32_t rows =
+      static_cast<std::uint32_t>(std::max<std::size_t>(1, request_bytes / stride));
+  for (std::uint32_t top = 0; top < height; top += rows) {
+    const std::uint32_t count = std::min(rows, height - top);
+    xcb_put_image(impl_->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, impl_->window, impl_->gc,
+                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(count), 0,
+                  static_cast<std::int16_t>(top), 0, impl_->depth,
+                  static_cast<std::uint32_t>(stride * count), pixels.data() + stride * top);
+  }
+  return {};
+}
+
+void X11OverlayWindow::set_input_region(const std::vector<PixelRect>& boxes) {
+  const bool opaque = !compositor_running();
+  if (impl_->input_region == boxes && impl_->bounding_set == opaque) {
+    return;
+  }
+  std::vector<xcb_rectangle_t> rects;
+  for (const PixelRect& box : boxes) {
+    rects.push_back({static_cast<std::int16_t>(box.x), static_cast<std::int16_t>(box.y),
+                     static_cast<std::uint16_t>(box.width),
+                     static_cast<std::uint16_t>(box.height)});
+  }
+  const auto count = static_cast<std::uint32_t>(rects.size());
+  xcb_shape_rectangles(impl_->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                       XCB_CLIP_ORDERING_UNSORTED, impl_->window, 0, 0, count, rects.data());
+  if (opaque) {
+    xcb_shape_rectangles(impl_->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                         XCB_CLIP_ORDERING_UNSORTED, impl_->window, 0, 0, count, rects.data());
+  } else if (impl_->bounding_set) {
+    xcb_shape_mask(impl_->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, impl_->window, 0, 0,
+                   XCB_PIXMAP_NONE);
+  }
+  impl_->input_region = boxes;
+  impl_->bounding_set = opaque;
+}
+
+bool X11OverlayWindow::compositor_running() {
+  auto reply = owned(xcb_get_selection_owner_reply(
+      impl_->connection, xcb_get_selection_owner(impl_->connection, impl_->compositor_selection),
+      nullptr));
+  return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+void X11OverlayWindow::take_focus() {
+  if (impl_->shown) {
+    xcb_set_input_focus(impl_->connection, XCB_INPUT_FOCUS_POINTER_ROOT, impl_->window,
+                        XCB_CURRENT_TIME);
+  }
+}
+
+bool X11OverlayWindow::has_focus() {
+  auto reply = owned(xcb_get_input_focus_reply(impl_->connection,
+                                               xcb_get_input_focus(impl_->connection), nullptr));
+  return reply && reply->focus == impl_->window;
+}
+
+std::optional<std::uint64_t> X11OverlayWindow::active_window() {
+  Impl& impl = *impl_;
+  if (!impl.active_known) {
+    const auto active = impl.cardinals(impl.screen->root, impl.active_window, XCB_ATOM_WINDOW);
+    impl.active = active && !active->empty() && active->front() != 0
+                      ? std::optional<std::uint64_t>(active->front())
+                      : std::nullopt;
+    impl.active_known = true;
+  }
+  return impl.active;
+}
+
+void X11OverlayWindow::activate(std::uint64_t window) {
+  (void)impl_->desktop->activate(static_cast<desktop::XWindowId>(window));
+}
+
+std::vector<std::uint64_t> X11OverlayWindow::top_level_windows() {
+  Impl& impl = *impl_;
+  std::vector<std::uint64_t> out;
+  if (const auto clients = impl.cardinals(impl.screen->root, impl.client_list, XCB_ATOM_WINDOW)) {
+    out.assign(clients->begin(), clients->end());
+    return out;
+  }
+  auto tree = owned(xcb_query_tree_reply(
+      impl.connection, xcb_query_tree(impl.connection, impl.screen->root), nullptr));
+  if (tree) {
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+      if (children[i] != impl.window) {
+        out.push_back(children[i]);
+      }
+    }
+  }
+  return out;
+}
+
+X11OverlayWindow::WindowFacts X11OverlayWindow::window_facts(std::uint64_t window) {
+  const auto id = static_cast<xcb_window_t>(window);
+  xcb_connection_t* c = impl_->connection;
+  // Every request goes out before the first reply is awaited.
+  const auto attributes_cookie = xcb_get_window_attributes(c, id);
+  const auto states_cookie = xcb_get_property(c, 0, id, impl_->wm_state, XCB_ATOM_ATOM, 0, 64);
+  const auto pid_cookie = xcb_get_property(c, 0, id, impl_->wm_pid, XCB_ATOM_CARDINAL, 0, 1);
+  const auto geometry_cookie = xcb_get_geometry(c, id);
+  const auto origin_cookie = xcb_translate_coordinates(c, id, impl_->screen->root, 0, 0);
+  auto attributes = owned(xcb_get_window_attributes_reply(c, attributes_cookie, nullptr));
+  auto states = owned(xcb_get_property_reply(c, states_cookie, nullptr));
+  auto pid = owned(xcb_get_property_reply(c, pid_cookie, nullptr));
+  auto geometry = owned(xcb_get_geometry_reply(c, geometry_cookie, nullptr));
+  auto origin = owned(xcb_translate_coordinates_reply(c, origin_cookie, nullptr));
+
+  WindowFacts facts;
+  facts.exists = attributes != nullptr;
+  facts.mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  if (states && states->format == 32) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+    const int count = xcb_get_property_value_length(states.get()) / 4;
+    facts.minimised = std::find(atoms, atoms + count, impl_->wm_state_hidden) != atoms + count;
+  }
+  if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
+    const std::uint32_t value =
+        *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
+    if (value != 0) {
+      facts.pid = value;
+    }
+  }
+  if (geometry && origin) {
+    facts.client = PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+  }
+  return facts;
+}
+
+}  // namespace orlu::platform::overlay_x11

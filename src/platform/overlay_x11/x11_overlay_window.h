@@ -1,0 +1,110 @@
+// The overlay's X11 window: an override-redirect window with a 32-bit ARGB visual laid over the
+// game, click-through outside its XShape input region, presenting whole BGRA pictures. Its event
+// loop runs on the thread that calls run(), which is the only thread that may use the window;
+// other threads reach it through the poster's two private messages, woken by an eventfd.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/global_shortcut.h"
+#include "platform/overlay_window.h"
+#include "support/geometry.h"
+#include "support/result.h"
+
+namespace orlu::platform::overlay_x11 {
+
+inline constexpr std::string_view kOverlayWindowClass = "ORLUProductionNativeOverlay";
+inline constexpr std::string_view kOverlayWindowTitle = "ORLU native game surface";
+
+enum class OverlayMessage : std::uint8_t { kStateChanged, kToggle };
+
+// What the loop reports, on the loop's thread.
+class OverlayEvents {
+ public:
+  virtual ~OverlayEvents() = default;
+  virtual void on_message(OverlayMessage message) = 0;
+  // The tracking timer's period has passed.
+  virtual void on_timer() = 0;
+  // A repaint was asked for (or the server lost the picture) and no event is waiting.
+  virtual void on_paint() = 0;
+  // Left button, in window pixels.
+  virtual void on_left_press(std::int32_t x, std::int32_t y) = 0;
+  virtual void on_left_release(std::int32_t x, std::int32_t y) = 0;
+  // `held`: the modifiers held after the press (before the release). `text`: the UTF-16 units
+  // the press types in the current layout (empty for keys that type nothing).
+  virtual void on_key_press(OverlayKey key, ModifierSet held, std::u16string_view text) = 0;
+  virtual void on_key_release(OverlayKey key, ModifierSet held) = 0;
+};
+
+class X11OverlayWindow {
+ public:
+  // Connects to `display` (empty: $DISPLAY) and creates the window hidden at 1 by 1 pixels.
+  static Result<std::unique_ptr<X11OverlayWindow>> create(const std::string& display);
+  ~X11OverlayWindow();
+  X11OverlayWindow(const X11OverlayWindow&) = delete;
+  X11OverlayWindow& operator=(const X11OverlayWindow&) = delete;
+
+  OverlayWindowHandle handle() const;
+  // Posts the window's messages from any thread; outlives the window safely (posts then fail).
+  std::shared_ptr<OverlayWindowMessages> poster() const;
+
+  // Runs the loop until the X connection ends; the error says why it ended.
+  Status run(OverlayEvents& events);
+
+  // The timer's period; the next tick comes one period from now.
+  void set_timer_period(std::chrono::milliseconds period);
+  void request_paint();
+
+  // Moves and sizes the window and raises it above its siblings.
+  void place(const PixelRect& box);
+  void show();
+  void hide();
+  bool shown() const;
+  // The window's size in pixels and its pixels per DIP (Xft.dpi / 96, at least 1).
+  std::int32_t width() const;
+  std::int32_t height() const;
+  double scale() const;
+
+  // Copies a whole picture of premultiplied BGRA pixels, `width` x `height`, into the window.
+  Status present(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height);
+  // Only these rectangles take the mouse; without a compositor they are also all that shows
+  // (the panels drawn opaque), since the window's alpha would not blend. Sent only on change.
+  void set_input_region(const std::vector<PixelRect>& boxes);
+  // Whether a compositing manager owns _NET_WM_CM_S<screen>; read again by each call.
+  bool compositor_running();
+
+  // Gives the window the keyboard; whether it has it.
+  void take_focus();
+  bool has_focus();
+
+  // The desktop as the tracking sees it (EWMH where a window manager provides it).
+  std::optional<std::uint64_t> active_window();
+  // Asks the window manager to activate a window.
+  void activate(std::uint64_t window);
+  // _NET_CLIENT_LIST, or the root's children without a window manager.
+  std::vector<std::uint64_t> top_level_windows();
+
+  // What the tracking asks of one window, read in one round trip.
+  struct WindowFacts {
+    bool exists = false;
+    bool mapped = false;               // viewable
+    bool minimised = false;            // _NET_WM_STATE_HIDDEN
+    std::optional<std::uint32_t> pid;  // _NET_WM_PID, none when unset or 0
+    std::optional<PixelRect> client;   // the window's area on screen
+  };
+  WindowFacts window_facts(std::uint64_t window);
+
+  struct Impl;
+
+ private:
+  explicit X11OverlayWindow(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orlu::platform::overlay_x11

@@ -1,0 +1,500 @@
+// The overlay window for real under an Xvfb of the test's own, with openbox as window manager,
+// xcompmgr as compositor (when installed) and a stand-in game: it lies over the game's client
+// area and follows it, hides behind another program, lets clicks outside its controls reach the
+// game, expands on its toggle and turns typing into actions.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+// xcb/xkb.h names a member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "native_overlay/controller/native_overlay_controller.h"
+#include "native_overlay/controller/overlay_input.h"
+#include "native_overlay/dota_window/dota_window.h"
+#include "native_overlay/overlay_states.h"
+#include "native_overlay/overlay_test_doubles.h"
+#include "native_overlay/renderer/hit_map.h"
+#include "native_overlay/window/x11_overlay_runner.h"
+#include "platform/desktop/x11_desktop.h"
+#include "testing/test_child.h"
+#include "testing/x_queries.h"
+#include "testing/xvfb_server.h"
+
+namespace orlu::native_overlay {
+namespace {
+
+using namespace std::chrono_literals;
+using orlu::testing::find_in_path;
+using orlu::testing::TestChild;
+
+constexpr auto kPatience = 30s;
+
+template <class Condition>
+bool eventually(Condition condition) {
+  return orlu::testing::eventually(condition, kPatience);
+}
+
+struct Box {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Box&, const Box&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+  return out << box.width << "x" << box.height << "+" << box.x << "+" << box.y;
+}
+
+// The test's own connection: window geometry, input shapes, focus, pointer events on the game,
+// a window of another program, and screenshots.
+class XProbe {
+ public:
+  explicit XProbe(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  }
+  ~XProbe() { xcb_disconnect(c_); }
+
+  std::optional<Box> box_on_screen(xcb_window_t window) {
+    auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
+    auto* origin = xcb_translate_coordinates_reply(
+        c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr);
+    std::optional<Box> box;
+    if (geometry != nullptr && origin != nullptr) {
+      box = Box{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+    }
+    std::free(geometry);
+    std::free(origin);
+    return box;
+  }
+
+  bool viewable(xcb_window_t window) {
+    auto* reply =
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
+    const bool result = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return result;
+  }
+
+  // The window's input region as rectangles.
+  std::vector<Box> input_region(xcb_window_t window) {
+    std::vector<Box> out;
+    auto* reply = xcb_shape_get_rectangles_reply(
+        c_, xcb_shape_get_rectangles(c_, window, XCB_SHAPE_SK_INPUT), nullptr);
+    if (reply != nullptr) {
+      const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+      for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+        out.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
+      }
+      std::free(reply);
+    }
+    return out;
+  }
+
+  xcb_window_t input_focus() {
+    auto* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+    const xcb_window_t focus = reply != nullptr ? reply->focus : 0;
+    std::free(reply);
+    return focus;
+  }
+
+  bool compositor_running() {
+    auto* reply = xcb_get_selection_owner_reply(
+        c_, xcb_get_selection_owner(c_, platform::desktop::intern_atom(c_, "_NET_WM_CM_S0")),
+        nullptr);
+    const bool owned = reply != nullptr && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+  }
+
+  // Asks the window manager to move a managed window.
+  void move(xcb_window_t window, int x, int y) {
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+    xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(c_);
+  }
+
+  // The game's button presses come to this connection from now on.
+  void watch_presses(xcb_window_t window) {
+    const std::uint32_t mask = XCB_EVENT_MASK_BUTTON_PRESS;
+    xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c_);
+  }
+
+  // The next button press on a watched window within the patience.
+  std::optional<xcb_window_t> next_press() {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+        const bool press = (event->response_type & 0x7F) == XCB_BUTTON_PRESS;
+        const xcb_window_t window =
+            press ? reinterpret_cast<xcb_button_press_event_t*>(event)->event : 0;
+        std::free(event);
+        if (press) {
+          return window;
+        }
+      }
+      pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+      (void)poll(&fd, 1, 100);
+    }
+    return std::nullopt;
+  }
+
+  // Maps a managed window of "another program" (no _NET_WM_PID of the game).
+  xcb_window_t map_other_window() {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    const xcb_window_t window = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(c_, window);
+    xcb_flush(c_);
+    return window;
+  }
+
+  // Locks the keyboard to its second layout, as a layout switch would.
+  bool lock_second_layout() {
+    auto* used = xcb_xkb_use_extension_reply(c_, xcb_xkb_use_extension(c_, 1, 0), nullptr);
+    const bool supported = used != nullptr && used->supported != 0;
+    std::free(used);
+    if (!supported) {
+      return false;
+    }
+    xcb_generic_error_t* failed =
+        xcb_request_check(c_, xcb_xkb_latch_lock_state_checked(c_, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1,
+                                                               XCB_XKB_GROUP_2, 0, 0, 0));
+    std::free(failed);
+    return failed == nullptr;
+  }
+
+  // The screen's pixels inside `box` as a PNG file.
+  bool screenshot(const Box& box, const std::filesystem::path& file) {
+    auto* image = xcb_get_image_reply(
+        c_,
+        xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(box.x),
+                      static_cast<std::int16_t>(box.y), static_cast<std::uint16_t>(box.width),
+                      static_cast<std::uint16_t>(box.height), ~0U),
+        nullptr);
+    if (image == nullptr) {
+      return false;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        xcb_get_image_data(image), CAIRO_FORMAT_RGB24, box.width, box.height, box.width * 4);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    std::free(image);
+    return written;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_window_t root_ = 0;
+};
+
+int area(const std::vector<Box>& boxes) {
+  int total = 0;
+  for (const Box& box : boxes) {
+    total += box.width * box.height;
+  }
+  return total;
+}
+
+class OverlayWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
+      if (find_in_path(tool).empty()) {
+        GTEST_SKIP() << tool << " is not installed";
+      }
+    }
+    server_ = orlu::testing::XvfbServer::start();
+    ASSERT_NE(server_, nullptr);
+    display_env_ = "DISPLAY=" + server_->display();
+    openbox_ = TestChild::start({find_in_path("openbox"), "--sm-disable"}, {display_env_});
+    ASSERT_TRUE(openbox_.has_value());
+    orlu::testing::XQueries queries(server_->display());
+    ASSERT_TRUE(eventually([&] { return queries.window_manager_ready(); }));
+    probe_ = std::make_unique<XProbe>(server_->display());
+    if (!find_in_path("xcompmgr").empty()) {
+      compositor_ = TestChild::start({find_in_path("xcompmgr")}, {display_env_});
+      ASSERT_TRUE(compositor_.has_value());
+      ASSERT_TRUE(eventually([&] { return probe_->compositor_running(); }));
+    }
+    auto desktop = platform::desktop::X11Desktop::connect(server_->display());
+    ASSERT_TRUE(desktop.ok()) << desktop.error();
+    desktop_ = std::move(*desktop);
+
+    game_ = TestChild::start({ORLU_STAND_IN_GAME}, {display_env_});
+    ASSERT_TRUE(game_.has_value());
+    ASSERT_TRUE(eventually([&] {
+      const auto active = desktop_->active_window();
+      if (active && desktop_->window_pid(*active) == static_cast<std::uint32_t>(game_->pid())) {
+        game_window_ = *active;
+        return true;
+      }
+      return false;
+    }));
+
+    controller_ = std::make_shared<NativeOverlayController>(
+        true, x11_overlay_window_runner(server_->display()));
+    attach_overlay_app_handle(*controller_, sink_);
+    ASSERT_TRUE(start_native_overlay_controller(controller_, store_));
+    ASSERT_TRUE(eventually([&] { return controller_->overlay_window.load() != 0; }))
+        << lines_text();
+    overlay_ = static_cast<xcb_window_t>(controller_->overlay_window.load());
+  }
+
+  void TearDown() override {
+    game_.reset();
+    compositor_.reset();
+    openbox_.reset();
+    probe_.reset();
+    desktop_.reset();
+    // The overlay's loop ends with the display; the thread then marks the window gone.
+    server_.reset();
+    if (controller_) {
+      EXPECT_TRUE(eventually([&] { return !controller_->started.load(); })) << lines_text();
+    }
+  }
+
+  bool has_line(const std::string& line) {
+    for (const std::string& written : lines_.lines()) {
+      if (written == line) {
+        return true;
+      }
+    }
+    return false;
+  }
+  std::string lines_text() {
+    std::string text;
+    for (const std::string& line : lines_.lines()) {
+      text += line + "\n";
+    }
+    return text;
+  }
+
+  std::string found_line() {
+    return "NATIVE_DOTA_FOUND pid=" + std::to_string(game_->pid()) +
+           " hwnd=" + window_handle_text(game_window_);
+  }
+
+  // The overlay shown exactly over the game's client area.
+  bool over_the_game() {
+    return probe_->viewable(overlay_) &&
+           probe_->box_on_screen(overlay_) == probe_->box_on_screen(game_window_);
+  }
+
+  int xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return orlu::testing::run_program(argv, {display_env_});
+  }
+
+  // Whether the overlay's input region holds a point of its client area.
+  bool takes_mouse_at(int x, int y) {
+    for (const Box& b : probe_->input_region(overlay_)) {
+      if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Clicks at a point of the overlay's client area.
+  void click_at(int x, int y) {
+    const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
+    ASSERT_EQ(
+        xdotool({"mousemove", std::to_string(box.x + x), std::to_string(box.y + y), "click", "1"}),
+        0);
+  }
+
+  // The centre of the first control of `kind` in the layout the overlay shows for `state`.
+  std::optional<std::pair<int, int>> centre_of(HitKind kind, const OverlayViewState& state,
+                                               const NativeOverlayState* stored) {
+    const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
+    const std::optional<OverlayView> view = build_overlay_view(stored);
+    const HitList hits = overlay_hit_list(
+        layout_input(state, {static_cast<double>(box.width), static_cast<double>(box.height)},
+                     view ? &*view : nullptr));
+    for (const HitEntry& entry : hits) {
+      if (entry.kind == kind) {
+        return std::pair{static_cast<int>((entry.rect.left + entry.rect.right) / 2),
+                         static_cast<int>((entry.rect.top + entry.rect.bottom) / 2)};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Offers `state` above the stored revision and tells the overlay.
+  void publish(NativeOverlayState state) {
+    if (const NativeOverlayStore::Snapshot stored = store_->snapshot()) {
+      state.revision = stored->revision + 1;
+    }
+    ASSERT_TRUE(store_->offer(std::move(state)).ok());
+    controller_->notify_overlay_state_changed();
+  }
+
+  // Opens the search in an expanded overlay and clicks its field, which takes the keyboard.
+  void focus_search_field() {
+    NativeOverlayState searching = testing::plain_match_state();
+    searching.search = testing::full_native_state().search;
+    publish(searching);
+    // An input that ended has handed the keyboard back to the game first.
+    ASSERT_TRUE(eventually([&] { return probe_->input_focus() != overlay_; }));
+    ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+    OverlayViewState expanded;
+    expanded.expanded = true;
+    const NativeOverlayStore::Snapshot stored = store_->snapshot();
+    const auto field = centre_of(HitKind::kSearchField, expanded, stored.get());
+    ASSERT_TRUE(field.has_value());
+    // The expanded layout is in place once its region takes the field's point.
+    ASSERT_TRUE(eventually([&] { return takes_mouse_at(field->first, field->second); }));
+    click_at(field->first, field->second);
+    ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  }
+
+  // The values of the actions named `name` sent so far.
+  std::vector<std::string> values_of(const std::string& name) {
+    std::vector<std::string> values;
+    for (const auto& [event, payload] : sink_->events()) {
+      if (payload.at("action") == name && payload.at("value").is_string()) {
+        values.push_back(payload.at("value").get<std::string>());
+      }
+    }
+    return values;
+  }
+
+  testing::CapturedLines lines_;
+  std::shared_ptr<testing::RecordingSink> sink_ = std::make_shared<testing::RecordingSink>();
+  std::shared_ptr<NativeOverlayStore> store_ = std::make_shared<NativeOverlayStore>();
+  std::unique_ptr<orlu::testing::XvfbServer> server_;
+  std::string display_env_;
+  std::optional<TestChild> openbox_;
+  std::optional<TestChild> compositor_;
+  std::unique_ptr<XProbe> probe_;
+  std::unique_ptr<platform::desktop::X11Desktop> desktop_;
+  std::optional<TestChild> game_;
+  xcb_window_t game_window_ = 0;
+  std::shared_ptr<NativeOverlayController> controller_;
+  xcb_window_t overlay_ = 0;
+};
+
+TEST_F(OverlayWindowTest, LiesOverTheGameFollowsItAndHidesBehindAnotherProgram) {
+  EXPECT_TRUE(has_line("NATIVE_HWND_CREATED hwnd=" + window_handle_text(overlay_)));
+  ASSERT_TRUE(eventually([&] { return has_line(found_line()); })) << lines_text();
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }))
+      << probe_->box_on_screen(overlay_).value_or(Box{}) << " over "
+      << probe_->box_on_screen(game_window_).value_or(Box{});
+  EXPECT_EQ(has_line("NATIVE_NO_COMPOSITOR the overlay's panels are drawn opaque; start a "
+                     "compositing manager for transparency"),
+            !compositor_.has_value());
+
+  // The game moves: the overlay follows.
+  const Box before = probe_->box_on_screen(game_window_).value_or(Box{});
+  probe_->move(game_window_, before.x + 120, before.y + 70);
+  ASSERT_TRUE(eventually([&] {
+    return probe_->box_on_screen(game_window_) != before && over_the_game();
+  })) << probe_->box_on_screen(overlay_).value_or(Box{});
+
+  // Another program comes to the front: the overlay hides.
+  const xcb_window_t other = probe_->map_other_window();
+  ASSERT_TRUE(eventually([&] { return desktop_->active_window() == other; }));
+  EXPECT_TRUE(eventually([&] { return !probe_->viewable(overlay_); }));
+
+  // The game back in front: shown again.
+  ASSERT_TRUE(desktop_->activate(game_window_).ok());
+  EXPECT_TRUE(eventually([&] { return over_the_game(); }));
+
+  // The game ends: lost once, hidden.
+  const std::size_t found_count = lines_.lines().size();
+  game_.reset();
+  EXPECT_TRUE(eventually([&] { return has_line("NATIVE_DOTA_LOST"); })) << lines_text();
+  EXPECT_TRUE(eventually([&] { return !probe_->viewable(overlay_); }));
+  EXPECT_GE(lines_.lines().size(), found_count);
+}
+
+TEST_F(OverlayWindowTest, ClicksOutsideTheControlsReachTheGameAndTheToggleExpands) {
+  ASSERT_TRUE(store_->offer(testing::plain_match_state()).ok());
+  controller_->notify_overlay_state_changed();
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  // Collapsed, only the toggle takes the mouse.
+  ASSERT_TRUE(eventually([&] { return !probe_->input_region(overlay_).empty(); }));
+  const int collapsed_area = area(probe_->input_region(overlay_));
+
+  probe_->watch_presses(game_window_);
+  const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
+  click_at(box.width / 2, box.height / 2);
+  EXPECT_EQ(probe_->next_press(), game_window_);
+
+  OverlayViewState collapsed;
+  const NativeOverlayStore::Snapshot stored = store_->snapshot();
+  const auto toggle = centre_of(HitKind::kToggleExpanded, collapsed, stored.get());
+  ASSERT_TRUE(toggle.has_value());
+  click_at(toggle->first, toggle->second);
+  ASSERT_TRUE(eventually([&] { return controller_->expanded.load(); }));
+  ASSERT_TRUE(eventually([&] { return area(probe_->input_region(overlay_)) > collapsed_area; }));
+
+  const std::filesystem::path folder = ORLU_SCREENSHOT_DIR;
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(probe_->screenshot(probe_->box_on_screen(game_window_).value_or(Box{}),
+                                 folder / "overlay-expanded.png"));
+}
+
+TEST_F(OverlayWindowTest, TypingIntoTheFocusedSearchFieldSendsItsCharacters) {
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  focus_search_field();
+  ASSERT_FALSE(HasFatalFailure());
+
+  ASSERT_EQ(xdotool({"type", "ab"}), 0);
+  std::vector<std::string> typed;
+  EXPECT_TRUE(eventually([&] {
+    typed = values_of("search_append");
+    return typed.size() >= 2;
+  }));
+  EXPECT_EQ(typed, (std::vector<std::string>{"a", "b"}));
+  // The overlay stays over the game while it has the keyboard for typing.
+  EXPECT_TRUE(over_the_game());
+}
+
+TEST_F(OverlayWindowTest, UnderARussianLayoutKeysKeepTheirLatinNamesAndTypeCyrillic) {
+  if (find_in_path("setxkbmap").empty()) {
+    GTEST_SKIP() << "setxkbmap is not installed";
+  }
+  ASSERT_EQ(orlu::testing::run_program({"setxkbmap", "-layout", "us,ru"}, {display_env_}), 0);
+  ASSERT_TRUE(probe_->lock_second_layout());
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+
+  // Hotkey capture takes the keyboard; the key of Latin D is named D whatever the layout.
+  NativeOverlayState capturing = testing::plain_match_state();
+  capturing.settings = testing::full_native_state().settings;
+  capturing.settings.hotkey_capture = true;
+  publish(capturing);
+  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  ASSERT_EQ(xdotool({"key", "ctrl+Cyrillic_ve"}), 0);
+  EXPECT_TRUE(eventually([&] {
+    const std::vector<std::string> keys = values_of("settings_hotkey_key");
+    return std::find(keys.begin(), keys.end(), "Ctrl+D") != keys.end();
+  })) << values_of("settings_hotkey_key").size()
+      << " keys named";
+
+  // The search field gets what the Russian layout types.
+  focus_search_field();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(xdotool({"key", "Cyrillic_ve"}), 0);
+  EXPECT_TRUE(eventually([&] { return !values_of("search_append").empty(); }));
+  EXPECT_EQ(values_of("search_append"), std::vector<std::string>{"в"});
+}
+
+}  // namespace
+}  // namespace orlu::native_overlay

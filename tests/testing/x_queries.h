@@ -1,0 +1,67 @@
+// What window tests ask of the X server beyond X11Desktop: the managed windows and their state.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/xcb_screen.h"
+
+namespace orlu::testing {
+
+class XQueries {
+ public:
+  explicit XQueries(const std::string& display)
+      : connection_(xcb_connect(display.c_str(), nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+  }
+  ~XQueries() { xcb_disconnect(connection_); }
+
+  std::vector<xcb_window_t> windows(const char* list_name) {
+    std::vector<xcb_window_t> out;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, root_, atom(list_name), XCB_ATOM_WINDOW, 0, 1024),
+        nullptr);
+    if (reply != nullptr) {
+      const int count = xcb_get_property_value_length(reply) / 4;
+      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+      out.assign(ids, ids + count);
+      std::free(reply);
+    }
+    return out;
+  }
+
+  // Openbox announces itself early but publishes its client list only once its start-up is
+  // done; a window mapped before that is managed but never focused.
+  bool window_manager_ready() {
+    if (windows("_NET_SUPPORTING_WM_CHECK").empty()) {
+      return false;
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 0),
+        nullptr);
+    const bool listed = reply != nullptr && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return listed;
+  }
+
+  bool viewable(xcb_window_t window) {
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool result = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return result;
+  }
+
+ private:
+  xcb_atom_t atom(const char* name) { return platform::desktop::intern_atom(connection_, name); }
+
+  xcb_connection_t* connection_;
+  xcb_window_t root_ = 0;
+};
+
+}  // namespace orlu::testing
