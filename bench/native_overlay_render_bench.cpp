@@ -3,9 +3,8 @@
 // 2560 x 1440 with 144 DPI, beside the floor of a clear and a read of the same picture.
 #include <benchmark/benchmark.h>
 
-#include "native_overlay/fixture_support.h"
+#include "native_overlay/match_states.h"
 #include "native_overlay/renderer/overlay_renderer.h"
-#include "native_overlay/state/reading.h"
 #include "platform/graphics/cairo_canvas.h"
 #include "platform/image/system_image_decoder.h"
 
@@ -25,13 +24,8 @@ Result<std::unique_ptr<platform::PictureCanvas>> cairo(std::uint32_t w, std::uin
 
 PaintRequest full_match(std::int64_t width, std::int64_t height, double scale) {
   static const NativeOverlayState state = [] {
-    auto read = deserialize_native_overlay_state(orlu::native_overlay::testing::full_state());
-    NativeOverlayState match = read ? std::move(read).value() : NativeOverlayState{};
-    match.complaint.status = NativeComplaintStatus::kClosed;
-    match.search.status = NativeRegistrySearchStatus::kClosed;
-    match.settings.status = NativeSettingsStatus::kClosed;
-    match.my_complaints.status = NativeMyComplaintsStatus::kClosed;
-    match.footer.popover = NativeFooterPopover::kClosed;
+    NativeOverlayState match = testing::read_full_native_state().value_or(NativeOverlayState{});
+    testing::close_every_panel(match);
     return match;
   }();
   PaintRequest request;

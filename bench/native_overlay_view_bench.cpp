@@ -3,13 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <optional>
 
+#include "native_overlay/match_states.h"
 #include "native_overlay/renderer/hit_map.h"
 #include "native_overlay/renderer/overlay_view.h"
-#include "native_overlay/state/reading.h"
 
 namespace {
 
@@ -17,20 +15,12 @@ using namespace orlu::native_overlay;
 
 // The full fixture with every panel closed: ten rows in the match view.
 NativeOverlayState full_match() {
-  std::ifstream file(std::string(ORLU_NATIVE_OVERLAY_FIXTURES) + "/full_state.json");
-  std::stringstream text;
-  text << file.rdbuf();
-  auto state = deserialize_native_overlay_state(nlohmann::json::parse(text.str()));
+  std::optional<NativeOverlayState> state = testing::read_full_native_state();
   if (!state) {
     std::abort();
   }
-  NativeOverlayState match = std::move(state).value();
-  match.complaint.status = NativeComplaintStatus::kClosed;
-  match.search.status = NativeRegistrySearchStatus::kClosed;
-  match.settings.status = NativeSettingsStatus::kClosed;
-  match.my_complaints.status = NativeMyComplaintsStatus::kClosed;
-  match.footer.popover = NativeFooterPopover::kClosed;
-  return match;
+  testing::close_every_panel(*state);
+  return std::move(*state);
 }
 
 OverlayLayoutInput match_view(const OverlayView& view) {

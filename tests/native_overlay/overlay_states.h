@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture_support.h"
+#include "match_states.h"
 #include "native_overlay/state/reading.h"
 
 namespace orlu::native_overlay::testing {
@@ -23,13 +24,7 @@ inline NativeOverlayState full_native_state() {
 // The full match with every panel and popover closed.
 inline NativeOverlayState plain_match_state() {
   NativeOverlayState state = full_native_state();
-  state.complaint.status = NativeComplaintStatus::kClosed;
-  state.complaint.match_id.reset();
-  state.complaint.target.reset();
-  state.search.status = NativeRegistrySearchStatus::kClosed;
-  state.settings.status = NativeSettingsStatus::kClosed;
-  state.my_complaints.status = NativeMyComplaintsStatus::kClosed;
-  state.footer.popover = NativeFooterPopover::kClosed;
+  close_every_panel(state);
   return state;
 }
 
