@@ -119,11 +119,12 @@ export function gameStatePayload(scenario, gameState, tick, activity = 'playing'
   };
 }
 
+// One connection per post, as the game does: the receiver closes each one after its answer.
 function post(port, payload) {
   const body = JSON.stringify(payload);
   return new Promise((resolve) => {
     const request = http.request(
-      { host: '127.0.0.1', port, path: '/gsi/', method: 'POST', headers: { 'content-type': 'application/json', 'content-length': Buffer.byteLength(body) } },
+      { host: '127.0.0.1', port, path: '/gsi/', method: 'POST', agent: false, headers: { 'content-type': 'application/json', 'content-length': Buffer.byteLength(body) } },
       (response) => {
         response.resume();
         response.on('end', () => resolve(response.statusCode));
@@ -168,7 +169,8 @@ async function run(options) {
     stopping = true;
     game.kill('SIGTERM');
   };
-  game.on('exit', () => {
+  game.on('exit', (code) => {
+    if (!stopping) process.stderr.write(`game simulator: the game window ended (${code ?? 'signal'})\n`);
     stopping = true;
   });
   process.on('SIGINT', stop);
