@@ -165,8 +165,11 @@ async function run(options) {
   };
   const game = spawn(executable, ['-condebug'], { stdio: 'ignore' });
   let stopping = false;
+  // Ends the game window, then the simulator.
   const stop = () => {
     stopping = true;
+    if (game.exitCode !== null || game.signalCode !== null) process.exit(0);
+    game.once('exit', () => process.exit(0));
     game.kill('SIGTERM');
   };
   game.on('exit', (code) => {
@@ -217,8 +220,8 @@ async function run(options) {
 
   announce('ended');
   await play(() => gameStatePayload(scenario, '', tick, 'menu'), pace.afterEnd, () => options.hold);
-  stop();
   announce('stopped');
+  stop();
 }
 
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
