@@ -106,7 +106,6 @@ function webDriver(base) {
     find: async (css) => Object.values(await call('POST', s('/element'), { using: 'css selector', value: css }))[0],
     click: (element) => call('POST', s(`/element/${element}/click`), {}),
     type: (element, text) => call('POST', s(`/element/${element}/value`), { text }),
-    screenshot: () => call('GET', s('/screenshot')),
     close: () => (session ? call('DELETE', s('')).catch(() => undefined) : undefined),
   };
 }
@@ -118,7 +117,21 @@ const READ_ROWS = `return [...document.querySelectorAll('.match-row')].map((row)
   verified: row.classList.contains('verified'),
 }));`;
 
+// Where the machine allows it, the run goes into a process namespace of its own: the program then
+// sees no other "dota2" process of the machine (other test runs start stand-in games too), and
+// every process of the run ends with it.
+function runIsolated() {
+  if (process.env.ORLU_E2E_ISOLATED || spawnSync('unshare', ['-p', '-f', '--mount-proc', 'true']).status !== 0) return null;
+  const run = spawnSync('unshare', ['-p', '-f', '--mount-proc', process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)], {
+    stdio: 'inherit',
+    env: { ...process.env, ORLU_E2E_ISOLATED: '1' },
+  });
+  return run.status ?? 1;
+}
+
 async function main() {
+  const isolated = runIsolated();
+  if (isolated !== null) return isolated;
   const options = parseArguments(process.argv.slice(2));
   for (const tool of ['Xvfb', 'openbox', 'WebKitWebDriver', 'openssl']) {
     if (!which(tool)) {
@@ -138,13 +151,12 @@ async function main() {
 }
 
 async function run(options, home) {
-  // A picture of the window; one that WebKit cannot give in time is noted, not a failure.
-  const screenshot = async (driver, name) => {
-    try {
-      writeFileSync(join(options.out, `${name}.png`), Buffer.from(await driver.screenshot(), 'base64'));
-    } catch (failure) {
-      console.log(`no screenshot ${name}: ${failure.message}`);
-    }
+  // A picture of the screen (the game's window and the main window over it), taken through GDK
+  // by the footprint script's helper; one that cannot be taken is noted, not a failure.
+  const screenshot = async (_driver, name) => {
+    const code = 'import sys; sys.path.insert(0, sys.argv[1]); import measure_memory; measure_memory.save_screenshot(sys.argv[2], sys.argv[3])';
+    const taken = spawnSync('python3', ['-c', code, join(root, 'tools', 'measure_memory'), display, join(options.out, `${name}.png`)], { encoding: 'utf8', timeout: 30_000 });
+    if (taken.status !== 0) console.log(`no screenshot ${name}: ${taken.stderr || taken.error?.message}`);
   };
 
   // The display and its window manager.
