@@ -7,6 +7,7 @@
 //   node match_e2e.mjs --program PATH --game-window PATH --ca-dir DIR --out DIR
 //
 // Exit 0 passed, 1 failed, 77 skipped (a tool is missing). Every process it starts is ended.
+// ORLU_E2E_VERBOSE=1 prints each wait and, on a failure, what the page read back.
 import { spawn, spawnSync } from 'node:child_process';
 import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync, chmodSync } from 'node:fs';
 import net from 'node:net';
@@ -220,7 +221,8 @@ async function run(options, home) {
 
 async function drive(driver, { home, errors, control, screenshot, options, display }) {
   const log = () => (existsSync(errors) ? readFileSync(errors, 'utf8') : '');
-  const controlFd = openSync(control, 'w');
+  // Read and write, so that opening the pipe never waits for the program.
+  const controlFd = openSync(control, 'r+');
   const send = (line) => writeSync(controlFd, `${line}\n`);
   try {
     const port = Number(await eventually('the receiver', () => log().match(/^LOCAL_GSI status=listening address=127\.0\.0\.1:(\d+)$/m)?.[1]));
@@ -266,8 +268,6 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
     await screenshot(driver, 'failure').catch(() => undefined);
     const text = await driver.script('return document.body.innerText').catch(() => '');
     if (process.env.ORLU_E2E_VERBOSE) {
-      const probe = await fetch(`http://127.0.0.1:${process.env.ORLU_E2E_VERBOSE}`).catch(() => null);
-      void probe;
       const gsi = await driver.script('return window.__orluBridge.invoke("get_local_gsi_snapshot", {}).then((v) => JSON.stringify(v).slice(0, 300), (e) => String(e))').catch((e) => String(e));
       const context = await driver.script('return window.__orluBridge.invoke("get_current_match_context", {}).then((v) => JSON.stringify(v), (e) => String(e))').catch((e) => String(e));
       console.log('gsi:', gsi, '\ncontext:', context, '\nnow:', Date.now());

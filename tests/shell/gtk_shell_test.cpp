@@ -132,7 +132,7 @@ constexpr const char* kPageScenario = R"js(
       { id: 99, cmd: 'echo_for_test', args: {} });
   // The page's policy: its own bundle runs; inline and foreign scripts, eval, frames and the
   // page's own connections are refused.
-  out.rendered = document.getElementById('app').childElementCount > 0;
+  out.rendered = document.getElementById('root').childElementCount > 0;
   const violations = [];
   document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
   window.__inlineRan = false;

@@ -85,7 +85,6 @@ export function gameStatePayload(scenario, gameState, tick, activity = 'playing'
       accountid: String(player.account_id),
       name: player.name,
       team_name: player.team === 0 ? 'radiant' : 'dire',
-      team_slot: player.slot,
       player_slot: player.team === 0 ? player.slot : player.slot + 128,
     };
   }
