@@ -2,6 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "desktop/gdk_image.h"
 #include "shell/bridge_protocol.h"
 #include "shell/page_origin.h"
@@ -81,6 +84,26 @@ bool developer_tools_default() {
 #endif
 }
 
+// WebDriver may drive the page only in a build made with the automation switch, and then only
+// when the test asks for it at run time; other builds never allow it.
+bool automation_requested() {
+#ifdef ORLU_ALLOW_WEBKIT_AUTOMATION
+  const char* value = std::getenv("ORLU_TEST_WEBKIT_AUTOMATION");
+  return value != nullptr && std::string_view(value) == "1";
+#else
+  return false;
+#endif
+}
+
+// A WebDriver session drives the view the window already shows: it gets no new one.
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer view) {
+  return as<WebKitWebView>(view);
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+  g_signal_connect(session, "create-web-view", callback(&on_automation_create_web_view), view);
+}
+
 }  // namespace
 
 GtkWebWindow::GtkWebWindow(std::string label, shell::PageHooks hooks)
@@ -123,9 +146,15 @@ Result<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
   g_signal_connect(self->content_, ("script-message-with-reply-received::" + handler).c_str(),
                    callback(&GtkWebWindow::on_script_message), self.get());
 
-  self->view_ =
-      as<WebKitWebView>(g_object_new(webkit_web_view_get_type(), "web-context", self->context_,
-                                     "user-content-manager", self->content_, nullptr));
+  const gboolean automation = automation_requested() ? TRUE : FALSE;
+  self->view_ = as<WebKitWebView>(g_object_new(
+      webkit_web_view_get_type(), "web-context", self->context_, "user-content-manager",
+      self->content_, "is-controlled-by-automation", automation, nullptr));
+  if (automation) {
+    webkit_web_context_set_automation_allowed(self->context_, TRUE);
+    g_signal_connect(self->context_, "automation-started", callback(&on_automation_started),
+                     self->view_);
+  }
   WebKitSettings* settings = webkit_web_view_get_settings(self->view_);
   webkit_settings_set_enable_developer_extras(settings,
                                               config.devtools.value_or(developer_tools_default()));

@@ -124,8 +124,33 @@ std::string gsi_address(std::uint16_t port) {
   return "address=127.0.0.1:" + std::to_string(port);
 }
 
+// The overlay state the store holds, as the end-to-end test reads it back: its revision and
+// lifecycle, its rows, how many of them carry a verified identity, and how many a note.
+std::string overlay_state_line(const native_overlay::NativeOverlayStore::Snapshot& state) {
+  if (!state) {
+    return "TEST_OVERLAY_STATE none";
+  }
+  std::size_t rows = 0;
+  std::size_t verified = 0;
+  std::size_t notes = 0;
+  for (const auto* team : {&state->radiant, &state->dire}) {
+    for (const native_overlay::NativePlayerRow& row : *team) {
+      ++rows;
+      verified += row.identity_verified && row.dota_id ? 1U : 0U;
+      notes += row.note.empty() ? 0U : 1U;
+    }
+  }
+  const std::string_view lifecycle = native_overlay::json_enum_texts(
+      std::type_identity<native_overlay::NativeOverlayLifecycleState>{})[static_cast<std::size_t>(
+      state->lifecycle.state)];
+  return "TEST_OVERLAY_STATE revision=" + std::to_string(state->revision) +
+         " lifecycle=" + std::string(lifecycle) + " rows=" + std::to_string(rows) +
+         " verified=" + std::to_string(verified) + " notes=" + std::to_string(notes);
+}
+
 // Control lines of the end-to-end test: read back the game state through the page's own
-// bridge, and choose a tray menu item as a click would.
+// bridge, read back the overlay state the store holds, and choose a tray menu item as a click
+// would.
 void on_test_control_line(Program& program, const std::string& line) {
   if (line == "page get_local_gsi_snapshot") {
     shell::Window* window = program.shell.window("main");
@@ -141,6 +166,8 @@ void on_test_control_line(Program& program, const std::string& line) {
           write_diagnostic_line(answer ? "TEST_PAGE_ANSWER ok=" + *answer
                                        : "TEST_PAGE_ANSWER error=" + answer.error());
         });
+  } else if (line == "overlay-state") {
+    write_diagnostic_line(overlay_state_line(program.managed.store->snapshot()));
   } else if (line.starts_with("tray-menu ") && program.tray) {
     (void)program.tray->activate_menu_item_for_test(line.substr(10));
   }

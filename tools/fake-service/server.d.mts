@@ -37,13 +37,47 @@ export interface FakeService {
   script(...rules: (FakeServiceRule | FakeServiceRule[])[]): void;
   reset(): void;
   requestsFor(operation: string): RecordedServiceRequest[];
+  /** With https and proxy: the HTTP proxy that tunnels the service address to this service. */
+  proxyUrl: string | null;
   close(): Promise<void>;
 }
+
+/** A scripted match (demo-match.json): its ten players, friendships and own complaints. */
+export interface MatchScenario {
+  match_id: number;
+  viewer: number;
+  players: {
+    account_id: number;
+    name: string;
+    team: number;
+    slot: number;
+    hero_id: number;
+    hero: string;
+    status: string;
+    incidents: number;
+    rank_tier: number;
+    form: string;
+  }[];
+  friendships: [number, number][];
+  own_complaints: unknown[];
+}
+
+export function readMatchScenario(path?: string | URL): MatchScenario;
 
 export function startFakeService(options?: {
   port?: number;
   https?: boolean;
   script?: FakeServiceRule[];
+  /** Folder of a CA (ca.pem, ca.key) to sign the server certificate with. */
+  caDir?: string;
+  proxy?: boolean;
+  scenario?: MatchScenario;
 }): Promise<FakeService>;
 
 export function toJsonText(value: unknown): string;
+
+/** Makes a throw-away test CA (ca.pem, ca.key) in the folder; the path of ca.pem. */
+export function makeTestCa(dir: string): string;
+
+/** The host of the service address in config/app.json. */
+export function configuredServiceHost(): string;

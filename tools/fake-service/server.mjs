@@ -4,7 +4,7 @@
 // headers. With `https: true` it makes a throw-away test CA with openssl and serves a certificate
 // signed by it for 127.0.0.1 and localhost. No dependencies beyond Node.js itself.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import https from 'node:https';
 import { tmpdir } from 'node:os';
@@ -174,6 +174,132 @@ const ROUTES = [
   { operation: 'getLatestGsi', method: 'GET', path: /^\/api\/v1\/gsi\/latest$/, answer: () => notFound('no_snapshot') },
 ];
 
+// A scripted match (demo-match.json): its ten players with their registry standing, rank, form,
+// heroes and friendships, and the user's own earlier complaints. These answers replace the plain
+// defaults of the same operations.
+export function readMatchScenario(path = new URL('./demo-match.json', import.meta.url)) {
+  return JSON.parse(readFileSync(path, 'utf8'));
+}
+
+function scenarioPlayer(scenario, dotaId) {
+  return scenario.players.find((player) => player.account_id === dotaId) ?? null;
+}
+
+function scenarioRosterPlayer(player) {
+  return {
+    dota_id: player.account_id,
+    account_id: player.account_id,
+    steam_id64: new ExactInteger(STEAM_ID64_BASE + BigInt(player.account_id)),
+    player_name: player.name,
+    profile_avatar_url: null,
+    hero_id: player.hero_id,
+    team: player.team,
+    team_slot: player.slot,
+    status: player.status,
+    confirmed_incidents: player.incidents,
+  };
+}
+
+function scenarioInsight(scenario, dotaId, viewerId) {
+  const player = scenarioPlayer(scenario, dotaId);
+  if (!player) return plainInsight(dotaId, viewerId);
+  const results = [...player.form];
+  const wins = results.filter((result) => result === 'W').length;
+  const games = results.length;
+  const winrate = games > 0 ? Math.round((wins / games) * 1000) / 10 : null;
+  const isViewer = dotaId === scenario.viewer;
+  return {
+    dota_id: dotaId,
+    is_viewer: isViewer,
+    peer_stats: isViewer
+      ? null
+      : { with_games: 3, with_wins: 2, with_losses: 1, against_games: 2, against_wins: 1, against_losses: 1, data_available: true },
+    rank_tier: player.rank_tier,
+    leaderboard_rank: null,
+    rank_state: 'calibrated',
+    games_7d: games,
+    wins_7d: wins,
+    losses_7d: games - wins,
+    winrate_7d: winrate,
+    recent_form: results.slice(0, 5),
+    top_heroes: [
+      { hero_id: player.hero_id, games: 40, wins: 24, winrate: 60, pick_stage: 'early', pick_stage_percent: 55 },
+      { hero_id: ((player.hero_id + 10) % 120) + 1, games: 21, wins: 10, winrate: 47.6, pick_stage: 'mid', pick_stage_percent: 30 },
+    ],
+    form: { window_days: 14, max_matches: 0, games, wins, losses: games - wins, winrate, recent_results: results },
+    recent_heroes: [{ hero_id: player.hero_id, games: 3, wins: 2, losses: 1, winrate: 66.7 }],
+    history_available: true,
+    data_available: true,
+    stats_visibility: 'public',
+  };
+}
+
+function scenarioRegistryRecord(player) {
+  const incidents = Array.from({ length: player.incidents }, (_, i) => ({
+    type: player.status,
+    matchId: 7938000000 + i,
+    date: `2026-12-0${(i % 9) + 1}`,
+  }));
+  return {
+    id: String(player.account_id),
+    officialName: player.name,
+    professionalName: player.name,
+    status: player.status,
+    reportsThisWeek: Math.min(player.incidents, 1),
+    reports30Days: player.incidents,
+    reportsTotal: player.incidents,
+    violationBreakdown: player.incidents > 0 ? [{ type: player.status, count: player.incidents }] : [],
+    manuallyModerated: false,
+    lastConfirmedIncident: incidents.at(-1) ?? null,
+    incidents,
+  };
+}
+
+const SCENARIO_ANSWERS = {
+  enrichLocalGsiRoster: ({ scenario, match, body }) => {
+    const asked = Array.isArray(body?.players) ? body.players : [];
+    const players = asked.map((entry) => {
+      const known = scenarioPlayer(scenario, entry.account_id);
+      return known ? scenarioRosterPlayer(known) : rosterFromLocalPlayers(0, [entry]).players[0];
+    });
+    return json(200, { match_id: Number(match[1]), source: 'local_gsi', statistics_scope: 'ranked', players });
+  },
+  getLiveMatchPlayers: ({ scenario, match }) =>
+    Number(match[1]) === scenario.match_id
+      ? json(200, {
+          match_id: scenario.match_id,
+          source: 'dota_gc_sourcetv',
+          statistics_scope: 'ranked',
+          players: scenario.players.map(scenarioRosterPlayer),
+        })
+      : json(202, { detail: { code: 'roster_not_ready' } }, { 'retry-after': '2' }),
+  getMatchFriendships: ({ scenario }) =>
+    json(200, {
+      relationships: scenario.friendships.map(([a, b]) => ({ account_id_a: a, account_id_b: b })),
+      accounts: scenario.players.map((player) => ({ account_id: player.account_id, friend_list_state: 'public' })),
+    }),
+  getPlayerInsights: ({ scenario, body }) =>
+    json(200, {
+      players: (Array.isArray(body?.dota_ids) ? body.dota_ids : []).map((id) =>
+        scenarioInsight(scenario, id, body.viewer_dota_id ?? scenario.viewer),
+      ),
+    }),
+  getPlayer: ({ scenario, path }) => {
+    const player = scenarioPlayer(scenario, Number(path.split('/').at(-1)));
+    return player ? json(200, scenarioRegistryRecord(player)) : notFound('player_not_found');
+  },
+  searchPlayers: ({ scenario, query }) => {
+    const text = String(query.q ?? query.query ?? '').toLowerCase();
+    const found = scenario.players.filter((player) => text !== '' && player.name.toLowerCase().includes(text));
+    return json(200, found.map((player) => ({ id: String(player.account_id), officialName: player.name, professionalName: player.name, status: player.status })));
+  },
+  getOwnIncidents: ({ scenario, query, state }) =>
+    json(200, [
+      ...scenario.own_complaints,
+      ...state.incidents.filter((entry) => entry.reporter === query.reporter_install_id).map((entry) => entry.incident),
+    ]),
+};
+
 const CORS_HEADERS = {
   'access-control-allow-origin': '*',
   'access-control-allow-methods': 'GET, POST, OPTIONS',
@@ -181,24 +307,42 @@ const CORS_HEADERS = {
   'access-control-expose-headers': 'retry-after',
 };
 
-function makeTestCertificates() {
-  const dir = mkdtempSync(join(tmpdir(), 'orlu-fake-service-'));
-  const file = (name) => join(dir, name);
-  const run = (...args) => execFileSync('openssl', args, { stdio: ['ignore', 'ignore', 'pipe'] });
-  const ec = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes'];
-  run('req', '-x509', ...ec, '-keyout', file('ca.key'), '-out', file('ca.pem'), '-days', '2',
+const runOpenssl = (...args) => execFileSync('openssl', args, { stdio: ['ignore', 'ignore', 'pipe'] });
+const EC_KEY = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes'];
+
+// Makes a throw-away test CA in `dir`: ca.pem (to trust) and ca.key (to sign with).
+export function makeTestCa(dir) {
+  mkdirSync(dir, { recursive: true });
+  runOpenssl('req', '-x509', ...EC_KEY, '-keyout', join(dir, 'ca.key'), '-out', join(dir, 'ca.pem'), '-days', '30',
     '-subj', '/CN=orlu fake service test CA',
     '-addext', 'basicConstraints=critical,CA:TRUE', '-addext', 'keyUsage=critical,keyCertSign,cRLSign');
-  run('req', ...ec, '-keyout', file('server.key'), '-out', file('server.csr'), '-subj', '/CN=127.0.0.1');
+  return join(dir, 'ca.pem');
+}
+
+// The service host named in config/app.json, which the program reaches through this service as
+// its HTTPS proxy.
+export function configuredServiceHost() {
+  const config = JSON.parse(readFileSync(new URL('../../config/app.json', import.meta.url), 'utf8'));
+  return new URL(config.service_base_url).hostname;
+}
+
+// A server certificate for 127.0.0.1, localhost and the service host, signed by the CA in `caDir`
+// (a new one in a temporary folder when none is given).
+function makeTestCertificates(caDir) {
+  const dir = mkdtempSync(join(tmpdir(), 'orlu-fake-service-'));
+  const file = (name) => join(dir, name);
+  const ca = caDir ?? dir;
+  if (!caDir) makeTestCa(dir);
+  runOpenssl('req', ...EC_KEY, '-keyout', file('server.key'), '-out', file('server.csr'), '-subj', '/CN=127.0.0.1');
   writeFileSync(
     file('server.ext'),
-    'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n',
+    `subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:${configuredServiceHost()}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`,
   );
-  run('x509', '-req', '-in', file('server.csr'), '-CA', file('ca.pem'), '-CAkey', file('ca.key'),
-    '-CAcreateserial', '-out', file('server.pem'), '-days', '2', '-extfile', file('server.ext'));
+  runOpenssl('x509', '-req', '-in', file('server.csr'), '-CA', join(ca, 'ca.pem'), '-CAkey', join(ca, 'ca.key'),
+    '-CAcreateserial', '-CAserial', file('ca.srl'), '-out', file('server.pem'), '-days', '2', '-extfile', file('server.ext'));
   return {
     dir,
-    caPath: file('ca.pem'),
+    caPath: join(ca, 'ca.pem'),
     key: readFileSync(file('server.key')),
     cert: readFileSync(file('server.pem')),
   };
@@ -234,7 +378,7 @@ function ruleMatches(rule, operation, method, path) {
  * script (rules to load at start).
  */
 export async function startFakeService(options = {}) {
-  const tls = options.https ? makeTestCertificates() : null;
+  const tls = options.https ? makeTestCertificates(options.caDir) : null;
   const requests = [];
   let rules = [];
   let state = { feedbackCount: 0, incidents: [] };
@@ -318,7 +462,8 @@ export async function startFakeService(options = {}) {
     }
     if (!route) return send(response, 404, {}, toJsonText({ detail: { code: 'not_found' } }));
     const match = route.path.exec(url.pathname);
-    const answer = route.answer({ match, body, query, state });
+    const scenarioAnswer = options.scenario ? SCENARIO_ANSWERS[route.operation] : undefined;
+    const answer = (scenarioAnswer ?? route.answer)({ match, body, query, state, scenario: options.scenario, path: url.pathname });
     return send(response, answer.status, answer.headers, toJsonText(answer.body));
   }
 
@@ -340,15 +485,53 @@ export async function startFakeService(options = {}) {
   const { port } = server.address();
   service.url = `${tls ? 'https' : 'http'}://${HOST}:${port}`;
   if (options.script) service.script(options.script);
+  const proxy = tls && options.proxy ? await startTunnel(server, configuredServiceHost()) : null;
+  service.proxyUrl = proxy?.url ?? null;
   service.close = () =>
     new Promise((resolve) => {
       for (const socket of sockets) socket.destroy();
+      proxy?.close();
       server.close(() => {
         if (tls) rmSync(tls.dir, { recursive: true, force: true });
         resolve();
       });
     });
   return service;
+}
+
+// An HTTP proxy on 127.0.0.1 that takes CONNECT to the service host (port 443) and hands the
+// tunnel to the HTTPS server, so a client built for the real service address reaches this one
+// (libcurl follows the standard https_proxy variable). Any other destination is refused.
+async function startTunnel(httpsServer, serviceHost) {
+  const tunnel = http.createServer((_, response) => {
+    response.writeHead(405);
+    response.end();
+  });
+  const sockets = new Set();
+  tunnel.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
+  tunnel.on('connect', (request, socket, head) => {
+    if (request.url !== `${serviceHost}:443`) {
+      socket.end('HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n');
+      return;
+    }
+    socket.write('HTTP/1.1 200 Connection Established\r\n\r\n');
+    if (head.length > 0) socket.unshift(head);
+    httpsServer.emit('connection', socket);
+  });
+  await new Promise((resolve, reject) => {
+    tunnel.once('error', reject);
+    tunnel.listen(0, HOST, resolve);
+  });
+  return {
+    url: `http://${HOST}:${tunnel.address().port}`,
+    close: () => {
+      for (const socket of sockets) socket.destroy();
+      tunnel.close();
+    },
+  };
 }
 
 function parseArguments(argv) {
@@ -358,14 +541,24 @@ function parseArguments(argv) {
     if (argument === '--https') options.https = true;
     else if (argument === '--port') options.port = Number(argv[++i]);
     else if (argument === '--script') options.script = JSON.parse(readFileSync(argv[++i], 'utf8'));
+    else if (argument === '--ca-dir') options.caDir = argv[++i];
+    else if (argument === '--proxy') options.proxy = true;
+    else if (argument === '--match') options.scenario = readMatchScenario();
+    else if (argument === '--make-ca') options.makeCa = argv[++i];
     else throw new Error(`unknown argument ${argument}`);
   }
   return options;
 }
 
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const service = await startFakeService(parseArguments(process.argv.slice(2)));
-  process.stdout.write(`${JSON.stringify({ url: service.url, ca: service.caPath })}\n`);
+  const options = parseArguments(process.argv.slice(2));
+  if (options.makeCa) {
+    process.stdout.write(`${makeTestCa(options.makeCa)}\n`);
+    process.exit(0);
+  }
+  const service = await startFakeService(options);
+  const line = { url: service.url, ca: service.caPath, ...(service.proxyUrl ? { proxy: service.proxyUrl } : {}) };
+  process.stdout.write(`${JSON.stringify(line)}\n`);
   const stop = () => service.close().then(() => process.exit(0));
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);

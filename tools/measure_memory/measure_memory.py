@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """Starts the real program under an Xvfb of its own and reports its footprint.
 
-For each phase (the main window hidden after start-up, then shown from the tray) it prints the
-proportional set size (PSS) of the program and of each process it started (the WebKit web and
-network processes), their total, and, over a rest period, the CPU time and the wake-ups
-(context switches) of all of them. Linux only; needs Xvfb and openbox.
+It prints the time from the start to the page's first answer (the window ready), then for each
+phase (the main window hidden after start-up, then shown from the tray, then, with --match,
+during a simulated match at the game's ten posts a second) the proportional set size (PSS) of
+the program and of each process it started (the WebKit web and network processes), their total,
+and, over a rest period, the CPU time and the wake-ups (context switches) of all of them. Linux
+only; needs Xvfb and openbox.
 
     tools/measure_memory/measure_memory.py [--program build/release/src/program/orlu] [--rest 10]
-                                           [--screenshots DIR] [--overlay [--game PATH]]
+                                           [--screenshots DIR] [--overlay [--game PATH]] [--match]
+
+--match runs tools/game-simulator and the fake service (tools/fake-service) with its scripted
+match; the player data reach the page only in the test build (build/test/src/program/orlu),
+which trusts the fake service's CA, while any build takes the game's posts and console log.
 
 --screenshots saves the screen of each phase as DIR/<phase>.png, to compare settings by eye.
 Wake-ups are the context switches of all threads over the rest; a thread that ends during the
@@ -18,6 +24,7 @@ test build), and measures one phase at rest over the game window (`--rest 60` fo
 with the overlay thread's own CPU time and wake-ups on a line of their own.
 """
 import argparse
+import json
 import os
 import re
 import shutil
@@ -169,6 +176,18 @@ def save_screenshot(display, path):
                    check=True)
 
 
+def start_fake_service(ca_dir):
+    """The fake service over HTTPS with its tunnel at the service address; its first line."""
+    service = subprocess.Popen(
+        ["node", os.path.join(ROOT, "tools/fake-service/server.mjs"), "--https", "--ca-dir", ca_dir,
+         "--proxy", "--match"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    line = service.stdout.readline().decode()
+    if not line:
+        service.kill()
+        sys.exit("measure_memory: the fake service did not start")
+    return service, json.loads(line)
+
+
 def measure(label, program_pid, rest, thread=None):
     pids = descendants(program_pid)
     before = {pid: (cpu_ticks(pid), switches(pid)) for pid in pids}
@@ -209,8 +228,10 @@ def main():
     parser.add_argument("--screenshots", help="folder for a PNG of the screen in each phase")
     parser.add_argument("--overlay", action="store_true",
                         help="measure the native overlay at rest over the stand-in game")
-    parser.add_argument("--game", default=os.path.join(ROOT, "build/test/tests/program/dota2"),
-                        help="the stand-in game for --overlay")
+    parser.add_argument("--game", default=os.path.join(ROOT, "build/test/tools/game-simulator/dota2"),
+                        help="the stand-in game's window program, for --overlay and --match")
+    parser.add_argument("--match", action="store_true",
+                        help="measure also during a simulated match (game simulator, fake service)")
     args = parser.parse_args()
     for tool in ("Xvfb", "openbox"):
         if shutil.which(tool) is None:
@@ -232,6 +253,12 @@ def main():
                    ORLU_TEST_CONTROL_FD=str(control_read),
                    ORLU_NATIVE_OVERLAY="on" if args.overlay else "off")
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        if args.match:
+            service, started = start_fake_service(os.path.join(ROOT, "build/test/test-ca"))
+            helpers.append(service)
+            env.update(https_proxy=started["proxy"], no_proxy="", ASAN_OPTIONS="detect_leaks=0",
+                       UBSAN_OPTIONS="suppressions=" + os.path.join(ROOT, "tests/shell/gui_ubsan.supp"))
+        launched = time.monotonic()
         program = subprocess.Popen([args.program], env=env, pass_fds=(control_read,),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         os.close(control_read)
@@ -248,6 +275,7 @@ def main():
             if answer.group(1) == "ok":
                 break
             time.sleep(0.1)
+        print(f"start-up to window ready: {time.monotonic() - launched:.2f} s")
         if args.overlay:
             if lines.wait_for(r"^NATIVE_DOTA_FOUND ") is None:
                 sys.exit("measure_memory: the overlay did not find the game:\n" +
@@ -271,7 +299,25 @@ def main():
         measure("shown", program.pid, args.rest)
         if args.screenshots:
             save_screenshot(display, os.path.join(args.screenshots, "shown.png"))
-        print("shown with a full match: not measured (the page has no match screen yet)")
+        if args.match:
+            port = lines.wait_for(r"^LOCAL_GSI status=listening address=127\.0\.0\.1:(\d+)$")
+            if port is None:
+                sys.exit("measure_memory: the program's receiver does not listen")
+            game = subprocess.Popen(
+                ["node", os.path.join(ROOT, "tools/game-simulator/simulator.mjs"), "--home", home,
+                 "--window", args.game, "--gsi-port", port.group(1), "--fast", "--hold"],
+                env=dict(env, DISPLAY=display), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                stderr=subprocess.DEVNULL)
+            helpers.append(game)
+            for raw in game.stdout:
+                if b"phase=in_progress" in raw:
+                    break
+            control.write("tray-menu desktop\n")
+            # The page loads the players' data once the match is known; let it settle first.
+            time.sleep(args.rest)
+            measure("match (10 game-state posts a second)", program.pid, args.rest)
+            if args.screenshots:
+                save_screenshot(display, os.path.join(args.screenshots, "match.png"))
         control.write("tray-menu quit\n")
         control.close()
         program.wait(timeout=PATIENCE)

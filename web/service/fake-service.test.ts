@@ -1,8 +1,19 @@
 // @vitest-environment node
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { request } from 'node:http';
 import { get } from 'node:https';
+import type { Socket } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { connect as tlsConnect } from 'node:tls';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { startFakeService, type FakeService } from '../../tools/fake-service/server.mjs';
+import {
+  configuredServiceHost,
+  makeTestCa,
+  readMatchScenario,
+  startFakeService,
+  type FakeService,
+} from '../../tools/fake-service/server.mjs';
 import { createApiClient, type ApiClient } from './api-client';
 import { ApiHttpError } from './errors';
 import type { LocalRosterPlayer } from './records';
@@ -143,6 +154,84 @@ describe('fake service over HTTPS', () => {
       expect(existsSync(caPath)).toBe(false);
     } finally {
       await service.close().catch(() => undefined);
+    }
+  }, 30_000);
+});
+
+describe('fake service with the scripted match', () => {
+  const scenario = readMatchScenario();
+  let service: FakeService;
+  let api: ApiClient;
+  beforeAll(async () => {
+    service = await startFakeService({ scenario });
+    api = createApiClient({ baseUrl: service.url, transport: webFetchTransport, orluId: ID });
+  });
+  afterAll(() => service.close());
+
+  it('answers every per-match operation with records that pass the client checks', async () => {
+    const ids = scenario.players.map((player) => player.account_id);
+    const local = scenario.players.map((player) => ({
+      account_id: player.account_id,
+      player_name: player.name,
+      team: player.team,
+      team_slot: player.slot,
+    }));
+    const live = await api.getLiveMatchPlayers(scenario.match_id, '76561198093115429');
+    const roster = await api.enrichLocalGsiRoster(scenario.match_id, local);
+    const insights = await api.getPlayerInsights(ids, scenario.viewer);
+    const friendships = await api.getMatchFriendships(scenario.match_id);
+    const own = await api.getOwnIncidents(ID);
+    const record = await api.getPlayer(scenario.players[2]!.account_id);
+    const suggestions = await api.searchPlayers('лам');
+    expect(live.state === 'ready' ? live.data.players.map((player) => player.dota_id) : []).toEqual(ids);
+    expect(roster.players.map((player) => [player.player_name, player.status])).toEqual(
+      scenario.players.map((player) => [player.name, player.status]),
+    );
+    expect(insights.players.map((insight) => [insight.dota_id, insight.is_viewer, insight.data_available])).toEqual(
+      ids.map((id) => [id, id === scenario.viewer, true]),
+    );
+    expect(friendships?.relationships).toHaveLength(scenario.friendships.length);
+    expect(own.map((incident) => incident.status)).toEqual(['approved', 'pending']);
+    expect([record?.status, record?.incidents.length]).toEqual(['Токсик', 3]);
+    expect(suggestions.map((suggestion) => suggestion.officialName)).toEqual(['Лампа']);
+  });
+});
+
+describe('fake service tunnel', () => {
+  // A CONNECT through the tunnel; the proxy's status line.
+  function connect(proxyUrl: string, target: string): Promise<{ status: number; socket: Socket }> {
+    const proxy = new URL(proxyUrl);
+    return new Promise((resolve, reject) => {
+      request({ host: proxy.hostname, port: proxy.port, method: 'CONNECT', path: target })
+        .on('connect', (response, socket) => resolve({ status: response.statusCode ?? 0, socket }))
+        .on('error', reject)
+        .end();
+    });
+  }
+
+  it('takes the service address to the service over TLS with the given CA and refuses other hosts', async () => {
+    const caDir = mkdtempSync(join(tmpdir(), 'orlu-fake-ca-'));
+    const service = await startFakeService({ https: true, proxy: true, caDir: makeTestCa(caDir) && caDir });
+    try {
+      const host = configuredServiceHost();
+      const refused = await connect(service.proxyUrl ?? '', 'example.com:443');
+      refused.socket.destroy();
+      expect(refused.status).toBe(403);
+      const tunnel = await connect(service.proxyUrl ?? '', `${host}:443`);
+      expect(tunnel.status).toBe(200);
+      const status = await new Promise<number>((resolve, reject) => {
+        const secure = tlsConnect({ socket: tunnel.socket, servername: host, ca: readFileSync(join(caDir, 'ca.pem')) }, () => {
+          secure.write(`GET /api/v1/gsi/latest HTTP/1.1\r\nHost: ${host}\r\nConnection: close\r\n\r\n`);
+        });
+        let text = '';
+        secure.on('data', (chunk: Buffer) => (text += chunk.toString()));
+        secure.on('end', () => resolve(Number(text.split(' ')[1])));
+        secure.on('error', reject);
+      });
+      expect(status).toBe(404);
+    } finally {
+      await service.close();
+      rmSync(caDir, { recursive: true, force: true });
     }
   }, 30_000);
 });

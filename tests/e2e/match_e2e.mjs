@@ -1,0 +1,292 @@
+#!/usr/bin/env node
+// End to end, as a user sees it: the real program (test build) under an Xvfb of its own with
+// openbox, driven by WebKitWebDriver, against the game simulator and the fake service over HTTPS.
+// A simulated match gives ten identified rows in the main window; a note saved in the main window
+// lands in "player-notes.v1.json"; the match end empties the table. Screenshots of the window at those moments go to --out.
+//
+//   node match_e2e.mjs --program PATH --game-window PATH --ca-dir DIR --out DIR
+//
+// Exit 0 passed, 1 failed, 77 skipped (a tool is missing). Every process it starts is ended.
+// ORLU_E2E_VERBOSE=1 prints each wait and, on a failure, what the page read back.
+import { spawn, spawnSync } from 'node:child_process';
+import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync, chmodSync } from 'node:fs';
+import net from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = join(here, '..', '..');
+const SKIPPED = 77;
+// Bounds every wait of a failing run; a passing run never waits this long.
+const PATIENCE_MS = 90_000;
+const POLL_MS = 100;
+
+function parseArguments(argv) {
+  const options = {};
+  for (let i = 0; i < argv.length; i += 2) options[argv[i].replace(/^--/, '')] = argv[i + 1];
+  for (const key of ['program', 'game-window', 'ca-dir', 'out']) {
+    if (!options[key]) throw new Error(`missing --${key}`);
+  }
+  return options;
+}
+
+const which = (tool) => spawnSync('sh', ['-c', `command -v ${tool}`], { encoding: 'utf8' }).stdout.trim();
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits until `probe` gives a value other than undefined/false; fails with `what` after the patience.
+async function eventually(what, probe) {
+  if (process.env.ORLU_E2E_VERBOSE) console.log(`waiting for ${what}`);
+  const deadline = Date.now() + PATIENCE_MS;
+  let last;
+  while (Date.now() < deadline) {
+    try {
+      last = await probe();
+      if (last !== undefined && last !== false && last !== null) return last;
+    } catch (failure) {
+      last = failure;
+    }
+    await pause(POLL_MS);
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`);
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// The processes of this run, ended in reverse order at the end whatever happens.
+const children = [];
+function start(command, args, options = {}) {
+  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  child.output = '';
+  child.stdout?.on('data', (chunk) => (child.output += chunk));
+  child.stderr?.on('data', (chunk) => (child.output += chunk));
+  children.push(child);
+  return child;
+}
+async function stopAll() {
+  for (const child of children.reverse()) {
+    if (child.exitCode !== null || child.signalCode !== null) continue;
+    const ended = new Promise((resolve) => child.once('exit', resolve));
+    child.kill('SIGTERM');
+    const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+    await ended;
+    clearTimeout(timer);
+  }
+}
+
+// A small WebDriver client over fetch.
+function webDriver(base) {
+  const call = async (method, path, body) => {
+    const response = await fetch(`${base}${path}`, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(10_000),
+    });
+    const answer = await response.json();
+    if (!response.ok) throw new Error(`${method} ${path}: ${answer.value?.error} ${answer.value?.message}`);
+    return answer.value;
+  };
+  let session = '';
+  const s = (path) => `/session/${session}${path}`;
+  return {
+    async open(capabilities) {
+      const value = await call('POST', '/session', { capabilities: { alwaysMatch: capabilities } });
+      session = value.sessionId;
+    },
+    script: (source, args = []) => call('POST', s('/execute/sync'), { script: source, args }),
+    find: async (css) => Object.values(await call('POST', s('/element'), { using: 'css selector', value: css }))[0],
+    click: (element) => call('POST', s(`/element/${element}/click`), {}),
+    type: (element, text) => call('POST', s(`/element/${element}/value`), { text }),
+    close: () => (session ? call('DELETE', s('')).catch(() => undefined) : undefined),
+  };
+}
+
+// The main window's match table as the page shows it.
+const READ_ROWS = `return [...document.querySelectorAll('.match-row')].map((row) => ({
+  key: row.getAttribute('data-row-key'),
+  name: row.querySelector('.player-name')?.textContent ?? '',
+  verified: row.classList.contains('verified'),
+}));`;
+
+// Where the machine allows it, the run goes into a process namespace of its own: the program then
+// sees no other "dota2" process of the machine (other test runs start stand-in games too), and
+// every process of the run ends with it.
+function runIsolated() {
+  if (process.env.ORLU_E2E_ISOLATED || spawnSync('unshare', ['-p', '-f', '--mount-proc', 'true']).status !== 0) return null;
+  const run = spawnSync('unshare', ['-p', '-f', '--mount-proc', process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)], {
+    stdio: 'inherit',
+    env: { ...process.env, ORLU_E2E_ISOLATED: '1' },
+  });
+  return run.status ?? 1;
+}
+
+async function main() {
+  const isolated = runIsolated();
+  if (isolated !== null) return isolated;
+  const options = parseArguments(process.argv.slice(2));
+  for (const tool of ['Xvfb', 'openbox', 'WebKitWebDriver', 'openssl']) {
+    if (!which(tool)) {
+      console.log(`SKIPPED: ${tool} is not installed`);
+      return SKIPPED;
+    }
+  }
+  if (!existsSync(join(options['ca-dir'], 'ca.key'))) throw new Error(`no test CA in ${options['ca-dir']}`);
+  mkdirSync(options.out, { recursive: true });
+  const home = mkdtempSync(join(tmpdir(), 'orlu-e2e-'));
+  try {
+    return await run(options, home);
+  } finally {
+    await stopAll();
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+async function run(options, home) {
+  // A picture of the screen (the game's window and the main window over it), taken through GDK
+  // by the footprint script's helper; one that cannot be taken is noted, not a failure.
+  const screenshot = async (_driver, name) => {
+    const code = 'import sys; sys.path.insert(0, sys.argv[1]); import measure_memory; measure_memory.save_screenshot(sys.argv[2], sys.argv[3])';
+    const taken = spawnSync('python3', ['-c', code, join(root, 'tools', 'measure_memory'), display, join(options.out, `${name}.png`)], { encoding: 'utf8', timeout: 30_000 });
+    if (taken.status !== 0) console.log(`no screenshot ${name}: ${taken.stderr || taken.error?.message}`);
+  };
+
+  // The display and its window manager.
+  const xvfb = start('Xvfb', ['-displayfd', '1', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp']);
+  const display = `:${await eventually('Xvfb', () => xvfb.output.match(/^(\d+)\s/m)?.[1])}`;
+  const env = { ...process.env, DISPLAY: display };
+  start('openbox', ['--sm-disable'], { env });
+  await eventually('the window manager', () => spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' }).stdout.includes('window id'));
+
+  // The fake service, reached through its tunnel at the service's own address.
+  const service = start('node', [join(root, 'tools', 'fake-service', 'server.mjs'), '--https', '--ca-dir', options['ca-dir'], '--proxy', '--match']);
+  const serviceLine = JSON.parse(await eventually('the fake service', () => service.output.match(/^\{.*\}$/m)?.[0]));
+
+  // The program, started by WebKitWebDriver through a wrapper that gives it the test's control
+  // pipe on descriptor 3 and its standard error in a file.
+  const control = join(home, 'control');
+  spawnSync('mkfifo', [control]);
+  const errors = join(home, 'program.log');
+  const wrapper = join(home, 'orlu-under-test');
+  const programPid = join(home, 'program.pid');
+  writeFileSync(wrapper, `#!/bin/sh\necho $$ >"${programPid}"\nexec 3<>"${control}" 2>>"${errors}"\nexec "${options.program}"\n`);
+  chmodSync(wrapper, 0o755);
+  const programEnv = {
+    ...env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    ORLU_TEST_GSI_PORT: '0',
+    ORLU_TEST_CONTROL_FD: '3',
+    ORLU_TEST_WEBKIT_AUTOMATION: '1',
+    WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+    https_proxy: serviceLine.proxy,
+    no_proxy: '',
+    // As for the other window tests: GTK and WebKit keep process-lifetime allocations, and
+    // JavaScriptCore's objects mislead the vptr check of a sanitized build.
+    ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? 'detect_leaks=0',
+    UBSAN_OPTIONS: process.env.UBSAN_OPTIONS ?? `suppressions=${join(root, 'tests', 'shell', 'gui_ubsan.supp')}`,
+  };
+  const driverPort = await freePort();
+  start('WebKitWebDriver', [`--port=${driverPort}`], { env: programEnv });
+  const driver = webDriver(`http://127.0.0.1:${driverPort}`);
+  await eventually('WebKitWebDriver', () => fetch(`http://127.0.0.1:${driverPort}/status`).then((r) => r.ok));
+  await driver.open({ 'webkitgtk:browserOptions': { binary: wrapper, args: [] } });
+  try {
+    return await drive(driver, { home, errors, control, screenshot, options, display });
+  } finally {
+    await driver.close();
+    // The program is WebKitWebDriver's child: make sure it is gone before the display goes.
+    const pid = existsSync(programPid) ? Number(readFileSync(programPid, 'utf8')) : 0;
+    if (pid > 0) {
+      try {
+        process.kill(pid, 0);
+        if (process.env.ORLU_E2E_VERBOSE) console.log('the program was still running at the end');
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // Already ended with the session.
+      }
+    }
+    if (existsSync(errors)) writeFileSync(join(options.out, 'program.log'), readFileSync(errors));
+  }
+}
+
+async function drive(driver, { home, errors, control, screenshot, options, display }) {
+  const log = () => (existsSync(errors) ? readFileSync(errors, 'utf8') : '');
+  // Read and write, so that opening the pipe never waits for the program.
+  const controlFd = openSync(control, 'r+');
+  const send = (line) => writeSync(controlFd, `${line}\n`);
+  try {
+    const port = Number(await eventually('the receiver', () => log().match(/^LOCAL_GSI status=listening address=127\.0\.0\.1:(\d+)$/m)?.[1]));
+    // The main window, shown as the tray item "desktop" shows it.
+    send('tray-menu desktop');
+
+    const game = start('node', [join(root, 'tools', 'game-simulator', 'simulator.mjs'), '--home', home, '--window', options['game-window'], '--gsi-port', String(port), '--fast', '--hold'], { stdio: ['pipe', 'pipe', 'pipe'], env: { ...process.env, DISPLAY: display } });
+    await eventually('the game in progress', () => game.output.includes('phase=in_progress'));
+    // The game's window took the foreground, which hides the main window: show it again.
+    send('tray-menu desktop');
+
+    // Ten identified rows in the main window.
+    const scenario = JSON.parse(readFileSync(join(root, 'tools', 'fake-service', 'demo-match.json'), 'utf8'));
+    const rows = await eventually('ten verified rows in the main window', async () => {
+      const found = await driver.script(READ_ROWS);
+      return found.length === 10 && found.every((row) => row.verified) ? found : undefined;
+    });
+    const expected = scenario.players.map((player) => `live:${player.account_id}`).sort();
+    check(JSON.stringify(rows.map((row) => row.key).sort()) === JSON.stringify(expected), `row keys ${JSON.stringify(rows.map((row) => row.key))}`);
+    check(rows.some((row) => row.name === 'Ведьмак'), `names ${rows.map((row) => row.name).join(', ')}`);
+    await screenshot(driver, 'match-in-progress');
+
+    // A note saved on the card of a player is in the notes file.
+    const target = scenario.players[5];
+    await driver.click(await driver.find(`.match-row[data-row-key="live:${target.account_id}"] .note-button`));
+    await driver.click(await eventually('the note editor button', () => driver.find('button[title="Редактировать заметку"]')));
+    await driver.type(await eventually('the note field', () => driver.find('.note-editor textarea')), 'фидит с 10 минуты');
+    await driver.click(await driver.find('.note-actions button.primary'));
+    const notesFile = join(home, 'data', 'orlu', 'player-notes.v1.json');
+    await eventually('the note in player-notes.v1.json', () => existsSync(notesFile) && JSON.parse(readFileSync(notesFile, 'utf8')).notes?.[String(target.account_id)]?.text === 'фидит с 10 минуты');
+    await screenshot(driver, 'note-saved');
+
+    // The match ends: the main window's table empties.
+    game.stdin.write('end\n');
+    await eventually('the match end', () => game.output.includes('phase=ended'));
+    await eventually('no rows in the main window', async () => (await driver.script(READ_ROWS)).length === 0);
+    await screenshot(driver, 'match-ended');
+    game.stdin.write('quit\n');
+    console.log('PASSED: ten identified rows in the main window, the note saved, the match end reset');
+    return 0;
+  } catch (failure) {
+    // What the window showed when it failed, for the report.
+    await screenshot(driver, 'failure').catch(() => undefined);
+    const text = await driver.script('return document.body.innerText').catch(() => '');
+    if (process.env.ORLU_E2E_VERBOSE) {
+      const gsi = await driver.script('return window.__orluBridge.invoke("get_local_gsi_snapshot", {}).then((v) => JSON.stringify(v).slice(0, 300), (e) => String(e))').catch((e) => String(e));
+      const context = await driver.script('return window.__orluBridge.invoke("get_current_match_context", {}).then((v) => JSON.stringify(v), (e) => String(e))').catch((e) => String(e));
+      console.log('gsi:', gsi, '\ncontext:', context, '\nnow:', Date.now());
+    }
+    throw new Error(`${failure.message}\nthe page showed:\n${String(text).slice(0, 2000)}`);
+  } finally {
+    closeSync(controlFd);
+  }
+}
+
+function check(condition, what) {
+  if (!condition) throw new Error(`check failed: ${what}`);
+}
+
+main().then(
+  (code) => process.exit(code),
+  async (failure) => {
+    console.log(`FAILED: ${failure.message}`);
+    await stopAll();
+    process.exit(1);
+  },
+);
