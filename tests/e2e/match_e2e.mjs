@@ -245,6 +245,14 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
     check(rows.some((row) => row.name === 'Ведьмак'), `names ${rows.map((row) => row.name).join(', ')}`);
     await screenshot(driver, 'match-in-progress');
 
+    // The overlay state the page published and the back end accepted: the same ten verified rows.
+    const overlayState = (pattern) => () => {
+      send('overlay-state');
+      const last = [...log().matchAll(/^TEST_OVERLAY_STATE (.*)$/gm)].at(-1)?.[1] ?? '';
+      return pattern.test(last) ? last : undefined;
+    };
+    await eventually('ten verified rows in the overlay state', overlayState(/lifecycle=ready rows=10 verified=10 /));
+
     // A note saved on the card of a player is in the notes file.
     const target = scenario.players[5];
     await driver.click(await driver.find(`.match-row[data-row-key="live:${target.account_id}"] .note-button`));
@@ -254,6 +262,7 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
     const notesFile = join(home, 'data', 'orlu', 'player-notes.v1.json');
     await eventually('the note in player-notes.v1.json', () => existsSync(notesFile) && JSON.parse(readFileSync(notesFile, 'utf8')).notes?.[String(target.account_id)]?.text === 'фидит с 10 минуты');
     await screenshot(driver, 'note-saved');
+    await eventually('the note in the overlay state', overlayState(/ notes=1$/));
 
     // The match ends: the main window's table empties.
     game.stdin.write('end\n');
@@ -261,7 +270,7 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
     await eventually('no rows in the main window', async () => (await driver.script(READ_ROWS)).length === 0);
     await screenshot(driver, 'match-ended');
     game.stdin.write('quit\n');
-    console.log('PASSED: ten identified rows in the main window, the note saved, the match end reset');
+    console.log('PASSED: ten identified rows in the main window and the overlay state, the note saved, the match end reset');
     return 0;
   } catch (failure) {
     // What the window showed when it failed, for the report.
