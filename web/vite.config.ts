@@ -34,7 +34,9 @@ export default defineConfig({
       output: {
         inlineDynamicImports: true,
         entryFileNames: 'assets/index-[hash].js',
-        assetFileNames: 'assets/[name]-[hash][extname]',
+        // The one stylesheet is named like the script: index-<hash>.css.
+        assetFileNames: (asset) =>
+          asset.names.some((name) => name.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
       },
     },
   },

@@ -117,7 +117,7 @@ struct LoadWatch {
 
 constexpr const char* kPageScenario = R"js(
   const b = window.__orluBridge;
-  const out = { title: document.title, uri: location.href, root: !!document.getElementById('app') };
+  const out = { title: document.title, uri: location.href, root: !!document.getElementById('root') };
   out.echo = await b.invoke('echo_for_test', { x: 1, s: 'привет' });
   out.version = await b.invoke('plugin:app|version', {});
   try { await b.invoke('plugin:window|show', { label: 'main' }); out.show = 'shown'; }
@@ -296,7 +296,7 @@ TEST_F(GtkShellTest, ThePageCallsCommandsHearsEventsAndCannotLeaveOrBeReplaced) 
   EXPECT_EQ(height, 590);
   EXPECT_FALSE(visible_after_hide);
 
-  EXPECT_EQ(page["title"], "ORLU") << page.dump();
+  EXPECT_EQ(page["title"], "orlu") << page.dump();
   EXPECT_EQ(page["uri"], "orlu://localhost/index.html");
   EXPECT_EQ(page["root"], true);
   EXPECT_EQ(page["echo"], (json{{"x", 1}, {"s", "привет"}}));

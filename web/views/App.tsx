@@ -1,10 +1,110 @@
-import { pageConfig } from '../config';
+// The main window's frame: title bar, the match screen, the footer, and the Escape handling
+// (Escape in the page or the back end's "overlay-escape" hides the window unless handled inside).
+import { Minus, X } from 'lucide-preact';
+import { useEffect, useMemo } from 'preact/hooks';
+import { OVERLAY_ESCAPE_PAGE_EVENT } from '../service/opening-hotkey';
+import { PAGE_VERSION, PRODUCT_LINK } from '../service/constants';
+import { hideUnlessPrevented } from './hide-unless-prevented';
+import { MatchScreenView } from './MatchScreenView';
+import { createPageServices, PageServicesProvider, usePageServices, type PageServices } from './page-services';
+import { ProductLink } from './ProductLink';
+import { UpdateDialog } from './UpdateDialog';
 
-export function App() {
+export const INIT_FAILED_TEXT = 'Не удалось инициализировать orlu ID. Перезапустите приложение.';
+
+export interface AppProps {
+  installationId: string;
+  services?: PageServices;
+}
+
+function useFrameLife(services: PageServices): void {
+  useEffect(() => {
+    const { heartbeat, window: windowBridge } = services;
+    heartbeat.start();
+    windowBridge.showWindowOnce().catch(() => undefined);
+    services.reapplyOpeningHotkey().catch(() => undefined);
+    const hide = () => windowBridge.hideWindow();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') hideUnlessPrevented(event, hide);
+    };
+    window.addEventListener('keydown', onKey);
+    let alive = true;
+    let unlisten: (() => void) | null = null;
+    services
+      .listen('overlay-escape', () => {
+        const event = new Event(OVERLAY_ESCAPE_PAGE_EVENT, { cancelable: true });
+        window.dispatchEvent(event);
+        hideUnlessPrevented(event, hide);
+      })
+      .then(
+        (stop) => {
+          if (alive) unlisten = stop;
+          else stop();
+        },
+        () => undefined,
+      );
+    return () => {
+      alive = false;
+      heartbeat.stop();
+      window.removeEventListener('keydown', onKey);
+      unlisten?.();
+    };
+  }, [services]);
+}
+
+function TitleBar() {
+  const { window: windowBridge } = usePageServices();
+  const stop = (event: MouseEvent) => event.stopPropagation();
   return (
-    <main class="app">
-      <h1>{pageConfig.productName}</h1>
-      <p class="version">{pageConfig.version}</p>
-    </main>
+    <header class="title-bar">
+      <div class="brand">
+        <img src="/app-icon.png" alt="" width={26} height={26} />
+        <strong>ORLU</strong>
+      </div>
+      <div class="window-buttons">
+        <button
+          type="button"
+          class="icon-button"
+          title="Свернуть"
+          onMouseDown={stop}
+          onClick={() => windowBridge.minimizeWindow().catch(() => undefined)}
+        >
+          <Minus size={16} aria-hidden="true" />
+        </button>
+        <button
+          type="button"
+          class="icon-button"
+          title="Скрыть"
+          onMouseDown={stop}
+          onClick={() => windowBridge.hideWindow().catch(() => undefined)}
+        >
+          <X size={16} aria-hidden="true" />
+        </button>
+      </div>
+    </header>
+  );
+}
+
+
+export function App({ installationId, services: given }: AppProps) {
+  const services = useMemo(() => given ?? createPageServices(), [given]);
+  useFrameLife(services);
+  return (
+    <PageServicesProvider value={services}>
+      <div class="app-frame">
+        <TitleBar />
+        <main class="app-content">
+          <MatchScreenView installationId={installationId} />
+          <UpdateDialog />
+        </main>
+        <footer class="app-footer">
+          <div class="footer-links">
+            <ProductLink url={PRODUCT_LINK}>Telegram</ProductLink>
+            <ProductLink url={PRODUCT_LINK}>Что нового</ProductLink>
+          </div>
+          <span class="footer-version">{`v${PAGE_VERSION}`}</span>
+        </footer>
+      </div>
+    </PageServicesProvider>
   );
 }

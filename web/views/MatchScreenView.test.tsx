@@ -1,0 +1,207 @@
+import { fireEvent } from '@testing-library/preact';
+import { act } from 'preact/test-utils';
+import { afterEach, describe, expect, it } from 'vitest';
+import { MATCH, matchDetected, readyService, type ServiceRoute } from '../match/testing/screen-harness';
+import { liveRoster, ownIncident, rosterPlayer } from '../service/testing/fixtures';
+import { button, renderApp, text, INSTALLATION_ID, type ViewHarness } from './testing/view-harness';
+
+let harness: ViewHarness | null = null;
+afterEach(() => {
+  harness?.services.screen.dispose();
+  harness?.unmount();
+  harness = null;
+});
+
+const HOSTILE = `<img src=x onerror="window.__owned=1">\u202E${'Ж'.repeat(180)}\u202C<b>bold</b>`;
+
+/** Ten players; the second has one confirmed complaint, the third the hostile nickname. */
+const route: ServiceRoute = (request, url) => {
+  const live = /^\/api\/v1\/matches\/(\d+)\/live-players$/.exec(url.pathname);
+  if (live) {
+    const players = Array.from({ length: 10 }, (_, slot) =>
+      rosterPlayer(slot, slot === 1 ? { confirmed_incidents: 1, status: 'Токсик' } : slot === 2 ? { player_name: HOSTILE } : {}),
+    );
+    return { status: 200, body: liveRoster(Number(live[1]), { players }) };
+  }
+  if (url.pathname === '/incidents' && request.method === 'POST') {
+    return { status: 200, body: { incident_id: 9, status: 'pending', resolved_player_id: null } };
+  }
+  if (url.pathname === '/incidents/mine') return { status: 200, body: [ownIncident({ status: 'approved', moderation_comment: 'ok' })] };
+  return readyService(request, url);
+};
+
+async function tenRows(): Promise<ViewHarness> {
+  const view = renderApp(route);
+  harness = view;
+  await view.settle();
+  view.contextAnswer(null);
+  await act(() => matchDetected(view, MATCH));
+  await view.settle();
+  return view;
+}
+
+const rows = (view: ViewHarness) => [...view.root.querySelectorAll('.match-row')];
+const escape = async (view: ViewHarness) => {
+  await act(() => {
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+  });
+  await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+  return view.shell.commandsCalled('hide_window').length;
+};
+
+describe('main window views', () => {
+  it('shows the waiting state before a match and ten rows with heroes, statuses, ranks and form after one', async () => {
+    const view = renderApp(route);
+    harness = view;
+    await view.settle();
+    expect(text(view.root.querySelector('.empty-state'))).toBe('Ожидание Dota 2Игра не запущена');
+    view.contextAnswer(null);
+    await act(() => matchDetected(view, MATCH));
+    await view.settle();
+    const shown = rows(view);
+    expect(shown).toHaveLength(10);
+    expect(text(shown[0]?.querySelector('.hero-name'))).toBe('Anti-Mage');
+    expect(text(shown[0]?.querySelector('.registry-label'))).toBe('Без жалоб');
+    expect(shown[1]?.classList.contains('tone-yellow')).toBe(true);
+    expect(text(shown[1]?.querySelector('.complaint-count strong'))).toBe('1');
+    expect(text(shown[3]?.querySelector('.cell-rank'))).toBe('Легенда 4');
+    expect(text(shown[0]?.querySelector('.cell-encounters'))).toBe('Это вы');
+    expect(text(shown[0]?.querySelector('.viewer-badge'))).toBe('Вы');
+    expect(text(shown[4]?.querySelector('.form-button'))).toMatch(/^\d+W \d+L · \d+%/);
+  });
+
+  it('renders a hostile nickname as text in one row', async () => {
+    const view = await tenRows();
+    const name = rows(view)[2]?.querySelector('.player-name');
+    expect(name?.textContent).toBe(HOSTILE);
+    expect(name?.children).toHaveLength(0);
+    expect(view.root.querySelector('img[src="x"]')).toBeNull();
+    expect((window as { __owned?: number }).__owned).toBeUndefined();
+  });
+
+  it('shows the identity notice for ten status rows, not for nine', async () => {
+    const view = renderApp(() => ({ status: 202, body: {} }));
+    harness = view;
+    await view.settle();
+    const status = (count: number) => ({
+      state: 'found' as const,
+      players: Array.from({ length: count }, (_, index) => `name ${index}`),
+      status_players: [],
+      match_id: MATCH,
+      game_mode: null,
+      game_state: null,
+      message: '',
+    });
+    await act(() => view.shell.emit('console-status', status(9)));
+    await view.settle();
+    expect(view.root.querySelector('.identity-notice')).toBeNull();
+    await act(() => view.shell.emit('console-status', status(10)));
+    await view.settle();
+    expect(text(view.root.querySelector('.identity-notice'))).toBe(
+      'Идентификация игроков станет доступна, как только матч появится в GC.',
+    );
+    expect(text(rows(view)[0]?.querySelector('.registry-label'))).toBe('Ожидание ID');
+  });
+
+  it('Escape hides the window, but with a form popover open it only closes the popover', async () => {
+    const view = await tenRows();
+    fireEvent.click(rows(view)[4]?.querySelector('.form-button') as Element);
+    await view.settle();
+    expect(view.root.querySelector('.form-popover')).not.toBeNull();
+    expect(await escape(view)).toBe(0);
+    expect(view.root.querySelector('.form-popover')).toBeNull();
+    expect(await escape(view)).toBe(1);
+    await act(() => view.shell.emit('overlay-escape', null));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(view.shell.commandsCalled('hide_window')).toHaveLength(2);
+  });
+
+  it('sends the complaint form as the exact request body, then marks the row and shows the toast for 2600 ms', async () => {
+    const view = await tenRows();
+    fireEvent.click(button(rows(view)[5] as Element, 'Пожаловаться'));
+    await view.settle();
+    const form = view.root.querySelector('.complaint-form') as HTMLFormElement;
+    fireEvent.input(form.querySelector('textarea') as Element, { target: { value: '  fed on purpose  ' } });
+    fireEvent.change(form.querySelector('select') as Element, { target: { value: 'feeding' } });
+    fireEvent.input(form.querySelector('input[name="evidence"]') as Element, { target: { value: ' https://clip.test/1 ' } });
+    fireEvent.submit(form);
+    await view.settle();
+    const sent = view.viewRequests.find((request) => request.url.endsWith('/incidents'));
+    expect(JSON.parse(sent?.body ?? '')).toEqual({
+      player_id: null,
+      dota_id: 1005,
+      player_name: 'player 5',
+      observed_name: 'player 5',
+      match_id: MATCH,
+      category: 'feeding',
+      description: '  fed on purpose  ',
+      evidence_url: 'https://clip.test/1',
+      reporter_install_id: INSTALLATION_ID,
+    });
+    expect(view.root.querySelector('.complaint-form')).toBeNull();
+    expect(text(rows(view)[5]?.querySelector('.reported-mark'))).toBe('Жалоба отправлена');
+    expect(text(view.root.querySelector('.toast'))).toBe('Жалоба отправлена на модерацию');
+    await view.advance(2599);
+    expect(view.root.querySelector('.toast')).not.toBeNull();
+    await view.advance(1);
+    expect(view.root.querySelector('.toast')).toBeNull();
+  });
+
+  it('keeps "Скопировано" for 1500 ms after the last copy and resets the label when the write fails', async () => {
+    const view = await tenRows();
+    const copy = () => fireEvent.click(view.root.querySelector('.copy-button') as Element);
+    copy();
+    await view.settle();
+    expect(view.clipboard).toEqual([INSTALLATION_ID]);
+    expect(text(view.root.querySelector('.copy-button'))).toBe('Скопировано');
+    await view.advance(1000);
+    copy();
+    await view.settle();
+    await view.advance(1499);
+    expect(text(view.root.querySelector('.copy-button'))).toBe('Скопировано');
+    await view.advance(1);
+    expect(text(view.root.querySelector('.copy-button'))).toBe('Copy');
+    copy();
+    await view.settle();
+    view.clipboardFails.value = true;
+    copy();
+    await view.settle();
+    expect(text(view.root.querySelector('.copy-button'))).toBe('Copy');
+  });
+
+  it('opens the card of a verified row, saves a note through the back end and lists own complaints', async () => {
+    const view = await tenRows();
+    fireEvent.click(rows(view)[3] as Element);
+    await view.settle();
+    const card = view.root.querySelector('.player-card') as HTMLElement;
+    expect(text(card.querySelector('.card-title'))).toBe('player 3');
+    fireEvent.click(button(card, 'Редактировать заметку'));
+    await view.settle();
+    fireEvent.input(card.querySelector('textarea') as Element, { target: { value: 'calls missing' } });
+    fireEvent.click(button(card, 'Сохранить'));
+    await view.settle();
+    expect(view.shell.calls.filter((call) => call.command === 'save_player_note').map((call) => call.args)).toEqual([
+      { dotaId: 1003, text: 'calls missing' },
+    ]);
+    expect(text(card.querySelector('.card-note-text'))).toBe('calls missing');
+    fireEvent.mouseDown(view.root.querySelector('.player-card')?.parentElement as Element);
+    await view.settle();
+    expect(view.root.querySelector('.player-card')).toBeNull();
+    expect(text(rows(view)[3]?.querySelector('.player-note'))).toBe('calls missing');
+    fireEvent.click(button(view.root, 'Мои жалобы'));
+    await view.settle();
+    const item = view.root.querySelector('.complaint-item');
+    expect(text(item?.querySelector('.status-badge'))).toBe('approved');
+    expect(item?.querySelector('.status-badge')?.className).toBe('status-badge status-approved');
+    expect(text(item?.querySelector('.moderation-comment'))).toBe('ok');
+  });
+
+  it('marks only the reported row and keeps the other rows in place', async () => {
+    const view = await tenRows();
+    const before = rows(view).map((row) => row.querySelector('.player-name')?.firstChild);
+    await act(() => view.screen.addReportedName('player 7'));
+    const after = rows(view).map((row) => row.querySelector('.player-name')?.firstChild);
+    expect(after).toEqual(before);
+    expect(rows(view).filter((row) => row.querySelector('.reported-mark'))).toHaveLength(1);
+  });
+});

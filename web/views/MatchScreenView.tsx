@@ -1,0 +1,218 @@
+// The match screen's view: toolbar, notices, the match table, the settings and own-complaints
+// panels, the player card, the complaint form and the toast, all drawn from the controller's state.
+import { AlertTriangle, Settings, ShieldAlert } from 'lucide-preact';
+import { useCallback, useEffect, useState } from 'preact/hooks';
+import type { EncounterRecord, PersonalTag } from '../match/encounters';
+import {
+  awaitsIdentity,
+  complaintTargetOf,
+  emptyTableText,
+  isViewerRow,
+  participantCounts,
+  type ComplaintTarget,
+  type ParticipantRow,
+} from '../match/match-identity';
+import type { MatchScreen, MatchScreenState, MatchScreenView as ScreenView } from '../match/match-screen';
+import { TIMER_DELAYS_MS } from '../match/scheduling';
+import { COMPLAINT_SENT_TEXT } from '../overlay/complaints';
+import { draftPanelKey } from '../service/draft';
+import { normalizeName } from '../service/names';
+import type { PlayerInsight } from '../service/records';
+import { ComplaintForm } from './ComplaintForm';
+import { DraftAiPanel } from './DraftAiPanel';
+import { MatchPlayerRow } from './MatchPlayerRow';
+import { usePageServices } from './page-services';
+import { PlayerCard } from './PlayerCard';
+import { RegistrySearch } from './RegistrySearch';
+import { SettingsPanel } from './SettingsPanel';
+import { OwnComplaintsPanel } from './OwnComplaintsPanel';
+
+export const IDENTITY_NOTICE_TEXT = 'Идентификация игроков станет доступна, как только матч появится в GC.';
+export const TABLE_HEADERS = ['Герой', 'Игрок', 'orlu', 'Встречи', 'Статистика 14д', 'Ранг', 'Пул', 'Жалобы'] as const;
+
+/** The controller's current state; the view draws again on every published change. */
+export function useScreenState(screen: MatchScreen): MatchScreenState {
+  const [state, setState] = useState(() => screen.getState());
+  useEffect(() => {
+    setState(screen.getState());
+    const stop = screen.subscribe(setState);
+    return () => {
+      stop();
+    };
+  }, [screen]);
+  return state;
+}
+
+interface RowInputs {
+  note: string;
+  encounter: EncounterRecord | null;
+  insight: PlayerInsight | null;
+  isViewer: boolean;
+  insightsLoading: boolean;
+}
+
+/** What a row or the card shows of the notes, the history and the insights. */
+export function rowInputs(row: ParticipantRow, state: MatchScreenState, view: ScreenView): RowInputs {
+  const id = row.verified_dota_account_id;
+  const insight = id === null ? null : (state.insights.players.get(id) ?? null);
+  const isViewer = isViewerRow(id, view.displayViewerId, insight);
+  const encounter =
+    id !== null && view.displayViewerId !== null && !isViewer ? (state.encounters[String(id)] ?? null) : null;
+  return {
+    note: id === null ? '' : (state.notes[String(id)] ?? ''),
+    encounter,
+    insight,
+    isViewer,
+    insightsLoading: row.source === 'live' && state.insights.status === 'loading',
+  };
+}
+
+function MatchTable({ state, view }: { state: MatchScreenState; view: ScreenView }) {
+  const { screen } = usePageServices();
+  const onReport = useCallback((row: ParticipantRow) => screen.setComplaintTarget(complaintTargetOf(row)), [screen]);
+  const onDetails = useCallback((row: ParticipantRow) => screen.selectRow(row), [screen]);
+  const rows = view.rows;
+  const empty = emptyTableText(state.currentMatchId, state.consoleReadState);
+  return (
+    <div class="match-table" role="table">
+      <div class="match-grid match-head" role="row">
+        {TABLE_HEADERS.map((title) => (
+          <span key={title} role="columnheader">
+            {title}
+          </span>
+        ))}
+      </div>
+      {rows.length === 0 ? (
+        <div class="empty-state">
+          <strong>{empty.title}</strong>
+          <span>{empty.detail}</span>
+        </div>
+      ) : (
+        rows.map((row, index) => {
+          const inputs = rowInputs(row, state, view);
+          return (
+            <MatchPlayerRow
+              key={`${row.row_key}-${index}`}
+              item={row}
+              {...inputs}
+              awaitingIdentity={awaitsIdentity(row)}
+              reported={state.reportedNames.has(normalizeName(row.profile_name))}
+              onReport={onReport}
+              onDetails={onDetails}
+            />
+          );
+        })
+      )}
+    </div>
+  );
+}
+
+function SelectedPlayerCard({ state, view }: { state: MatchScreenState; view: ScreenView }) {
+  const { screen } = usePageServices();
+  const row = state.selectedRow;
+  const id = row?.verified_dota_account_id ?? null;
+  if (row === null || id === null) return null;
+  const inputs = rowInputs(row, state, view);
+  return (
+    <PlayerCard
+      player={row}
+      showEncounterHistory={view.displayViewerId !== null}
+      isViewer={inputs.isViewer}
+      encounter={inputs.encounter}
+      insight={inputs.insight}
+      insightsLoading={state.insights.status === 'loading'}
+      note={inputs.note}
+      onPersonalTag={(tag: PersonalTag) => screen.tagPlayer(id, tag)}
+      onSaveNote={(text) => {
+        screen.saveNote(id, text).catch(() => undefined);
+      }}
+      onReport={() => {
+        screen.selectRow(null);
+        screen.setComplaintTarget(complaintTargetOf(row));
+      }}
+      onClose={() => screen.selectRow(null)}
+    />
+  );
+}
+
+export function MatchScreenView({ installationId }: { installationId: string }) {
+  const services = usePageServices();
+  const { screen, consolePanel } = services;
+  const state = useScreenState(screen);
+  const view = screen.view;
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const [complaintsOpen, setComplaintsOpen] = useState(false);
+  const [refreshCount, setRefreshCount] = useState(0);
+  const [toast, setToast] = useState('');
+  useEffect(() => {
+    screen.start();
+    consolePanel.start();
+    return () => {
+      consolePanel.dispose();
+      screen.dispose();
+    };
+  }, [screen, consolePanel]);
+  const openComplaint = useCallback((target: ComplaintTarget) => screen.setComplaintTarget(target), [screen]);
+  const counts = participantCounts(view.rows);
+  const target = state.complaintTarget;
+  const onComplaintSent = () => {
+    if (target) screen.addReportedName(normalizeName(target.nickname));
+    setRefreshCount((count) => count + 1);
+    screen.setComplaintTarget(null);
+    setToast(COMPLAINT_SENT_TEXT);
+    screen.timers.schedule('toast', () => setToast(''), TIMER_DELAYS_MS.toast);
+  };
+  return (
+    <div class="match-screen">
+      <div class="toolbar">
+        <DraftAiPanel
+          key={draftPanelKey(state.currentMatchId)}
+          matchId={state.currentMatchId}
+          players={state.livePlayers}
+          viewerId={state.contextViewerId}
+          teamName={state.localPlayer.team_name}
+        />
+        <RegistrySearch onReport={openComplaint} />
+        <button type="button" class="icon-button" title="Мои жалобы" onClick={() => setComplaintsOpen(true)}>
+          <ShieldAlert size={16} aria-hidden="true" />
+        </button>
+        <button type="button" class="icon-button" title="Settings / Diagnostics" onClick={() => setSettingsOpen(true)}>
+          <Settings size={16} aria-hidden="true" />
+        </button>
+      </div>
+      {counts.players === 10 && counts.verifiedIds === 0 && <p class="identity-notice">{IDENTITY_NOTICE_TEXT}</p>}
+      {state.intakeWarning !== '' && (
+        <p class="intake-warning" role="status">
+          <AlertTriangle size={13} aria-hidden="true" />
+          {state.intakeWarning}
+        </p>
+      )}
+      <MatchTable state={state} view={view} />
+      <SettingsPanel
+        open={settingsOpen}
+        installationId={installationId}
+        localPlayer={state.localPlayer}
+        onClose={() => setSettingsOpen(false)}
+      />
+      {complaintsOpen && (
+        <OwnComplaintsPanel installationId={installationId} refreshCount={refreshCount} onClose={() => setComplaintsOpen(false)} />
+      )}
+      <SelectedPlayerCard state={state} view={view} />
+      {target && (
+        <ComplaintForm
+          key={state.complaintGeneration}
+          target={target}
+          matchId={state.currentMatchId}
+          installationId={installationId}
+          onClose={() => screen.setComplaintTarget(null)}
+          onSuccess={onComplaintSent}
+        />
+      )}
+      {toast !== '' && (
+        <div class="toast" role="status">
+          {toast}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,114 @@
+// The main window's views over the match-screen harness: the fake shell, the scripted service, the
+// manual clock, a recorded clipboard, and the App rendered into a jsdom container.
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { screenHarness, type ScreenHarness, type ServiceRoute, readyService, BASE } from '../../match/testing/screen-harness';
+import { createApiClient } from '../../service/api-client';
+import { createFakeTransport, type RecordedRequest } from '../../service/testing/fake-http';
+import { createWindowBridge } from '../../service/window-bridge';
+import { App } from '../App';
+import { createConsolePanelFor, type PageServices } from '../page-services';
+
+export const INSTALLATION_ID = '7f1d2c3b-4a5e-4f60-8a7b-9c0d1e2f3a4b';
+
+export interface ViewHarness extends ScreenHarness {
+  root: HTMLElement;
+  services: PageServices;
+  clipboard: string[];
+  clipboardFails: { value: boolean };
+  viewRequests: RecordedRequest[];
+  /** Lets pending promises and effects settle. */
+  settle(): Promise<void>;
+  /** Moves the manual clock and lets the views redraw. */
+  advance(ms: number): Promise<void>;
+  unmount(): void;
+}
+
+export function renderApp(route: ServiceRoute = readyService): ViewHarness {
+  const harness = screenHarness({ route, start: false });
+  for (const command of ['hide_window', 'begin_search_input', 'finish_search_input', 'open_product_link', 'plugin:window|minimize']) {
+    harness.shell.handle(command as 'hide_window', () => null);
+  }
+  harness.shell.handle('plugin:window|show', () => {
+    throw 'not allowed';
+  });
+  harness.shell.handle('get_console_log_config', () => ({ path: '' }));
+  harness.shell.handle('get_console_status_snapshot', () => ({
+    state: 'dota_not_running',
+    players: [],
+    status_players: [],
+    match_id: null,
+    game_mode: null,
+    game_state: null,
+    message: 'Dota 2 не запущена',
+  }));
+  const fake = createFakeTransport((request) => route(request, new URL(request.url)) ?? { status: 404, body: {} });
+  const viewRequests: RecordedRequest[] = [];
+  const api = createApiClient({
+    baseUrl: BASE,
+    transport: (url, request) => {
+      const recorded: RecordedRequest = { url, method: request.method, headers: { ...request.headers } };
+      if (request.body !== undefined) recorded.body = request.body;
+      viewRequests.push(recorded);
+      return fake.transport(url, request);
+    },
+    clock: harness.clock,
+    orluId: INSTALLATION_ID,
+  });
+  const clipboard: string[] = [];
+  const clipboardFails = { value: false };
+  const services: PageServices = {
+    screen: harness.screen,
+    consolePanel: createConsolePanelFor(harness.screen, harness.shell),
+    window: createWindowBridge(harness.shell.invoke),
+    api,
+    listen: harness.shell.listen,
+    writeClipboard: async (text) => {
+      if (clipboardFails.value) throw new Error('denied');
+      clipboard.push(text);
+    },
+    heartbeat: { start: () => undefined, stop: () => undefined },
+    reapplyOpeningHotkey: async () => undefined,
+  };
+  const root = document.createElement('div');
+  document.body.appendChild(root);
+  act(() => render(<App installationId={INSTALLATION_ID} services={services} />, root));
+  const settle = async () => {
+    for (let round = 0; round < 4; round += 1) {
+      await act(async () => {
+        await harness.clock.flush();
+      });
+    }
+  };
+  return {
+    ...harness,
+    root,
+    services,
+    clipboard,
+    clipboardFails,
+    viewRequests,
+    settle,
+    advance: async (ms) => {
+      await act(async () => {
+        await harness.clock.advance(ms);
+      });
+      await settle();
+    },
+    unmount: () => {
+      render(null, root);
+      root.remove();
+    },
+  };
+}
+
+export function text(element: Element | null | undefined): string {
+  return element?.textContent ?? '';
+}
+
+export function button(root: ParentNode, label: string): HTMLButtonElement {
+  const found = [...root.querySelectorAll('button')].find(
+    (candidate) => candidate.textContent?.trim() === label || candidate.title === label,
+  );
+  if (!found) throw new Error(`no button ${label}`);
+  return found;
+}
