@@ -1,30 +1,53 @@
 #!/usr/bin/env python3
 """Starts the real program under an Xvfb of its own and reports its footprint.
 
-For each phase (the main window hidden after start-up, then shown from the tray) it prints the
-proportional set size (PSS) of the program and of each process it started (the WebKit web and
-network processes), their total, and, over a rest period, the CPU time and the wake-ups
-(context switches) of all of them. Linux only; needs Xvfb and openbox.
+For each phase (the main window hidden after start-up, shown from the tray, then shown with a full
+match on the page) it prints the proportional set size (PSS) and the private part (USS) of the
+program and of each process it started (the WebKit web and network processes), their total, and,
+over a rest period, the CPU time and the wake-ups (context switches) of all of them. With --runs N
+it starts the program N times and ends with the median of each figure. Linux only; needs Xvfb,
+openbox and, for the full match, Node.js.
 
-    tools/measure_memory/measure_memory.py [--program build/release/src/program/orlu] [--rest 10]
-                                           [--screenshots DIR]
+    tools/measure_memory/measure_memory.py [--program build/measure/src/program/orlu] [--rest 10]
+                                           [--runs 1] [--screenshots DIR] [--smaps DIR]
 
---screenshots saves the screen of each phase as DIR/<phase>.png, to compare settings by eye.
+The full match needs a program built to reach the fake service (tools/fake-service) over TLS at
+a fixed local port; the build folder's settings name the address and the CA file:
+
+    cmake -S . -B build/measure -DCMAKE_BUILD_TYPE=Release -DORLU_SANITIZE=OFF \
+      -DORLU_SERVICE_BASE_URL_OVERRIDE=https://127.0.0.1:47213 \
+      -DORLU_HTTP_CA_FILE=$PWD/build/measure/service-ca.pem
+    cmake --build build/measure --target orlu
+
+The script then starts the fake service on that port with the answers in full-match.json, writes
+its throw-away CA to that file, and posts that file's game state to the program's receiver every
+two seconds, as the game does, until the page has asked for the ten players' insights. A program
+built for the real service skips that phase.
+
+--screenshots saves the screen of each phase as DIR/<phase>.png, to compare settings by eye;
+--smaps writes each process's largest mappings per phase to DIR/<phase>-<process>.txt.
 Wake-ups are the context switches of all threads over the rest; a thread that ends during the
 rest takes its count along, so a process's figure can dip below zero.
 """
 import argparse
+import http.client
+import json
 import os
 import re
 import shutil
+import ssl
+import statistics
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+from urllib.parse import urlparse
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FULL_MATCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "full-match.json")
 PATIENCE = 60.0
+GAME_STATE_PERIOD = 2.0
 
 
 class Lines:
@@ -147,47 +170,171 @@ def save_screenshot(display, path):
                    check=True)
 
 
-def measure(label, program_pid, rest):
+def largest_mappings(pid, count=25):
+    """The mappings holding the most PSS, summed by name (anonymous ones by their size class)."""
+    sizes = {}
+    name = None
+    with open(f"/proc/{pid}/smaps") as smaps:
+        for line in smaps:
+            parts = line.split()
+            if re.match(r"^[0-9a-f]+-[0-9a-f]+ ", line):
+                start, end = (int(bound, 16) for bound in parts[0].split("-"))
+                name = parts[5] if len(parts) > 5 else f"[anon {(end - start) >> 20} MiB]"
+            elif parts and parts[0] in ("Pss:", "Private_Clean:", "Private_Dirty:"):
+                entry = sizes.setdefault(name, [0, 0])
+                entry[0 if parts[0] == "Pss:" else 1] += int(parts[1])
+    ranked = sorted(sizes.items(), key=lambda item: -item[1][0])[:count]
+    return [f"{pss / 1024:8.1f} PSS {uss / 1024:8.1f} USS  {name}" for name, (pss, uss) in ranked]
+
+
+def measure(label, program_pid, rest, smaps_dir=None):
+    """Each process's figures over the rest: {name: (pss, uss, cpu %, wake-ups/s)}; processes of
+    one name are added up."""
     pids = descendants(program_pid)
     before = {pid: (cpu_ticks(pid), switches(pid)) for pid in pids}
     started = time.monotonic()
     time.sleep(rest)
     elapsed = time.monotonic() - started
     ticks = os.sysconf("SC_CLK_TCK")
-    print(f"{label}:")
-    total_pss = total_uss = total_cpu = total_wakeups = 0.0
+    figures = {}
     for pid in pids:
         try:
             pss, uss = memory_mib(pid)
             cpu = (cpu_ticks(pid) - before[pid][0]) / ticks / elapsed * 100
             wakeups = (switches(pid) - before[pid][1]) / elapsed
             name = process_name(pid)
+            if smaps_dir:
+                with open(os.path.join(smaps_dir, f"{label}-{name}.txt"), "w") as out:
+                    out.write("\n".join(largest_mappings(pid)) + "\n")
         except (OSError, KeyError):
             continue
-        total_pss += pss
-        total_uss += uss
-        total_cpu += cpu
-        total_wakeups += wakeups
-        print(f"  {name:<16} pid {pid:<7} PSS {pss:6.1f} MiB  USS {uss:6.1f} MiB  "
+        old = figures.get(name, (0.0, 0.0, 0.0, 0.0))
+        figures[name] = tuple(a + b for a, b in zip(old, (pss, uss, cpu, wakeups)))
+    return figures
+
+
+def print_phase(label, figures):
+    """One phase's rows, the total last (the median of the runs' totals, not a sum of medians)."""
+    print(f"{label}:")
+    for name, (pss, uss, cpu, wakeups) in sorted(figures.items(), key=lambda item: item[0] == "total"):
+        print(f"  {name:<20} PSS {pss:6.1f} MiB  USS {uss:6.1f} MiB  "
               f"CPU {cpu:5.2f} %  wake-ups {wakeups:6.1f}/s")
-    print(f"  {'total':<28} PSS {total_pss:6.1f} MiB  USS {total_uss:6.1f} MiB  "
-          f"CPU {total_cpu:5.2f} %  wake-ups {total_wakeups:6.1f}/s")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", default=os.path.join(ROOT, "build/release/src/program/orlu"))
-    parser.add_argument("--rest", type=float, default=10.0, help="seconds of rest per phase")
-    parser.add_argument("--screenshots", help="folder for a PNG of the screen in each phase")
-    args = parser.parse_args()
-    for tool in ("Xvfb", "openbox"):
-        if shutil.which(tool) is None:
-            sys.exit(f"measure_memory: {tool} is not installed")
+def with_totals(figures):
+    totals = tuple(sum(column) for column in zip(*figures.values())) or (0.0,) * 4
+    return dict(figures, total=totals)
 
+
+def medians(runs):
+    """The median of each figure over the runs, phase by phase and process by process."""
+    summary = {}
+    for phase in runs[0]:
+        names = [name for name in runs[0][phase] if all(name in run.get(phase, {}) for run in runs)]
+        summary[phase] = {
+            name: tuple(statistics.median(run[phase][name][i] for run in runs) for i in range(4))
+            for name in names}
+    return summary
+
+
+def build_setting(program, key):
+    """A setting of the CMake build folder that holds the program, or None."""
+    folder = os.path.dirname(os.path.abspath(program))
+    while folder != os.path.dirname(folder):
+        cache = os.path.join(folder, "CMakeCache.txt")
+        if os.path.exists(cache):
+            with open(cache) as settings:
+                for line in settings:
+                    match = re.match(rf"^{key}:[A-Z]+=(.*)$", line.strip())
+                    if match:
+                        return match.group(1) or None
+            return None
+        folder = os.path.dirname(folder)
+    return None
+
+
+class FakeService:
+    """tools/fake-service with the full match's answers, on the port the program was built for."""
+
+    def __init__(self, address, ca_file, answers):
+        self.port = address.port
+        rules = tempfile.NamedTemporaryFile("w", suffix=".json", delete=False)
+        with rules:
+            json.dump(answers, rules)
+        self.rules = rules.name
+        self.process = subprocess.Popen(
+            ["node", os.path.join(ROOT, "tools/fake-service/server.mjs"), "--https", "--port",
+             str(self.port), "--script", self.rules],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        started = json.loads(self.process.stdout.readline() or "null")
+        if not started or not started.get("ca"):
+            self.close()
+            sys.exit(f"measure_memory: the fake service did not start on port {self.port}")
+        shutil.copyfile(started["ca"], ca_file)
+        self.tls = ssl.create_default_context(cafile=ca_file)
+
+    def asked(self, operation):
+        connection = http.client.HTTPSConnection("127.0.0.1", self.port, context=self.tls,
+                                                 timeout=10)
+        try:
+            connection.request("GET", "/__fake/requests")
+            return any(entry.get("operation") == operation
+                       for entry in json.loads(connection.getresponse().read()))
+        finally:
+            connection.close()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+        os.unlink(self.rules)
+
+
+class GameStatePoster:
+    """Posts one game state to the program's receiver every GAME_STATE_PERIOD seconds on a thread
+    of its own, from start until stop()."""
+
+    def __init__(self, port, state):
+        self.port = port
+        self.body = json.dumps(state).encode()
+        self.stopped = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        while not self.stopped.is_set():
+            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=5)
+            try:
+                connection.request("POST", "/gsi/", self.body,
+                                   {"Content-Type": "application/json"})
+                connection.getresponse().read()
+            except OSError:
+                pass
+            finally:
+                connection.close()
+            self.stopped.wait(GAME_STATE_PERIOD)
+
+    def stop(self):
+        self.stopped.set()
+        self.thread.join()
+
+
+def wait_until(check):
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        if check():
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def run_once(args, service, full_match, smaps_dir, screenshots):
+    """One start of the program: the figures of each phase it reached, {phase: figures}."""
+    phases = {}
     home = tempfile.mkdtemp(prefix="orlu-measure-")
     server, display = start_xvfb()
     helpers = [server]
     program = None
+    poster = None
     try:
         env = dict(os.environ, DISPLAY=display)
         helpers.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
@@ -212,23 +359,35 @@ def main():
             if answer.group(1) == "ok":
                 break
             time.sleep(0.1)
-        measure("hidden", program.pid, args.rest)
-        if args.screenshots:
-            save_screenshot(display, os.path.join(args.screenshots, "hidden.png"))
 
+        def phase(label):
+            time.sleep(args.settle)
+            phases[label] = measure(label, program.pid, args.rest, smaps_dir)
+            if screenshots:
+                save_screenshot(display, os.path.join(screenshots, f"{label}.png"))
+
+        phase("hidden")
         start = lines.count()
         control.write("tray-menu desktop\n")
         if lines.wait_for(r"^OVERLAY_SHOW source=tray", start) is None:
             print("measure_memory: no OVERLAY_SHOW line after the tray's \"desktop\"")
-        measure("shown", program.pid, args.rest)
-        if args.screenshots:
-            save_screenshot(display, os.path.join(args.screenshots, "shown.png"))
-        print("shown with a full match: not measured (the page has no match screen yet)")
+        phase("shown")
+
+        if service is not None:
+            listening = lines.wait_for(r"^LOCAL_GSI status=listening address=127\.0\.0\.1:(\d+)")
+            if listening is None:
+                sys.exit("measure_memory: the game-state receiver is not listening")
+            poster = GameStatePoster(int(listening.group(1)), full_match["game_state"])
+            if not wait_until(lambda: service.asked("getPlayerInsights")):
+                sys.exit("measure_memory: the page never asked for the players' insights")
+            phase("full match")
         control.write("tray-menu quit\n")
         control.close()
         program.wait(timeout=PATIENCE)
         program = None
     finally:
+        if poster is not None:
+            poster.stop()
         if program is not None:
             program.kill()
             program.wait()
@@ -236,6 +395,59 @@ def main():
             helper.terminate()
             helper.wait()
         shutil.rmtree(home, ignore_errors=True)
+    return phases
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", default=os.path.join(ROOT, "build/measure/src/program/orlu"))
+    parser.add_argument("--rest", type=float, default=10.0, help="seconds of rest per phase")
+    parser.add_argument("--settle", type=float, default=2.0,
+                        help="seconds between a phase's start and its rest")
+    parser.add_argument("--runs", type=int, default=1, help="starts of the program")
+    parser.add_argument("--screenshots", help="folder for a PNG of the screen in each phase")
+    parser.add_argument("--smaps", help="folder for each process's largest mappings per phase")
+    args = parser.parse_args()
+    for tool in ("Xvfb", "openbox"):
+        if shutil.which(tool) is None:
+            sys.exit(f"measure_memory: {tool} is not installed")
+    for folder in (args.screenshots, args.smaps):
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+
+    address = urlparse(build_setting(args.program, "ORLU_SERVICE_BASE_URL_OVERRIDE") or "")
+    ca_file = build_setting(args.program, "ORLU_HTTP_CA_FILE")
+    service = full_match = None
+    if address.scheme == "https" and address.hostname == "127.0.0.1" and address.port and ca_file:
+        if shutil.which("node") is None:
+            sys.exit("measure_memory: node is not installed")
+        with open(FULL_MATCH) as fixture:
+            full_match = json.load(fixture)
+    else:
+        print("full match: not measured (the program is not built for a local service; "
+              "see --help)")
+
+    runs = []
+    for run in range(args.runs):
+        if full_match is not None:
+            service = FakeService(address, ca_file, full_match["service"])
+        try:
+            last = run == args.runs - 1
+            runs.append({label: with_totals(figures) for label, figures in run_once(
+                args, service, full_match, args.smaps if last else None,
+                args.screenshots if last else None).items()})
+        finally:
+            if service is not None:
+                service.close()
+        if args.runs > 1:
+            print(f"run {run + 1}: " + ", ".join(
+                f"{label} PSS {figures['total'][0]:.1f} USS {figures['total'][1]:.1f}"
+                for label, figures in runs[-1].items()), flush=True)
+    summary = medians(runs)
+    if args.runs > 1:
+        print(f"medians of {args.runs} runs (MiB):")
+    for label, figures in summary.items():
+        print_phase(label, figures)
 
 
 if __name__ == "__main__":
