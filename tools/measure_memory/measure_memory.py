@@ -26,12 +26,17 @@ built for the real service skips that phase.
 
 --screenshots saves the screen of each phase as DIR/<phase>.png, to compare settings by eye;
 --smaps writes each process's largest mappings per phase to DIR/<phase>-<process>.txt.
-Wake-ups are the context switches of all threads over the rest; a thread that ends during the
-rest takes its count along, so a process's figure can dip below zero.
+Wake-ups are the context switches over the rest of the threads that lived through all of it.
+PSS alone (needs root) shares each resident page only among the measured processes, as if no
+other program ran: the kernel's PSS falls, and varies from run to run, while other programs map
+the same libraries; PSS alone does not, and is the most the kernel's PSS can show.
 """
 import argparse
+import array
+import collections
 import http.client
 import json
+import math
 import os
 import re
 import shutil
@@ -48,6 +53,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 FULL_MATCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "full-match.json")
 PATIENCE = 60.0
 GAME_STATE_PERIOD = 2.0
+PAGE = os.sysconf("SC_PAGE_SIZE")
+FRAME_MASK = (1 << 55) - 1
 
 
 class Lines:
@@ -140,16 +147,21 @@ def cpu_ticks(pid):
 
 
 def switches(pid):
-    total = 0
+    """The context switches of each thread, {thread id: count}."""
+    counts = {}
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/status") as status:
-                for line in status:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        total += int(line.split()[1])
+                counts[task] = sum(int(line.split()[1]) for line in status if line.startswith(
+                    ("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
         except OSError:
             pass
-    return total
+    return counts
+
+
+def wakeups_between(before, after):
+    """The switches of the threads that lived through the whole rest."""
+    return sum(after[task] - before[task] for task in after if task in before)
 
 
 def save_screenshot(display, path):
@@ -170,6 +182,44 @@ def save_screenshot(display, path):
                    check=True)
 
 
+def resident_frames(pid):
+    """The physical frame of each resident page of the process, from its page map (needs root)."""
+    frames = []
+    with open(f"/proc/{pid}/smaps") as smaps, open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+        start = end = 0
+        for line in smaps:
+            if re.match(r"^[0-9a-f]+-[0-9a-f]+ ", line):
+                start, end = (int(bound, 16) for bound in line.split()[0].split("-"))
+            elif line.startswith("Rss:") and int(line.split()[1]) > 0:
+                pagemap.seek(start // PAGE * 8)
+                entries = array.array("Q")
+                entries.frombytes(pagemap.read((end - start) // PAGE * 8))
+                frames.extend(entry & FRAME_MASK for entry in entries if entry >> 63)
+    return frames
+
+
+def pss_alone_mib(pids):
+    """Each process's PSS as if nothing but these processes ran: every resident page is shared
+    only among those of them that map it. Other programs mapping the same libraries make the
+    kernel's PSS fall and vary from run to run; this figure does not, and is the highest the
+    kernel's PSS can show. None without access to the frames (not root)."""
+    frames = {}
+    try:
+        for pid in pids:
+            frames[pid] = resident_frames(pid)
+    except (OSError, PermissionError):
+        return None
+    if any(frame == 0 for pid_frames in frames.values() for frame in pid_frames[:64]):
+        return None  # Frames read as zero: the kernel hides them from this user.
+    # Counted per mapping, as the kernel does: a page mapped twice in one process (the zero page,
+    # a doubly mapped buffer) is shared by the two.
+    sharers = collections.Counter()
+    for pid_frames in frames.values():
+        sharers.update(pid_frames)
+    return {pid: sum(1.0 / sharers[frame] for frame in pid_frames) * PAGE / 2**20
+            for pid, pid_frames in frames.items()}
+
+
 def largest_mappings(pid, count=25):
     """The mappings holding the most PSS, summed by name (anonymous ones by their size class)."""
     sizes = {}
@@ -188,41 +238,44 @@ def largest_mappings(pid, count=25):
 
 
 def measure(label, program_pid, rest, smaps_dir=None):
-    """Each process's figures over the rest: {name: (pss, uss, cpu %, wake-ups/s)}; processes of
-    one name are added up."""
+    """Each process's figures over the rest: {name: (PSS, PSS alone, USS, CPU %, wake-ups/s)};
+    processes of one name are added up."""
     pids = descendants(program_pid)
     before = {pid: (cpu_ticks(pid), switches(pid)) for pid in pids}
     started = time.monotonic()
     time.sleep(rest)
     elapsed = time.monotonic() - started
     ticks = os.sysconf("SC_CLK_TCK")
+    alone = pss_alone_mib(pids) or {}
     figures = {}
     for pid in pids:
         try:
             pss, uss = memory_mib(pid)
             cpu = (cpu_ticks(pid) - before[pid][0]) / ticks / elapsed * 100
-            wakeups = (switches(pid) - before[pid][1]) / elapsed
+            wakeups = wakeups_between(before[pid][1], switches(pid)) / elapsed
             name = process_name(pid)
             if smaps_dir:
                 with open(os.path.join(smaps_dir, f"{label}-{name}.txt"), "w") as out:
                     out.write("\n".join(largest_mappings(pid)) + "\n")
         except (OSError, KeyError):
             continue
-        old = figures.get(name, (0.0, 0.0, 0.0, 0.0))
-        figures[name] = tuple(a + b for a, b in zip(old, (pss, uss, cpu, wakeups)))
+        old = figures.get(name, (0.0,) * 5)
+        row = (pss, alone.get(pid, math.nan), uss, cpu, wakeups)
+        figures[name] = tuple(a + b for a, b in zip(old, row))
     return figures
 
 
 def print_phase(label, figures):
     """One phase's rows, the total last (the median of the runs' totals, not a sum of medians)."""
     print(f"{label}:")
-    for name, (pss, uss, cpu, wakeups) in sorted(figures.items(), key=lambda item: item[0] == "total"):
-        print(f"  {name:<20} PSS {pss:6.1f} MiB  USS {uss:6.1f} MiB  "
+    for name, (pss, alone, uss, cpu, wakeups) in sorted(figures.items(),
+                                                         key=lambda item: item[0] == "total"):
+        print(f"  {name:<16} PSS {pss:6.1f}  PSS alone {alone:6.1f}  USS {uss:6.1f} MiB  "
               f"CPU {cpu:5.2f} %  wake-ups {wakeups:6.1f}/s")
 
 
 def with_totals(figures):
-    totals = tuple(sum(column) for column in zip(*figures.values())) or (0.0,) * 4
+    totals = tuple(sum(column) for column in zip(*figures.values())) or (0.0,) * 5
     return dict(figures, total=totals)
 
 
@@ -232,7 +285,7 @@ def medians(runs):
     for phase in runs[0]:
         names = [name for name in runs[0][phase] if all(name in run.get(phase, {}) for run in runs)]
         summary[phase] = {
-            name: tuple(statistics.median(run[phase][name][i] for run in runs) for i in range(4))
+            name: tuple(statistics.median(run[phase][name][i] for run in runs) for i in range(5))
             for name in names}
     return summary
 
@@ -441,7 +494,8 @@ def main():
                 service.close()
         if args.runs > 1:
             print(f"run {run + 1}: " + ", ".join(
-                f"{label} PSS {figures['total'][0]:.1f} USS {figures['total'][1]:.1f}"
+                f"{label} PSS {figures['total'][0]:.1f} alone {figures['total'][1]:.1f} "
+                f"USS {figures['total'][2]:.1f}"
                 for label, figures in runs[-1].items()), flush=True)
     summary = medians(runs)
     if args.runs > 1:
