@@ -132,7 +132,7 @@ constexpr const char* kPageScenario = R"js(
       { id: 99, cmd: 'echo_for_test', args: {} });
   // The page's policy: its own bundle runs; inline and foreign scripts, eval, frames and the
   // page's own connections are refused.
-  out.rendered = document.getElementById('app').childElementCount > 0;
+  out.rendered = document.getElementById('root').childElementCount > 0;
   const violations = [];
   document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
   window.__inlineRan = false;
@@ -290,6 +290,9 @@ TEST_F(GtkShellTest, ThePageCallsCommandsHearsEventsAndCannotLeaveOrBeReplaced) 
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(hidden_at_setup);
   EXPECT_STREQ(gtk_window_get_title(window), "ORLU");
+  // The page is drawn without GPU compositing, which keeps the GPU for the game.
+  EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view)),
+            WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   EXPECT_FALSE(gtk_window_get_decorated(window));
   EXPECT_FALSE(gtk_window_get_resizable(window));
   EXPECT_EQ(width, 1180);

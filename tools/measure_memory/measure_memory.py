@@ -128,8 +128,8 @@ def process_name(pid):
 
 def memory_mib(pid):
     """PSS and the private part (USS) in MiB. PSS shares each page among the processes that map
-    it, so it falls when other programs map the same libraries; USS does not, which makes it the
-    figure to compare settings by on a busy machine."""
+    it, so it falls while other programs map the same libraries; USS counts the pages that only
+    one process maps, so it rises when such a program ends. Compare settings by PSS alone."""
     fields = {}
     with open(f"/proc/{pid}/smaps_rollup") as rollup:
         for line in rollup:
@@ -182,59 +182,74 @@ def save_screenshot(display, path):
                    check=True)
 
 
+def mapping_name(line):
+    """The name of a mapping from its smaps header line; anonymous ones by their size class."""
+    parts = line.split()
+    if len(parts) > 5:
+        return parts[5]
+    start, end = (int(bound, 16) for bound in parts[0].split("-"))
+    return f"[anon {(end - start) >> 20} MiB]"
+
+
 def resident_frames(pid):
-    """The physical frame of each resident page of the process, from its page map (needs root)."""
-    frames = []
+    """The physical frame of each resident page of the process, from its page map (needs root),
+    by mapping name: {name: [frame, ...]}."""
+    frames = collections.defaultdict(list)
     with open(f"/proc/{pid}/smaps") as smaps, open(f"/proc/{pid}/pagemap", "rb") as pagemap:
         start = end = 0
+        name = None
         for line in smaps:
             if re.match(r"^[0-9a-f]+-[0-9a-f]+ ", line):
                 start, end = (int(bound, 16) for bound in line.split()[0].split("-"))
+                name = mapping_name(line)
             elif line.startswith("Rss:") and int(line.split()[1]) > 0:
                 pagemap.seek(start // PAGE * 8)
                 entries = array.array("Q")
                 entries.frombytes(pagemap.read((end - start) // PAGE * 8))
-                frames.extend(entry & FRAME_MASK for entry in entries if entry >> 63)
+                frames[name].extend(entry & FRAME_MASK for entry in entries if entry >> 63)
     return frames
 
 
 def pss_alone_mib(pids):
-    """Each process's PSS as if nothing but these processes ran: every resident page is shared
-    only among those of them that map it. Other programs mapping the same libraries make the
-    kernel's PSS fall and vary from run to run; this figure does not, and is the highest the
-    kernel's PSS can show. None without access to the frames (not root)."""
+    """Each process's PSS by mapping name as if nothing but these processes ran, {pid: {name:
+    MiB}}: every resident page is shared only among the mappings of these processes that hold
+    it. Other programs mapping the same libraries make the kernel's PSS fall and vary from run
+    to run; this figure does not, and is the most the kernel's PSS can show. None without access
+    to the frames (not root)."""
     frames = {}
     try:
         for pid in pids:
             frames[pid] = resident_frames(pid)
-    except (OSError, PermissionError):
+    except OSError:
         return None
-    if any(frame == 0 for pid_frames in frames.values() for frame in pid_frames[:64]):
-        return None  # Frames read as zero: the kernel hides them from this user.
+    if not any(frame for named in frames.values() for pages in named.values() for frame in pages):
+        return None  # Every frame reads as zero: the kernel hides them from this user.
     # Counted per mapping, as the kernel does: a page mapped twice in one process (the zero page,
     # a doubly mapped buffer) is shared by the two.
     sharers = collections.Counter()
-    for pid_frames in frames.values():
-        sharers.update(pid_frames)
-    return {pid: sum(1.0 / sharers[frame] for frame in pid_frames) * PAGE / 2**20
-            for pid, pid_frames in frames.items()}
+    for named in frames.values():
+        for pages in named.values():
+            sharers.update(pages)
+    return {pid: {name: sum(1.0 / sharers[frame] for frame in pages) * PAGE / 2**20
+                  for name, pages in named.items()}
+            for pid, named in frames.items()}
 
 
-def largest_mappings(pid, count=25):
-    """The mappings holding the most PSS, summed by name (anonymous ones by their size class)."""
+def largest_mappings(pid, alone, count=30):
+    """The mappings holding the most memory, summed by name: PSS alone (when known), PSS, USS."""
     sizes = {}
     name = None
     with open(f"/proc/{pid}/smaps") as smaps:
         for line in smaps:
             parts = line.split()
             if re.match(r"^[0-9a-f]+-[0-9a-f]+ ", line):
-                start, end = (int(bound, 16) for bound in parts[0].split("-"))
-                name = parts[5] if len(parts) > 5 else f"[anon {(end - start) >> 20} MiB]"
+                name = mapping_name(line)
             elif parts and parts[0] in ("Pss:", "Private_Clean:", "Private_Dirty:"):
-                entry = sizes.setdefault(name, [0, 0])
-                entry[0 if parts[0] == "Pss:" else 1] += int(parts[1])
-    ranked = sorted(sizes.items(), key=lambda item: -item[1][0])[:count]
-    return [f"{pss / 1024:8.1f} PSS {uss / 1024:8.1f} USS  {name}" for name, (pss, uss) in ranked]
+                entry = sizes.setdefault(name, [0.0, 0.0])
+                entry[0 if parts[0] == "Pss:" else 1] += int(parts[1]) / 1024
+    ranked = sorted(sizes.items(), key=lambda item: -alone.get(item[0], item[1][0]))[:count]
+    return [f"{alone.get(name, math.nan):8.1f} alone {pss:8.1f} PSS {uss:8.1f} USS  {name}"
+            for name, (pss, uss) in ranked]
 
 
 def measure(label, program_pid, rest, smaps_dir=None):
@@ -256,11 +271,11 @@ def measure(label, program_pid, rest, smaps_dir=None):
             name = process_name(pid)
             if smaps_dir:
                 with open(os.path.join(smaps_dir, f"{label}-{name}.txt"), "w") as out:
-                    out.write("\n".join(largest_mappings(pid)) + "\n")
+                    out.write("\n".join(largest_mappings(pid, alone.get(pid, {}))) + "\n")
         except (OSError, KeyError):
             continue
         old = figures.get(name, (0.0,) * 5)
-        row = (pss, alone.get(pid, math.nan), uss, cpu, wakeups)
+        row = (pss, sum(alone[pid].values()) if pid in alone else math.nan, uss, cpu, wakeups)
         figures[name] = tuple(a + b for a, b in zip(old, row))
     return figures
 
