@@ -297,8 +297,8 @@ Result<nlohmann::json> UpdaterService::run_check(std::optional<std::chrono::mill
   request.headers = {{"Accept", "application/json"}};
   request.timeout = timeout;
   Download answer(aborted, kMaxAnswerBytes);
-  const Status fetched =
-      platform::fetch_following_redirects(transport_, request, platform::check_any_https_url, answer);
+  const Status fetched = platform::fetch_following_redirects(transport_, request,
+                                                             platform::check_any_https_url, answer);
   if (aborted) {
     return error(std::string(kCancelled));
   }
@@ -358,8 +358,8 @@ Result<nlohmann::json> UpdaterService::run_install(
   ProgressEvents progress(events_, std::move(event), clock_);
   package.on_start = [&progress](std::optional<std::uint64_t> length) { progress.started(length); };
   package.on_piece = [&progress](std::size_t bytes) { progress.piece(bytes); };
-  const Status fetched =
-      platform::fetch_following_redirects(transport_, request, platform::check_any_https_url, package);
+  const Status fetched = platform::fetch_following_redirects(
+      transport_, request, platform::check_any_https_url, package);
   if (*offer->aborted) {
     return error(std::string(kCancelled));
   }
