@@ -290,6 +290,9 @@ TEST_F(GtkShellTest, ThePageCallsCommandsHearsEventsAndCannotLeaveOrBeReplaced) 
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(hidden_at_setup);
   EXPECT_STREQ(gtk_window_get_title(window), "ORLU");
+  // The page is drawn without GPU compositing, which keeps the GPU for the game.
+  EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view)),
+            WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   EXPECT_FALSE(gtk_window_get_decorated(window));
   EXPECT_FALSE(gtk_window_get_resizable(window));
   EXPECT_EQ(width, 1180);
