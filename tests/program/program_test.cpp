@@ -351,6 +351,21 @@ TEST_F(ProgramTest, ShowsTheNativeOverlayOverTheGame) {
   EXPECT_TRUE(eventually([&] { return queries_->viewable(overlay); })) << log_->all();
   EXPECT_TRUE(overlay_thread_runs());
 
+  // Collapsed, only the toggle square takes clicks. Once set-up is done (the page answers), the
+  // opening hotkey over the game expands the overlay (its panel takes clicks too) and collapses it
+  // again.
+  ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+  ASSERT_TRUE(eventually([&] { return queries_->input_area(overlay) > 0; })) << log_->all();
+  const long collapsed = queries_->input_area(overlay);
+  ASSERT_EQ(server_->xdotool_key("ctrl+shift+d"), 0);
+  EXPECT_TRUE(eventually([&] { return queries_->input_area(overlay) > 2 * collapsed; }))
+      << log_->all();
+  // A press within 300 ms of the last accepted one is ignored: the second waits that long first.
+  std::this_thread::sleep_for(400ms);
+  ASSERT_EQ(server_->xdotool_key("ctrl+shift+d"), 0);
+  EXPECT_TRUE(eventually([&] { return queries_->input_area(overlay) < 2 * collapsed; }))
+      << log_->all();
+
   send("tray-menu quit");
   EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
 }

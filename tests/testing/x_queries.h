@@ -1,6 +1,7 @@
 // What window tests ask of the X server beyond X11Desktop: the managed windows and their state.
 #pragma once
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -55,6 +56,21 @@ class XQueries {
     const bool result = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(reply);
     return result;
+  }
+
+  // The pixels of the window's input region (the points that take clicks).
+  long input_area(xcb_window_t window) {
+    long area = 0;
+    auto* reply = xcb_shape_get_rectangles_reply(
+        connection_, xcb_shape_get_rectangles(connection_, window, XCB_SHAPE_SK_INPUT), nullptr);
+    if (reply != nullptr) {
+      const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+      for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+        area += long{rects[i].width} * rects[i].height;
+      }
+      std::free(reply);
+    }
+    return area;
   }
 
  private:
