@@ -42,6 +42,7 @@ using orlu::testing::XvfbServer;
 using platform::desktop::X11Desktop;
 using platform::desktop::XWindowId;
 using Child = orlu::testing::TestChild;
+using orlu::testing::area;
 using orlu::testing::XQueries;
 
 // Bounds every wait of a failing test; a passing test never waits this long.
@@ -355,15 +356,15 @@ TEST_F(ProgramTest, ShowsTheNativeOverlayOverTheGame) {
   // opening hotkey over the game expands the overlay (its panel takes clicks too) and collapses it
   // again.
   ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
-  ASSERT_TRUE(eventually([&] { return queries_->input_area(overlay) > 0; })) << log_->all();
-  const long collapsed = queries_->input_area(overlay);
+  ASSERT_TRUE(eventually([&] { return area(queries_->input_region(overlay)) > 0; })) << log_->all();
+  const long collapsed = area(queries_->input_region(overlay));
   ASSERT_EQ(server_->xdotool_key("ctrl+shift+d"), 0);
-  EXPECT_TRUE(eventually([&] { return queries_->input_area(overlay) > 2 * collapsed; }))
+  EXPECT_TRUE(eventually([&] { return area(queries_->input_region(overlay)) > 2 * collapsed; }))
       << log_->all();
   // A press within 300 ms of the last accepted one is ignored: the second waits that long first.
   std::this_thread::sleep_for(400ms);
   ASSERT_EQ(server_->xdotool_key("ctrl+shift+d"), 0);
-  EXPECT_TRUE(eventually([&] { return queries_->input_area(overlay) < 2 * collapsed; }))
+  EXPECT_TRUE(eventually([&] { return area(queries_->input_region(overlay)) < 2 * collapsed; }))
       << log_->all();
 
   send("tray-menu quit");

@@ -5,12 +5,33 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/xcb_screen.h"
 
 namespace orlu::testing {
+
+// A rectangle on the screen or in a window, in pixels.
+struct ScreenBox {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const ScreenBox&, const ScreenBox&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const ScreenBox& box) {
+    return out << box.width << "x" << box.height << "+" << box.x << "+" << box.y;
+  }
+};
+
+inline int area(const std::vector<ScreenBox>& boxes) {
+  int total = 0;
+  for (const ScreenBox& box : boxes) {
+    total += box.width * box.height;
+  }
+  return total;
+}
 
 class XQueries {
  public:
@@ -58,20 +79,24 @@ class XQueries {
     return result;
   }
 
-  // The pixels of the window's input region (the points that take clicks).
-  long input_area(xcb_window_t window) {
-    long area = 0;
+  // The window's input region (the points that take clicks) as rectangles.
+  std::vector<ScreenBox> input_region(xcb_window_t window) {
+    std::vector<ScreenBox> out;
     auto* reply = xcb_shape_get_rectangles_reply(
         connection_, xcb_shape_get_rectangles(connection_, window, XCB_SHAPE_SK_INPUT), nullptr);
     if (reply != nullptr) {
       const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
       for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
-        area += long{rects[i].width} * rects[i].height;
+        out.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
       }
       std::free(reply);
     }
-    return area;
+    return out;
   }
+
+ protected:
+  xcb_connection_t* connection() const { return connection_; }
+  xcb_window_t root() const { return root_; }
 
  private:
   xcb_atom_t atom(const char* name) { return platform::desktop::intern_atom(connection_, name); }

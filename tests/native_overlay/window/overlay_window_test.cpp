@@ -46,31 +46,20 @@ bool eventually(Condition condition) {
   return orlu::testing::eventually(condition, kPatience);
 }
 
-struct Box {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Box&, const Box&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-  return out << box.width << "x" << box.height << "+" << box.x << "+" << box.y;
-}
+using Box = orlu::testing::ScreenBox;
+using orlu::testing::area;
 
 // The test's own connection: window geometry, input shapes, focus, pointer events on the game,
 // a window of another program, and screenshots.
-class XProbe {
+class XProbe : public orlu::testing::XQueries {
  public:
-  explicit XProbe(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-  }
-  ~XProbe() { xcb_disconnect(c_); }
+  explicit XProbe(const std::string& display) : XQueries(display) {}
 
   std::optional<Box> box_on_screen(xcb_window_t window) {
-    auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
+    auto* geometry =
+        xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), window), nullptr);
     auto* origin = xcb_translate_coordinates_reply(
-        c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr);
+        connection(), xcb_translate_coordinates(connection(), window, root(), 0, 0), nullptr);
     std::optional<Box> box;
     if (geometry != nullptr && origin != nullptr) {
       box = Box{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
@@ -80,31 +69,9 @@ class XProbe {
     return box;
   }
 
-  bool viewable(xcb_window_t window) {
-    auto* reply =
-        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
-    const bool result = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return result;
-  }
-
-  // The window's input region as rectangles.
-  std::vector<Box> input_region(xcb_window_t window) {
-    std::vector<Box> out;
-    auto* reply = xcb_shape_get_rectangles_reply(
-        c_, xcb_shape_get_rectangles(c_, window, XCB_SHAPE_SK_INPUT), nullptr);
-    if (reply != nullptr) {
-      const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
-      for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
-        out.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
-      }
-      std::free(reply);
-    }
-    return out;
-  }
-
   xcb_window_t input_focus() {
-    auto* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+    auto* reply =
+        xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr);
     const xcb_window_t focus = reply != nullptr ? reply->focus : 0;
     std::free(reply);
     return focus;
@@ -112,7 +79,9 @@ class XProbe {
 
   bool compositor_running() {
     auto* reply = xcb_get_selection_owner_reply(
-        c_, xcb_get_selection_owner(c_, platform::desktop::intern_atom(c_, "_NET_WM_CM_S0")),
+        connection(),
+        xcb_get_selection_owner(connection(),
+                                platform::desktop::intern_atom(connection(), "_NET_WM_CM_S0")),
         nullptr);
     const bool owned = reply != nullptr && reply->owner != XCB_WINDOW_NONE;
     std::free(reply);
@@ -122,22 +91,22 @@ class XProbe {
   // Asks the window manager to move a managed window.
   void move(xcb_window_t window, int x, int y) {
     const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
-    xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-    xcb_flush(c_);
+    xcb_configure_window(connection(), window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection());
   }
 
   // The game's button presses come to this connection from now on.
   void watch_presses(xcb_window_t window) {
     const std::uint32_t mask = XCB_EVENT_MASK_BUTTON_PRESS;
-    xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c_);
+    xcb_change_window_attributes(connection(), window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection());
   }
 
   // The next button press on a watched window within the patience.
   std::optional<xcb_window_t> next_press() {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
-      while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection())) {
         const bool press = (event->response_type & 0x7F) == XCB_BUTTON_PRESS;
         const xcb_window_t window =
             press ? reinterpret_cast<xcb_button_press_event_t*>(event)->event : 0;
@@ -146,7 +115,7 @@ class XProbe {
           return window;
         }
       }
-      pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+      pollfd fd{xcb_get_file_descriptor(connection()), POLLIN, 0};
       (void)poll(&fd, 1, 100);
     }
     return std::nullopt;
@@ -154,26 +123,27 @@ class XProbe {
 
   // Maps a managed window of "another program" (no _NET_WM_PID of the game).
   xcb_window_t map_other_window() {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    const xcb_window_t window = xcb_generate_id(c_);
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 300, 200, 0,
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+    const xcb_window_t window = xcb_generate_id(connection());
+    xcb_create_window(connection(), XCB_COPY_FROM_PARENT, window, root(), 0, 0, 300, 200, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    xcb_map_window(c_, window);
-    xcb_flush(c_);
+    xcb_map_window(connection(), window);
+    xcb_flush(connection());
     return window;
   }
 
   // Locks the keyboard to its second layout, as a layout switch would.
   bool lock_second_layout() {
-    auto* used = xcb_xkb_use_extension_reply(c_, xcb_xkb_use_extension(c_, 1, 0), nullptr);
+    auto* used = xcb_xkb_use_extension_reply(connection(),
+                                             xcb_xkb_use_extension(connection(), 1, 0), nullptr);
     const bool supported = used != nullptr && used->supported != 0;
     std::free(used);
     if (!supported) {
       return false;
     }
-    xcb_generic_error_t* failed =
-        xcb_request_check(c_, xcb_xkb_latch_lock_state_checked(c_, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1,
-                                                               XCB_XKB_GROUP_2, 0, 0, 0));
+    xcb_generic_error_t* failed = xcb_request_check(
+        connection(), xcb_xkb_latch_lock_state_checked(connection(), XCB_XKB_ID_USE_CORE_KBD, 0, 0,
+                                                       1, XCB_XKB_GROUP_2, 0, 0, 0));
     std::free(failed);
     return failed == nullptr;
   }
@@ -181,10 +151,11 @@ class XProbe {
   // The screen's pixels inside `box` as a PNG file.
   bool screenshot(const Box& box, const std::filesystem::path& file) {
     auto* image = xcb_get_image_reply(
-        c_,
-        xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(box.x),
-                      static_cast<std::int16_t>(box.y), static_cast<std::uint16_t>(box.width),
-                      static_cast<std::uint16_t>(box.height), ~0U),
+        connection(),
+        xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, root(),
+                      static_cast<std::int16_t>(box.x), static_cast<std::int16_t>(box.y),
+                      static_cast<std::uint16_t>(box.width), static_cast<std::uint16_t>(box.height),
+                      ~0U),
         nullptr);
     if (image == nullptr) {
       return false;
@@ -196,19 +167,7 @@ class XProbe {
     std::free(image);
     return written;
   }
-
- private:
-  xcb_connection_t* c_;
-  xcb_window_t root_ = 0;
 };
-
-int area(const std::vector<Box>& boxes) {
-  int total = 0;
-  for (const Box& box : boxes) {
-    total += box.width * box.height;
-  }
-  return total;
-}
 
 class OverlayWindowTest : public ::testing::Test {
  protected:
