@@ -320,6 +320,13 @@ void draw_app_header(Painter& p, const Rect& box, const Rect& title, const TextF
 
 }  // namespace
 
+void draw_compact_app_header(Painter& p, const Rect& card) {
+  const double l = card.left;
+  const double top = card.top;
+  draw_app_header(p, card, {l + 62, top + 10, l + 210, top + 32}, t::body,
+                  {l + 62, top + 31, l + 240, top + 56});
+}
+
 void draw_match_view(Painter& p, const OverlayView& view) {
   const Rect panel = main_panel_rect(p.client);
   const double l = panel.left;
@@ -395,8 +402,7 @@ void draw_status_card(Painter& p, const OverlayView& view) {
   const double r = card.right;
   const double b = card.bottom;
   draw_card(p.canvas, card, t::panel_fill, t::border);
-  draw_app_header(p, card, {l + 62, top + 10, l + 210, top + 32}, t::body,
-                  {l + 62, top + 31, l + 240, top + 56});
+  draw_compact_app_header(p, card);
   const struct {
     const char* label;
     Rect button;

@@ -23,6 +23,9 @@ struct Painter {
 };
 
 void draw_match_view(Painter& painter, const OverlayView& view);
+// The glyph, "ORLU" and "Match intelligence" at the top left of the status card and the session
+// view.
+void draw_compact_app_header(Painter& painter, const Rect& card);
 // Nothing when no row has the key.
 void draw_card_popup(Painter& painter, const OverlayView& view, std::string_view card_key);
 void draw_status_card(Painter& painter, const OverlayView& view);

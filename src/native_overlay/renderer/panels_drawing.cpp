@@ -185,9 +185,7 @@ void draw_session_view(Painter& p, const OverlayView* view, const OverlaySession
   const double top = panel.top;
   const double r = panel.right;
   draw_card(p.canvas, panel, t::panel_fill, t::border);
-  draw_app_glyph(p.canvas, p.pictures, {l + 16, top + 12, l + 52, top + 48}, 0.94);
-  p.text("ORLU", t::title_text, {l + 62, top + 10, l + 210, top + 32}, t::text_primary);
-  p.text("Match intelligence", t::body, {l + 62, top + 31, l + 240, top + 56}, t::text_secondary);
+  draw_compact_app_header(p, panel);
   draw_session_header(p, view, context, panel);
   p.text("ТЕКУЩАЯ СЕССИЯ", t::body, {l + 28, top + 78, r - 28, top + 101}, t::text_muted);
   draw_inset_box(p.canvas, {l + 28, top + 112, r - 28, top + 178}, t::border);
