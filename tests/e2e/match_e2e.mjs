@@ -277,9 +277,9 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
     const gameWindow = await eventually('the overlay over the game window', () => handle(/^NATIVE_DOTA_FOUND pid=\d+ hwnd=HWND\((0x[0-9a-f]+)\)$/m));
     check(overlayWindow !== undefined, 'no overlay window');
     const inputArea = () => Number(x(options['x-probe'], 'input-area', overlayWindow).stdout);
-    const collapsed = await eventually('the collapsed overlay taking clicks', () => inputArea() || undefined);
     x('xdotool', 'windowactivate', gameWindow);
     await eventually('the game window in the foreground', () => Number(x('xdotool', 'getactivewindow').stdout) === Number(gameWindow));
+    const collapsed = await eventually('the collapsed overlay taking clicks', () => inputArea() || undefined);
     x('xdotool', 'key', 'ctrl+shift+d');
     await eventually('the overlay expanded by the opening hotkey', () => inputArea() > 2 * collapsed);
     await screenshot(driver, 'overlay-expanded');

@@ -568,9 +568,10 @@ def isolate():
             ["unshare", "-p", "-f", "--mount-proc", "true"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
         return None
-    return subprocess.run(["unshare", "-p", "-f", "--mount-proc", sys.executable,
+    code = subprocess.run(["unshare", "-p", "-f", "--mount-proc", sys.executable,
                            os.path.abspath(__file__), *sys.argv[1:]],
                           env=dict(os.environ, **{ISOLATED: "1"})).returncode
+    return code if code >= 0 else 128 - code  # ended by a signal: as a shell reports it
 
 
 def main():
