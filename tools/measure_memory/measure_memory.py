@@ -402,40 +402,29 @@ class ServiceTrust:
                          "CAs, and adding the fake service's needs a mount namespace (root)")
 
 
-class MatchService:
+def start_match_service(trust):
     """tools/fake-service with the scripted ten-player match over HTTPS and its tunnel at the
-    service's address, for one start of the program."""
-
-    def __init__(self, trust):
-        self.process = subprocess.Popen(
-            ["node", FAKE_SERVICE, "--https", "--ca-dir", trust.ca_dir, "--proxy", "--match"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        started = json.loads(self.process.stdout.readline() or "null")
-        if not started or not started.get("proxy"):
-            self.close()
-            sys.exit("measure_memory: the fake service did not start")
-        self.proxy = started["proxy"]
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
+    service's address, for one start of the program: the process and the tunnel's address."""
+    service = subprocess.Popen(
+        ["node", FAKE_SERVICE, "--https", "--ca-dir", trust.ca_dir, "--proxy", "--match"],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    started = json.loads(service.stdout.readline() or "null")
+    if not started or not started.get("proxy"):
+        service.terminate()
+        service.wait()
+        sys.exit("measure_memory: the fake service did not start")
+    return service, started["proxy"]
 
 
-class Simulator:
+def start_simulator(home, game, port, env):
     """tools/game-simulator replaying the scripted match at the game's pace of ten posts a
-    second, its draft short, the game in progress until close()."""
-
-    def __init__(self, home, game, port, env):
-        self.process = subprocess.Popen(
-            ["node", SIMULATOR, "--home", home, "--window", game, "--gsi-port", str(port),
-             "--fast", "--hold"],
-            env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.phases = Lines(self.process.stdout)
-
-    def close(self):
-        """Ends the game window, then the simulator."""
-        self.process.terminate()
-        self.process.wait()
+    second, its draft short, the game in progress until it is ended (SIGTERM ends the game's
+    window too): the process and its phase lines."""
+    simulator = subprocess.Popen(
+        ["node", SIMULATOR, "--home", home, "--window", game, "--gsi-port", str(port), "--fast",
+         "--hold"], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        stderr=subprocess.DEVNULL)
+    return simulator, Lines(simulator.stdout)
 
 
 def page_answers(lines, control):
@@ -459,7 +448,7 @@ def ten_players_identified(lines, control):
         start = lines.count()
         control.write("overlay-state\n")
         state = lines.wait_for(r"^TEST_OVERLAY_STATE .*", start)
-        if state is not None and " rows=10 verified=10 " in state.group(0) + " ":
+        if state is not None and re.search(r" rows=10 verified=10 ", state.group(0)):
             return True
         time.sleep(0.2)
     return False
@@ -477,7 +466,7 @@ def run_once(args, trust, smaps_dir, screenshots):
         env = dict(os.environ, DISPLAY=display)
         helpers.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        service = MatchService(trust)
+        service, proxy = start_match_service(trust)
         helpers.append(service)
         control_read, control_write = os.pipe()
         if args.overlay:
@@ -486,7 +475,7 @@ def run_once(args, trust, smaps_dir, screenshots):
         program_env = dict(env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                            ORLU_TEST_GSI_PORT="0", ORLU_TEST_CONTROL_FD=str(control_read),
                            ORLU_NATIVE_OVERLAY="on" if args.overlay else "off",
-                           https_proxy=service.proxy, no_proxy="", **SANITIZER_SETTINGS)
+                           https_proxy=proxy, no_proxy="", **SANITIZER_SETTINGS)
         program_env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         launched = time.monotonic()
         program = subprocess.Popen(trust.launcher + [args.program], env=program_env,
@@ -533,9 +522,9 @@ def run_once(args, trust, smaps_dir, screenshots):
             listening = lines.wait_for(r"^LOCAL_GSI status=listening address=127\.0\.0\.1:(\d+)")
             if listening is None:
                 sys.exit("measure_memory: the game-state receiver is not listening")
-            game = Simulator(home, args.game, int(listening.group(1)), env)
+            game, game_phases = start_simulator(home, args.game, int(listening.group(1)), env)
             helpers.append(game)
-            if game.phases.wait_for(r"phase=in_progress") is None:
+            if game_phases.wait_for(r"phase=in_progress") is None:
                 sys.exit("measure_memory: the simulated game did not start")
             # The game's window took the foreground, which hides the main window: show it again.
             control.write("tray-menu desktop\n")
@@ -551,11 +540,8 @@ def run_once(args, trust, smaps_dir, screenshots):
             program.kill()
             program.wait()
         for helper in reversed(helpers):
-            if isinstance(helper, subprocess.Popen):
-                helper.terminate()
-                helper.wait()
-            else:
-                helper.close()
+            helper.terminate()
+            helper.wait()
         shutil.rmtree(home, ignore_errors=True)
     return startup, phases
 
