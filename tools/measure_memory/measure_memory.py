@@ -369,20 +369,25 @@ def system_ca_bundle():
 
 class ServiceTrust:
     """The throw-away CA the fake service signs with, and how the program comes to trust it: a
-    test build trusts the CA its build folder names; a build that trusts the system's CAs starts
-    in a mount namespace of its own where the system's bundle is replaced by one that holds a new
-    CA too (the mount lives and ends with the program; nothing outside it sees the change)."""
+    test build trusts the CA its build folder names (its key beside it); a build that trusts the
+    system's CAs starts in a mount namespace of its own where the system's bundle is replaced by
+    one that holds a new CA too (the mount lives and ends with the program; nothing outside it
+    sees the change)."""
 
     def __init__(self, program, work):
         self.note = None
         self.launcher = []  # the command that starts the program, before its path
         named = build_setting(program, "ORLU_HTTP_CA_FILE")
-        if named:
+        if named and os.path.exists(os.path.join(os.path.dirname(named), "ca.key")):
             self.ca_dir = os.path.dirname(named)
             return
         self.ca_dir = os.path.join(work, "ca")
         subprocess.run(["node", FAKE_SERVICE, "--make-ca", self.ca_dir], check=True,
                        stdout=subprocess.DEVNULL)
+        if named:
+            self.note = ("the service's answers do not reach this build: it trusts only "
+                         f"{named}, whose key is not beside it")
+            return
         system = system_ca_bundle()
         bundle = os.path.join(work, "ca-bundle.pem")
         with open(bundle, "wb") as out:
