@@ -1,10 +1,12 @@
 #!/usr/bin/env node
 // End to end, as a user sees it: the real program (test build) under an Xvfb of its own with
 // openbox, driven by WebKitWebDriver, against the game simulator and the fake service over HTTPS.
-// A simulated match gives ten identified rows in the main window; a note saved in the main window
-// lands in "player-notes.v1.json"; the match end empties the table. Screenshots of the window at those moments go to --out.
+// A simulated match gives ten identified rows in the main window and in the overlay state; a note
+// saved in the main window lands in "player-notes.v1.json"; the opening hotkey over the game's
+// window expands the native overlay and a second press collapses it; the match end empties the
+// table. Screenshots of the screen at those moments go to --out.
 //
-//   node match_e2e.mjs --program PATH --game-window PATH --ca-dir DIR --out DIR
+//   node match_e2e.mjs --program PATH --game-window PATH --x-probe PATH --ca-dir DIR --out DIR
 //
 // Exit 0 passed, 1 failed, 77 skipped (a tool is missing). Every process it starts is ended.
 // ORLU_E2E_VERBOSE=1 prints each wait and, on a failure, what the page read back.
@@ -25,7 +27,7 @@ const POLL_MS = 100;
 function parseArguments(argv) {
   const options = {};
   for (let i = 0; i < argv.length; i += 2) options[argv[i].replace(/^--/, '')] = argv[i + 1];
-  for (const key of ['program', 'game-window', 'ca-dir', 'out']) {
+  for (const key of ['program', 'game-window', 'x-probe', 'ca-dir', 'out']) {
     if (!options[key]) throw new Error(`missing --${key}`);
   }
   return options;
@@ -134,7 +136,7 @@ async function main() {
   const isolated = runIsolated();
   if (isolated !== null) return isolated;
   const options = parseArguments(process.argv.slice(2));
-  for (const tool of ['Xvfb', 'openbox', 'WebKitWebDriver', 'openssl']) {
+  for (const tool of ['Xvfb', 'openbox', 'WebKitWebDriver', 'openssl', 'xdotool']) {
     if (!which(tool)) {
       console.log(`SKIPPED: ${tool} is not installed`);
       return SKIPPED;
@@ -221,6 +223,8 @@ async function run(options, home) {
 
 async function drive(driver, { home, errors, control, screenshot, options, display }) {
   const log = () => (existsSync(errors) ? readFileSync(errors, 'utf8') : '');
+  // An X client of the run's display: a key press, the active window, the overlay's input region.
+  const x = (command, ...args) => spawnSync(command, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', timeout: 10_000 });
   // Read and write, so that opening the pipe never waits for the program.
   const controlFd = openSync(control, 'r+');
   const send = (line) => writeSync(controlFd, `${line}\n`);
@@ -264,13 +268,35 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
     await screenshot(driver, 'note-saved');
     await eventually('the note in the overlay state', overlayState(/ notes=1$/));
 
+    // The opening hotkey over the game's window expands the native overlay: its input region (the
+    // points that take clicks) grows from the toggle square to the panel; a second press shrinks it
+    // back. The region is set after each paint on the overlay's one X connection, so once it has
+    // changed the picture has too.
+    const handle = (pattern) => log().match(pattern)?.[1];
+    const overlayWindow = handle(/^NATIVE_HWND_CREATED hwnd=HWND\((0x[0-9a-f]+)\)$/m);
+    const gameWindow = await eventually('the overlay over the game window', () => handle(/^NATIVE_DOTA_FOUND pid=\d+ hwnd=HWND\((0x[0-9a-f]+)\)$/m));
+    check(overlayWindow !== undefined, 'no overlay window');
+    const inputArea = () => Number(x(options['x-probe'], 'input-area', overlayWindow).stdout);
+    x('xdotool', 'windowactivate', gameWindow);
+    await eventually('the game window in the foreground', () => Number(x('xdotool', 'getactivewindow').stdout) === Number(gameWindow));
+    const collapsed = await eventually('the collapsed overlay taking clicks', () => inputArea() || undefined);
+    x('xdotool', 'key', 'ctrl+shift+d');
+    await eventually('the overlay expanded by the opening hotkey', () => inputArea() > 2 * collapsed);
+    await screenshot(driver, 'overlay-expanded');
+    // The program takes one press of the hotkey per 300 ms: the second comes later than that.
+    await pause(400);
+    x('xdotool', 'key', 'ctrl+shift+d');
+    await eventually('the overlay collapsed by a second press', () => inputArea() < 2 * collapsed);
+    await screenshot(driver, 'overlay-collapsed');
+    send('tray-menu desktop');
+
     // The match ends: the main window's table empties.
     game.stdin.write('end\n');
     await eventually('the match end', () => game.output.includes('phase=ended'));
     await eventually('no rows in the main window', async () => (await driver.script(READ_ROWS)).length === 0);
     await screenshot(driver, 'match-ended');
     game.stdin.write('quit\n');
-    console.log('PASSED: ten identified rows in the main window and the overlay state, the note saved, the match end reset');
+    console.log('PASSED: ten identified rows in the main window and the overlay state, the note saved, the overlay expanded and collapsed by the hotkey, the match end reset');
     return 0;
   } catch (failure) {
     // What the window showed when it failed, for the report.

@@ -20,6 +20,9 @@ import { pathToFileURL } from 'node:url';
 import { readMatchScenario } from '../fake-service/server.mjs';
 
 const POST_INTERVAL_MS = 100;
+// The game's launch options: its console log, and a window as large as a player's windowed game,
+// so the overlay over it has the room it has over the real one.
+const LAUNCH_OPTIONS = ['-condebug', '-w', '1600', '-h', '900'];
 const STEAM_ID64_BASE = 76561197960265728n;
 
 // How long each phase lasts, in posts (ten a second).
@@ -162,7 +165,7 @@ async function run(options) {
     const now = stamp(new Date());
     appendFileSync(consoleLog, lines.map((line) => `${now} ${line}\n`).join(''));
   };
-  const game = spawn(executable, ['-condebug'], { stdio: 'ignore' });
+  const game = spawn(executable, LAUNCH_OPTIONS, { stdio: 'ignore' });
   let stopping = false;
   // Ends the game window, then the simulator.
   const stop = () => {

@@ -1,36 +1,34 @@
 #!/usr/bin/env python3
 """Starts the real program under an Xvfb of its own and reports its footprint.
 
-For each phase (the main window hidden after start-up, shown from the tray, then shown with a full
-match on the page) it prints the proportional set size (PSS) and the private part (USS) of the
+For each phase (the main window hidden after start-up, shown from the tray, then shown during a
+simulated match) it prints the proportional set size (PSS) and the private part (USS) of the
 program and of each process it started (the WebKit web and network processes), their total, and,
 over a rest period, the CPU time and the wake-ups (context switches) of all of them. With --runs N
 it starts the program N times and ends with the median of each figure. Linux only; needs Xvfb,
-openbox and, for the full match, Node.js.
+openbox, Node.js and the stand-in game's window (built with the program).
 
-    tools/measure_memory/measure_memory.py [--program build/measure/src/program/orlu] [--rest 10]
+    tools/measure_memory/measure_memory.py [--program build/release/src/program/orlu] [--rest 10]
                                            [--runs 1] [--screenshots DIR] [--smaps DIR]
-                                           [--overlay [--game PATH]]
+                                           [--overlay] [--game PATH]
 
-The full match needs a program built to reach the fake service (tools/fake-service) over TLS at
-a fixed local port; the build folder's settings name the address and the CA file:
-
-    cmake -S . -B build/measure -DCMAKE_BUILD_TYPE=Release -DORLU_SANITIZE=OFF \
-      -DORLU_SERVICE_BASE_URL_OVERRIDE=https://127.0.0.1:47213 \
-      -DORLU_HTTP_CA_FILE=$PWD/build/measure/service-ca.pem
-    cmake --build build/measure --target orlu
-
-The script then starts the fake service on that port with the answers in full-match.json, writes
-its throw-away CA to that file, and posts that file's game state to the program's receiver every
-two seconds, as the game does, until the page has asked for the ten players' insights. A program
-built for the real service skips that phase.
+The program runs against the same stand-ins as the end-to-end test and scripts/demo, in every
+phase: the fake service (tools/fake-service) with its scripted ten-player match, reached at the
+service's own address through the service's tunnel (https_proxy), and, for the match, the game
+simulator (tools/game-simulator): the stand-in game's window, a growing console.log and the
+game's ten game-state posts a second. The match phase is measured once the page shows the ten
+players identified. A test build (scripts/build test) trusts the throw-away CA its build folder
+names; a release build (scripts/build release) trusts the system's CAs, so it starts in a mount
+namespace of its own whose system bundle also holds the fake service's CA (needs root; otherwise
+the match is measured without the service's answers, and the script says so). Where it may, the
+script runs in a process namespace of its own, so the program sees no other "dota2" process.
 
 --screenshots saves the screen of each phase as DIR/<phase>.png, to compare settings by eye;
 --smaps writes each process's largest mappings per phase to DIR/<phase>-<process>.txt.
 Wake-ups are the context switches over the rest of the threads that lived through all of it.
---overlay instead runs the program with its native overlay over the stand-in game (built by the
-test build) and measures one phase at rest over the game window (`--rest 60` for a minute), with
-the overlay thread's own CPU time and wake-ups on a line of their own.
+--overlay instead runs the program with its native overlay over the stand-in game and measures
+one phase at rest over the game window (`--rest 60` for a minute), with the overlay thread's own
+CPU time and wake-ups on a line of their own.
 It also prints the time from the start to the page's first answer (the window ready).
 PSS alone (needs root) shares each resident page only among the measured processes, as if no
 other program ran: the kernel's PSS falls, and varies from run to run, while other programs map
@@ -39,27 +37,34 @@ the same libraries; PSS alone does not, and is the most the kernel's PSS can sho
 import argparse
 import array
 import collections
-import http.client
 import json
 import math
 import os
 import re
 import shutil
-import ssl
 import statistics
 import subprocess
 import sys
 import tempfile
 import threading
 import time
-from urllib.parse import urlparse
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-FULL_MATCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "full-match.json")
+FAKE_SERVICE = os.path.join(ROOT, "tools/fake-service/server.mjs")
+SIMULATOR = os.path.join(ROOT, "tools/game-simulator/simulator.mjs")
+# GTK and WebKit keep process-lifetime allocations, and JavaScriptCore's objects mislead the vptr
+# check of a sanitized (test) build; a release build ignores both.
+SANITIZER_SETTINGS = {
+    "ASAN_OPTIONS": "detect_leaks=0",
+    "UBSAN_OPTIONS": "suppressions=" + os.path.join(ROOT, "tests/shell/gui_ubsan.supp"),
+}
+ISOLATED = "ORLU_MEASURE_ISOLATED"
 PATIENCE = 60.0
-GAME_STATE_PERIOD = 2.0
 PAGE = os.sysconf("SC_PAGE_SIZE")
 FRAME_MASK = (1 << 55) - 1
+# The widest mapping whose page map is read for PSS alone: a sanitized build's shadow memory spans
+# terabytes, whose page map would not fit in memory.
+WIDEST_READ_MAPPING = 64 << 30
 
 
 class Lines:
@@ -226,6 +231,8 @@ def resident_frames(pid):
                 start, end = (int(bound, 16) for bound in line.split()[0].split("-"))
                 name = mapping_name(line)
             elif line.startswith("Rss:") and int(line.split()[1]) > 0:
+                if end - start > WIDEST_READ_MAPPING:
+                    raise OSError(f"mapping {name} too wide for its page map")
                 pagemap.seek(start // PAGE * 8)
                 entries = array.array("Q")
                 entries.frombytes(pagemap.read((end - start) // PAGE * 8))
@@ -238,7 +245,7 @@ def pss_alone_mib(pids):
     MiB}}: every resident page is shared only among the mappings of these processes that hold
     it. Other programs mapping the same libraries make the kernel's PSS fall and vary from run
     to run; this figure does not, and is the most the kernel's PSS can show. None without access
-    to the frames (not root)."""
+    to the frames (not root) or with a mapping too wide to read (a sanitized build)."""
     frames = {}
     try:
         for pid in pids:
@@ -330,133 +337,161 @@ def medians(runs):
 
 def build_setting(program, key):
     """A setting of the CMake build folder that holds the program, or None."""
+    folder = build_folder(program)
+    if folder is None:
+        return None
+    with open(os.path.join(folder, "CMakeCache.txt")) as settings:
+        for line in settings:
+            match = re.match(rf"^{key}:[A-Z]+=(.*)$", line.strip())
+            if match:
+                return match.group(1) or None
+    return None
+
+
+def build_folder(program):
+    """The CMake build folder that holds the program, or None."""
     folder = os.path.dirname(os.path.abspath(program))
     while folder != os.path.dirname(folder):
-        cache = os.path.join(folder, "CMakeCache.txt")
-        if os.path.exists(cache):
-            with open(cache) as settings:
-                for line in settings:
-                    match = re.match(rf"^{key}:[A-Z]+=(.*)$", line.strip())
-                    if match:
-                        return match.group(1) or None
-            return None
+        if os.path.exists(os.path.join(folder, "CMakeCache.txt")):
+            return folder
         folder = os.path.dirname(folder)
     return None
 
 
-class FakeService:
-    """tools/fake-service with the full match's answers, on the port the program was built for."""
-
-    def __init__(self, address, ca_file, answers):
-        self.port = address.port
-        rules = tempfile.NamedTemporaryFile("w", suffix=".json", delete=False)
-        with rules:
-            json.dump(answers, rules)
-        self.rules = rules.name
-        self.process = subprocess.Popen(
-            ["node", os.path.join(ROOT, "tools/fake-service/server.mjs"), "--https", "--port",
-             str(self.port), "--script", self.rules],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        started = json.loads(self.process.stdout.readline() or "null")
-        if not started or not started.get("ca"):
-            self.close()
-            sys.exit(f"measure_memory: the fake service did not start on port {self.port}")
-        shutil.copyfile(started["ca"], ca_file)
-        self.tls = ssl.create_default_context(cafile=ca_file)
-
-    def asked(self, operation):
-        connection = http.client.HTTPSConnection("127.0.0.1", self.port, context=self.tls,
-                                                 timeout=10)
-        try:
-            connection.request("GET", "/__fake/requests")
-            return any(entry.get("operation") == operation
-                       for entry in json.loads(connection.getresponse().read()))
-        finally:
-            connection.close()
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
-        os.unlink(self.rules)
+def system_ca_bundle():
+    """The CA bundle libcurl reads when the build names none."""
+    try:
+        named = subprocess.run(["curl-config", "--ca"], capture_output=True, text=True).stdout
+    except OSError:
+        named = ""
+    return named.strip() or "/etc/ssl/certs/ca-certificates.crt"
 
 
-class GameStatePoster:
-    """Posts one game state to the program's receiver every GAME_STATE_PERIOD seconds on a thread
-    of its own, from start until stop()."""
+class ServiceTrust:
+    """The throw-away CA the fake service signs with, and how the program comes to trust it: a
+    test build trusts the CA its build folder names (its key beside it); a build that trusts the
+    system's CAs starts in a mount namespace of its own where the system's bundle is replaced by
+    one that holds a new CA too (the mount lives and ends with the program; nothing outside it
+    sees the change)."""
 
-    def __init__(self, port, state):
-        self.port = port
-        self.body = json.dumps(state).encode()
-        self.stopped = threading.Event()
-        self.thread = threading.Thread(target=self._run, daemon=True)
-        self.thread.start()
+    def __init__(self, program, work):
+        self.note = None
+        self.launcher = []  # the command that starts the program, before its path
+        named = build_setting(program, "ORLU_HTTP_CA_FILE")
+        if named and os.path.exists(os.path.join(os.path.dirname(named), "ca.key")):
+            self.ca_dir = os.path.dirname(named)
+            return
+        self.ca_dir = os.path.join(work, "ca")
+        subprocess.run(["node", FAKE_SERVICE, "--make-ca", self.ca_dir], check=True,
+                       stdout=subprocess.DEVNULL)
+        if named:
+            self.note = ("the service's answers do not reach this build: it trusts only "
+                         f"{named}, whose key is not beside it")
+            return
+        system = system_ca_bundle()
+        bundle = os.path.join(work, "ca-bundle.pem")
+        with open(bundle, "wb") as out:
+            for part in (system, os.path.join(self.ca_dir, "ca.pem")):
+                if os.path.exists(part):
+                    with open(part, "rb") as source:
+                        out.write(source.read().rstrip(b"\n") + b"\n")
+        # unshare execs the shell and the shell the program: the program keeps the PID started.
+        launcher = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                    'mount --bind "$1" "$2" && shift 2 && exec "$@"', "sh", bundle, system]
+        if os.path.exists(system) and subprocess.run(
+                launcher + ["true"], stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL).returncode == 0:
+            self.launcher = launcher
+        else:
+            self.note = ("the service's answers do not reach this build: it trusts the system's "
+                         "CAs, and adding the fake service's needs a mount namespace (root)")
 
-    def _run(self):
-        while not self.stopped.is_set():
-            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=5)
-            try:
-                connection.request("POST", "/gsi/", self.body,
-                                   {"Content-Type": "application/json"})
-                connection.getresponse().read()
-            except OSError:
-                pass
-            finally:
-                connection.close()
-            self.stopped.wait(GAME_STATE_PERIOD)
 
-    def stop(self):
-        self.stopped.set()
-        self.thread.join()
+def start_match_service(trust):
+    """tools/fake-service with the scripted ten-player match over HTTPS and its tunnel at the
+    service's address, for one start of the program: the process and the tunnel's address."""
+    service = subprocess.Popen(
+        ["node", FAKE_SERVICE, "--https", "--ca-dir", trust.ca_dir, "--proxy", "--match"],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    started = json.loads(service.stdout.readline() or "null")
+    if not started or not started.get("proxy"):
+        service.terminate()
+        service.wait()
+        sys.exit("measure_memory: the fake service did not start")
+    return service, started["proxy"]
 
 
-def wait_until(check):
+def start_simulator(home, game, port, env):
+    """tools/game-simulator replaying the scripted match at the game's pace of ten posts a
+    second, its draft short, the game in progress until it is ended (SIGTERM ends the game's
+    window too): the process and its phase lines."""
+    simulator = subprocess.Popen(
+        ["node", SIMULATOR, "--home", home, "--window", game, "--gsi-port", str(port), "--fast",
+         "--hold"], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        stderr=subprocess.DEVNULL)
+    return simulator, Lines(simulator.stdout)
+
+
+def page_answers(lines, control):
+    """Waits until the page answers through its bridge: it has loaded."""
+    for _ in range(300):
+        start = lines.count()
+        control.write("page get_local_gsi_snapshot\n")
+        answer = lines.wait_for(r"^TEST_PAGE_ANSWER (ok|error)=", start)
+        if answer is None:
+            sys.exit("measure_memory: the program did not answer:\n" + "\n".join(lines.lines))
+        if answer.group(1) == "ok":
+            return
+        time.sleep(0.1)
+    sys.exit("measure_memory: the page never loaded")
+
+
+def ten_players_identified(lines, control):
+    """Waits until the overlay state the page published holds ten verified rows."""
     deadline = time.monotonic() + PATIENCE
     while time.monotonic() < deadline:
-        if check():
+        start = lines.count()
+        control.write("overlay-state\n")
+        state = lines.wait_for(r"^TEST_OVERLAY_STATE .*", start)
+        if state is not None and re.search(r" rows=10 verified=10 ", state.group(0)):
             return True
         time.sleep(0.2)
     return False
 
 
-def run_once(args, service, full_match, smaps_dir, screenshots):
-    """One start of the program: the figures of each phase it reached, {phase: figures}."""
+def run_once(args, trust, smaps_dir, screenshots):
+    """One start of the program: the seconds to the window ready, and the figures of each phase
+    it reached, {phase: figures}."""
     phases = {}
     home = tempfile.mkdtemp(prefix="orlu-measure-")
     server, display = start_xvfb()
     helpers = [server]
     program = None
-    poster = None
     try:
         env = dict(os.environ, DISPLAY=display)
         helpers.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        service, proxy = start_match_service(trust)
+        helpers.append(service)
         control_read, control_write = os.pipe()
         if args.overlay:
             helpers.append(subprocess.Popen([args.game], env=env, stdout=subprocess.DEVNULL,
                                             stderr=subprocess.DEVNULL))
-        env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), ORLU_TEST_GSI_PORT="0",
-                   ORLU_TEST_CONTROL_FD=str(control_read),
-                   ORLU_NATIVE_OVERLAY="on" if args.overlay else "off")
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        program_env = dict(env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                           ORLU_TEST_GSI_PORT="0", ORLU_TEST_CONTROL_FD=str(control_read),
+                           ORLU_NATIVE_OVERLAY="on" if args.overlay else "off",
+                           https_proxy=proxy, no_proxy="", **SANITIZER_SETTINGS)
+        program_env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         launched = time.monotonic()
-        program = subprocess.Popen([args.program], env=env, pass_fds=(control_read,),
+        program = subprocess.Popen(trust.launcher + [args.program], env=program_env,
+                                   pass_fds=(control_read,),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         os.close(control_read)
         lines = Lines(program.stderr)
         control = os.fdopen(control_write, "w", buffering=1)
-
-        # The page has loaded once it answers through its bridge.
-        for _ in range(300):
-            start = lines.count()
-            control.write("page get_local_gsi_snapshot\n")
-            answer = lines.wait_for(r"^TEST_PAGE_ANSWER (ok|error)=", start)
-            if answer is None:
-                sys.exit("measure_memory: the program did not answer:\n" + "\n".join(lines.lines))
-            if answer.group(1) == "ok":
-                break
-            time.sleep(0.1)
-
-        print(f"start-up to window ready: {time.monotonic() - launched:.2f} s")
+        page_answers(lines, control)
+        startup = time.monotonic() - launched
+        print(f"start-up to window ready: {startup:.2f} s")
 
         def phase(label):
             time.sleep(args.settle)
@@ -481,34 +516,31 @@ def run_once(args, service, full_match, smaps_dir, screenshots):
                   f"wake-ups {(after[1] - before[1]) / elapsed:6.1f}/s")
             if screenshots:
                 save_screenshot(display, os.path.join(screenshots, "overlay.png"))
-            control.write("tray-menu quit\n")
-            control.close()
-            program.wait(timeout=PATIENCE)
-            program = None
-            return phases
+        else:
+            phase("hidden")
+            start = lines.count()
+            control.write("tray-menu desktop\n")
+            if lines.wait_for(r"^OVERLAY_SHOW source=tray", start) is None:
+                print("measure_memory: no OVERLAY_SHOW line after the tray's \"desktop\"")
+            phase("shown")
 
-        phase("hidden")
-        start = lines.count()
-        control.write("tray-menu desktop\n")
-        if lines.wait_for(r"^OVERLAY_SHOW source=tray", start) is None:
-            print("measure_memory: no OVERLAY_SHOW line after the tray's \"desktop\"")
-        phase("shown")
-
-        if service is not None:
             listening = lines.wait_for(r"^LOCAL_GSI status=listening address=127\.0\.0\.1:(\d+)")
             if listening is None:
                 sys.exit("measure_memory: the game-state receiver is not listening")
-            poster = GameStatePoster(int(listening.group(1)), full_match["game_state"])
-            if not wait_until(lambda: service.asked("getPlayerInsights")):
-                sys.exit("measure_memory: the page never asked for the players' insights")
-            phase("full match")
+            game, game_phases = start_simulator(home, args.game, int(listening.group(1)), env)
+            helpers.append(game)
+            if game_phases.wait_for(r"phase=in_progress") is None:
+                sys.exit("measure_memory: the simulated game did not start")
+            # The game's window took the foreground, which hides the main window: show it again.
+            control.write("tray-menu desktop\n")
+            if trust.note is None and not ten_players_identified(lines, control):
+                sys.exit("measure_memory: the page did not identify the ten players")
+            phase("match")
         control.write("tray-menu quit\n")
         control.close()
         program.wait(timeout=PATIENCE)
         program = None
     finally:
-        if poster is not None:
-            poster.stop()
         if program is not None:
             program.kill()
             program.wait()
@@ -516,12 +548,26 @@ def run_once(args, service, full_match, smaps_dir, screenshots):
             helper.terminate()
             helper.wait()
         shutil.rmtree(home, ignore_errors=True)
-    return phases
+    return startup, phases
+
+
+def isolate():
+    """Runs this script again in a process namespace of its own where the machine allows it (its
+    exit status is returned), else None: the program then sees no other "dota2" process of a
+    shared machine, and every process of the run ends with it."""
+    if os.environ.get(ISOLATED) or shutil.which("unshare") is None or subprocess.run(
+            ["unshare", "-p", "-f", "--mount-proc", "true"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        return None
+    code = subprocess.run(["unshare", "-p", "-f", "--mount-proc", sys.executable,
+                           os.path.abspath(__file__), *sys.argv[1:]],
+                          env=dict(os.environ, **{ISOLATED: "1"})).returncode
+    return code if code >= 0 else 128 - code  # ended by a signal: as a shell reports it
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", default=os.path.join(ROOT, "build/measure/src/program/orlu"))
+    parser.add_argument("--program", default=os.path.join(ROOT, "build/release/src/program/orlu"))
     parser.add_argument("--rest", type=float, default=10.0, help="seconds of rest per phase")
     parser.add_argument("--settle", type=float, default=2.0,
                         help="seconds between a phase's start and its rest")
@@ -530,52 +576,52 @@ def main():
     parser.add_argument("--smaps", help="folder for each process's largest mappings per phase")
     parser.add_argument("--overlay", action="store_true",
                         help="measure the native overlay at rest over the stand-in game")
-    parser.add_argument("--game", default=os.path.join(ROOT, "build/test/tools/game-simulator/dota2"),
-                        help="the stand-in game's window program, for --overlay")
+    parser.add_argument("--game", help="the stand-in game's window program (default: the one "
+                        "built beside the program, tools/game-simulator/dota2)")
     args = parser.parse_args()
-    for tool in ("Xvfb", "openbox"):
+    for tool in ("Xvfb", "openbox", "node"):
         if shutil.which(tool) is None:
             sys.exit(f"measure_memory: {tool} is not installed")
+    if not os.access(args.program, os.X_OK):
+        sys.exit(f"measure_memory: no program at {args.program} (scripts/build release)")
+    folder = build_folder(args.program)
+    args.game = args.game or os.path.join(folder or ROOT, "tools/game-simulator/dota2")
+    if not os.access(args.game, os.X_OK):
+        sys.exit(f"measure_memory: no stand-in game at {args.game} (--game)")
+    isolated = isolate()
+    if isolated is not None:
+        sys.exit(isolated)
     for folder in (args.screenshots, args.smaps):
         if folder:
             os.makedirs(folder, exist_ok=True)
 
-    address = urlparse(build_setting(args.program, "ORLU_SERVICE_BASE_URL_OVERRIDE") or "")
-    ca_file = build_setting(args.program, "ORLU_HTTP_CA_FILE")
-    service = full_match = None
-    if args.overlay:
-        pass
-    elif address.scheme == "https" and address.hostname == "127.0.0.1" and address.port and ca_file:
-        if shutil.which("node") is None:
-            sys.exit("measure_memory: node is not installed")
-        with open(FULL_MATCH) as fixture:
-            full_match = json.load(fixture)
-    else:
-        print("full match: not measured (the program is not built for a local service; "
-              "see --help)")
-
-    runs = []
-    for run in range(args.runs):
-        if full_match is not None:
-            service = FakeService(address, ca_file, full_match["service"])
-        try:
+    work = tempfile.mkdtemp(prefix="orlu-measure-ca-")
+    try:
+        trust = ServiceTrust(args.program, work)
+        if trust.note and not args.overlay:
+            print(f"match: {trust.note}")
+        runs = []
+        startups = []
+        for run in range(args.runs):
             last = run == args.runs - 1
-            runs.append({label: with_totals(figures) for label, figures in run_once(
-                args, service, full_match, args.smaps if last else None,
-                args.screenshots if last else None).items()})
-        finally:
-            if service is not None:
-                service.close()
-        if args.runs > 1:
-            print(f"run {run + 1}: " + ", ".join(
-                f"{label} PSS {figures['total'][0]:.1f} alone {figures['total'][1]:.1f} "
-                f"USS {figures['total'][2]:.1f}"
-                for label, figures in runs[-1].items()), flush=True)
+            startup, phases = run_once(args, trust, args.smaps if last else None,
+                                       args.screenshots if last else None)
+            startups.append(startup)
+            runs.append({label: with_totals(figures) for label, figures in phases.items()})
+            if args.runs > 1:
+                print(f"run {run + 1}: " + ", ".join(
+                    f"{label} PSS {figures['total'][0]:.1f} alone {figures['total'][1]:.1f} "
+                    f"USS {figures['total'][2]:.1f}"
+                    for label, figures in runs[-1].items()), flush=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
     summary = medians(runs)
     if args.runs > 1:
-        print(f"medians of {args.runs} runs (MiB):")
+        print(f"medians of {args.runs} runs: start-up to window ready "
+              f"{statistics.median(startups):.2f} s; MiB:")
     for label, figures in summary.items():
-        print_phase(label, figures)
+        print_phase(label + (" (the game's 10 posts a second)" if label == "match" else ""),
+                    figures)
 
 
 if __name__ == "__main__":
