@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Wake-ups a second of the idle program (no game running): starts the release program under an
-# Xvfb of its own with openbox, lets it settle, then counts each thread's context switches over a
-# span and prints them per thread beside the reference, an event-driven thread's 0.
-# Usage: bench/idle_wakeups.sh [program] (default build/release/src/app/orlu); ORLU_WAKEUP_SECONDS
-# sets the span (default 10).
+# Xvfb of its own with openbox, lets it settle, then counts the context switches of each thread of
+# the program and of its WebKit processes over a span and prints them per thread beside the
+# reference, an event-driven thread's 0.
+# Usage: bench/idle_wakeups.sh [program] (default build/release/src/program/orlu); ORLU_WAKEUP_SECONDS
+# sets the span (default 10), ORLU_WAKEUP_SETTLE the wait before it (default 5).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:-$root/build/release/src/app/orlu}
+program=${1:-$root/build/release/src/program/orlu}
 span=${ORLU_WAKEUP_SECONDS:-10}
 [ -x "$program" ] || { echo "no program at $program (scripts/build release orlu)" >&2; exit 1; }
 
@@ -33,16 +34,20 @@ pids+=($!)
 setsid env HOME="$home" XDG_DATA_HOME="$home/data" ORLU_TEST_GSI_PORT=0 \
   WEBKIT_DISABLE_COMPOSITING_MODE=1 "$program" >"$home/program.log" 2>&1 &
 app=$!
-sleep 5
+sleep "${ORLU_WAKEUP_SETTLE:-5}"
 
-# "<thread id>:<name> <switches>" for every thread of the program.
+# "<thread id>:<process>/<thread> <switches>" for every thread of the program's session (the
+# program and the WebKit processes it starts).
 switches() {
-  for task in /proc/"$app"/task/*; do
-    local id name count
-    id=${task##*/}
-    name=$(tr ' ' _ <"$task/comm" 2>/dev/null) || continue
-    count=$(awk '/ctxt_switches/ { sum += $2 } END { print sum }' "$task/status" 2>/dev/null) || continue
-    echo "$id:$name $count"
+  local pid task id process name count
+  for pid in $(pgrep -s "$app"); do
+    process=$(tr ' ' _ <"/proc/$pid/comm" 2>/dev/null) || continue
+    for task in /proc/"$pid"/task/*; do
+      id=${task##*/}
+      name=$(tr ' ' _ <"$task/comm" 2>/dev/null) || continue
+      count=$(awk '/ctxt_switches/ { sum += $2 } END { print sum }' "$task/status" 2>/dev/null) || continue
+      echo "$id:$process/$name $count"
+    done
   done
 }
 before=$(switches)
@@ -53,5 +58,5 @@ echo "idle wake-ups a second over ${span} s, by thread (reference: an event-driv
 join <(sort <<<"$before") <(sort <<<"$after") |
   awk -v span="$span" '{
     rate = ($3 - $2) / span; name = substr($1, index($1, ":") + 1)
-    total += rate; printf "  %-24s %6.1f\n", name, rate
-  } END { printf "  %-24s %6.1f\n", "all threads", total }'
+    total += rate; if (rate > 0) printf "  %-40s %6.1f\n", name, rate
+  } END { printf "  %-40s %6.1f\n", "all threads", total }'
