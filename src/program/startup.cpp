@@ -153,7 +153,7 @@ std::string overlay_state_line(const native_overlay::NativeOverlayStore::Snapsho
   return "TEST_OVERLAY_STATE revision=" + std::to_string(state->revision) +
          " lifecycle=" + std::string(lifecycle) + " rows=" + std::to_string(rows) +
          " verified=" + std::to_string(verified) + " notes=" + std::to_string(notes) +
-         " draft=" + draft.dump();
+         " draft=" + draft.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // Control lines of the end-to-end test: read back the game state through the page's own

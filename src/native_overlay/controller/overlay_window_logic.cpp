@@ -23,7 +23,7 @@ std::string hit_report_json(const HitList& hits, ClientPixels client) {
     target["box"] = {box->x, box->y, box->width, box->height};
     targets.push_back(std::move(target));
   }
-  return targets.dump();
+  return targets.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 OverlayWindowLogic::OverlayWindowLogic(std::shared_ptr<NativeOverlayController> controller,
