@@ -383,6 +383,32 @@ TEST_F(OverlayWindowTest, ClicksOutsideTheControlsReachTheGameAndTheToggleExpand
                                  folder / "overlay-expanded.png"));
 }
 
+TEST_F(OverlayWindowTest, AHitReportDescribesTheNextPaintsInputRegion) {
+  ASSERT_TRUE(store_->offer(testing::plain_match_state()).ok());
+  controller_->notify_overlay_state_changed();
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  ASSERT_TRUE(eventually([&] { return !probe_->input_region(overlay_).empty(); }));
+
+  ASSERT_TRUE(request_overlay_hit_report(*controller_));
+  std::string report;
+  ASSERT_TRUE(eventually([&] {
+    for (const std::string& line : lines_.lines()) {
+      if (line.starts_with("TEST_OVERLAY_HITS ")) {
+        report = line.substr(18);
+      }
+    }
+    return !report.empty();
+  })) << lines_text();
+  // Collapsed: the toggle square alone, in the pixels the window's input region takes.
+  const std::vector<Box> region = probe_->input_region(overlay_);
+  ASSERT_EQ(region.size(), 1u);
+  const Box& b = region[0];
+  EXPECT_EQ(report, "[{\"kind\":\"ToggleExpanded\",\"text\":null,\"box\":[" + std::to_string(b.x) +
+                        "," + std::to_string(b.y) + "," + std::to_string(b.width) + "," +
+                        std::to_string(b.height) + "]}]");
+  EXPECT_FALSE(controller_->hit_report_requested.load());
+}
+
 TEST_F(OverlayWindowTest, TypingIntoTheFocusedSearchFieldSendsItsCharacters) {
   ASSERT_TRUE(eventually([&] { return over_the_game(); }));
   focus_search_field();
