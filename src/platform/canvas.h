@@ -58,6 +58,8 @@ class Canvas {
                              bool vertical) = 0;
   virtual void draw_text(std::string_view utf8, const TextFormat& format, const Rect& rect,
                          const Colour& colour) = 0;
+  // The width of the text's one line as draw_text lays it out, ellipsis aside.
+  virtual double text_width(std::string_view utf8, const TextFormat& format) = 0;
   // Stretched over the rectangle with linear filtering.
   virtual void draw_image(const CanvasImage& image, const Rect& rect, double opacity) = 0;
   // The picture in a form this canvas draws fast; the pixels are copied.

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/command_dispatcher.h"
 #include "app/dota_process_monitor.h"
 #include "app/escape_shortcut.h"
@@ -125,7 +127,8 @@ std::string gsi_address(std::uint16_t port) {
 }
 
 // The overlay state the store holds, as the end-to-end test reads it back: its revision and
-// lifecycle, its rows, how many of them carry a verified identity, and how many a note.
+// lifecycle, its rows, how many of them carry a verified identity and how many a note, and the
+// draft of the note being edited (a JSON text, null when none is).
 std::string overlay_state_line(const native_overlay::NativeOverlayStore::Snapshot& state) {
   if (!state) {
     return "TEST_OVERLAY_STATE none";
@@ -133,11 +136,15 @@ std::string overlay_state_line(const native_overlay::NativeOverlayStore::Snapsho
   std::size_t rows = 0;
   std::size_t verified = 0;
   std::size_t notes = 0;
+  nlohmann::json draft = nullptr;
   for (const auto* team : {&state->radiant, &state->dire}) {
     for (const native_overlay::NativePlayerRow& row : *team) {
       ++rows;
       verified += row.identity_verified && row.dota_id ? 1U : 0U;
       notes += row.note.empty() ? 0U : 1U;
+      if (row.note_editing) {
+        draft = row.note_draft;
+      }
     }
   }
   const std::string_view lifecycle = native_overlay::json_enum_texts(
@@ -145,12 +152,13 @@ std::string overlay_state_line(const native_overlay::NativeOverlayStore::Snapsho
       state->lifecycle.state)];
   return "TEST_OVERLAY_STATE revision=" + std::to_string(state->revision) +
          " lifecycle=" + std::string(lifecycle) + " rows=" + std::to_string(rows) +
-         " verified=" + std::to_string(verified) + " notes=" + std::to_string(notes);
+         " verified=" + std::to_string(verified) + " notes=" + std::to_string(notes) +
+         " draft=" + draft.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // Control lines of the end-to-end test: read back the game state through the page's own
-// bridge, read back the overlay state the store holds, and choose a tray menu item as a click
-// would.
+// bridge, read back the overlay state the store holds and the overlay's hit map (answered by
+// the overlay thread after its next paint), and choose a tray menu item as a click would.
 void on_test_control_line(Program& program, const std::string& line) {
   if (line == "page get_local_gsi_snapshot") {
     shell::Window* window = program.shell.window("main");
@@ -168,6 +176,10 @@ void on_test_control_line(Program& program, const std::string& line) {
         });
   } else if (line == "overlay-state") {
     write_diagnostic_line(overlay_state_line(program.managed.store->snapshot()));
+  } else if (line == "overlay-hits") {
+    if (!native_overlay::request_overlay_hit_report(*program.managed.controller)) {
+      write_diagnostic_line("TEST_OVERLAY_HITS none");
+    }
   } else if (line.starts_with("tray-menu ") && program.tray) {
     (void)program.tray->activate_menu_item_for_test(line.substr(10));
   }

@@ -1,10 +1,13 @@
 #!/usr/bin/env node
 // End to end, as a user sees it: the real program (test build) under an Xvfb of its own with
 // openbox, driven by WebKitWebDriver, against the game simulator and the fake service over HTTPS.
-// A simulated match gives ten identified rows in the main window and in the overlay state; a note
-// saved in the main window lands in "player-notes.v1.json"; the opening hotkey over the game's
-// window expands the native overlay and a second press collapses it; the match end empties the
-// table. Screenshots of the screen at those moments go to --out.
+// A simulated match gives ten identified rows in the main window and in the overlay state; the
+// opening hotkey over the game's window expands the native overlay; there a click on a player's
+// row opens the details, a click on the note opens its editor, the note is typed on the keyboard
+// (Russian layout) and saved with the overlay's button, and it lands in "player-notes.v1.json",
+// in the overlay state and on the main window's row; a second press of the hotkey collapses the
+// overlay; the match end empties the table. Screenshots of the screen at those moments go to
+// --out.
 //
 //   node match_e2e.mjs --program PATH --game-window PATH --x-probe PATH --ca-dir DIR --out DIR
 //
@@ -118,7 +121,28 @@ const READ_ROWS = `return [...document.querySelectorAll('.match-row')].map((row)
   key: row.getAttribute('data-row-key'),
   name: row.querySelector('.player-name')?.textContent ?? '',
   verified: row.classList.contains('verified'),
+  note: row.querySelector('.player-note')?.textContent ?? '',
 }));`;
+
+// The point of a target in the overlay's hit map ({kind, text, box: [x, y, width, height]} in the
+// overlay window's pixels, in hit order) that a click there reaches: the first entry containing a
+// point wins, so the point lies in no earlier entry (a row's box holds its card band and its
+// complaint button). Undefined when the map has no such target.
+function pointOf(hits, kind, text) {
+  const at = hits.findIndex((hit) => hit.kind === kind && (text === undefined || hit.text === text));
+  if (at < 0) return undefined;
+  const inside = ([x, y, width, height], px, py) => px >= x && px < x + width && py >= y && py < y + height;
+  const [x, y, width, height] = hits[at].box;
+  const shares = [0.5, 0.25, 0.75, 0.125, 0.375, 0.625, 0.875];
+  for (const across of shares) {
+    for (const down of shares) {
+      const px = Math.floor(x + across * width);
+      const py = Math.floor(y + down * height);
+      if (!hits.slice(0, at).some((hit) => inside(hit.box, px, py))) return [px, py];
+    }
+  }
+  return undefined;
+}
 
 // Where the machine allows it, the run goes into a process namespace of its own: the program then
 // sees no other "dota2" process of the machine (other test runs start stand-in games too), and
@@ -136,7 +160,7 @@ async function main() {
   const isolated = runIsolated();
   if (isolated !== null) return isolated;
   const options = parseArguments(process.argv.slice(2));
-  for (const tool of ['Xvfb', 'openbox', 'WebKitWebDriver', 'openssl', 'xdotool']) {
+  for (const tool of ['Xvfb', 'openbox', 'WebKitWebDriver', 'openssl', 'xdotool', 'setxkbmap']) {
     if (!which(tool)) {
       console.log(`SKIPPED: ${tool} is not installed`);
       return SKIPPED;
@@ -168,6 +192,14 @@ async function run(options, home) {
   const env = { ...process.env, DISPLAY: display };
   start('openbox', ['--sm-disable'], { env });
   await eventually('the window manager', () => spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' }).stdout.includes('window id'));
+  // A compositor, when installed, so that the overlay's panels blend over the game as on a
+  // desktop (without one only its controls show).
+  if (which('xcompmgr')) {
+    start('xcompmgr', [], { env });
+    await eventually('the compositor', () => spawnSync(options['x-probe'], ['compositor'], { env, encoding: 'utf8' }).stdout.trim() === '1');
+  }
+  // A Russian user's keyboard: the Latin layout first, the Russian one to switch to for typing.
+  check(spawnSync('setxkbmap', ['-layout', 'us,ru'], { env }).status === 0, 'setxkbmap -layout us,ru');
 
   // The fake service, reached through its tunnel at the service's own address.
   const service = start('node', [join(root, 'tools', 'fake-service', 'server.mjs'), '--https', '--ca-dir', options['ca-dir'], '--proxy', '--match']);
@@ -257,17 +289,6 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
     };
     await eventually('ten verified rows in the overlay state', overlayState(/lifecycle=ready rows=10 verified=10 /));
 
-    // A note saved on the card of a player is in the notes file.
-    const target = scenario.players[5];
-    await driver.click(await driver.find(`.match-row[data-row-key="live:${target.account_id}"] .note-button`));
-    await driver.click(await eventually('the note editor button', () => driver.find('button[title="Редактировать заметку"]')));
-    await driver.type(await eventually('the note field', () => driver.find('.note-editor textarea')), 'фидит с 10 минуты');
-    await driver.click(await driver.find('.note-actions button.primary'));
-    const notesFile = join(home, 'data', 'orlu', 'player-notes.v1.json');
-    await eventually('the note in player-notes.v1.json', () => existsSync(notesFile) && JSON.parse(readFileSync(notesFile, 'utf8')).notes?.[String(target.account_id)]?.text === 'фидит с 10 минуты');
-    await screenshot(driver, 'note-saved');
-    await eventually('the note in the overlay state', overlayState(/ notes=1$/));
-
     // The opening hotkey over the game's window expands the native overlay: its input region (the
     // points that take clicks) grows from the toggle square to the panel; a second press shrinks it
     // back. The region is set after each paint on the overlay's one X connection, so once it has
@@ -283,7 +304,67 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
     x('xdotool', 'key', 'ctrl+shift+d');
     await eventually('the overlay expanded by the opening hotkey', () => inputArea() > 2 * collapsed);
     await screenshot(driver, 'overlay-expanded');
-    // The program takes one press of the hotkey per 300 ms: the second comes later than that.
+
+    // A note typed and saved in the overlay, as a user does it: a click on the player's row opens
+    // the details, a click on the note its editor, which takes the keyboard; the note is typed
+    // in the Russian layout and saved with the editor's button. The targets come from the
+    // program's hit map of its last paint ("overlay-hits"), clicked in the overlay window.
+    const hitReports = () => [...log().matchAll(/^TEST_OVERLAY_HITS (.*)$/gm)].map((match) => match[1]);
+    // The hit map of a paint after the call, once it satisfies `accept`. One request at a time:
+    // the program answers after its next paint, and requests that meet before a paint share one
+    // answer.
+    const paintedHits = (what, accept) => {
+      let asked = -1;
+      return eventually(what, () => {
+        const reports = hitReports();
+        if (asked >= 0 && reports.length > asked) {
+          const answer = reports.at(-1);
+          const hits = answer.startsWith('[') ? JSON.parse(answer) : undefined;
+          if (hits && accept(hits)) return hits;
+        }
+        if (asked < 0 || reports.length > asked) {
+          asked = reports.length;
+          send('overlay-hits');
+        }
+        return undefined;
+      });
+    };
+    // Screenshots wait for one more paint: the overlay thread reads the game window's facts from
+    // the server before it, so the server has drawn the paint that satisfied the test.
+    const overlayScreenshot = async (name) => {
+      await paintedHits(`a paint before ${name}`, () => true);
+      await screenshot(driver, name);
+    };
+    const click = (point) => check(x('xdotool', 'mousemove', '--window', overlayWindow, String(point[0]), String(point[1]), 'click', '1').status === 0, `click at ${point}`);
+    const target = scenario.players[5];
+    const rowKey = `live:${target.account_id}`;
+    const note = 'фидит с 10 минуты';
+
+    let hits = await paintedHits("the player's row in the overlay", (map) => pointOf(map, 'OpenDetails', rowKey));
+    click(pointOf(hits, 'OpenDetails', rowKey));
+    hits = await paintedHits("the player's note in the overlay's details", (map) => pointOf(map, 'NoteEdit', rowKey));
+    click(pointOf(hits, 'NoteEdit', rowKey));
+    await paintedHits('the note editor in the overlay', (map) => pointOf(map, 'NoteSave', rowKey));
+    await eventually('the overlay taking the keyboard', () => Number(x('xdotool', 'getwindowfocus', '-f').stdout) === Number(overlayWindow));
+    check(x(options['x-probe'], 'lock-layout', '1').status === 0, 'the switch to the Russian layout');
+    check(x('xdotool', 'type', '--delay', '15', note).status === 0, 'xdotool type');
+    check(x(options['x-probe'], 'lock-layout', '0').status === 0, 'the switch back to the Latin layout');
+    await eventually('the typed note in the overlay state', overlayState(new RegExp(` notes=0 draft=${JSON.stringify(note)}$`)));
+    await overlayScreenshot('overlay-note-editor');
+    hits = await paintedHits('the typed note drawn in the editor', (map) => pointOf(map, 'NoteSave', rowKey));
+    click(pointOf(hits, 'NoteSave', rowKey));
+
+    const notesFile = join(home, 'data', 'orlu', 'player-notes.v1.json');
+    await eventually('the note in player-notes.v1.json', () => existsSync(notesFile) && JSON.parse(readFileSync(notesFile, 'utf8')).notes?.[String(target.account_id)]?.text === note);
+    await eventually('the saved note in the overlay state', overlayState(/ notes=1 draft=null$/));
+    await paintedHits('the note editor closed in the overlay', (map) => pointOf(map, 'NoteEdit', rowKey) && !pointOf(map, 'NoteSave'));
+    await overlayScreenshot('overlay-note-saved');
+    await eventually("the note on the main window's row", async () => (await driver.script(READ_ROWS)).find((row) => row.key === rowKey)?.note === note);
+
+    // Back to the game, as a click on it would, and the hotkey collapses the overlay. The program
+    // takes one press of the hotkey per 300 ms: the second comes later than that.
+    x('xdotool', 'windowactivate', gameWindow);
+    await eventually('the game window in the foreground again', () => Number(x('xdotool', 'getactivewindow').stdout) === Number(gameWindow));
     await pause(400);
     x('xdotool', 'key', 'ctrl+shift+d');
     await eventually('the overlay collapsed by a second press', () => inputArea() < 2 * collapsed);
@@ -296,7 +377,7 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
     await eventually('no rows in the main window', async () => (await driver.script(READ_ROWS)).length === 0);
     await screenshot(driver, 'match-ended');
     game.stdin.write('quit\n');
-    console.log('PASSED: ten identified rows in the main window and the overlay state, the note saved, the overlay expanded and collapsed by the hotkey, the match end reset');
+    console.log('PASSED: ten identified rows in the main window and the overlay state, the overlay expanded by the hotkey, a note typed and saved in the overlay, the overlay collapsed by the hotkey, the match end reset');
     return 0;
   } catch (failure) {
     // What the window showed when it failed, for the report.

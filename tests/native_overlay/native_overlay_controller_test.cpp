@@ -182,6 +182,20 @@ TEST(NativeOverlayController, NotifyBeforeTheWindowPostsNothing) {
   EXPECT_EQ(disabled.state_change_counter.load(), 0u);
 }
 
+TEST(NativeOverlayController, AHitReportIsAskedOfTheWindowOnly) {
+  NativeOverlayController controller(true);
+  auto messages = std::make_shared<FakeMessages>();
+  EXPECT_FALSE(request_overlay_hit_report(controller));
+  EXPECT_FALSE(controller.hit_report_requested.load());
+
+  publish_overlay_window(controller, 0x2a, messages);
+  EXPECT_TRUE(request_overlay_hit_report(controller));
+  EXPECT_TRUE(controller.hit_report_requested.load());
+  EXPECT_EQ(messages->posts, std::vector<std::string>{"state 42"});
+  // Not a new state: the counter of state changes stays.
+  EXPECT_EQ(controller.state_change_counter.load(), 0u);
+}
+
 TEST(NativeOverlayController, ActionsReachThePageOnlyOnceAttached) {
   NativeOverlayController controller(true);
   const NativeOverlayAction open{OverlayActionName::open, "dire-1", std::nullopt, std::nullopt};

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "native_overlay/controller/overlay_window_logic.h"
 #include "overlay_states.h"
 #include "overlay_test_doubles.h"
@@ -119,6 +121,39 @@ TEST(OverlayWindowLogic, InputRegionFollowsTheMode) {
   world.controller->expanded = true;
   world.logic.on_toggle();
   EXPECT_GT(world.logic.input_region(kFullHd).size(), collapsed.size());
+}
+
+TEST(OverlayWindowLogic, HitReportNamesEachTargetWithItsPixels) {
+  World world;
+  EXPECT_EQ(world.logic.hit_report(kFullHd),
+            R"([{"kind":"ToggleExpanded","text":null,"box":[200,10,43,43]}])");
+
+  // Expanded over the ready match (the first paints follow it). The boxes are the pixels the
+  // input region takes, at any scale; what lies outside the client (the last row at 1.5 pixels
+  // per DIP) is left out.
+  world.logic.reconcile();
+  world.logic.reconcile();
+  world.controller->expanded = true;
+  world.logic.on_toggle();
+  const auto details_of = [&](ClientPixels client) {
+    const nlohmann::json report = nlohmann::json::parse(world.logic.hit_report(client));
+    std::vector<PixelRect> boxes;
+    std::vector<std::string> details;
+    for (const nlohmann::json& target : report) {
+      const auto box = target["box"].get<std::vector<std::int32_t>>();
+      boxes.push_back({box.at(0), box.at(1), box.at(2), box.at(3)});
+      if (target["kind"] == "OpenDetails") {
+        details.push_back(target["text"].get<std::string>());
+      }
+    }
+    EXPECT_EQ(boxes, world.logic.input_region(client));
+    return details;
+  };
+  const std::vector<std::string> all = {"radiant-0", "radiant-1", "radiant-2", "radiant-3",
+                                        "radiant-4", "dire-0",    "dire-1",    "dire-2",
+                                        "dire-3",    "dire-4"};
+  EXPECT_EQ(details_of(kFullHd), all);
+  EXPECT_EQ(details_of(kFullHdAt144), std::vector<std::string>(all.begin(), all.end() - 1));
 }
 
 }  // namespace

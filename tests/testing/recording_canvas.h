@@ -46,6 +46,13 @@ class RecordingCanvas final : public platform::Canvas {
                     (f.align == platform::TextAlign::centre ? " centre" : "") +
                     (f.ellipsis ? " ellipsis" : "") + " " + rect(r) + " " + colour(c));
   }
+  // A stand-in measure: every code point 0.6 of the size wide, bold ones 0.65.
+  double text_width(std::string_view utf8, const platform::TextFormat& f) override {
+    const auto points = std::count_if(utf8.begin(), utf8.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    return static_cast<double>(points) * f.size * (f.bold ? 0.65 : 0.6);
+  }
   void draw_image(const platform::CanvasImage& image, const Rect& r, double opacity) override {
     lines.push_back("image " + static_cast<const Image&>(image).name + " " + rect(r) + " o" +
                     number(opacity));

@@ -79,6 +79,15 @@ class XQueries {
     return result;
   }
 
+  // Whether a compositing manager owns the screen's _NET_WM_CM_S0 selection.
+  bool compositor_running() {
+    auto* reply = xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, atom("_NET_WM_CM_S0")), nullptr);
+    const bool owned = reply != nullptr && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+  }
+
   // The window's input region (the points that take clicks) as rectangles.
   std::vector<ScreenBox> input_region(xcb_window_t window) {
     std::vector<ScreenBox> out;

@@ -128,6 +128,16 @@ bool toggle_overlay_expanded(NativeOverlayController& controller) {
   return !previous;
 }
 
+bool request_overlay_hit_report(NativeOverlayController& controller) {
+  OverlayWindowHandle window = 0;
+  const auto posts = window_messages(controller, &window);
+  if (!posts) {
+    return false;
+  }
+  controller.hit_report_requested.store(true);
+  return posts->post_state_changed(window);
+}
+
 void emit_native_overlay_action(NativeOverlayController& controller,
                                 const NativeOverlayAction& action) {
   std::shared_ptr<EventSink> sink;

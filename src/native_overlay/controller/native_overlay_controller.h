@@ -60,6 +60,8 @@ struct NativeOverlayController final : OverlayController, AvatarListener {
   // Counts state changes and avatar downloads; waitable (C++20 atomic wait).
   std::atomic<std::uint64_t> state_change_counter{0};
   std::atomic<std::uint64_t> last_applied_revision{0};
+  // Set by request_overlay_hit_report; the overlay thread clears it when it answers.
+  std::atomic<bool> hit_report_requested{false};
   // The shell's event sink; absent until attached.
   Guarded<std::shared_ptr<EventSink>> app_handle;
   const OverlayWindowRunner window_runner;
@@ -110,6 +112,10 @@ void overlay_window_gone(NativeOverlayController& controller);
 // Flips `expanded` atomically and posts the toggle message when the window exists; a failed post
 // is ignored. Returns the new value, or false without effect unless enabled and started.
 bool toggle_overlay_expanded(NativeOverlayController& controller);
+
+// For the end-to-end test: asks the overlay thread for one "TEST_OVERLAY_HITS" line with the hit
+// map of its next paint, by the state-change message. False when no overlay window exists.
+bool request_overlay_hit_report(NativeOverlayController& controller);
 
 // Sends the action to the page as "native-overlay-action"; dropped silently before a sink is
 // attached or when its lock is poisoned. The emit runs on the calling thread with no lock held.

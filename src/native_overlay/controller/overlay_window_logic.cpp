@@ -2,9 +2,29 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "native_overlay/controller/reconcile.h"
 
 namespace orlu::native_overlay {
+
+std::string hit_report_json(const HitList& hits, ClientPixels client) {
+  nlohmann::ordered_json targets = nlohmann::ordered_json::array();
+  for (const HitEntry& entry : hits) {
+    const std::optional<PixelRect> box =
+        rect_pixels(entry.rect, client.width, client.height, client.scale);
+    if (!box) {
+      continue;
+    }
+    nlohmann::ordered_json target;
+    target["kind"] = hit_kind_name(entry.kind);
+    target["text"] = entry.text.empty() ? nlohmann::ordered_json(nullptr)
+                                        : nlohmann::ordered_json(std::string(entry.text));
+    target["box"] = {box->x, box->y, box->width, box->height};
+    targets.push_back(std::move(target));
+  }
+  return targets.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
 
 OverlayWindowLogic::OverlayWindowLogic(std::shared_ptr<NativeOverlayController> controller,
                                        std::shared_ptr<NativeOverlayStore> store,
@@ -53,6 +73,13 @@ std::vector<PixelRect> OverlayWindowLogic::input_region(ClientPixels client) {
   const HitList hits =
       overlay_hit_list(layout_input(state_, client.dips(), view ? &*view : nullptr));
   return input_region_pixels(hits, client.width, client.height, client.scale);
+}
+
+std::string OverlayWindowLogic::hit_report(ClientPixels client) {
+  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
+  const std::optional<OverlayView> view = build_overlay_view(snapshot.get());
+  return hit_report_json(
+      overlay_hit_list(layout_input(state_, client.dips(), view ? &*view : nullptr)), client);
 }
 
 bool OverlayWindowLogic::activates_on_click() {

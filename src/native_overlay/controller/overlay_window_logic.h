@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "native_overlay/controller/native_overlay_controller.h"
@@ -28,6 +29,11 @@ struct ClientPixels {
   ClientSize dips() const { return {width / scale, height / scale}; }
 };
 
+// The targets of a hit list as one JSON array, in hit order: {"kind", "text" (null for the
+// controls that carry none), "box": [x, y, width, height] in the client's pixels}; entries that
+// cover no pixel are left out. For the end-to-end test, which clicks them as a user would.
+std::string hit_report_json(const HitList& hits, ClientPixels client);
+
 class OverlayWindowLogic {
  public:
   OverlayWindowLogic(std::shared_ptr<NativeOverlayController> controller,
@@ -44,6 +50,8 @@ class OverlayWindowLogic {
   bool hit(ClientPixels client, std::int32_t x, std::int32_t y);
   // The pixels that take the mouse, for click-through windows: the same hit list as `hit`.
   std::vector<PixelRect> input_region(ClientPixels client);
+  // The hit map of the current view state and store, as hit_report_json.
+  std::string hit_report(ClientPixels client);
   // A click may activate the window only while a text input is active.
   bool activates_on_click();
   // The text-input test (also used by the window's tracking to stay shown while typing).

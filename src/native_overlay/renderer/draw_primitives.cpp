@@ -1,5 +1,6 @@
 #include "native_overlay/renderer/draw_primitives.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "native_overlay/renderer/theme.h"
@@ -17,6 +18,17 @@ void vertical(Canvas& canvas, const Rect& rect, const Colour& from, const Colour
 
 Rect inset(const Rect& rect, double left, double top, double right, double bottom) {
   return {rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
+}
+
+void draw_button_label(Canvas& canvas, std::string_view label, const TextFormat& format,
+                       const Rect& button, const Colour& colour) {
+  constexpr float kSmallest = 8;
+  const Rect room = inset(button, 4, 8, 4, 4);
+  TextFormat fitted = format;
+  while (fitted.size > kSmallest && canvas.text_width(label, fitted) > room.width()) {
+    fitted.size = std::max(kSmallest, fitted.size - 0.5F);
+  }
+  canvas.draw_text(label, fitted, inset(room, 0, (format.size - fitted.size) / 2, 0, 0), colour);
 }
 
 void stroke_rounded_rect(Canvas& canvas, const Rect& rect, double radius, const Colour& colour) {

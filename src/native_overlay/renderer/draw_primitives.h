@@ -22,6 +22,12 @@ inline Rect inset(const Rect& rect, double all) {
   return inset(rect, all, all, all, all);
 }
 
+// A header button's label on one line, centred: inside the button less 4 DIP on each side,
+// shrunk by half sizes (to 8 at the least) until it fits, in the band where the header's labels
+// sit (8 DIP under the button's top, 4 above its bottom), moved down by half of what it shrank.
+void draw_button_label(Canvas& canvas, std::string_view label, const TextFormat& format,
+                       const Rect& button, const Colour& colour);
+
 // A one-DIP rounded border drawn half a DIP inside the rectangle.
 void stroke_rounded_rect(Canvas& canvas, const Rect& rect, double radius, const Colour& colour);
 void draw_inset_box(Canvas& canvas, const Rect& rect, const Colour& border);

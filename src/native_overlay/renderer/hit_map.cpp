@@ -319,16 +319,24 @@ std::vector<Rect> input_region(const HitList& hits, ClientSize client) {
   return region;
 }
 
+std::optional<PixelRect> rect_pixels(const Rect& rect, std::int32_t width, std::int32_t height,
+                                     double scale) {
+  const std::int32_t left = first_pixel_from(rect.left, scale, width);
+  const std::int32_t right = last_pixel_to(rect.right, scale, width);
+  const std::int32_t top = first_pixel_from(rect.top, scale, height);
+  const std::int32_t bottom = last_pixel_to(rect.bottom, scale, height);
+  if (left > right || top > bottom) {
+    return std::nullopt;
+  }
+  return PixelRect{left, top, right - left + 1, bottom - top + 1};
+}
+
 std::vector<PixelRect> input_region_pixels(const HitList& hits, std::int32_t width,
                                            std::int32_t height, double scale) {
   std::vector<PixelRect> region;
   for (const HitEntry& entry : hits) {
-    const std::int32_t left = first_pixel_from(entry.rect.left, scale, width);
-    const std::int32_t right = last_pixel_to(entry.rect.right, scale, width);
-    const std::int32_t top = first_pixel_from(entry.rect.top, scale, height);
-    const std::int32_t bottom = last_pixel_to(entry.rect.bottom, scale, height);
-    if (left <= right && top <= bottom) {
-      region.push_back({left, top, right - left + 1, bottom - top + 1});
+    if (const std::optional<PixelRect> box = rect_pixels(entry.rect, width, height, scale)) {
+      region.push_back(*box);
     }
   }
   return region;

@@ -49,6 +49,11 @@ std::optional<OverlayHitTarget> layout_overlay(const OverlayLayoutInput& input, 
 // The entries' rectangles cut to the client area, empty ones left out.
 std::vector<Rect> input_region(const HitList& hits, ClientSize client);
 
+// The whole pixels of a client of `width` x `height` pixels at `scale` pixels per DIP whose
+// points (x / scale, y / scale) lie in the rectangle; none when no pixel does.
+std::optional<PixelRect> rect_pixels(const Rect& rect, std::int32_t width, std::int32_t height,
+                                     double scale);
+
 // The same region in whole pixels of a client of `width` x `height` pixels at `scale` pixels per
 // DIP: a pixel (x, y) is inside exactly when the point (x / scale, y / scale) hits an entry.
 std::vector<PixelRect> input_region_pixels(const HitList& hits, std::int32_t width,

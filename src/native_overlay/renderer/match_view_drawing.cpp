@@ -41,9 +41,9 @@ void hgradient(Painter& p, const Rect& rect, const Colour& from, const Colour& t
 void draw_header(Painter& p, const OverlayView& view, const Rect& panel) {
   const HeaderRects h = header_rects(panel);
   draw_button(p.canvas, h.home_tab, t::border);
-  p.text("ГЛАВНАЯ", t::button, inset(h.home_tab, 4, 0, 4, 0), t::text_secondary);
+  draw_button_label(p.canvas, "ГЛАВНАЯ", t::button, h.home_tab, t::text_secondary);
   draw_toggle_button(p.canvas, h.match_tab, t::border, t::border_active, true);
-  p.text("ТЕКУЩИЙ МАТЧ", t::button, inset(h.match_tab, 4, 0, 4, 0), t::text_primary);
+  draw_button_label(p.canvas, "ТЕКУЩИЙ МАТЧ", t::button, h.match_tab, t::text_primary);
   const double r = panel.right;
   const double top = panel.top;
   draw_toggle_button(p.canvas, h.search_button, t::border, t::border_active, false);
@@ -408,7 +408,7 @@ void draw_status_card(Painter& p, const OverlayView& view) {
     Rect button;
     Rect caption;
   } buttons[] = {
-      {"ГЛАВНАЯ", {l + 230, top + 13, l + 342, top + 47}, {l + 234, top + 13, l + 338, top + 47}},
+      {"ГЛАВНАЯ", {l + 230, top + 13, l + 342, top + 47}, {l + 234, top + 21, l + 338, top + 43}},
       {"ПОИСК", {r - 410, top + 13, r - 284, top + 47}, {r - 398, top + 21, r - 294, top + 43}},
       {"МОИ ЖАЛОБЫ",
        {r - 276, top + 13, r - 150, top + 47},

@@ -76,7 +76,7 @@ void draw_session_header(Painter& p, const OverlayView* view, const OverlaySessi
   };
   for (const auto& control : controls) {
     draw_toggle_button(p.canvas, control.rect, t::border, t::border_active, control.active);
-    p.text(control.label, t::button, inset(control.rect, 4, 0, 4, 0), control.colour);
+    draw_button_label(p.canvas, control.label, t::button, control.rect, control.colour);
   }
 }
 

@@ -83,6 +83,7 @@ class OverlaySession final : public platform::OverlayWindow,
   OverlaySession(X11OverlayWindow& window, std::shared_ptr<NativeOverlayController> controller,
                  std::shared_ptr<NativeOverlayStore> store)
       : window_(window),
+        controller_(controller),
         store_(store),
         logic_(controller, std::move(store), *this),
         renderer_(
@@ -122,6 +123,10 @@ class OverlaySession final : public platform::OverlayWindow,
       logic_.on_toggle();
     }
     update_input_region();
+    // A hidden window paints nothing: a report asked of it is answered at once.
+    if (!window_.shown() && controller_->hit_report_requested.exchange(false)) {
+      write_diagnostic_line("TEST_OVERLAY_HITS hidden");
+    }
   }
   void on_timer() override { tick(); }
   void on_paint() override { paint(); }
@@ -204,6 +209,9 @@ class OverlaySession final : public platform::OverlayWindow,
       renderer_.release();
     }
     update_input_region();
+    if (controller_->hit_report_requested.exchange(false)) {
+      write_diagnostic_line("TEST_OVERLAY_HITS " + logic_.hit_report(client()));
+    }
   }
 
   // Clicks outside the overlay's controls reach the game.
@@ -220,6 +228,7 @@ class OverlaySession final : public platform::OverlayWindow,
   }
 
   X11OverlayWindow& window_;
+  std::shared_ptr<NativeOverlayController> controller_;
   std::shared_ptr<NativeOverlayStore> store_;
   OverlayWindowLogic logic_;
   OverlayRenderer renderer_;

@@ -225,6 +225,17 @@ void CairoCanvas::fill_gradient(const Rect& r, const Colour& from, const Colour&
   cairo_pattern_destroy(gradient);
 }
 
+double CairoCanvas::text_width(std::string_view utf8, const TextFormat& format) {
+  if (utf8.empty()) {
+    return 0;
+  }
+  TextFormat plain = format;
+  plain.ellipsis = false;
+  int width = 0;
+  pango_layout_get_size(state_->layout(utf8, plain, 0), &width, nullptr);
+  return static_cast<double>(width) / PANGO_SCALE;
+}
+
 void CairoCanvas::draw_text(std::string_view utf8, const TextFormat& format, const Rect& rect,
                             const Colour& colour) {
   if (utf8.empty() || rect.width() <= 0 || rect.height() <= 0) {

@@ -37,6 +37,7 @@ class CairoCanvas final : public PictureCanvas {
                     const Colour& colour) override;
   void fill_gradient(const Rect& rect, const Colour& from, const Colour& to,
                      bool vertical) override;
+  double text_width(std::string_view utf8, const TextFormat& format) override;
   void draw_text(std::string_view utf8, const TextFormat& format, const Rect& rect,
                  const Colour& colour) override;
   void draw_image(const CanvasImage& image, const Rect& rect, double opacity) override;

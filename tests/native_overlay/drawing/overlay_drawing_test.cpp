@@ -62,6 +62,9 @@ class RecordedPicture final : public platform::PictureCanvas {
                  const platform::Colour& c) override {
     recorder_.draw_text(s, f, r, c);
   }
+  double text_width(std::string_view s, const platform::TextFormat& f) override {
+    return recorder_.text_width(s, f);
+  }
   void draw_image(const platform::CanvasImage& image, const Rect& r, double opacity) override {
     recorder_.draw_image(image, r, opacity);
   }
@@ -278,6 +281,26 @@ TEST(DrawPrimitives, ResultLettersAreCentredAndColouredByWord) {
   draw_result_letters(canvas, " \u3000 ", theme::button, {0, 0, 100, 20}, theme::accent_green,
                       theme::accent_red, theme::text_muted);
   EXPECT_TRUE(canvas.lines.empty());
+}
+
+TEST(DrawPrimitives, AButtonLabelShrinksToFitAndStaysCentredInTheLabelBand) {
+  // The stand-in measure: 0.65 of the size per bold code point; the room is 112 - 8 = 104 DIP.
+  const struct {
+    const char* label;
+    const char* drawn;
+  } cases[] = {
+      {"ГЛАВНАЯ", "11b centre 234 21 338 43"},
+      // 16 points: 114.4 DIP at 11, 109.2 at 10.5, 104 at 10; half a DIP lower for half a size.
+      {"ТЕКУЩИЙ МАТЧ ИДЁ", "10b centre 234 21.5 338 43"},
+      // Never below 8, even where that does not fit.
+      {"ОЧЕНЬ ДЛИННАЯ НАДПИСЬ НА КНОПКЕ", "8b centre 234 22.5 338 43"},
+  };
+  for (const auto& c : cases) {
+    orlu::testing::RecordingCanvas canvas;
+    draw_button_label(canvas, c.label, theme::button, {230, 13, 342, 47}, theme::text_primary);
+    EXPECT_EQ(canvas.lines, std::vector<std::string>{"text \"" + std::string(c.label) + "\" " +
+                                                     c.drawn + " #f1f3f5ff"});
+  }
 }
 
 TEST(DrawPrimitives, ALeaderboardPlaceIsOutlinedFourTimes) {

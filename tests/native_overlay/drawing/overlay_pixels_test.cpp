@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "native_overlay/overlay_states.h"
+#include "native_overlay/renderer/draw_primitives.h"
 #include "native_overlay/renderer/overlay_renderer.h"
 #include "native_overlay/renderer/panel_rects.h"
 #include "native_overlay/renderer/theme.h"
@@ -146,6 +147,58 @@ TEST(OverlayPixels, PanelsAndSessionRender) {
   session.view->settings.status = NativeSettingsStatus::kClosed;
   const Picture home = render(session, "session_view");
   EXPECT_GE(home.alpha(640, 360), 250);
+}
+
+// Measures text with a real canvas and keeps the formats of the texts drawn; draws nothing.
+class MeasuringCanvas final : public platform::Canvas {
+ public:
+  explicit MeasuringCanvas(platform::Canvas& fonts) : fonts_(fonts) {}
+  std::vector<platform::TextFormat> formats;
+
+  void clear() override {}
+  void fill_rect(const Rect&, const platform::Colour&) override {}
+  void fill_rounded_rect(const Rect&, double, const platform::Colour&) override {}
+  void stroke_rounded_rect(const Rect&, double, double, const platform::Colour&) override {}
+  void fill_ellipse(double, double, double, double, const platform::Colour&) override {}
+  void fill_gradient(const Rect&, const platform::Colour&, const platform::Colour&, bool) override {
+  }
+  void draw_text(std::string_view, const platform::TextFormat& format, const Rect&,
+                 const platform::Colour&) override {
+    formats.push_back(format);
+  }
+  double text_width(std::string_view utf8, const platform::TextFormat& format) override {
+    return fonts_.text_width(utf8, format);
+  }
+  void draw_image(const platform::CanvasImage&, const Rect&, double) override {}
+  std::shared_ptr<platform::CanvasImage> make_image(const platform::BgraImage&) override {
+    return nullptr;
+  }
+
+ private:
+  platform::Canvas& fonts_;
+};
+
+// With the fonts of this machine the bold "ТЕКУЩИЙ МАТЧ" at its own size is wider than its
+// tab (it was drawn clipped): every header label is drawn at a size that fits its button.
+TEST(OverlayPixels, HeaderLabelsFitTheirButtons) {
+  auto made = platform::CairoCanvas::create(1920, 1080, 1);
+  ASSERT_TRUE(made);
+  platform::CairoCanvas& cairo = **made;
+  const HeaderRects header = header_rects(main_panel_rect({1920, 1080}));
+  const struct {
+    const char* label;
+    Rect button;
+  } buttons[] = {{"ГЛАВНАЯ", header.home_tab},
+                 {"ТЕКУЩИЙ МАТЧ", header.match_tab},
+                 {"ПОИСК", header.search_button},
+                 {"МОИ ЖАЛОБЫ", header.my_complaints_button},
+                 {"НАСТРОЙКИ", header.settings_button}};
+  for (const auto& b : buttons) {
+    MeasuringCanvas measured(cairo);
+    draw_button_label(measured, b.label, theme::button, b.button, theme::text_primary);
+    ASSERT_EQ(measured.formats.size(), 1u);
+    EXPECT_LE(cairo.text_width(b.label, measured.formats[0]), b.button.width() - 8) << b.label;
+  }
 }
 
 }  // namespace

@@ -7,10 +7,6 @@
 #include <poll.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
-// xcb/xkb.h names a member "explicit", a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +25,7 @@
 #include "native_overlay/window/x11_overlay_runner.h"
 #include "platform/desktop/x11_desktop.h"
 #include "testing/test_child.h"
+#include "testing/x_layout_lock.h"
 #include "testing/x_queries.h"
 #include "testing/xvfb_server.h"
 
@@ -77,17 +74,6 @@ class XProbe : public orlu::testing::XQueries {
     return focus;
   }
 
-  bool compositor_running() {
-    auto* reply = xcb_get_selection_owner_reply(
-        connection(),
-        xcb_get_selection_owner(connection(),
-                                platform::desktop::intern_atom(connection(), "_NET_WM_CM_S0")),
-        nullptr);
-    const bool owned = reply != nullptr && reply->owner != XCB_WINDOW_NONE;
-    std::free(reply);
-    return owned;
-  }
-
   // Asks the window manager to move a managed window.
   void move(xcb_window_t window, int x, int y) {
     const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
@@ -133,20 +119,7 @@ class XProbe : public orlu::testing::XQueries {
   }
 
   // Locks the keyboard to its second layout, as a layout switch would.
-  bool lock_second_layout() {
-    auto* used = xcb_xkb_use_extension_reply(connection(),
-                                             xcb_xkb_use_extension(connection(), 1, 0), nullptr);
-    const bool supported = used != nullptr && used->supported != 0;
-    std::free(used);
-    if (!supported) {
-      return false;
-    }
-    xcb_generic_error_t* failed = xcb_request_check(
-        connection(), xcb_xkb_latch_lock_state_checked(connection(), XCB_XKB_ID_USE_CORE_KBD, 0, 0,
-                                                       1, XCB_XKB_GROUP_2, 0, 0, 0));
-    std::free(failed);
-    return failed == nullptr;
-  }
+  bool lock_second_layout() { return orlu::testing::lock_keyboard_layout(connection(), 1); }
 
   // The screen's pixels inside `box` as a PNG file.
   bool screenshot(const Box& box, const std::filesystem::path& file) {
@@ -408,6 +381,32 @@ TEST_F(OverlayWindowTest, ClicksOutsideTheControlsReachTheGameAndTheToggleExpand
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(probe_->screenshot(probe_->box_on_screen(game_window_).value_or(Box{}),
                                  folder / "overlay-expanded.png"));
+}
+
+TEST_F(OverlayWindowTest, AHitReportDescribesTheNextPaintsInputRegion) {
+  ASSERT_TRUE(store_->offer(testing::plain_match_state()).ok());
+  controller_->notify_overlay_state_changed();
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  ASSERT_TRUE(eventually([&] { return !probe_->input_region(overlay_).empty(); }));
+
+  ASSERT_TRUE(request_overlay_hit_report(*controller_));
+  std::string report;
+  ASSERT_TRUE(eventually([&] {
+    for (const std::string& line : lines_.lines()) {
+      if (line.starts_with("TEST_OVERLAY_HITS ")) {
+        report = line.substr(18);
+      }
+    }
+    return !report.empty();
+  })) << lines_text();
+  // Collapsed: the toggle square alone, in the pixels the window's input region takes.
+  const std::vector<Box> region = probe_->input_region(overlay_);
+  ASSERT_EQ(region.size(), 1u);
+  const Box& b = region[0];
+  EXPECT_EQ(report, "[{\"kind\":\"ToggleExpanded\",\"text\":null,\"box\":[" + std::to_string(b.x) +
+                        "," + std::to_string(b.y) + "," + std::to_string(b.width) + "," +
+                        std::to_string(b.height) + "]}]");
+  EXPECT_FALSE(controller_->hit_report_requested.load());
 }
 
 TEST_F(OverlayWindowTest, TypingIntoTheFocusedSearchFieldSendsItsCharacters) {
