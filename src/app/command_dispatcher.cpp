@@ -231,14 +231,30 @@ Result<ArgValue> read_as(const json& value) {
   return ArgValue(std::move(out));
 }
 
+Result<ArgValue> overlay_snapshot_value(Result<native_overlay::NativeOverlayState> state) {
+  if (!state) {
+    return error(state.error());
+  }
+  return ArgValue(std::move(*state));
+}
+
 // Reads one page-sent key; the error is the reason of the argument error.
 Result<ArgValue> read_page_argument(CommandArguments args, std::string_view command,
                                     const ArgumentEntry& arg) {
-  if (args.object == nullptr) {
+  if (args.object == nullptr && args.texts == nullptr) {
     return error(json_reader::bytes_payload_reason(command, arg.key));
   }
+  const std::optional<std::string_view> text =
+      args.texts != nullptr ? args.texts->find(arg.key) : std::nullopt;
+  if (text && arg.kind == K::overlay_snapshot) {
+    return overlay_snapshot_value(native_overlay::deserialize_native_overlay_state_text(*text));
+  }
+  json parsed;  // a member kept as text, parsed for the readers below
   const json* value = nullptr;
-  if (args.object->is_object()) {
+  if (text) {
+    parsed = json::parse(*text, nullptr, false);
+    value = &parsed;
+  } else if (args.object != nullptr && args.object->is_object()) {
     if (const auto found = args.object->find(arg.key); found != args.object->end()) {
       value = &*found;
     }
@@ -263,14 +279,8 @@ Result<ArgValue> read_page_argument(CommandArguments args, std::string_view comm
       return read_as<std::optional<std::map<std::string, std::string>>>(*value);
     case K::optional_any:
       return read_as<std::optional<json>>(*value);
-    case K::overlay_snapshot: {
-      Result<native_overlay::NativeOverlayState> state =
-          native_overlay::deserialize_native_overlay_state(*value);
-      if (!state) {
-        return error(state.error());
-      }
-      return ArgValue(std::move(*state));
-    }
+    case K::overlay_snapshot:
+      return overlay_snapshot_value(native_overlay::deserialize_native_overlay_state(*value));
     default:
       return ArgValue(std::monostate{});
   }
@@ -330,6 +340,15 @@ const std::vector<CommandEntry>& command_table() {
                     CommandThread::file_worker),
   };
   return kCommands;
+}
+
+bool reads_argument_texts(const CommandEntry& command) {
+  for (std::size_t i = 0; i < command.arg_count; ++i) {
+    if (command.args.at(i).kind == K::overlay_snapshot) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool dispatch_command(CommandContext& context, std::string_view name, CommandArguments args,

@@ -24,6 +24,7 @@
 #include "native_overlay/state/store.h"
 #include "platform/firmware.h"
 #include "platform/global_shortcut.h"
+#include "shell/bridge_protocol.h"
 #include "stores/installation_id.h"
 #include "stores/player_notes.h"
 #include "stores/store_context.h"
@@ -51,9 +52,11 @@ enum class ArgKind : std::uint8_t {
   overlay_snapshot,    // the overlay view-model document
 };
 
-// A call's arguments: the JSON object, or none when the page sent raw bytes.
+// A call's arguments: the JSON object, or the texts of its members as the bridge kept them, or
+// neither when the page sent raw bytes.
 struct CommandArguments {
   const nlohmann::json* object = nullptr;
+  const shell::ArgumentTexts* texts = nullptr;
 };
 
 struct ArgumentEntry {
@@ -130,6 +133,10 @@ struct CommandEntry {
 
 // The commands in the order the dispatcher knows them.
 const std::vector<CommandEntry>& command_table();
+
+// Whether the command's arguments are best kept as texts: it reads the overlay view-model,
+// which its own reader reads from text faster than from a parsed copy.
+bool reads_argument_texts(const CommandEntry& command);
 
 inline constexpr std::string_view kUnsupportedProductLink = "unsupported product link";
 inline constexpr std::string_view kFailedToOpenBrowser = "failed to open default browser";

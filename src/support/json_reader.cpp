@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace orlu::json_reader {
@@ -262,6 +263,88 @@ Result<std::size_t> read_variant(const JsonView& value, std::span<const std::str
 
 Result<std::size_t> read_variant(const SimdView& value, std::span<const std::string_view> texts) {
   return read_variant_from(value, texts);
+}
+
+namespace {
+
+bool is_json_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::size_t skip_space(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_json_space(text[at]))
+    ++at;
+  return at;
+}
+
+// Just past the closing quote of the string whose opening quote is at `at`: a quote closes
+// the string when an even number of backslashes precedes it.
+std::size_t string_end(std::string_view text, std::size_t at) {
+  for (std::size_t from = at + 1; from < text.size();) {
+    const void* found = std::memchr(text.data() + from, '"', text.size() - from);
+    if (found == nullptr)
+      break;
+    const auto quote = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    std::size_t backslashes = 0;
+    while (text[quote - 1 - backslashes] == '\\')
+      ++backslashes;
+    if (backslashes % 2 == 0)
+      return quote + 1;
+    from = quote + 1;
+  }
+  return text.size();
+}
+
+// Just past the value that begins at `at`.
+std::size_t value_end(std::string_view text, std::size_t at) {
+  if (text[at] == '"')
+    return string_end(text, at);
+  if (text[at] != '{' && text[at] != '[') {
+    while (at < text.size() && !is_json_space(text[at]) && text[at] != ',' && text[at] != '}' &&
+           text[at] != ']')
+      ++at;
+    return at;
+  }
+  std::size_t depth = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (c == '"') {
+      at = string_end(text, at);
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth == 0)
+        return at + 1;
+    }
+    ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+std::vector<std::string_view> member_value_texts(std::string_view object_text, std::size_t count) {
+  std::vector<std::string_view> values;
+  values.reserve(count);
+  std::size_t at = skip_space(object_text, 0) + 1;  // past the opening brace
+  for (std::size_t member = 0; member < count; ++member) {
+    at = string_end(object_text, skip_space(object_text, at));                           // the key
+    const std::size_t begin = skip_space(object_text, skip_space(object_text, at) + 1);  // past ':'
+    std::size_t end = 0;
+    if (member + 1 == count) {
+      // The last value ends before the object's closing brace.
+      end = object_text.find_last_of('}');
+      while (end > begin && is_json_space(object_text[end - 1]))
+        --end;
+    } else {
+      end = value_end(object_text, begin);
+    }
+    values.push_back(object_text.substr(begin, end - begin));
+    at = skip_space(object_text, end) + 1;  // past the comma
+  }
+  return values;
 }
 
 }  // namespace orlu::json_reader

@@ -204,6 +204,12 @@ class SimdView {
 // nesting deeper than 1024).
 std::optional<SimdView> parse_with_simdjson(std::string_view text);
 
+// The JSON text of each member value of the object written in `object_text`, in the order
+// written; `count` is its number of members. `object_text` must be JSON that simdjson accepted,
+// with an object at its root. The last value is found from the end of the text, so that a large
+// last member costs nothing to find.
+std::vector<std::string_view> member_value_texts(std::string_view object_text, std::size_t count);
+
 // Members of an object as nlohmann keeps them: by key in ascending byte order, the last value
 // of a duplicated key.
 template <class View>

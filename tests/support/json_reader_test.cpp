@@ -320,6 +320,29 @@ TEST(JsonReader, TextsReadAsNlohmannReadsThem) {
   EXPECT_FALSE(parse_with_simdjson("[18446744073709551616]").has_value());
 }
 
+TEST(JsonReader, MemberValueTextsAreTheValuesAsWritten) {
+  const struct {
+    std::string object;
+    std::vector<std::string_view> values;
+  } cases[] = {
+      {"{}", {}},
+      {" { } ", {}},
+      {R"({"a":1})", {"1"}},
+      {R"({ "a" : -1.5e3 , "b":true,"c" :null } )", {"-1.5e3", "true", "null"}},
+      {R"({"a":"x\"}","b":"\\","c":"\"{["})", {R"("x\"}")", R"("\\")", R"("\"{[")"}},
+      {R"({"k\"":{"a":[1,{"b":"]}"}]},"l":[[],{}],"m":{"n":"}"}})",
+       {R"({"a":[1,{"b":"]}"}]})", "[[],{}]", R"({"n":"}"})"}},
+      {"{\"a\":\"Ж\",\r\n\t\"a\":[ 1 ,2 ]\n}", {"\"Ж\"", "[ 1 ,2 ]"}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<SimdView> root = parse_with_simdjson(c.object);
+    ASSERT_TRUE(root.has_value()) << c.object;
+    std::size_t count = 0;
+    root->for_each_member([&count](std::string_view, const SimdView&) { ++count; });
+    EXPECT_EQ(member_value_texts(c.object, count), c.values) << c.object;
+  }
+}
+
 TEST(JsonReader, DescribesStringsAsJsonWithEscapes) {
   EXPECT_EQ(describe(json("a\"b\n")), R"(string "a\"b\n")");
   EXPECT_EQ(describe(json("Жук")), R"(string "Жук")");
