@@ -72,12 +72,14 @@ struct Program {
   shell::CommandRegistry registry{access};
 };
 
+// The message as the page's bridge writes it: token, id, cmd, args in that order.
 std::string message_of(const json& state) {
-  return json{{"token", kToken},
-              {"id", 1},
-              {"cmd", "update_native_overlay_state"},
-              {"args", {{"snapshot", state}}}}
-      .dump();
+  nlohmann::ordered_json message;
+  message["token"] = kToken;
+  message["id"] = 1;
+  message["cmd"] = "update_native_overlay_state";
+  message["args"]["snapshot"] = state;
+  return message.dump();
 }
 
 double seconds_since(Clock::time_point start) {

@@ -43,32 +43,32 @@ Reply main_window_unavailable() {
   return error(std::string(kMainWindowUnavailable));
 }
 
-Reply hide_window_body(CommandContext& context, const DecodedArgs&) {
+Reply hide_window_body(CommandContext& context, DecodedArgs&) {
   if (context.main_window == nullptr) {
     return main_window_unavailable();
   }
   return from_status(hide_window_command(*context.main_window));
 }
 
-Reply begin_search_input_body(CommandContext& context, const DecodedArgs&) {
+Reply begin_search_input_body(CommandContext& context, DecodedArgs&) {
   if (context.main_window == nullptr) {
     return main_window_unavailable();
   }
   return from_status(begin_search_input(*context.main_window));
 }
 
-Reply finish_search_input_body(CommandContext& context, const DecodedArgs&) {
+Reply finish_search_input_body(CommandContext& context, DecodedArgs&) {
   if (context.main_window == nullptr) {
     return main_window_unavailable();
   }
   return from_status(finish_search_input(*context.main_window));
 }
 
-Reply get_opening_hotkey_body(CommandContext& context, const DecodedArgs&) {
+Reply get_opening_hotkey_body(CommandContext& context, DecodedArgs&) {
   return from_text(read_opening_hotkey(*context.hotkey_state));
 }
 
-Reply set_opening_hotkey_body(CommandContext& context, const DecodedArgs& args) {
+Reply set_opening_hotkey_body(CommandContext& context, DecodedArgs& args) {
   if (context.shortcuts == nullptr) {
     return error("global shortcut service unavailable");
   }
@@ -76,13 +76,13 @@ Reply set_opening_hotkey_body(CommandContext& context, const DecodedArgs& args) 
                                         args.get<std::string>("hotkey")));
 }
 
-Reply diagnose_live_roster_body(CommandContext&, const DecodedArgs&) {
+Reply diagnose_live_roster_body(CommandContext&, DecodedArgs&) {
   return error(std::string(kDiagnoseOnlyInDevelopment));
 }
 
 // Answers once the browser helper has ended, so that its failure reaches the page; the main
 // thread does not wait for it.
-void open_product_link_body(CommandContext& context, const DecodedArgs& args, ReplySink answer) {
+void open_product_link_body(CommandContext& context, DecodedArgs& args, ReplySink answer) {
   const std::string& url = args.get<std::string>("url");
   if (url != config::kProductChannelLink) {
     answer(error(std::string(kUnsupportedProductLink)));
@@ -97,17 +97,17 @@ void open_product_link_body(CommandContext& context, const DecodedArgs& args, Re
   });
 }
 
-Reply update_native_overlay_state_body(CommandContext& context, const DecodedArgs& args) {
+Reply update_native_overlay_state_body(CommandContext& context, DecodedArgs& args) {
   Result<native_overlay::OverlayStateReply> reply = native_overlay::update_native_overlay_state(
       *context.store, *context.controller,
-      args.get<native_overlay::NativeOverlayState>("snapshot"));
+      args.take<native_overlay::NativeOverlayState>("snapshot"));
   if (!reply) {
     return error(reply.error());
   }
   return native_overlay::overlay_state_reply_json(*reply);
 }
 
-Reply get_local_gsi_snapshot_body(CommandContext& context, const DecodedArgs&) {
+Reply get_local_gsi_snapshot_body(CommandContext& context, DecodedArgs&) {
   // The stored snapshot's text goes to the page as it is: a post of up to 256 KiB is not
   // parsed again on the UI thread.
   const std::optional<std::string> snapshot =
@@ -118,39 +118,39 @@ Reply get_local_gsi_snapshot_body(CommandContext& context, const DecodedArgs&) {
   return ReplyJson(shell::written_json(*snapshot));
 }
 
-Reply reread_last_status_body(CommandContext& context, const DecodedArgs&) {
+Reply reread_last_status_body(CommandContext& context, DecodedArgs&) {
   return from_json(console_status::reread_console_status(*context.console_host, *context.watcher));
 }
 
-Reply set_console_log_path_body(CommandContext& context, const DecodedArgs& args) {
+Reply set_console_log_path_body(CommandContext& context, DecodedArgs& args) {
   return from_json(console_status::apply_console_log_path(args.get<std::string>("path"),
                                                           *context.console_host, *context.watcher));
 }
 
-Reply get_current_match_context_body(CommandContext& context, const DecodedArgs&) {
+Reply get_current_match_context_body(CommandContext& context, DecodedArgs&) {
   return from_json(console_status::current_match_context(*context.watcher));
 }
 
-Reply get_console_status_snapshot_body(CommandContext& context, const DecodedArgs&) {
+Reply get_console_status_snapshot_body(CommandContext& context, DecodedArgs&) {
   return from_json(console_status::console_status_snapshot(*context.watcher));
 }
 
-Reply get_console_log_config_body(CommandContext& context, const DecodedArgs&) {
+Reply get_console_log_config_body(CommandContext& context, DecodedArgs&) {
   return from_json(console_status::read_console_log_config(*context.watcher));
 }
 
-Reply delete_player_note_body(CommandContext& context, const DecodedArgs& args) {
+Reply delete_player_note_body(CommandContext& context, DecodedArgs& args) {
   return from_status(stores::delete_player_note(*context.store_context, *context.notes,
                                                 args.get<std::uint32_t>("dotaId")));
 }
 
-Reply save_player_note_body(CommandContext& context, const DecodedArgs& args) {
+Reply save_player_note_body(CommandContext& context, DecodedArgs& args) {
   return from_status(stores::save_player_note(*context.store_context, *context.notes,
                                               args.get<std::uint32_t>("dotaId"),
                                               args.get<std::string>("text")));
 }
 
-Reply load_player_notes_body(CommandContext& context, const DecodedArgs& args) {
+Reply load_player_notes_body(CommandContext& context, DecodedArgs& args) {
   using TextMap = std::map<std::string, std::string>;
   const auto& sent = args.get<std::optional<TextMap>>("legacyNotes");
   std::optional<stores::LegacyNotes> legacy;
@@ -160,13 +160,13 @@ Reply load_player_notes_body(CommandContext& context, const DecodedArgs& args) {
   return from_json(stores::load_player_notes(*context.store_context, *context.notes, legacy));
 }
 
-Reply initialize_installation_id_body(CommandContext& context, const DecodedArgs& args) {
+Reply initialize_installation_id_body(CommandContext& context, DecodedArgs& args) {
   return from_text(
       stores::initialize_installation_id(*context.store_context, *context.installation_id,
                                          args.get<std::optional<std::string>>("legacyId")));
 }
 
-Reply get_device_fingerprint_hash_body(CommandContext& context, const DecodedArgs&) {
+Reply get_device_fingerprint_hash_body(CommandContext& context, DecodedArgs&) {
   if (context.firmware == nullptr) {
     return ReplyJson(nullptr);
   }

@@ -82,6 +82,16 @@ class DecodedArgs {
     static const T kNone{};
     return kNone;
   }
+  // Moves the value of `key` out, for a body that keeps it; a default value when it is absent.
+  template <class T>
+  T take(std::string_view key) {
+    for (auto& [name, value] : values_) {
+      if (name == key) {
+        return std::move(std::get<T>(value));
+      }
+    }
+    return T{};
+  }
 
  private:
   std::vector<std::pair<std::string_view, ArgValue>> values_;
@@ -111,12 +121,11 @@ struct CommandContext {
 
 // Replies keep their keys in the order their records declare them.
 using CommandReply = Result<nlohmann::ordered_json>;
-using CommandBody = CommandReply (*)(CommandContext& context, const DecodedArgs& args);
+using CommandBody = CommandReply (*)(CommandContext& context, DecodedArgs& args);
 // Takes a call's one answer; a body that answers later calls it once, from any thread.
 using ReplySink = std::function<void(CommandReply)>;
 // A body that starts its work on the main thread and answers through the sink when it ends.
-using DeferredCommandBody = void (*)(CommandContext& context, const DecodedArgs& args,
-                                     ReplySink answer);
+using DeferredCommandBody = void (*)(CommandContext& context, DecodedArgs& args, ReplySink answer);
 
 // Where a command's body runs: on the main thread, or, for the bodies that read or write files,
 // on the file worker, so that no file (a slow disk, a 16 MiB console log) stalls the window.

@@ -13,12 +13,33 @@ std::string record_length_expected(const RecordFields& record) {
          " elements";
 }
 
-// Field names are short: a plain loop compares them faster than a call to compare memory.
-bool same_name(std::string_view name, std::string_view key) {
-  if (name.size() != key.size())
+template <class Word>
+Word load(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Field names and enumeration texts are short: up to 16 bytes they are compared as two
+// overlapping words from each end, faster than a call to compare memory or a byte loop.
+[[gnu::always_inline]] inline bool same_name(std::string_view name, std::string_view key) {
+  const std::size_t size = name.size();
+  if (size != key.size())
     return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] != key[i])
+  const char* a = name.data();
+  const char* b = key.data();
+  if (size >= 8) {
+    if (size > 16)
+      return std::memcmp(a, b, size) == 0;
+    return ((load<std::uint64_t>(a) ^ load<std::uint64_t>(b)) |
+            (load<std::uint64_t>(a + size - 8) ^ load<std::uint64_t>(b + size - 8))) == 0;
+  }
+  if (size >= 4) {
+    return ((load<std::uint32_t>(a) ^ load<std::uint32_t>(b)) |
+            (load<std::uint32_t>(a + size - 4) ^ load<std::uint32_t>(b + size - 4))) == 0;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i])
       return false;
   }
   return true;
@@ -120,7 +141,7 @@ template <class View>
 Result<std::size_t> read_variant_from(const View& value, std::span<const std::string_view> texts) {
   auto find = [&](std::string_view text) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (texts[i] == text)
+      if (same_name(texts[i], text))
         return i;
     }
     return std::nullopt;
