@@ -34,6 +34,15 @@ ORLU_JSON_RECORD(TestInner, ORLU_TEST_INNER)
   X(TestStage, stage)
 ORLU_JSON_RECORD(TestOuter, ORLU_TEST_OUTER)
 
+// Texts of every length class the name comparison treats apart (1-3, 4-7, 8-16, over 16
+// bytes), and texts one byte away from them at the first, a middle and the last byte.
+#define ORLU_TEST_NAME(X)                                                                      \
+  X(kAb, "ab")                                                                                 \
+  X(kAc, "ac") X(kFive, "fives") X(kFivt, "fivet") X(kNine, "ninechars") X(kNinf, "ninecharz") \
+      X(kMnine, "nineXhars") X(kSixteen, "sixteen_letters_") X(kSixteeo, "sixteen_letters!")   \
+          X(kLong, "a_name_over_sixteen") X(kLonh, "a_name_over_sixteem")
+ORLU_JSON_ENUM(TestName, ORLU_TEST_NAME)
+
 std::string error_text(const Status& status) {
   return status ? "" : status.error();
 }
@@ -241,6 +250,22 @@ TEST(JsonReader, EnumerationsReadFromTextsOrSingleKeyMaps) {
   EXPECT_EQ(stage, TestStage::kDone);
   EXPECT_EQ(enum_text(TestStage::kBusy), "busy");
   EXPECT_EQ(read_error<TestSide>(R"("up")"), "unknown variant `up`, expected `left` or `right`");
+}
+
+TEST(JsonReader, EnumerationTextsAreToldApartByEveryByte) {
+  for (std::size_t i = 0; i < json_enum_texts(std::type_identity<TestName>{}).size(); ++i) {
+    const std::string_view text = json_enum_texts(std::type_identity<TestName>{})[i];
+    TestName name{};
+    ASSERT_TRUE(read(json(std::string(text)), name).ok()) << text;
+    EXPECT_EQ(static_cast<std::size_t>(name), i) << text;
+    for (const std::size_t at : {std::size_t{0}, text.size() / 2, text.size() - 1}) {
+      std::string near(text);
+      near[at] = '~';
+      EXPECT_FALSE(read(json(near), name).ok()) << near;
+    }
+    EXPECT_FALSE(read(json(std::string(text) + "s"), name).ok()) << text;
+    EXPECT_FALSE(read(json(std::string(text.substr(1))), name).ok()) << text;
+  }
 }
 
 TEST(JsonReader, CommandArgumentsCarryKeyAndCommand) {
