@@ -59,8 +59,7 @@ double mean_seconds(Run&& run, std::int64_t calls) {
 // iteration; the reference beside it is a plain simdjson DOM parse of the same text, timed over
 // as many calls.
 template <class ReadState>
-void parse_read_validate(benchmark::State& bench, const json& state, ReadState read_state) {
-  const std::string text = state.dump();
+void parse_read_validate(benchmark::State& bench, const std::string& text, ReadState read_state) {
   if (auto read = read_state(text); !read || !validate_native_overlay_state(*read)) {
     bench.SkipWithError("the benchmark state is not valid");
     return;
@@ -91,15 +90,21 @@ Result<NativeOverlayState> read_through_nlohmann(const std::string& text) {
 
 // Today's command path (nlohmann's parse and DOM) and the text read through simdjson's DOM,
 // over the full state and the large one.
-BENCHMARK_CAPTURE(parse_read_validate, NlohmannFull, full_state(), read_through_nlohmann)
+BENCHMARK_CAPTURE(parse_read_validate, NlohmannFull, full_state().dump(), read_through_nlohmann)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(parse_read_validate, NlohmannLarge, large_state(), read_through_nlohmann)
+BENCHMARK_CAPTURE(parse_read_validate, NlohmannLarge, large_state().dump(), read_through_nlohmann)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(parse_read_validate, SimdjsonFull, full_state(),
+BENCHMARK_CAPTURE(parse_read_validate, SimdjsonFull, full_state().dump(),
                   deserialize_native_overlay_state_text)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(parse_read_validate, SimdjsonLarge, large_state(),
+BENCHMARK_CAPTURE(parse_read_validate, SimdjsonLarge, large_state().dump(),
                   deserialize_native_overlay_state_text)
+    ->Unit(benchmark::kMicrosecond);
+
+// The full state with its members in the order the page writes them (the records' declared
+// order, optional members left out where the page leaves them out) rather than nlohmann's.
+BENCHMARK_CAPTURE(parse_read_validate, SimdjsonFullPageOrder,
+                  orlu::bench::full_state_in_page_order(), deserialize_native_overlay_state_text)
     ->Unit(benchmark::kMicrosecond);
 
 NativeOverlayState read_large() {

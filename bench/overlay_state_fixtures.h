@@ -10,11 +10,20 @@
 
 namespace orlu::bench {
 
-inline nlohmann::json full_state() {
+inline std::string full_state_file() {
   std::ifstream file(std::string(ORLU_NATIVE_OVERLAY_FIXTURES) + "/full_state.json");
   std::stringstream text;
   text << file.rdbuf();
-  return nlohmann::json::parse(text.str());
+  return text.str();
+}
+
+inline nlohmann::json full_state() {
+  return nlohmann::json::parse(full_state_file());
+}
+
+// The fixture's compact text with its members in the order the file writes them.
+inline std::string full_state_in_page_order() {
+  return nlohmann::ordered_json::parse(full_state_file()).dump();
 }
 
 inline std::string repeat(const std::string& chunk, std::size_t count) {

@@ -45,10 +45,10 @@ Word load(const char* bytes) {
   return true;
 }
 
-// Finds the fields of a record's members. It first tries the two likely fields: the one
-// declared after the last found (members in declared order, as the page writes them) and the
-// one whose name follows the last found (members in key order, as nlohmann keeps them); then
-// it searches the names in byte order.
+// Finds the fields of a record's members. It first tries the likely fields: the one declared
+// after the last found (members in declared order, as the page writes them) and the one whose
+// name follows the last found (members in key order, as nlohmann keeps them), then the few
+// after that one (optional members left out); then it searches the names in byte order.
 class FieldFinder {
  public:
   explicit FieldFinder(const RecordFields& record) : record_(record) {}
@@ -65,6 +65,9 @@ class FieldFinder {
     } else if (next_in_order_ < order.size() &&
                same_name(fields[order[next_in_order_]].name, key)) {
       found = order[next_in_order_++];
+    } else if (const std::size_t ahead = find_ahead_in_key_order(key); ahead != kNone) {
+      found = order[ahead];
+      next_in_order_ = ahead + 1;
     } else {
       const auto at = std::lower_bound(order.begin(), order.end(), key,
                                        [&fields](std::uint8_t index, std::string_view text) {
@@ -80,6 +83,19 @@ class FieldFinder {
   }
 
  private:
+  // The position in key order of `key` among the few after the expected one (members in key
+  // order with optional ones left out), or kNone.
+  std::size_t find_ahead_in_key_order(std::string_view key) const {
+    constexpr std::size_t kAhead = 3;
+    const std::span<const std::uint8_t> order = record_.key_order;
+    const std::size_t end = std::min(order.size(), next_in_order_ + 1 + kAhead);
+    for (std::size_t at = next_in_order_ + 1; at < end; ++at) {
+      if (same_name(record_.fields[order[at]].name, key))
+        return at;
+    }
+    return kNone;
+  }
+
   const RecordFields& record_;
   std::size_t next_declared_ = 0;
   std::size_t next_in_order_ = 0;
