@@ -247,6 +247,9 @@ Result<ArgValue> read_page_argument(CommandArguments args, std::string_view comm
   const std::optional<std::string_view> text =
       args.texts != nullptr ? args.texts->find(arg.key) : std::nullopt;
   if (text && arg.kind == K::overlay_snapshot) {
+    if (const std::optional<json_reader::SimdView> parsed = args.texts->parsed(arg.key)) {
+      return overlay_snapshot_value(native_overlay::deserialize_native_overlay_state(*parsed));
+    }
     return overlay_snapshot_value(native_overlay::deserialize_native_overlay_state_text(*text));
   }
   json parsed;  // a member kept as text, parsed for the readers below

@@ -108,12 +108,26 @@ Result<BridgeCall> parse_bridge_message(std::string_view message_json, std::stri
   return call;
 }
 
-std::optional<std::string_view> ArgumentTexts::find(std::string_view key) const {
+const ArgumentTexts::Member* ArgumentTexts::last_named(std::string_view key) const {
   for (auto member = members_.rbegin(); member != members_.rend(); ++member) {
     if (member->key == key)
-      return std::string_view(message_).substr(member->offset, member->size);
+      return &*member;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<std::string_view> ArgumentTexts::find(std::string_view key) const {
+  const Member* member = last_named(key);
+  if (member == nullptr)
+    return std::nullopt;
+  return std::string_view(message_).substr(member->offset, member->size);
+}
+
+std::optional<json_reader::SimdView> ArgumentTexts::parsed(std::string_view key) const {
+  const Member* member = last_named(key);
+  if (member == nullptr || !parse_.current())
+    return std::nullopt;
+  return member->value;
 }
 
 namespace {
@@ -157,20 +171,20 @@ std::optional<BridgeCall> read_call_keeping_texts(
   std::vector<ArgumentTexts::Member> members;
   if (args && args->kind() == ValueKind::object) {
     const std::string_view args_text = json_reader::member_value_texts(message, count)[args_index];
-    std::vector<std::string> keys;
-    args->for_each_member(
-        [&keys](std::string_view key, const SimdView&) { keys.emplace_back(key); });
+    args->for_each_member([&members](std::string_view key, const SimdView& value) {
+      members.push_back({std::string(key), 0, 0, value});
+    });
     const std::vector<std::string_view> values =
-        json_reader::member_value_texts(args_text, keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      members.push_back({std::move(keys[i]),
-                         static_cast<std::size_t>(values[i].data() - message.data()),
-                         values[i].size()});
+        json_reader::member_value_texts(args_text, members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      members[i].offset = static_cast<std::size_t>(values[i].data() - message.data());
+      members[i].size = values[i].size();
     }
   } else if (args && args->kind() != ValueKind::null) {
     return std::nullopt;
   }
-  call.arg_texts.emplace(std::move(message), std::move(members));
+  call.arg_texts.emplace(std::move(message), std::move(members),
+                         json_reader::SimdParseStamp::latest());
   return call;
 }
 

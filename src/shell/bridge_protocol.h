@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/json_reader.h"
 #include "support/result.h"
 
 namespace orlu::shell {
@@ -26,18 +27,26 @@ class ArgumentTexts {
     std::string key;
     std::size_t offset;  // of the value's text in the message
     std::size_t size;
+    json_reader::SimdView value;  // as parsed when the message was read
   };
   ArgumentTexts() = default;
-  ArgumentTexts(std::string message, std::vector<Member> members)
-      : message_(std::move(message)), members_(std::move(members)) {}
+  ArgumentTexts(std::string message, std::vector<Member> members, json_reader::SimdParseStamp parse)
+      : message_(std::move(message)), members_(std::move(members)), parse_(parse) {}
 
   // The JSON text of the member `key`: of its last copy when the page sent it more than once,
   // as a parsed object keeps it. None when there is no such member.
   std::optional<std::string_view> find(std::string_view key) const;
+  // The same member's value as parsed when the message was read, while that parse is still
+  // the thread's latest (a command run at once on the thread that read the message), so that
+  // it is not parsed again; none otherwise.
+  std::optional<json_reader::SimdView> parsed(std::string_view key) const;
 
  private:
+  const Member* last_named(std::string_view key) const;
+
   std::string message_;
   std::vector<Member> members_;
+  json_reader::SimdParseStamp parse_;
 };
 
 struct BridgeCall {

@@ -10,6 +10,7 @@
 #include "../shell/fake_backend.h"
 #include "app/command_dispatcher.h"
 #include "app/shell_command_table.h"
+#include "native_overlay/state/update_command.h"
 #include "shell/bridge_protocol.h"
 #include "shell/shell.h"
 
@@ -84,6 +85,37 @@ std::vector<std::string> through_the_parsed_message(const std::vector<std::strin
   return replies;
 }
 
+// The same with the argument texts the shell keeps, read from their text again: as a command
+// does that runs after another parse on its thread or on another thread.
+std::vector<std::string> through_kept_texts_read_again(const std::vector<std::string>& messages) {
+  OverlayWorld world;
+  const shell::AccessTable access;
+  shell::CommandRegistry registry(access);
+  add_dispatcher_commands(registry, world.context, world.file_worker);
+  std::vector<std::string> replies;
+  for (const std::string& message : messages) {
+    const shell::Responder responder([&replies](shell::CommandAnswer answer) {
+      replies.push_back(shell::reply_envelope(answer));
+    });
+    auto call = shell::read_bridge_message(message, kToken, [](std::string_view name) {
+      return name == native_overlay::kUpdateCommandName;
+    });
+    if (!call) {
+      responder.reject(call.error());
+      continue;
+    }
+    const shell::CallOrigin origin{"main", shell::ExecutionContext::local};
+    if (call->arg_texts) {
+      EXPECT_TRUE(json_reader::parse_with_simdjson("{}").has_value());
+      EXPECT_FALSE(call->arg_texts->parsed("snapshot").has_value());
+      registry.dispatch(call->command, *call->arg_texts, origin, responder);
+    } else {
+      registry.dispatch(call->command, call->args, origin, responder);
+    }
+  }
+  return replies;
+}
+
 std::string overlay_call(const std::string& args_text) {
   return R"({"token":")" + std::string(kToken) +
          R"(","id":3,"cmd":"update_native_overlay_state","args":)" + args_text + "}";
@@ -124,6 +156,7 @@ TEST(OverlayCommandPath, ProgramAnswersAsTheParsedMessageWasAnswered) {
   };
   const std::vector<std::string> answers = through_the_shell(messages);
   EXPECT_EQ(answers, through_the_parsed_message(messages));
+  EXPECT_EQ(answers, through_kept_texts_read_again(messages));
   ASSERT_EQ(answers.size(), messages.size());
   EXPECT_EQ(answers[0], R"({"ok":true,"value":{"status":"applied","revision":42}})");
   EXPECT_EQ(answers[1], R"({"ok":true,"value":{"status":"stale","revision":42}})");

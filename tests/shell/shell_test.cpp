@@ -396,6 +396,16 @@ TEST(BridgeMessage, KeptArgumentTextsReadAsTheParsedCall) {
   ASSERT_TRUE(kept && kept->arg_texts);
   EXPECT_EQ(kept->arg_texts->find("s"), std::optional<std::string_view>("[1.50]"));
   EXPECT_EQ(kept->arg_texts->find("t"), std::nullopt);
+  // The parsed values serve only while the message's parse is the thread's latest.
+  ASSERT_TRUE(kept->arg_texts->parsed("s").has_value());
+  EXPECT_EQ(kept->arg_texts->parsed("s")->to_json(), json::parse("[1.50]"));
+  EXPECT_FALSE(kept->arg_texts->parsed("t").has_value());
+  bool parsed_elsewhere = true;
+  std::thread([&] { parsed_elsewhere = kept->arg_texts->parsed("s").has_value(); }).join();
+  EXPECT_FALSE(parsed_elsewhere);
+  ASSERT_TRUE(json_reader::parse_with_simdjson("[2]").has_value());
+  EXPECT_FALSE(kept->arg_texts->parsed("s").has_value());
+  EXPECT_EQ(kept->arg_texts->find("s"), std::optional<std::string_view>("[1.50]"));
 }
 
 TEST(BridgeScript, CarriesTheTokenAndTheHandlerName) {
