@@ -62,50 +62,31 @@ std::vector<std::string> through_the_shell(const std::vector<std::string>& messa
   return replies;
 }
 
-// The same through the reading of the message as one parsed document and the command table's
-// parsed-argument path, as the program read it before.
-std::vector<std::string> through_the_parsed_message(const std::vector<std::string>& messages) {
-  OverlayWorld world;
-  const shell::AccessTable access;
-  shell::CommandRegistry registry(access);
-  add_dispatcher_commands(registry, world.context, world.file_worker);
-  std::vector<std::string> replies;
-  for (const std::string& message : messages) {
-    const shell::Responder responder([&replies](shell::CommandAnswer answer) {
-      replies.push_back(shell::reply_envelope(answer));
-    });
-    auto call = shell::parse_bridge_message(message, kToken);
-    if (!call) {
-      responder.reject(call.error());
-      continue;
-    }
-    registry.dispatch(call->command, call->args,
-                      shell::CallOrigin{"main", shell::ExecutionContext::local}, responder);
-  }
-  return replies;
-}
+// How a call is read outside the shell: into one parsed document, as the program read it
+// before; or with its argument texts kept and read from their text again, as a command does
+// that runs after another parse on its thread or on another thread.
+enum class Reading { parsed_message, kept_texts_read_again };
 
-// The same with the argument texts the shell keeps, read from their text again: as a command
-// does that runs after another parse on its thread or on another thread.
-std::vector<std::string> through_kept_texts_read_again(const std::vector<std::string>& messages) {
+std::vector<std::string> through_the_command_table(const std::vector<std::string>& messages,
+                                                   Reading reading) {
   OverlayWorld world;
   const shell::AccessTable access;
   shell::CommandRegistry registry(access);
   add_dispatcher_commands(registry, world.context, world.file_worker);
+  const shell::CallOrigin origin{"main", shell::ExecutionContext::local};
   std::vector<std::string> replies;
   for (const std::string& message : messages) {
     const shell::Responder responder([&replies](shell::CommandAnswer answer) {
       replies.push_back(shell::reply_envelope(answer));
     });
-    auto call = shell::read_bridge_message(message, kToken, [](std::string_view name) {
-      return name == native_overlay::kUpdateCommandName;
-    });
+    auto call = reading == Reading::parsed_message
+                    ? shell::parse_bridge_message(message, kToken)
+                    : shell::read_bridge_message(message, kToken, [](std::string_view name) {
+                        return name == native_overlay::kUpdateCommandName;
+                      });
     if (!call) {
       responder.reject(call.error());
-      continue;
-    }
-    const shell::CallOrigin origin{"main", shell::ExecutionContext::local};
-    if (call->arg_texts) {
+    } else if (call->arg_texts) {
       EXPECT_TRUE(json_reader::parse_with_simdjson("{}").has_value());
       EXPECT_FALSE(call->arg_texts->parsed("snapshot").has_value());
       registry.dispatch(call->command, *call->arg_texts, origin, responder);
@@ -155,8 +136,8 @@ TEST(OverlayCommandPath, ProgramAnswersAsTheParsedMessageWasAnswered) {
       snapshot_call(patched(full, {replace("/revision", 46)})),
   };
   const std::vector<std::string> answers = through_the_shell(messages);
-  EXPECT_EQ(answers, through_the_parsed_message(messages));
-  EXPECT_EQ(answers, through_kept_texts_read_again(messages));
+  EXPECT_EQ(answers, through_the_command_table(messages, Reading::parsed_message));
+  EXPECT_EQ(answers, through_the_command_table(messages, Reading::kept_texts_read_again));
   ASSERT_EQ(answers.size(), messages.size());
   EXPECT_EQ(answers[0], R"({"ok":true,"value":{"status":"applied","revision":42}})");
   EXPECT_EQ(answers[1], R"({"ok":true,"value":{"status":"stale","revision":42}})");
