@@ -36,11 +36,18 @@ ORLU_JSON_RECORD(TestOuter, ORLU_TEST_OUTER)
 
 // Texts of every length class the name comparison treats apart (1-3, 4-7, 8-16, over 16
 // bytes), and texts one byte away from them at the first, a middle and the last byte.
-#define ORLU_TEST_NAME(X)                                                                      \
-  X(kAb, "ab")                                                                                 \
-  X(kAc, "ac") X(kFive, "fives") X(kFivt, "fivet") X(kNine, "ninechars") X(kNinf, "ninecharz") \
-      X(kMnine, "nineXhars") X(kSixteen, "sixteen_letters_") X(kSixteeo, "sixteen_letters!")   \
-          X(kLong, "a_name_over_sixteen") X(kLonh, "a_name_over_sixteem")
+#define ORLU_TEST_NAME(X)         \
+  X(kAb, "ab")                    \
+  X(kAc, "ac")                    \
+  X(kFive, "fives")               \
+  X(kFivt, "fivet")               \
+  X(kNine, "ninechars")           \
+  X(kNinf, "ninecharz")           \
+  X(kMnine, "nineXhars")          \
+  X(kSixteen, "sixteen_letters_") \
+  X(kSixteeo, "sixteen_letters!") \
+  X(kLong, "a_name_over_sixteen") \
+  X(kLonh, "a_name_over_sixteem")
 ORLU_JSON_ENUM(TestName, ORLU_TEST_NAME)
 
 std::string error_text(const Status& status) {
