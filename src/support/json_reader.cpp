@@ -55,8 +55,9 @@ class FieldFinder {
 
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-  // The index of the field named `key`, or kNone.
-  std::size_t find(std::string_view key) {
+  // The index of the field named `key`, or kNone. The likely fields are tried inline, the
+  // rest out of line, so that the common case costs no call.
+  [[gnu::always_inline]] std::size_t find(std::string_view key) {
     const std::span<const Field> fields = record_.fields;
     const std::span<const std::uint8_t> order = record_.key_order;
     std::size_t found = kNone;
@@ -65,24 +66,34 @@ class FieldFinder {
     } else if (next_in_order_ < order.size() &&
                same_name(fields[order[next_in_order_]].name, key)) {
       found = order[next_in_order_++];
-    } else if (const std::size_t ahead = find_ahead_in_key_order(key); ahead != kNone) {
-      found = order[ahead];
-      next_in_order_ = ahead + 1;
     } else {
-      const auto at = std::lower_bound(order.begin(), order.end(), key,
-                                       [&fields](std::uint8_t index, std::string_view text) {
-                                         return fields[index].name < text;
-                                       });
-      if (at == order.end() || fields[*at].name != key)
+      found = find_elsewhere(key);
+      if (found == kNone)
         return kNone;
-      found = *at;
-      next_in_order_ = static_cast<std::size_t>(at - order.begin()) + 1;
     }
     next_declared_ = found + 1;
     return found;
   }
 
  private:
+  // The field named `key` when it is not one of the two likely ones, or kNone; moves the key
+  // order position past it.
+  [[gnu::noinline]] std::size_t find_elsewhere(std::string_view key) {
+    const std::span<const Field> fields = record_.fields;
+    const std::span<const std::uint8_t> order = record_.key_order;
+    if (const std::size_t ahead = find_ahead_in_key_order(key); ahead != kNone) {
+      next_in_order_ = ahead + 1;
+      return order[ahead];
+    }
+    const auto at = std::lower_bound(
+        order.begin(), order.end(), key,
+        [&fields](std::uint8_t index, std::string_view text) { return fields[index].name < text; });
+    if (at == order.end() || fields[*at].name != key)
+      return kNone;
+    next_in_order_ = static_cast<std::size_t>(at - order.begin()) + 1;
+    return *at;
+  }
+
   // The position in key order of `key` among the few after the expected one (members in key
   // order with optional ones left out), or kNone.
   std::size_t find_ahead_in_key_order(std::string_view key) const {

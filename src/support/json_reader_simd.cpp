@@ -24,7 +24,7 @@ element element_of(const unsigned char* bytes) {
 
 }  // namespace
 
-SimdView SimdView::of_element(const void* value) {
+[[gnu::always_inline]] inline SimdView SimdView::of_element(const void* value) {
   element item;
   std::memcpy(static_cast<void*>(&item), value, sizeof item);
   SimdView view;
