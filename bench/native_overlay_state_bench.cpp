@@ -3,79 +3,22 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "native_overlay/state/reading.h"
 #include "native_overlay/state/store.h"
 #include "native_overlay/state/validation.h"
+#include "overlay_state_fixtures.h"
 
 namespace {
 
 using nlohmann::json;
 using orlu::Result;
 using namespace orlu::native_overlay;
-
-json full_state() {
-  std::ifstream file(std::string(ORLU_NATIVE_OVERLAY_FIXTURES) + "/full_state.json");
-  std::stringstream text;
-  text << file.rdbuf();
-  return json::parse(text.str());
-}
-
-std::string repeat(const std::string& chunk, std::size_t count) {
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i)
-    text += chunk;
-  return text;
-}
-
-// The full state with every list and note at its limit: about 180 KB of JSON.
-json large_state() {
-  json state = full_state();
-  const std::string note = repeat("\U0001F600", 500);  // 500 characters, 2000 bytes
-  for (const char* team : {"radiant", "dire"}) {
-    for (json& row : state[team]) {
-      row["note"] = note;
-      row["note_draft"] = note;
-      json heroes = json::array();
-      for (int i = 0; i < 20; ++i)
-        heroes.push_back(row["recent_heroes"][0]);
-      row["recent_heroes"] = heroes;
-      heroes.erase(heroes.begin() + 5, heroes.end());
-      row["hero_pool"] = heroes;
-    }
-  }
-  json results = json::array();
-  for (int i = 0; i < 8; ++i) {
-    json result = state["search"]["results"][static_cast<std::size_t>(i % 2)];
-    result["note"] = note;
-    result["note_draft"] = note;
-    json heroes = json::array();
-    for (int j = 0; j < 20; ++j)
-      heroes.push_back(result["recent_heroes"][0]);
-    result["recent_heroes"] = heroes;
-    results.push_back(result);
-  }
-  state["search"]["results"] = results;
-  json items = json::array();
-  for (int i = 0; i < 50; ++i) {
-    json item = state["my_complaints"]["items"][0];
-    item["description"] = repeat("Ж", 120);
-    item["moderation_comment"] = repeat("ж", 120);
-    items.push_back(item);
-  }
-  state["my_complaints"]["items"] = items;
-  state["footer"]["changelog_items"] = json::array();
-  for (int i = 0; i < 8; ++i)
-    state["footer"]["changelog_items"].push_back(repeat("Ё", 60));
-  state["footer"]["feedback_text"] = repeat("Ю", 800);
-  return state;
-}
+using orlu::bench::full_state;
+using orlu::bench::large_state;
 
 void read_and_validate(benchmark::State& bench, const json& snapshot) {
   if (auto state = deserialize_native_overlay_state(snapshot);
@@ -116,8 +59,7 @@ double mean_seconds(Run&& run, std::int64_t calls) {
 // iteration; the reference beside it is a plain simdjson DOM parse of the same text, timed over
 // as many calls.
 template <class ReadState>
-void parse_read_validate(benchmark::State& bench, const json& state, ReadState read_state) {
-  const std::string text = state.dump();
+void parse_read_validate(benchmark::State& bench, const std::string& text, ReadState read_state) {
   if (auto read = read_state(text); !read || !validate_native_overlay_state(*read)) {
     bench.SkipWithError("the benchmark state is not valid");
     return;
@@ -148,15 +90,21 @@ Result<NativeOverlayState> read_through_nlohmann(const std::string& text) {
 
 // Today's command path (nlohmann's parse and DOM) and the text read through simdjson's DOM,
 // over the full state and the large one.
-BENCHMARK_CAPTURE(parse_read_validate, NlohmannFull, full_state(), read_through_nlohmann)
+BENCHMARK_CAPTURE(parse_read_validate, NlohmannFull, full_state().dump(), read_through_nlohmann)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(parse_read_validate, NlohmannLarge, large_state(), read_through_nlohmann)
+BENCHMARK_CAPTURE(parse_read_validate, NlohmannLarge, large_state().dump(), read_through_nlohmann)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(parse_read_validate, SimdjsonFull, full_state(),
+BENCHMARK_CAPTURE(parse_read_validate, SimdjsonFull, full_state().dump(),
                   deserialize_native_overlay_state_text)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(parse_read_validate, SimdjsonLarge, large_state(),
+BENCHMARK_CAPTURE(parse_read_validate, SimdjsonLarge, large_state().dump(),
                   deserialize_native_overlay_state_text)
+    ->Unit(benchmark::kMicrosecond);
+
+// The full state with its members in the order the page writes them (the records' declared
+// order, optional members left out where the page leaves them out) rather than nlohmann's.
+BENCHMARK_CAPTURE(parse_read_validate, SimdjsonFullPageOrder,
+                  orlu::bench::full_state_in_page_order(), deserialize_native_overlay_state_text)
     ->Unit(benchmark::kMicrosecond);
 
 NativeOverlayState read_large() {

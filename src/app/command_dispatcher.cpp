@@ -43,32 +43,32 @@ Reply main_window_unavailable() {
   return error(std::string(kMainWindowUnavailable));
 }
 
-Reply hide_window_body(CommandContext& context, const DecodedArgs&) {
+Reply hide_window_body(CommandContext& context, DecodedArgs&) {
   if (context.main_window == nullptr) {
     return main_window_unavailable();
   }
   return from_status(hide_window_command(*context.main_window));
 }
 
-Reply begin_search_input_body(CommandContext& context, const DecodedArgs&) {
+Reply begin_search_input_body(CommandContext& context, DecodedArgs&) {
   if (context.main_window == nullptr) {
     return main_window_unavailable();
   }
   return from_status(begin_search_input(*context.main_window));
 }
 
-Reply finish_search_input_body(CommandContext& context, const DecodedArgs&) {
+Reply finish_search_input_body(CommandContext& context, DecodedArgs&) {
   if (context.main_window == nullptr) {
     return main_window_unavailable();
   }
   return from_status(finish_search_input(*context.main_window));
 }
 
-Reply get_opening_hotkey_body(CommandContext& context, const DecodedArgs&) {
+Reply get_opening_hotkey_body(CommandContext& context, DecodedArgs&) {
   return from_text(read_opening_hotkey(*context.hotkey_state));
 }
 
-Reply set_opening_hotkey_body(CommandContext& context, const DecodedArgs& args) {
+Reply set_opening_hotkey_body(CommandContext& context, DecodedArgs& args) {
   if (context.shortcuts == nullptr) {
     return error("global shortcut service unavailable");
   }
@@ -76,13 +76,13 @@ Reply set_opening_hotkey_body(CommandContext& context, const DecodedArgs& args) 
                                         args.get<std::string>("hotkey")));
 }
 
-Reply diagnose_live_roster_body(CommandContext&, const DecodedArgs&) {
+Reply diagnose_live_roster_body(CommandContext&, DecodedArgs&) {
   return error(std::string(kDiagnoseOnlyInDevelopment));
 }
 
 // Answers once the browser helper has ended, so that its failure reaches the page; the main
 // thread does not wait for it.
-void open_product_link_body(CommandContext& context, const DecodedArgs& args, ReplySink answer) {
+void open_product_link_body(CommandContext& context, DecodedArgs& args, ReplySink answer) {
   const std::string& url = args.get<std::string>("url");
   if (url != config::kProductChannelLink) {
     answer(error(std::string(kUnsupportedProductLink)));
@@ -97,17 +97,17 @@ void open_product_link_body(CommandContext& context, const DecodedArgs& args, Re
   });
 }
 
-Reply update_native_overlay_state_body(CommandContext& context, const DecodedArgs& args) {
+Reply update_native_overlay_state_body(CommandContext& context, DecodedArgs& args) {
   Result<native_overlay::OverlayStateReply> reply = native_overlay::update_native_overlay_state(
       *context.store, *context.controller,
-      args.get<native_overlay::NativeOverlayState>("snapshot"));
+      args.take<native_overlay::NativeOverlayState>("snapshot"));
   if (!reply) {
     return error(reply.error());
   }
   return native_overlay::overlay_state_reply_json(*reply);
 }
 
-Reply get_local_gsi_snapshot_body(CommandContext& context, const DecodedArgs&) {
+Reply get_local_gsi_snapshot_body(CommandContext& context, DecodedArgs&) {
   // The stored snapshot's text goes to the page as it is: a post of up to 256 KiB is not
   // parsed again on the UI thread.
   const std::optional<std::string> snapshot =
@@ -118,39 +118,39 @@ Reply get_local_gsi_snapshot_body(CommandContext& context, const DecodedArgs&) {
   return ReplyJson(shell::written_json(*snapshot));
 }
 
-Reply reread_last_status_body(CommandContext& context, const DecodedArgs&) {
+Reply reread_last_status_body(CommandContext& context, DecodedArgs&) {
   return from_json(console_status::reread_console_status(*context.console_host, *context.watcher));
 }
 
-Reply set_console_log_path_body(CommandContext& context, const DecodedArgs& args) {
+Reply set_console_log_path_body(CommandContext& context, DecodedArgs& args) {
   return from_json(console_status::apply_console_log_path(args.get<std::string>("path"),
                                                           *context.console_host, *context.watcher));
 }
 
-Reply get_current_match_context_body(CommandContext& context, const DecodedArgs&) {
+Reply get_current_match_context_body(CommandContext& context, DecodedArgs&) {
   return from_json(console_status::current_match_context(*context.watcher));
 }
 
-Reply get_console_status_snapshot_body(CommandContext& context, const DecodedArgs&) {
+Reply get_console_status_snapshot_body(CommandContext& context, DecodedArgs&) {
   return from_json(console_status::console_status_snapshot(*context.watcher));
 }
 
-Reply get_console_log_config_body(CommandContext& context, const DecodedArgs&) {
+Reply get_console_log_config_body(CommandContext& context, DecodedArgs&) {
   return from_json(console_status::read_console_log_config(*context.watcher));
 }
 
-Reply delete_player_note_body(CommandContext& context, const DecodedArgs& args) {
+Reply delete_player_note_body(CommandContext& context, DecodedArgs& args) {
   return from_status(stores::delete_player_note(*context.store_context, *context.notes,
                                                 args.get<std::uint32_t>("dotaId")));
 }
 
-Reply save_player_note_body(CommandContext& context, const DecodedArgs& args) {
+Reply save_player_note_body(CommandContext& context, DecodedArgs& args) {
   return from_status(stores::save_player_note(*context.store_context, *context.notes,
                                               args.get<std::uint32_t>("dotaId"),
                                               args.get<std::string>("text")));
 }
 
-Reply load_player_notes_body(CommandContext& context, const DecodedArgs& args) {
+Reply load_player_notes_body(CommandContext& context, DecodedArgs& args) {
   using TextMap = std::map<std::string, std::string>;
   const auto& sent = args.get<std::optional<TextMap>>("legacyNotes");
   std::optional<stores::LegacyNotes> legacy;
@@ -160,13 +160,13 @@ Reply load_player_notes_body(CommandContext& context, const DecodedArgs& args) {
   return from_json(stores::load_player_notes(*context.store_context, *context.notes, legacy));
 }
 
-Reply initialize_installation_id_body(CommandContext& context, const DecodedArgs& args) {
+Reply initialize_installation_id_body(CommandContext& context, DecodedArgs& args) {
   return from_text(
       stores::initialize_installation_id(*context.store_context, *context.installation_id,
                                          args.get<std::optional<std::string>>("legacyId")));
 }
 
-Reply get_device_fingerprint_hash_body(CommandContext& context, const DecodedArgs&) {
+Reply get_device_fingerprint_hash_body(CommandContext& context, DecodedArgs&) {
   if (context.firmware == nullptr) {
     return ReplyJson(nullptr);
   }
@@ -231,14 +231,33 @@ Result<ArgValue> read_as(const json& value) {
   return ArgValue(std::move(out));
 }
 
+Result<ArgValue> overlay_snapshot_value(Result<native_overlay::NativeOverlayState> state) {
+  if (!state) {
+    return error(state.error());
+  }
+  return ArgValue(std::move(*state));
+}
+
 // Reads one page-sent key; the error is the reason of the argument error.
 Result<ArgValue> read_page_argument(CommandArguments args, std::string_view command,
                                     const ArgumentEntry& arg) {
-  if (args.object == nullptr) {
+  if (args.object == nullptr && args.texts == nullptr) {
     return error(json_reader::bytes_payload_reason(command, arg.key));
   }
+  const std::optional<std::string_view> text =
+      args.texts != nullptr ? args.texts->find(arg.key) : std::nullopt;
+  if (text && arg.kind == K::overlay_snapshot) {
+    if (const std::optional<json_reader::SimdView> parsed = args.texts->parsed(arg.key)) {
+      return overlay_snapshot_value(native_overlay::deserialize_native_overlay_state(*parsed));
+    }
+    return overlay_snapshot_value(native_overlay::deserialize_native_overlay_state_text(*text));
+  }
+  json parsed;  // a member kept as text, parsed for the readers below
   const json* value = nullptr;
-  if (args.object->is_object()) {
+  if (text) {
+    parsed = json::parse(*text, nullptr, false);
+    value = &parsed;
+  } else if (args.object != nullptr && args.object->is_object()) {
     if (const auto found = args.object->find(arg.key); found != args.object->end()) {
       value = &*found;
     }
@@ -263,14 +282,8 @@ Result<ArgValue> read_page_argument(CommandArguments args, std::string_view comm
       return read_as<std::optional<std::map<std::string, std::string>>>(*value);
     case K::optional_any:
       return read_as<std::optional<json>>(*value);
-    case K::overlay_snapshot: {
-      Result<native_overlay::NativeOverlayState> state =
-          native_overlay::deserialize_native_overlay_state(*value);
-      if (!state) {
-        return error(state.error());
-      }
-      return ArgValue(std::move(*state));
-    }
+    case K::overlay_snapshot:
+      return overlay_snapshot_value(native_overlay::deserialize_native_overlay_state(*value));
     default:
       return ArgValue(std::monostate{});
   }
@@ -330,6 +343,15 @@ const std::vector<CommandEntry>& command_table() {
                     CommandThread::file_worker),
   };
   return kCommands;
+}
+
+bool reads_argument_texts(const CommandEntry& command) {
+  for (std::size_t i = 0; i < command.arg_count; ++i) {
+    if (command.args.at(i).kind == K::overlay_snapshot) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool dispatch_command(CommandContext& context, std::string_view name, CommandArguments args,

@@ -24,6 +24,7 @@
 #include "native_overlay/state/store.h"
 #include "platform/firmware.h"
 #include "platform/global_shortcut.h"
+#include "shell/bridge_protocol.h"
 #include "stores/installation_id.h"
 #include "stores/player_notes.h"
 #include "stores/store_context.h"
@@ -51,9 +52,11 @@ enum class ArgKind : std::uint8_t {
   overlay_snapshot,    // the overlay view-model document
 };
 
-// A call's arguments: the JSON object, or none when the page sent raw bytes.
+// A call's arguments: the JSON object, or the texts of its members as the bridge kept them, or
+// neither when the page sent raw bytes.
 struct CommandArguments {
   const nlohmann::json* object = nullptr;
+  const shell::ArgumentTexts* texts = nullptr;
 };
 
 struct ArgumentEntry {
@@ -78,6 +81,16 @@ class DecodedArgs {
     }
     static const T kNone{};
     return kNone;
+  }
+  // Moves the value of `key` out, for a body that keeps it; a default value when it is absent.
+  template <class T>
+  T take(std::string_view key) {
+    for (auto& [name, value] : values_) {
+      if (name == key) {
+        return std::move(std::get<T>(value));
+      }
+    }
+    return T{};
   }
 
  private:
@@ -108,12 +121,11 @@ struct CommandContext {
 
 // Replies keep their keys in the order their records declare them.
 using CommandReply = Result<nlohmann::ordered_json>;
-using CommandBody = CommandReply (*)(CommandContext& context, const DecodedArgs& args);
+using CommandBody = CommandReply (*)(CommandContext& context, DecodedArgs& args);
 // Takes a call's one answer; a body that answers later calls it once, from any thread.
 using ReplySink = std::function<void(CommandReply)>;
 // A body that starts its work on the main thread and answers through the sink when it ends.
-using DeferredCommandBody = void (*)(CommandContext& context, const DecodedArgs& args,
-                                     ReplySink answer);
+using DeferredCommandBody = void (*)(CommandContext& context, DecodedArgs& args, ReplySink answer);
 
 // Where a command's body runs: on the main thread, or, for the bodies that read or write files,
 // on the file worker, so that no file (a slow disk, a 16 MiB console log) stalls the window.
@@ -130,6 +142,10 @@ struct CommandEntry {
 
 // The commands in the order the dispatcher knows them.
 const std::vector<CommandEntry>& command_table();
+
+// Whether the command's arguments are best kept as texts: it reads the overlay view-model,
+// which its own reader reads from text faster than from a parsed copy.
+bool reads_argument_texts(const CommandEntry& command);
 
 inline constexpr std::string_view kUnsupportedProductLink = "unsupported product link";
 inline constexpr std::string_view kFailedToOpenBrowser = "failed to open default browser";

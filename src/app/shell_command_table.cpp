@@ -8,11 +8,10 @@ namespace {
 
 // Runs one call and hands its answer (now, or later for a deferred body) to the page, passed on
 // as it is so that records keep their member order.
-void run_command(CommandContext& context, std::string_view name, const nlohmann::json& args,
+void run_command(CommandContext& context, std::string_view name, CommandArguments args,
                  const shell::Responder& responder) {
-  const bool handled =
-      dispatch_command(context, name, CommandArguments{&args},
-                       [responder](CommandReply reply) { responder.answer(std::move(reply)); });
+  const bool handled = dispatch_command(
+      context, name, args, [responder](CommandReply reply) { responder.answer(std::move(reply)); });
   if (!handled) {
     responder.reject("command " + std::string(name) + " not found");
   }
@@ -28,8 +27,16 @@ void add_dispatcher_commands(shell::CommandRegistry& commands, CommandContext& c
       commands.add_async(std::string(name),
                          [&context, name](const nlohmann::json& args, const shell::CommandContext&,
                                           const shell::Responder& responder) {
-                           run_command(context, name, args, responder);
+                           run_command(context, name, CommandArguments{&args}, responder);
                          });
+      if (reads_argument_texts(command)) {
+        commands.add_text_form(
+            std::string(name),
+            [&context, name](const shell::ArgumentTexts& args, const shell::CommandContext&,
+                             const shell::Responder& responder) {
+              run_command(context, name, CommandArguments{nullptr, &args}, responder);
+            });
+      }
       continue;
     }
     commands.add_async(
@@ -38,7 +45,7 @@ void add_dispatcher_commands(shell::CommandRegistry& commands, CommandContext& c
                                        const shell::Responder& responder) {
           file_worker.post([&context, name, args, responder] {
             try {
-              run_command(context, name, args, responder);
+              run_command(context, name, CommandArguments{&args}, responder);
             } catch (const std::exception& failure) {
               responder.reject(failure.what());
             }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/text_replace.h"
+#include "support/json_reader.h"
 
 namespace orlu::shell {
 namespace {
@@ -105,6 +106,97 @@ Result<BridgeCall> parse_bridge_message(std::string_view message_json, std::stri
     return error("call refused: malformed message");
   }
   return call;
+}
+
+const ArgumentTexts::Member* ArgumentTexts::last_named(std::string_view key) const {
+  for (auto member = members_.rbegin(); member != members_.rend(); ++member) {
+    if (member->key == key)
+      return &*member;
+  }
+  return nullptr;
+}
+
+std::optional<std::string_view> ArgumentTexts::find(std::string_view key) const {
+  const Member* member = last_named(key);
+  if (member == nullptr)
+    return std::nullopt;
+  return std::string_view(message_).substr(member->offset, member->size);
+}
+
+std::optional<json_reader::SimdView> ArgumentTexts::parsed(std::string_view key) const {
+  const Member* member = last_named(key);
+  if (member == nullptr || !parse_.current())
+    return std::nullopt;
+  return member->value;
+}
+
+namespace {
+
+// The call when simdjson accepts the message, the call passes the checks and its command keeps
+// its arguments as texts; otherwise none, and parse_bridge_message decides. Members are taken
+// as nlohmann keeps them: the last of duplicate keys.
+std::optional<BridgeCall> read_call_keeping_texts(
+    std::string& message, std::string_view token,
+    const std::function<bool(std::string_view)>& keeps_texts) {
+  using json_reader::SimdView;
+  using json_reader::ValueKind;
+  const std::optional<SimdView> root = json_reader::parse_with_simdjson(message);
+  if (!root || root->kind() != ValueKind::object)
+    return std::nullopt;
+  std::size_t count = 0;
+  std::optional<SimdView> sent_token, command, id, args;
+  std::size_t args_index = 0;
+  root->for_each_member([&](std::string_view key, const SimdView& value) {
+    if (key == "token")
+      sent_token = value;
+    else if (key == "cmd")
+      command = value;
+    else if (key == "id")
+      id = value;
+    else if (key == "args") {
+      args = value;
+      args_index = count;
+    }
+    ++count;
+  });
+  if (!sent_token || sent_token->kind() != ValueKind::string ||
+      !same_token(sent_token->string(), token) || !command ||
+      command->kind() != ValueKind::string || command->string().empty() ||
+      !keeps_texts(command->string()))
+    return std::nullopt;
+  BridgeCall call;
+  call.command = std::string(command->string());
+  call.id = id ? id->to_json() : nlohmann::json();
+  call.args = nlohmann::json::object();
+  std::vector<ArgumentTexts::Member> members;
+  if (args && args->kind() == ValueKind::object) {
+    const std::string_view args_text = json_reader::member_value_texts(message, count)[args_index];
+    args->for_each_member([&members](std::string_view key, const SimdView& value) {
+      members.push_back({std::string(key), 0, 0, value});
+    });
+    const std::vector<std::string_view> values =
+        json_reader::member_value_texts(args_text, members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      members[i].offset = static_cast<std::size_t>(values[i].data() - message.data());
+      members[i].size = values[i].size();
+    }
+  } else if (args && args->kind() != ValueKind::null) {
+    return std::nullopt;
+  }
+  call.arg_texts.emplace(std::move(message), std::move(members),
+                         json_reader::SimdParseStamp::latest());
+  return call;
+}
+
+}  // namespace
+
+Result<BridgeCall> read_bridge_message(std::string message_json, std::string_view token,
+                                       const std::function<bool(std::string_view)>& keeps_texts) {
+  if (keeps_texts) {
+    if (std::optional<BridgeCall> call = read_call_keeping_texts(message_json, token, keeps_texts))
+      return std::move(*call);
+  }
+  return parse_bridge_message(message_json, token);
 }
 
 std::string to_json_text(const nlohmann::json& value) {

@@ -59,8 +59,17 @@ bool CommandRegistry::contains(std::string_view name) const {
   return commands_.find(name) != commands_.end();
 }
 
-void CommandRegistry::dispatch(const std::string& name, const nlohmann::json& args,
-                               const CallOrigin& origin, const Responder& responder) const {
+void CommandRegistry::add_text_form(std::string name, TextCommand command) {
+  text_forms_.insert_or_assign(std::move(name), std::move(command));
+}
+
+bool CommandRegistry::takes_argument_texts(std::string_view name) const {
+  return text_forms_.find(name) != text_forms_.end();
+}
+
+template <class Commands, class Args>
+void CommandRegistry::run(const Commands& commands, const std::string& name, const Args& args,
+                          const CallOrigin& origin, const Responder& responder) const {
   CommandContext context{origin, nullptr};
   if (name.rfind("plugin:", 0) == 0) {
     auto grant = check_access(table_, name, origin);
@@ -73,8 +82,8 @@ void CommandRegistry::dispatch(const std::string& name, const nlohmann::json& ar
       context.scope = scope == table_.scopes.end() ? nullptr : &scope->second;
     }
   }
-  const auto found = commands_.find(name);
-  if (found == commands_.end()) {
+  const auto found = commands.find(name);
+  if (found == commands.end()) {
     responder.reject("command " + name + " not found");
     return;
   }
@@ -85,6 +94,16 @@ void CommandRegistry::dispatch(const std::string& name, const nlohmann::json& ar
   } catch (...) {
     responder.reject("command " + name + " failed");
   }
+}
+
+void CommandRegistry::dispatch(const std::string& name, const nlohmann::json& args,
+                               const CallOrigin& origin, const Responder& responder) const {
+  run(commands_, name, args, origin, responder);
+}
+
+void CommandRegistry::dispatch(const std::string& name, const ArgumentTexts& args,
+                               const CallOrigin& origin, const Responder& responder) const {
+  run(text_forms_, name, args, origin, responder);
 }
 
 }  // namespace orlu::shell

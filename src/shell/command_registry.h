@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "shell/access_table.h"
+#include "shell/bridge_protocol.h"
 #include "support/result.h"
 
 namespace orlu::shell {
@@ -54,6 +55,11 @@ using SyncCommand = std::function<CommandAnswer(const nlohmann::json& args, cons
 using AsyncCommand = std::function<void(const nlohmann::json& args, const CommandContext&,
                                         const Responder& responder)>;
 
+// A command that reads its arguments from their JSON texts (see ArgumentTexts); runs on the UI
+// thread and answers through the responder, as an AsyncCommand does.
+using TextCommand = std::function<void(const ArgumentTexts& args, const CommandContext&,
+                                       const Responder& responder)>;
+
 class CommandRegistry {
  public:
   // `table` must outlive the registry.
@@ -65,16 +71,29 @@ class CommandRegistry {
   void add(std::string name, SyncCommand command);
   void add_async(std::string name, AsyncCommand command);
   bool contains(std::string_view name) const;
+  // Main thread, before the shell runs: calls of `name` whose arguments the bridge kept as
+  // texts go to `command`; other calls of it go to the command registered by add/add_async.
+  void add_text_form(std::string name, TextCommand command);
+  bool takes_argument_texts(std::string_view name) const;
 
   // UI thread. Refuses a "plugin:" command the table does not grant to `origin`
   // ("<name> not allowed"), fails an unknown command ("command <name> not found"), runs the
   // rest; an exception thrown by a handler fails the call with its text. Every path answers.
   void dispatch(const std::string& name, const nlohmann::json& args, const CallOrigin& origin,
                 const Responder& responder) const;
+  // The same for a call whose arguments were kept as texts; a name without a text form fails
+  // as unknown.
+  void dispatch(const std::string& name, const ArgumentTexts& args, const CallOrigin& origin,
+                const Responder& responder) const;
 
  private:
+  template <class Commands, class Args>
+  void run(const Commands& commands, const std::string& name, const Args& args,
+           const CallOrigin& origin, const Responder& responder) const;
+
   const AccessTable& table_;
   std::map<std::string, AsyncCommand, std::less<>> commands_;
+  std::map<std::string, TextCommand, std::less<>> text_forms_;
 };
 
 }  // namespace orlu::shell

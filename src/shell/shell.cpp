@@ -158,13 +158,19 @@ void Shell::handle_message(Window& window, std::string message,
   Responder responder([gate, reply = std::move(reply)](CommandAnswer answer) {
     gate->dispatch([reply, text = reply_envelope(answer)] { reply(text); });
   });
-  auto call = parse_bridge_message(message, token_);
+  auto call = read_bridge_message(std::move(message), token_, [this](std::string_view name) {
+    return commands_.takes_argument_texts(name);
+  });
   if (!call) {
     responder.reject(call.error());
     return;
   }
-  commands_.dispatch(call->command, call->args, CallOrigin{window.label(), ExecutionContext::local},
-                     responder);
+  const CallOrigin origin{window.label(), ExecutionContext::local};
+  if (call->arg_texts) {
+    commands_.dispatch(call->command, *call->arg_texts, origin, responder);
+  } else {
+    commands_.dispatch(call->command, call->args, origin, responder);
+  }
 }
 
 void Shell::deliver_event(const std::string& event, const std::string& payload_json) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace orlu::json_reader {
@@ -12,29 +13,51 @@ std::string record_length_expected(const RecordFields& record) {
          " elements";
 }
 
-// Field names are short: a plain loop compares them faster than a call to compare memory.
-bool same_name(std::string_view name, std::string_view key) {
-  if (name.size() != key.size())
+template <class Word>
+Word load(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Field names and enumeration texts are short: up to 16 bytes they are compared as two
+// overlapping words from each end, faster than a call to compare memory or a byte loop.
+[[gnu::always_inline]] inline bool same_name(std::string_view name, std::string_view key) {
+  const std::size_t size = name.size();
+  if (size != key.size())
     return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] != key[i])
+  const char* a = name.data();
+  const char* b = key.data();
+  if (size >= 8) {
+    if (size > 16)
+      return std::memcmp(a, b, size) == 0;
+    return ((load<std::uint64_t>(a) ^ load<std::uint64_t>(b)) |
+            (load<std::uint64_t>(a + size - 8) ^ load<std::uint64_t>(b + size - 8))) == 0;
+  }
+  if (size >= 4) {
+    return ((load<std::uint32_t>(a) ^ load<std::uint32_t>(b)) |
+            (load<std::uint32_t>(a + size - 4) ^ load<std::uint32_t>(b + size - 4))) == 0;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i])
       return false;
   }
   return true;
 }
 
-// Finds the fields of a record's members. It first tries the two likely fields: the one
-// declared after the last found (members in declared order, as the page writes them) and the
-// one whose name follows the last found (members in key order, as nlohmann keeps them); then
-// it searches the names in byte order.
+// Finds the fields of a record's members. It first tries the likely fields: the one declared
+// after the last found (members in declared order, as the page writes them) and the one whose
+// name follows the last found (members in key order, as nlohmann keeps them), then the few
+// after that one (optional members left out); then it searches the names in byte order.
 class FieldFinder {
  public:
   explicit FieldFinder(const RecordFields& record) : record_(record) {}
 
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-  // The index of the field named `key`, or kNone.
-  std::size_t find(std::string_view key) {
+  // The index of the field named `key`, or kNone. The likely fields are tried inline, the
+  // rest out of line, so that the common case costs no call.
+  [[gnu::always_inline]] std::size_t find(std::string_view key) {
     const std::span<const Field> fields = record_.fields;
     const std::span<const std::uint8_t> order = record_.key_order;
     std::size_t found = kNone;
@@ -44,20 +67,46 @@ class FieldFinder {
                same_name(fields[order[next_in_order_]].name, key)) {
       found = order[next_in_order_++];
     } else {
-      const auto at = std::lower_bound(order.begin(), order.end(), key,
-                                       [&fields](std::uint8_t index, std::string_view text) {
-                                         return fields[index].name < text;
-                                       });
-      if (at == order.end() || fields[*at].name != key)
+      found = find_elsewhere(key);
+      if (found == kNone)
         return kNone;
-      found = *at;
-      next_in_order_ = static_cast<std::size_t>(at - order.begin()) + 1;
     }
     next_declared_ = found + 1;
     return found;
   }
 
  private:
+  // The field named `key` when it is not one of the two likely ones, or kNone; moves the key
+  // order position past it.
+  [[gnu::noinline]] std::size_t find_elsewhere(std::string_view key) {
+    const std::span<const Field> fields = record_.fields;
+    const std::span<const std::uint8_t> order = record_.key_order;
+    if (const std::size_t ahead = find_ahead_in_key_order(key); ahead != kNone) {
+      next_in_order_ = ahead + 1;
+      return order[ahead];
+    }
+    const auto at = std::lower_bound(
+        order.begin(), order.end(), key,
+        [&fields](std::uint8_t index, std::string_view text) { return fields[index].name < text; });
+    if (at == order.end() || fields[*at].name != key)
+      return kNone;
+    next_in_order_ = static_cast<std::size_t>(at - order.begin()) + 1;
+    return *at;
+  }
+
+  // The position in key order of `key` among the few after the expected one (members in key
+  // order with optional ones left out), or kNone.
+  std::size_t find_ahead_in_key_order(std::string_view key) const {
+    constexpr std::size_t kAhead = 3;
+    const std::span<const std::uint8_t> order = record_.key_order;
+    const std::size_t end = std::min(order.size(), next_in_order_ + 1 + kAhead);
+    for (std::size_t at = next_in_order_ + 1; at < end; ++at) {
+      if (same_name(record_.fields[order[at]].name, key))
+        return at;
+    }
+    return kNone;
+  }
+
   const RecordFields& record_;
   std::size_t next_declared_ = 0;
   std::size_t next_in_order_ = 0;
@@ -119,7 +168,7 @@ template <class View>
 Result<std::size_t> read_variant_from(const View& value, std::span<const std::string_view> texts) {
   auto find = [&](std::string_view text) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (texts[i] == text)
+      if (same_name(texts[i], text))
         return i;
     }
     return std::nullopt;
@@ -262,6 +311,88 @@ Result<std::size_t> read_variant(const JsonView& value, std::span<const std::str
 
 Result<std::size_t> read_variant(const SimdView& value, std::span<const std::string_view> texts) {
   return read_variant_from(value, texts);
+}
+
+namespace {
+
+bool is_json_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::size_t skip_space(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_json_space(text[at]))
+    ++at;
+  return at;
+}
+
+// Just past the closing quote of the string whose opening quote is at `at`: a quote closes
+// the string when an even number of backslashes precedes it.
+std::size_t string_end(std::string_view text, std::size_t at) {
+  for (std::size_t from = at + 1; from < text.size();) {
+    const void* found = std::memchr(text.data() + from, '"', text.size() - from);
+    if (found == nullptr)
+      break;
+    const auto quote = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    std::size_t backslashes = 0;
+    while (text[quote - 1 - backslashes] == '\\')
+      ++backslashes;
+    if (backslashes % 2 == 0)
+      return quote + 1;
+    from = quote + 1;
+  }
+  return text.size();
+}
+
+// Just past the value that begins at `at`.
+std::size_t value_end(std::string_view text, std::size_t at) {
+  if (text[at] == '"')
+    return string_end(text, at);
+  if (text[at] != '{' && text[at] != '[') {
+    while (at < text.size() && !is_json_space(text[at]) && text[at] != ',' && text[at] != '}' &&
+           text[at] != ']')
+      ++at;
+    return at;
+  }
+  std::size_t depth = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (c == '"') {
+      at = string_end(text, at);
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth == 0)
+        return at + 1;
+    }
+    ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+std::vector<std::string_view> member_value_texts(std::string_view object_text, std::size_t count) {
+  std::vector<std::string_view> values;
+  values.reserve(count);
+  std::size_t at = skip_space(object_text, 0) + 1;  // past the opening brace
+  for (std::size_t member = 0; member < count; ++member) {
+    at = string_end(object_text, skip_space(object_text, at));                           // the key
+    const std::size_t begin = skip_space(object_text, skip_space(object_text, at) + 1);  // past ':'
+    std::size_t end = 0;
+    if (member + 1 == count) {
+      // The last value ends before the object's closing brace.
+      end = object_text.find_last_of('}');
+      while (end > begin && is_json_space(object_text[end - 1]))
+        --end;
+    } else {
+      end = value_end(object_text, begin);
+    }
+    values.push_back(object_text.substr(begin, end - begin));
+    at = skip_space(object_text, end) + 1;  // past the comma
+  }
+  return values;
 }
 
 }  // namespace orlu::json_reader

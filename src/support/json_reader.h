@@ -35,6 +35,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -178,6 +179,7 @@ class SimdView {
 
  private:
   friend std::optional<SimdView> parse_with_simdjson(std::string_view text);
+
   // A view of simdjson's element at `element`.
   static SimdView of_element(const void* element);
   Status visit_elements(Status (*visit)(void*, const SimdView&), void* context) const;
@@ -203,6 +205,25 @@ class SimdView {
 // parse; none for a text simdjson refuses (malformed, a number beyond 64 bits, a byte-order mark,
 // nesting deeper than 1024).
 std::optional<SimdView> parse_with_simdjson(std::string_view text);
+
+// Which of its parses a thread's views come from: they stay valid while current() holds, that
+// is on the same thread until its next parse_with_simdjson.
+class SimdParseStamp {
+ public:
+  // The stamp of this thread's latest parse.
+  static SimdParseStamp latest();
+  bool current() const;
+
+ private:
+  std::thread::id thread_;
+  std::uint64_t parse_ = 0;
+};
+
+// The JSON text of each member value of the object written in `object_text`, in the order
+// written; `count` is its number of members. `object_text` must be JSON that simdjson accepted,
+// with an object at its root. The last value is found from the end of the text, so that a large
+// last member costs nothing to find.
+std::vector<std::string_view> member_value_texts(std::string_view object_text, std::size_t count);
 
 // Members of an object as nlohmann keeps them: by key in ascending byte order, the last value
 // of a duplicated key.

@@ -24,7 +24,7 @@ element element_of(const unsigned char* bytes) {
 
 }  // namespace
 
-SimdView SimdView::of_element(const void* value) {
+[[gnu::always_inline]] inline SimdView SimdView::of_element(const void* value) {
   element item;
   std::memcpy(static_cast<void*>(&item), value, sizeof item);
   SimdView view;
@@ -141,11 +141,30 @@ nlohmann::json SimdView::to_json() const {
   return nullptr;
 }
 
+namespace {
+
+// This thread's parses so far: the number of the latest.
+thread_local std::uint64_t parses_on_this_thread = 0;
+
+}  // namespace
+
+SimdParseStamp SimdParseStamp::latest() {
+  SimdParseStamp stamp;
+  stamp.thread_ = std::this_thread::get_id();
+  stamp.parse_ = parses_on_this_thread;
+  return stamp;
+}
+
+bool SimdParseStamp::current() const {
+  return parse_ != 0 && thread_ == std::this_thread::get_id() && parse_ == parses_on_this_thread;
+}
+
 std::optional<SimdView> parse_with_simdjson(std::string_view text) {
   // One parser and one padded copy of the text per thread keep their buffers between parses
   // (simdjson reads a little past the end of its input); a view lives until the next parse.
   thread_local simdjson::dom::parser parser;
   thread_local std::string padded;
+  ++parses_on_this_thread;
   padded.assign(text);
   padded.append(simdjson::SIMDJSON_PADDING, ' ');
   element root;

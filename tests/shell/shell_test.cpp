@@ -342,6 +342,72 @@ TEST(ShellStartup, AbandonsStartupWith101WhenSetupOrTheWindowFails) {
                                              "SHELL_SETUP_FAILED error=cannot create web view"}));
 }
 
+std::string outcome(const Result<BridgeCall>& call) {
+  if (!call) {
+    return "error " + call.error();
+  }
+  return call->command + " id=" + call->id.dump() + " args=" + call->args.dump();
+}
+
+// A call whose command keeps its arguments as texts reads as parse_bridge_message reads it:
+// the same refusals, and the texts of the members it would have parsed.
+TEST(BridgeMessage, KeptArgumentTextsReadAsTheParsedCall) {
+  const auto keeps = [](std::string_view name) { return name == "big"; };
+  const std::string token = kToken;
+  const std::vector<std::string> messages = {
+      call("big", {{"snapshot", {{"a", {1, "x"}}}}, {"n", 2}}),
+      R"({"token":")" + token + R"(","id":7,"cmd":"big","args":{"s":"q\"}","s":[1.50]}})",
+      R"({"args":{"x":{}},"cmd":"big","id":null,"token":")" + token + R"("})",
+      R"({"token":")" + token + R"(","cmd":"big","args":null})",
+      R"({"token":")" + token + R"(","cmd":"big"})",
+      R"({"token":")" + token + R"(","cmd":"b\u0069g","args":{"sn\u0061p":1}})",
+      R"({"token":")" + token + R"(","cmd":"big","cmd":"other","args":{"x":1}})",
+      R"({"token":")" + token + R"(","cmd":"other","cmd":"big","args":{"x":1}})",
+      call("other", {{"x", 1}}),
+      call("big", json::object(), "0123abcd-0000-4000-8000-00000000beee"),
+      R"({"token":")" + token + R"(","cmd":"big","args":[1]})",
+      R"({"token":")" + token + R"(","cmd":"big","args":"x"})",
+      R"({"token":")" + token + R"(","cmd":"big","args":{"x":1e400}})",
+      R"({"token":")" + token + R"(","cmd":"big","args":{"x":18446744073709551616}})",
+      "\xef\xbb\xbf" + call("big", {{"x", 1}}),
+      R"({"token":")" + token + R"(","cmd":"big","args":{"x":1},})",
+      "[1]",
+      "",
+  };
+  for (const std::string& message : messages) {
+    const Result<BridgeCall> parsed = parse_bridge_message(message, kToken);
+    const Result<BridgeCall> read = read_bridge_message(message, kToken, keeps);
+    EXPECT_EQ(outcome(read).substr(0, outcome(read).find(" args=")),
+              outcome(parsed).substr(0, outcome(parsed).find(" args=")))
+        << message;
+    if (!read || !read->arg_texts) {
+      EXPECT_EQ(outcome(read), outcome(parsed)) << message;
+      continue;
+    }
+    EXPECT_EQ(read->command, "big") << message;
+    for (const auto& [key, value] : parsed->args.items()) {
+      const std::optional<std::string_view> text = read->arg_texts->find(key);
+      ASSERT_TRUE(text.has_value()) << key << " in " << message;
+      EXPECT_EQ(json::parse(*text), value) << key << " in " << message;
+    }
+  }
+  // Kept texts are the member values as the page wrote them, the last of a repeated key.
+  const Result<BridgeCall> kept = read_bridge_message(messages[1], kToken, keeps);
+  ASSERT_TRUE(kept && kept->arg_texts);
+  EXPECT_EQ(kept->arg_texts->find("s"), std::optional<std::string_view>("[1.50]"));
+  EXPECT_EQ(kept->arg_texts->find("t"), std::nullopt);
+  // The parsed values serve only while the message's parse is the thread's latest.
+  ASSERT_TRUE(kept->arg_texts->parsed("s").has_value());
+  EXPECT_EQ(kept->arg_texts->parsed("s")->to_json(), json::parse("[1.50]"));
+  EXPECT_FALSE(kept->arg_texts->parsed("t").has_value());
+  bool parsed_elsewhere = true;
+  std::thread([&] { parsed_elsewhere = kept->arg_texts->parsed("s").has_value(); }).join();
+  EXPECT_FALSE(parsed_elsewhere);
+  ASSERT_TRUE(json_reader::parse_with_simdjson("[2]").has_value());
+  EXPECT_FALSE(kept->arg_texts->parsed("s").has_value());
+  EXPECT_EQ(kept->arg_texts->find("s"), std::optional<std::string_view>("[1.50]"));
+}
+
 TEST(BridgeScript, CarriesTheTokenAndTheHandlerName) {
   const std::string script = bridge_script(kToken);
   EXPECT_NE(script.find(std::string("'") + kToken + "'"), std::string::npos);

@@ -34,6 +34,22 @@ ORLU_JSON_RECORD(TestInner, ORLU_TEST_INNER)
   X(TestStage, stage)
 ORLU_JSON_RECORD(TestOuter, ORLU_TEST_OUTER)
 
+// Texts of every length class the name comparison treats apart (1-3, 4-7, 8-16, over 16
+// bytes), and texts one byte away from them at the first, a middle and the last byte.
+#define ORLU_TEST_NAME(X)         \
+  X(kAb, "ab")                    \
+  X(kAc, "ac")                    \
+  X(kFive, "fives")               \
+  X(kFivt, "fivet")               \
+  X(kNine, "ninechars")           \
+  X(kNinf, "ninecharz")           \
+  X(kMnine, "nineXhars")          \
+  X(kSixteen, "sixteen_letters_") \
+  X(kSixteeo, "sixteen_letters!") \
+  X(kLong, "a_name_over_sixteen") \
+  X(kLonh, "a_name_over_sixteem")
+ORLU_JSON_ENUM(TestName, ORLU_TEST_NAME)
+
 std::string error_text(const Status& status) {
   return status ? "" : status.error();
 }
@@ -243,6 +259,22 @@ TEST(JsonReader, EnumerationsReadFromTextsOrSingleKeyMaps) {
   EXPECT_EQ(read_error<TestSide>(R"("up")"), "unknown variant `up`, expected `left` or `right`");
 }
 
+TEST(JsonReader, EnumerationTextsAreToldApartByEveryByte) {
+  for (std::size_t i = 0; i < json_enum_texts(std::type_identity<TestName>{}).size(); ++i) {
+    const std::string_view text = json_enum_texts(std::type_identity<TestName>{})[i];
+    TestName name{};
+    ASSERT_TRUE(read(json(std::string(text)), name).ok()) << text;
+    EXPECT_EQ(static_cast<std::size_t>(name), i) << text;
+    for (const std::size_t at : {std::size_t{0}, text.size() / 2, text.size() - 1}) {
+      std::string near(text);
+      near[at] = '~';
+      EXPECT_FALSE(read(json(near), name).ok()) << near;
+    }
+    EXPECT_FALSE(read(json(std::string(text) + "s"), name).ok()) << text;
+    EXPECT_FALSE(read(json(std::string(text.substr(1))), name).ok()) << text;
+  }
+}
+
 TEST(JsonReader, CommandArgumentsCarryKeyAndCommand) {
   struct Case {
     std::string args;
@@ -318,6 +350,29 @@ TEST(JsonReader, TextsReadAsNlohmannReadsThem) {
   }
   EXPECT_TRUE(parse_with_simdjson(R"({"a": [1, "x"]})").has_value());
   EXPECT_FALSE(parse_with_simdjson("[18446744073709551616]").has_value());
+}
+
+TEST(JsonReader, MemberValueTextsAreTheValuesAsWritten) {
+  const struct {
+    std::string object;
+    std::vector<std::string_view> values;
+  } cases[] = {
+      {"{}", {}},
+      {" { } ", {}},
+      {R"({"a":1})", {"1"}},
+      {R"({ "a" : -1.5e3 , "b":true,"c" :null } )", {"-1.5e3", "true", "null"}},
+      {R"({"a":"x\"}","b":"\\","c":"\"{["})", {R"("x\"}")", R"("\\")", R"("\"{[")"}},
+      {R"({"k\"":{"a":[1,{"b":"]}"}]},"l":[[],{}],"m":{"n":"}"}})",
+       {R"({"a":[1,{"b":"]}"}]})", "[[],{}]", R"({"n":"}"})"}},
+      {"{\"a\":\"Ж\",\r\n\t\"a\":[ 1 ,2 ]\n}", {"\"Ж\"", "[ 1 ,2 ]"}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<SimdView> root = parse_with_simdjson(c.object);
+    ASSERT_TRUE(root.has_value()) << c.object;
+    std::size_t count = 0;
+    root->for_each_member([&count](std::string_view, const SimdView&) { ++count; });
+    EXPECT_EQ(member_value_texts(c.object, count), c.values) << c.object;
+  }
 }
 
 TEST(JsonReader, DescribesStringsAsJsonWithEscapes) {

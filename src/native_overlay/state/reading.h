@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "native_overlay/state/records.h"
+#include "support/json_reader.h"
 #include "support/result.h"
 
 namespace orlu::native_overlay {
@@ -13,6 +14,9 @@ namespace orlu::native_overlay {
 // Reads a whole state (object or array form) or gives the first reading error's bare text;
 // only the form is checked here, values are judged by validate_native_overlay_state.
 Result<NativeOverlayState> deserialize_native_overlay_state(const nlohmann::json& snapshot);
+
+// The same from a value of simdjson's DOM (see json_reader::SimdView).
+Result<NativeOverlayState> deserialize_native_overlay_state(const json_reader::SimdView& snapshot);
 
 // The same from the JSON text of `snapshot`, read through simdjson's DOM: the same state and
 // the same messages as reading nlohmann's DOM of that text; a text that is no JSON fails with

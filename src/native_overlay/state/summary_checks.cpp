@@ -43,20 +43,18 @@ Status validate_rank_presentation(const std::optional<NativeRankPresentation>& b
 }
 
 Status validate_hero_list(const NativePoolHeroes& heroes, std::string_view label) {
-  const std::string prefix(label);
+  // The message is written only for a failing hero: a list is checked on every update.
+  const auto invalid = [label](std::string_view rest) {
+    return error("native overlay " + std::string(label) + " " + std::string(rest));
+  };
   for (const NativePoolHero& hero : heroes) {
     if (!pool_hero_metrics_hold(hero))
-      return error("native overlay " + prefix + " metrics are invalid");
-    if (Status name = validate_overlay_text(hero.display_name, 64, prefix + " name"); !name)
-      return name;
-    if (hero.asset_key) {
-      const std::string& key = *hero.asset_key;
-      Status text = validate_overlay_text(key, 64, prefix + " asset key");
-      if (!text)
-        return text;
-      if (!is_asset_key(key))
-        return error("native overlay " + prefix + " asset key is invalid");
-    }
+      return invalid("metrics are invalid");
+    if (!overlay_text_holds(hero.display_name, 64))
+      return invalid("name is invalid");
+    if (hero.asset_key &&
+        (!overlay_text_holds(*hero.asset_key, 64) || !is_asset_key(*hero.asset_key)))
+      return invalid("asset key is invalid");
   }
   return {};
 }

@@ -56,9 +56,13 @@ bool has_only_overlay_characters(std::string_view text) {
                                  : simdjson::validate_utf8(text.data(), text.size());
 }
 
+bool overlay_text_holds(std::string_view text, std::size_t byte_limit) {
+  return !text.empty() && text.size() <= byte_limit && has_only_overlay_characters(text);
+}
+
 Status validate_overlay_text(std::string_view text, std::size_t byte_limit,
                              std::string_view label) {
-  if (text.empty() || text.size() > byte_limit || !has_only_overlay_characters(text))
+  if (!overlay_text_holds(text, byte_limit))
     return invalid_text(label);
   return {};
 }

@@ -19,6 +19,8 @@ Status validate_optional_overlay_text(std::string_view text, std::size_t byte_li
                                       std::string_view label);
 // True when the text is well-formed UTF-8 without C0 controls, U+007F or C1 controls.
 bool has_only_overlay_characters(std::string_view text);
+// The required-text rule alone, for a check that writes its label only when the rule fails.
+bool overlay_text_holds(std::string_view text, std::size_t byte_limit);
 
 // Small rules shared by several checks.
 bool is_finite_percentage(double value);  // finite and 0..100 (negative zero counts as 0)
