@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { insight, liveRoster, rosterPlayer } from '../service/testing/fixtures';
 import type { ConsoleStatusSnapshot } from './console-status';
 import { ENCOUNTERS_STORAGE_KEY } from './encounters';
-import { ENCOUNTER_SAVE_FAILED_TEXT, STATUS_EXPIRY_MS } from './match-screen';
+import { ENCOUNTER_SAVE_FAILED_TEXT, expiryCheckDelay, STATUS_EXPIRY_MS } from './match-screen';
 import {
   matchDetected,
   switchSteps,
@@ -231,6 +231,35 @@ describe('90-minute expiry', () => {
     expect(h.screen.getState().currentMatchId).toBe(MATCH);
     await h.clock.advance(30_000);
     expect(h.screen.getState().currentMatchId).toBeNull();
+  });
+
+  it('keeps the 30-second rhythm from the start and follows a renewed status', async () => {
+    const h = harness({ route: () => ({ status: 202 }) });
+    await h.clock.advance(10_000);
+    h.screen.onConsoleStatus(status(MATCH));
+    await h.clock.advance(60 * 60_000);
+    // The renewal moves the expiry: 90 minutes from now, at the next check of the rhythm.
+    h.screen.onConsoleStatus(status(MATCH));
+    await h.clock.advance(STATUS_EXPIRY_MS + 19_999);
+    expect(h.screen.getState().currentMatchId).toBe(MATCH);
+    await h.clock.advance(1);
+    expect(h.screen.getState().currentMatchId).toBeNull();
+  });
+
+  it('waits from an accepted status to the first check of the rhythm that finds it too old', () => {
+    const start = 1_000_000;
+    const cases: Array<[acceptedAfterStart: number, nowAfterStart: number, delay: number]> = [
+      [0, 0, STATUS_EXPIRY_MS + 30_000],
+      [10_000, 10_000, STATUS_EXPIRY_MS + 20_000],
+      [29_999, 29_999, STATUS_EXPIRY_MS + 1],
+      [30_000, 30_000, STATUS_EXPIRY_MS + 30_000],
+      // Already too old: the next check of the rhythm.
+      [0, STATUS_EXPIRY_MS + 45_000, 15_000],
+      [0, STATUS_EXPIRY_MS + 60_000, 30_000],
+    ];
+    for (const [accepted, now, delay] of cases) {
+      expect(expiryCheckDelay(start, start + accepted, start + now)).toBe(delay);
+    }
   });
 
   it('does not end a live match because a status of an earlier match was accepted 90 minutes ago', async () => {

@@ -78,6 +78,17 @@ import { defaultOverlayRoadOptions, initialOverlayPanels, startOverlayRoad, type
 
 export const STATUS_EXPIRY_MS = 5_400_000;
 export const STATUS_EXPIRY_CHECK_MS = 30_000;
+
+/**
+ * Milliseconds from `now` to the first check of the screen's 30-second rhythm (counted from its
+ * start) at which a status accepted at `acceptedAt` is more than 90 minutes old, and not before
+ * the next check.
+ */
+export function expiryCheckDelay(startedAt: number, acceptedAt: number, now: number): number {
+  const from = Math.max(acceptedAt + STATUS_EXPIRY_MS, now) - startedAt;
+  const checks = Math.max(1, Math.floor(from / STATUS_EXPIRY_CHECK_MS) + 1);
+  return startedAt + checks * STATUS_EXPIRY_CHECK_MS - now;
+}
 export const ENCOUNTER_SAVE_FAILED_TEXT = 'Не удалось сохранить историю встреч';
 
 export type RosterPhase = 'detected' | RosterStatus;
@@ -244,6 +255,7 @@ export class MatchScreen {
   private endContextSubscription: (() => void) | null = null;
   private endResetListener: (() => void) | null = null;
   private expiryTimer: TimerId | null = null;
+  private startedAt = 0;
   private endRosterSubscription: (() => void) | null = null;
   private friendshipsRequest: AbortController | null = null;
   private insightsRequest: AbortController | null = null;
@@ -352,7 +364,8 @@ export class MatchScreen {
       },
       () => undefined,
     );
-    this.expiryTimer = this.clock.setInterval(() => this.checkStatusExpiry(), STATUS_EXPIRY_CHECK_MS);
+    this.startedAt = this.clock.now();
+    this.armExpiryCheck();
     this.endOverlayRoad = startOverlayRoad(this, this.shell, this.overlayOptions);
   }
 
@@ -366,7 +379,7 @@ export class MatchScreen {
     this.gsiPoller?.stop();
     this.endContextSubscription?.();
     this.endResetListener?.();
-    if (this.expiryTimer !== null) this.clock.clearInterval(this.expiryTimer);
+    if (this.expiryTimer !== null) this.clock.clearTimeout(this.expiryTimer);
     this.endRosterSubscription?.();
     this.friendshipsRequest?.abort();
     this.insightsRequest?.abort();
@@ -405,6 +418,7 @@ export class MatchScreen {
     const matchId = snapshot.match_id as number;
     if (matchId !== this.currentMatchIdPlain) this.switchMatch(matchId);
     this.lastAcceptedStatusAt = this.clock.now();
+    this.armExpiryCheck();
     this.update({ acceptedStatus: { ...snapshot, players: intake.players } });
   }
 
@@ -448,6 +462,7 @@ export class MatchScreen {
     this.refreshKeys.activate(id);
     this.currentMatchIdPlain = id;
     this.lastAcceptedStatusAt = 0;
+    this.armExpiryCheck();
     this.rosterLookup.setRoster(null);
     this.update({
       currentMatchId: id,
@@ -609,9 +624,24 @@ export class MatchScreen {
     }
   }
 
+  // The 30-second expiry check wakes only while an accepted status can expire: one timer to the
+  // check of its rhythm that finds the status too old, moved by every accepted status.
+  private armExpiryCheck(): void {
+    if (this.expiryTimer !== null) this.clock.clearTimeout(this.expiryTimer);
+    this.expiryTimer = null;
+    if (!this.alive || this.lastAcceptedStatusAt === 0) return;
+    const delay = expiryCheckDelay(this.startedAt, this.lastAcceptedStatusAt, this.clock.now());
+    this.expiryTimer = this.clock.setTimeout(() => {
+      this.expiryTimer = null;
+      this.checkStatusExpiry();
+    }, delay);
+  }
+
   private checkStatusExpiry(): void {
     if (this.lastAcceptedStatusAt !== 0 && this.clock.now() - this.lastAcceptedStatusAt > STATUS_EXPIRY_MS) {
       this.resetMatch();
+    } else {
+      this.armExpiryCheck();
     }
   }
 

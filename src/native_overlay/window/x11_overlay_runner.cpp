@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "dota_installation/dota_process.h"
 #include "native_overlay/controller/overlay_window_logic.h"
@@ -33,7 +34,7 @@ PixelRect pixel_box(const ScreenRect& rect) {
 }
 
 // The desktop's windows as the game-window search sees them: each window's facts read once per
-// tracking step.
+// tracking step, those of the listed windows all at once.
 class X11GameWindows final : public GameWindowSource {
  public:
   explicit X11GameWindows(X11OverlayWindow& window) : window_(window) {}
@@ -41,7 +42,21 @@ class X11GameWindows final : public GameWindowSource {
   // A new tracking step reads everything afresh.
   void forget() { facts_.clear(); }
 
-  std::vector<NativeWindow> top_level_windows() override { return window_.top_level_windows(); }
+  // The search looks at the windows in turn; their facts are read together, in one round trip.
+  std::vector<NativeWindow> top_level_windows() override {
+    std::vector<NativeWindow> windows = window_.top_level_windows();
+    std::vector<NativeWindow> unread;
+    for (const NativeWindow window : windows) {
+      if (!facts_.contains(window)) {
+        unread.push_back(window);
+      }
+    }
+    std::vector<Facts> read = window_.windows_facts(unread);
+    for (std::size_t i = 0; i < unread.size(); ++i) {
+      facts_.emplace(unread[i], std::move(read[i]));
+    }
+    return windows;
+  }
   bool present(NativeWindow window) override {
     const Facts& f = facts(window);
     return f.exists && !f.minimised;

@@ -207,6 +207,9 @@ struct X11OverlayWindow::Impl {
   // The root's _NET_ACTIVE_WINDOW as last read; read again after it changes.
   std::optional<std::uint64_t> active;
   bool active_known = false;
+  // The root's _NET_CLIENT_LIST as last read, so an idle tick makes no round trip; dropped by
+  // its change notice. Without a window manager the root's children are read every time.
+  std::optional<std::vector<std::uint64_t>> clients;
   xcb_atom_t wm_pid = 0;
   xcb_atom_t wm_state = 0;
   xcb_atom_t wm_state_hidden = 0;
@@ -371,11 +374,15 @@ struct X11OverlayWindow::Impl {
         events.on_key_release(overlay_key(base_keysym(release->detail)), held(release->state));
         break;
       }
-      case XCB_PROPERTY_NOTIFY:
-        if (reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == active_window) {
+      case XCB_PROPERTY_NOTIFY: {
+        const xcb_atom_t atom = reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom;
+        if (atom == active_window) {
           active_known = false;
+        } else if (atom == client_list) {
+          clients.reset();
         }
         break;
+      }
       case XCB_MAPPING_NOTIFY:
         read_keymap();
         break;
@@ -471,7 +478,8 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
   impl->wm_pid = desktop::intern_atom(c, "_NET_WM_PID");
   impl->wm_state = desktop::intern_atom(c, "_NET_WM_STATE");
   impl->wm_state_hidden = desktop::intern_atom(c, "_NET_WM_STATE_HIDDEN");
-  // The active window is followed by its change notices instead of being read on every tick.
+  // The active window and the client list are followed by their change notices instead of being
+  // read on every tick.
   const std::uint32_t root_events = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_change_window_attributes(c, impl->screen->root, XCB_CW_EVENT_MASK, &root_events);
   impl->compositor_selection =
@@ -680,11 +688,14 @@ void X11OverlayWindow::activate(std::uint64_t window) {
 
 std::vector<std::uint64_t> X11OverlayWindow::top_level_windows() {
   Impl& impl = *impl_;
-  std::vector<std::uint64_t> out;
-  if (const auto clients = impl.cardinals(impl.screen->root, impl.client_list, XCB_ATOM_WINDOW)) {
-    out.assign(clients->begin(), clients->end());
-    return out;
+  if (impl.clients) {
+    return *impl.clients;
   }
+  if (const auto clients = impl.cardinals(impl.screen->root, impl.client_list, XCB_ATOM_WINDOW)) {
+    impl.clients.emplace(clients->begin(), clients->end());
+    return *impl.clients;
+  }
+  std::vector<std::uint64_t> out;
   auto tree = owned(xcb_query_tree_reply(
       impl.connection, xcb_query_tree(impl.connection, impl.screen->root), nullptr));
   if (tree) {
@@ -699,39 +710,59 @@ std::vector<std::uint64_t> X11OverlayWindow::top_level_windows() {
 }
 
 X11OverlayWindow::WindowFacts X11OverlayWindow::window_facts(std::uint64_t window) {
-  const auto id = static_cast<xcb_window_t>(window);
-  xcb_connection_t* c = impl_->connection;
-  // Every request goes out before the first reply is awaited.
-  const auto attributes_cookie = xcb_get_window_attributes(c, id);
-  const auto states_cookie = xcb_get_property(c, 0, id, impl_->wm_state, XCB_ATOM_ATOM, 0, 64);
-  const auto pid_cookie = xcb_get_property(c, 0, id, impl_->wm_pid, XCB_ATOM_CARDINAL, 0, 1);
-  const auto geometry_cookie = xcb_get_geometry(c, id);
-  const auto origin_cookie = xcb_translate_coordinates(c, id, impl_->screen->root, 0, 0);
-  auto attributes = owned(xcb_get_window_attributes_reply(c, attributes_cookie, nullptr));
-  auto states = owned(xcb_get_property_reply(c, states_cookie, nullptr));
-  auto pid = owned(xcb_get_property_reply(c, pid_cookie, nullptr));
-  auto geometry = owned(xcb_get_geometry_reply(c, geometry_cookie, nullptr));
-  auto origin = owned(xcb_translate_coordinates_reply(c, origin_cookie, nullptr));
+  return windows_facts(std::span(&window, 1)).front();
+}
 
-  WindowFacts facts;
-  facts.exists = attributes != nullptr;
-  facts.mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-  if (states && states->format == 32) {
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
-    const int count = xcb_get_property_value_length(states.get()) / 4;
-    facts.minimised = std::find(atoms, atoms + count, impl_->wm_state_hidden) != atoms + count;
+std::vector<X11OverlayWindow::WindowFacts> X11OverlayWindow::windows_facts(
+    std::span<const std::uint64_t> windows) {
+  xcb_connection_t* c = impl_->connection;
+  struct Cookies {
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_property_cookie_t states;
+    xcb_get_property_cookie_t pid;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t origin;
+  };
+  // Every request of every window goes out before the first reply is awaited: one round trip.
+  std::vector<Cookies> cookies;
+  cookies.reserve(windows.size());
+  for (const std::uint64_t window : windows) {
+    const auto id = static_cast<xcb_window_t>(window);
+    cookies.push_back({xcb_get_window_attributes(c, id),
+                       xcb_get_property(c, 0, id, impl_->wm_state, XCB_ATOM_ATOM, 0, 64),
+                       xcb_get_property(c, 0, id, impl_->wm_pid, XCB_ATOM_CARDINAL, 0, 1),
+                       xcb_get_geometry(c, id),
+                       xcb_translate_coordinates(c, id, impl_->screen->root, 0, 0)});
   }
-  if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
-    const std::uint32_t value =
-        *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
-    if (value != 0) {
-      facts.pid = value;
+  std::vector<WindowFacts> out;
+  out.reserve(windows.size());
+  for (const Cookies& sent : cookies) {
+    auto attributes = owned(xcb_get_window_attributes_reply(c, sent.attributes, nullptr));
+    auto states = owned(xcb_get_property_reply(c, sent.states, nullptr));
+    auto pid = owned(xcb_get_property_reply(c, sent.pid, nullptr));
+    auto geometry = owned(xcb_get_geometry_reply(c, sent.geometry, nullptr));
+    auto origin = owned(xcb_translate_coordinates_reply(c, sent.origin, nullptr));
+
+    WindowFacts& facts = out.emplace_back();
+    facts.exists = attributes != nullptr;
+    facts.mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (states && states->format == 32) {
+      const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+      const int count = xcb_get_property_value_length(states.get()) / 4;
+      facts.minimised = std::find(atoms, atoms + count, impl_->wm_state_hidden) != atoms + count;
+    }
+    if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
+      const std::uint32_t value =
+          *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
+      if (value != 0) {
+        facts.pid = value;
+      }
+    }
+    if (geometry && origin) {
+      facts.client = PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
     }
   }
-  if (geometry && origin) {
-    facts.client = PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
-  }
-  return facts;
+  return out;
 }
 
 }  // namespace orlu::platform::overlay_x11

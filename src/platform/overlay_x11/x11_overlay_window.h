@@ -87,7 +87,8 @@ class X11OverlayWindow {
   std::optional<std::uint64_t> active_window();
   // Asks the window manager to activate a window.
   void activate(std::uint64_t window);
-  // _NET_CLIENT_LIST, or the root's children without a window manager.
+  // _NET_CLIENT_LIST (read again only after it changed), or the root's children without a
+  // window manager.
   std::vector<std::uint64_t> top_level_windows();
 
   // What the tracking asks of one window, read in one round trip.
@@ -99,6 +100,8 @@ class X11OverlayWindow {
     std::optional<PixelRect> client;   // the window's area on screen
   };
   WindowFacts window_facts(std::uint64_t window);
+  // The facts of every window in order, all read in one round trip.
+  std::vector<WindowFacts> windows_facts(std::span<const std::uint64_t> windows);
 
   struct Impl;
 

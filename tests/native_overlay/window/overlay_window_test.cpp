@@ -167,16 +167,7 @@ class OverlayWindowTest : public ::testing::Test {
     ASSERT_TRUE(desktop.ok()) << desktop.error();
     desktop_ = std::move(*desktop);
 
-    game_ = TestChild::start({ORLU_STAND_IN_GAME}, {display_env_});
-    ASSERT_TRUE(game_.has_value());
-    ASSERT_TRUE(eventually([&] {
-      const auto active = desktop_->active_window();
-      if (active && desktop_->window_pid(*active) == static_cast<std::uint32_t>(game_->pid())) {
-        game_window_ = *active;
-        return true;
-      }
-      return false;
-    }));
+    ASSERT_NO_FATAL_FAILURE(start_game());
 
     controller_ = std::make_shared<NativeOverlayController>(
         true, x11_overlay_window_runner(server_->display()));
@@ -198,6 +189,20 @@ class OverlayWindowTest : public ::testing::Test {
     if (controller_) {
       EXPECT_TRUE(eventually([&] { return !controller_->started.load(); })) << lines_text();
     }
+  }
+
+  // Starts the stand-in game and waits for its window to be the active one.
+  void start_game() {
+    game_ = TestChild::start({ORLU_STAND_IN_GAME}, {display_env_});
+    ASSERT_TRUE(game_.has_value());
+    ASSERT_TRUE(eventually([&] {
+      const auto active = desktop_->active_window();
+      if (active && desktop_->window_pid(*active) == static_cast<std::uint32_t>(game_->pid())) {
+        game_window_ = *active;
+        return true;
+      }
+      return false;
+    }));
   }
 
   bool has_line(const std::string& line) {
@@ -354,6 +359,19 @@ TEST_F(OverlayWindowTest, LiesOverTheGameFollowsItAndHidesBehindAnotherProgram) 
   EXPECT_TRUE(eventually([&] { return has_line("NATIVE_DOTA_LOST"); })) << lines_text();
   EXPECT_TRUE(eventually([&] { return !probe_->viewable(overlay_); }));
   EXPECT_GE(lines_.lines().size(), found_count);
+}
+
+// The desktop's window list is read again only after it changes: a game that starts while the
+// overlay searches is still found.
+TEST_F(OverlayWindowTest, AGameStartedWhileSearchingIsFound) {
+  ASSERT_TRUE(eventually([&] { return has_line(found_line()); })) << lines_text();
+  game_.reset();
+  ASSERT_TRUE(eventually([&] { return has_line("NATIVE_DOTA_LOST"); })) << lines_text();
+  ASSERT_TRUE(eventually([&] { return !probe_->viewable(overlay_); }));
+
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  EXPECT_TRUE(eventually([&] { return has_line(found_line()); })) << lines_text();
+  EXPECT_TRUE(eventually([&] { return over_the_game(); }));
 }
 
 TEST_F(OverlayWindowTest, ClicksOutsideTheControlsReachTheGameAndTheToggleExpands) {
