@@ -26,6 +26,7 @@
 #include "platform/desktop/xcb_screen.h"
 #include "platform/tcp.h"
 #include "program/startup.h"
+#include "testing/active_window.h"
 #include "testing/temp_dir.h"
 #include "testing/test_child.h"
 #include "testing/x_queries.h"
@@ -170,18 +171,14 @@ class ProgramTest : public ::testing::Test {
     game_ = Child::start({ORLU_STAND_IN_GAME}, {display_env_});
     ASSERT_TRUE(game_.has_value());
     const std::string pid = std::to_string(game_->pid());
-    ASSERT_TRUE(eventually([&] {
-      const auto active = desktop_->active_window();
-      if (active && desktop_->window_pid(*active) == static_cast<std::uint32_t>(game_->pid())) {
-        game_window_ = *active;
-        return true;
-      }
-      return false;
-    })) << "active window "
-        << desktop_->active_window().value_or(0) << " of pid "
+    const auto active =
+        orlu::testing::wait_for_active_window_of(*desktop_, game_->pid(), kPatience);
+    ASSERT_TRUE(active.has_value())
+        << "active window " << desktop_->active_window().value_or(0) << " of pid "
         << desktop_->window_pid(desktop_->active_window().value_or(0)).value_or(0) << ", game pid "
         << pid << (::kill(game_->pid(), 0) == 0 ? " alive" : " gone") << ", openbox "
         << (::kill(openbox_->pid(), 0) == 0 ? "alive" : "gone");
+    game_window_ = *active;
   }
 
   // The program's environment: its own home and data folder, a free receiver port.

@@ -24,6 +24,7 @@
 #include "native_overlay/renderer/hit_map.h"
 #include "native_overlay/window/x11_overlay_runner.h"
 #include "platform/desktop/x11_desktop.h"
+#include "testing/active_window.h"
 #include "testing/test_child.h"
 #include "testing/x_layout_lock.h"
 #include "testing/x_queries.h"
@@ -195,14 +196,10 @@ class OverlayWindowTest : public ::testing::Test {
   void start_game() {
     game_ = TestChild::start({ORLU_STAND_IN_GAME}, {display_env_});
     ASSERT_TRUE(game_.has_value());
-    ASSERT_TRUE(eventually([&] {
-      const auto active = desktop_->active_window();
-      if (active && desktop_->window_pid(*active) == static_cast<std::uint32_t>(game_->pid())) {
-        game_window_ = *active;
-        return true;
-      }
-      return false;
-    }));
+    const auto active =
+        orlu::testing::wait_for_active_window_of(*desktop_, game_->pid(), kPatience);
+    ASSERT_TRUE(active.has_value());
+    game_window_ = *active;
   }
 
   bool has_line(const std::string& line) {
