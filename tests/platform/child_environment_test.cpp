@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/open_link.h"
+#include "platform/process_restart.h"
 #include "testing/temp_dir.h"
 
 namespace orlu::platform {
@@ -95,6 +98,36 @@ TEST(ChildEnvironment, TheLinkHelperGetsTheUsersEnvironment) {
   EXPECT_THAT(environment, Not(Contains(StartsWith("ORLU_TEST_OWN_SETTING="))));
   EXPECT_THAT(environment, Contains("ORLU_TEST_CHOSEN_BY_USER=users"));
   EXPECT_THAT(environment, Contains(StartsWith("PATH=")));
+}
+
+// A restart runs the program anew from the user's environment; the new run sets its own
+// variables again. The restart happens in a child process, whose program becomes a helper that
+// writes its environment to a file.
+TEST(ChildEnvironment, ARestartGetsTheUsersEnvironment) {
+  orlu::testing::TempDir folder;
+  const std::filesystem::path helper = folder.path() / "print-environment";
+  std::ofstream(helper) << "#!/bin/sh\nenv > \"$ORLU_TEST_WRITTEN\"\n";
+  std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
+  const std::filesystem::path written = folder.path() / "environment.txt";
+  ASSERT_EQ(::setenv("ORLU_TEST_WRITTEN", written.c_str(), 1), 0);
+  ASSERT_EQ(::unsetenv("ORLU_TEST_OWN_SETTING"), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::array own = {EnvironmentVariable{"ORLU_TEST_OWN_SETTING", "ours"}};
+    add_own_environment(own);
+    (void)restart_process(helper);
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  const std::vector<std::string> environment = lines_of(written);
+  EXPECT_THAT(environment, Not(Contains(StartsWith("ORLU_TEST_OWN_SETTING="))));
+  EXPECT_THAT(environment, Contains("ORLU_TEST_WRITTEN=" + written.string()));
 }
 
 }  // namespace
