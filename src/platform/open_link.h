@@ -13,10 +13,10 @@ namespace orlu::platform {
 using OpenLinkDone = std::function<void(Status)>;
 
 // Starts "xdg-open" with the link as its one argument (an argument vector, never a shell
-// command line) and returns without waiting. `done` hears the outcome: at once with the
-// system's text when the helper cannot start; otherwise from a thread of its own that waits
-// for the helper and ends with it, as success for exit status 0 and as a failure for anything
-// else.
+// command line) and the user's environment (child_environment.h), and returns without
+// waiting. `done` hears the outcome: at once with the system's text when the helper cannot
+// start; otherwise from a thread of its own that waits for the helper and ends with it, as
+// success for exit status 0 and as a failure for anything else.
 void open_with_default_application(std::string_view link, OpenLinkDone done);
 
 // As above with another helper program, looked up on PATH (for tests).

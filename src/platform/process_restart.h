@@ -10,7 +10,8 @@ namespace orlu::platform {
 // system names the old one as deleted.
 Result<Path> current_executable_path();
 
-// Replaces the process with a new run of `executable` with the same arguments and environment.
+// Replaces the process with a new run of `executable` with the same arguments and the user's
+// environment (without the program's own variables, which the new run sets again).
 // Every descriptor above the standard error is marked close-on-exec first, so the new run
 // inherits no socket or file of this one. Returns only when that fails.
 Status restart_process(const Path& executable);

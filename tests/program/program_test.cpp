@@ -1,6 +1,7 @@
 // The real program under an Xvfb of its own with openbox as window manager and a stand-in game
 // in the foreground: it starts, answers a game-state post, its page reads the state back, the
 // opening hotkey shows the window over the game without taking the focus, and "quit" ends it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/xcb_screen.h"
 #include "platform/tcp.h"
+#include "program/engine_environment.h"
 #include "program/startup.h"
 #include "testing/active_window.h"
 #include "testing/temp_dir.h"
@@ -183,12 +187,14 @@ class ProgramTest : public ::testing::Test {
 
   // The program's environment: its own home and data folder, a free receiver port.
   std::vector<std::string> program_environment() const {
-    return {display_env_,
-            "HOME=" + home_.path().string(),
-            "XDG_DATA_HOME=" + (home_.path() / "data").string(),
-            "ORLU_TEST_GSI_PORT=0",
-            "ORLU_NATIVE_OVERLAY=" + overlay_setting_,
-            "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
+    std::vector<std::string> env = {display_env_,
+                                    "HOME=" + home_.path().string(),
+                                    "XDG_DATA_HOME=" + (home_.path() / "data").string(),
+                                    "ORLU_TEST_GSI_PORT=0",
+                                    "ORLU_NATIVE_OVERLAY=" + overlay_setting_,
+                                    "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
+    env.insert(env.end(), user_environment_.begin(), user_environment_.end());
+    return env;
   }
 
   // Starts the program with its standard error collected and a control pipe.
@@ -266,6 +272,8 @@ class ProgramTest : public ::testing::Test {
 
   orlu::testing::TempDir home_;
   std::string overlay_setting_ = "off";
+  // Further variables of the user's environment.
+  std::vector<std::string> user_environment_;
   std::unique_ptr<XvfbServer> server_;
   std::string display_env_;
   std::optional<Child> openbox_;
@@ -363,6 +371,85 @@ TEST_F(ProgramTest, ShowsTheNativeOverlayOverTheGame) {
   ASSERT_EQ(server_->xdotool_key("ctrl+shift+d"), 0);
   EXPECT_TRUE(eventually([&] { return area(queries_->input_region(overlay)) < 2 * collapsed; }))
       << log_->all();
+
+  send("tray-menu quit");
+  EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
+// The environment a process was started with, "NAME=value" entries.
+std::vector<std::string> start_environment(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  std::vector<std::string> entries;
+  for (std::string entry; std::getline(file, entry, '\0');) {
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+// The processes below `root`, children and their children.
+std::vector<pid_t> descendants_of(pid_t root) {
+  std::vector<std::pair<pid_t, pid_t>> parents;  // {process, its parent}
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    std::getline(stat, text);
+    // The parent is the second field after the parenthesised command name.
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string state;
+    pid_t parent_pid = 0;
+    if (fields >> state >> parent_pid) {
+      parents.emplace_back(static_cast<pid_t>(std::stol(name)), parent_pid);
+    }
+  }
+  std::vector<pid_t> found = {root};
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    for (const auto& [process, parent] : parents) {
+      if (parent == found[i]) {
+        found.push_back(process);
+      }
+    }
+  }
+  found.erase(found.begin());
+  return found;
+}
+
+std::string process_name(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// The web engine's settings reach the web process the program starts; a value the user set
+// already is kept.
+TEST_F(ProgramTest, StartsItsWebProcessWithTheEngineSettings) {
+  const platform::EnvironmentVariable& chosen = kEngineEnvironment.front();
+  user_environment_ = {std::string(chosen.name) + "=chosen-by-user"};
+  start_program();
+  ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+
+  pid_t web_process = 0;
+  for (const pid_t child : descendants_of(program_->pid())) {
+    if (process_name(child) == "WebKitWebProces") {
+      web_process = child;
+    }
+  }
+  ASSERT_NE(web_process, 0);
+  const std::vector<std::string> environment = start_environment(web_process);
+  for (const platform::EnvironmentVariable& setting : kEngineEnvironment) {
+    const std::string name(setting.name);
+    // This test's own environment, which the program inherits too, may hold a setting already.
+    const char* inherited = std::getenv(name.c_str());
+    const std::string expected = &setting == &chosen    ? "chosen-by-user"
+                                 : inherited != nullptr ? inherited
+                                                        : std::string(setting.value);
+    EXPECT_THAT(environment, ::testing::Contains(name + "=" + expected));
+  }
 
   send("tray-menu quit");
   EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();

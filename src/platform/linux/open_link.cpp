@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
+#include "platform/child_environment.h"
 #include "platform/linux/system_error.h"
 #include "platform/thread.h"
-
-extern char** environ;
 
 namespace orlu::platform {
 
@@ -43,8 +43,12 @@ void open_with_helper(const std::string& helper, std::string_view link, OpenLink
   }
   // The helper reads nothing from us.
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  // The helper and the browser it starts get the user's environment, not the program's own
+  // settings of its web engine.
+  std::vector<std::string> environment = environment_for_started_programs();
+  std::vector<char*> envp = entry_pointers(environment);
   pid_t child = 0;
-  const int failed = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
+  const int failed = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     done(linux_impl::system_error(failed));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/child_environment.h"
 #include "platform/linux/regular_file.h"
 #include "platform/linux/system_error.h"
 #include "platform/process_restart.h"
@@ -89,8 +90,11 @@ Status restart_process(const Path& executable) {
     argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
+  // The new run starts from the user's environment and adds the program's own settings itself.
+  std::vector<std::string> environment = environment_for_started_programs();
+  std::vector<char*> envp = entry_pointers(environment);
   close_descriptors_on_exec();
-  ::execv(executable.c_str(), argv.data());
+  ::execve(executable.c_str(), argv.data(), envp.data());
   return Error{"cannot restart the program: " + linux_impl::system_error(errno).text};
 }
 

@@ -1,0 +1,40 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/child_environment.h"
+
+extern char** environ;
+
+namespace orlu::platform {
+namespace {
+
+// Written only before other threads start, read-only afterwards.
+std::vector<std::string>& own_names() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+}  // namespace
+
+void add_own_environment(std::span<const EnvironmentVariable> variables) {
+  for (const EnvironmentVariable& variable : variables) {
+    std::string name(variable.name);
+    if (std::getenv(name.c_str()) != nullptr) {
+      continue;
+    }
+    if (::setenv(name.c_str(), std::string(variable.value).c_str(), 0) == 0) {
+      own_names().push_back(std::move(name));
+    }
+  }
+}
+
+std::vector<std::string> environment_for_started_programs() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    entries.emplace_back(*entry);
+  }
+  return without_variables(entries, own_names());
+}
+
+}  // namespace orlu::platform
