@@ -569,7 +569,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", default=os.path.join(ROOT, "build/release/src/program/orlu"))
     parser.add_argument("--rest", type=float, default=10.0, help="seconds of rest per phase")
-    parser.add_argument("--settle", type=float, default=2.0,
+    # The web process's garbage collection after the page loads (and after the match screen
+    # fills) runs for some 30 s: a shorter settle measures that instead of the rest.
+    parser.add_argument("--settle", type=float, default=30.0,
                         help="seconds between a phase's start and its rest")
     parser.add_argument("--runs", type=int, default=1, help="starts of the program")
     parser.add_argument("--screenshots", help="folder for a PNG of the screen in each phase")
