@@ -125,7 +125,12 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
   p.canvas.fill_rect({r - 360, y0, r - 32, y0 + 58}, t::tile_fill_odd);
   p.text("ЛОКАЛЬНАЯ ЗАМЕТКА", t::caption, {r - 348, y0 + 7, r - 44, y0 + 22}, t::text_muted);
   const double note_right = card.note_editing ? r - 232 : r - 92;
-  p.text(note_text(card), t::body, {r - 348, y0 + 25, note_right, y0 + 50}, t::text_secondary);
+  const Rect note_box{r - 348, y0 + 25, note_right, y0 + 50};
+  if (card.note_editing && !card.note_draft.empty()) {
+    draw_typed_text(p.canvas, card.note_draft, t::body, note_box, t::text_secondary);
+  } else {
+    p.text(note_text(card), t::body, note_box, t::text_secondary);
+  }
   if (card.note_editing) {
     const char* labels[3] = {"СОХР", "УДАЛ", "ОТМЕНА"};
     for (int k = 0; k < 3; ++k) {
@@ -209,14 +214,16 @@ void draw_complaint_form(Painter& p, const OverlayView& view) {
          t::text_muted);
   draw_inset_box(p.canvas, {l + 24, top + 218, r - 24, top + 292}, t::border);
   const bool no_description = form.description.empty();
-  p.text(no_description ? std::string_view("Введите описание…") : form.description, t::body,
-         {l + 34, top + 227, r - 34, top + 284}, no_description ? t::text_muted : t::text_primary);
+  draw_typed_text(
+      p.canvas, no_description ? std::string_view("Введите описание…") : form.description, t::body,
+      {l + 34, top + 227, r - 34, top + 284}, no_description ? t::text_muted : t::text_primary);
   p.text("ДОБАВИТЬ МЕДИА · НЕОБЯЗАТЕЛЬНО", t::caption, {l + 24, top + 306, r - 24, top + 323},
          t::text_muted);
   draw_inset_box(p.canvas, {l + 24, top + 326, r - 24, top + 362}, t::border);
   const bool no_evidence = form.evidence_url.empty();
-  p.text(no_evidence ? std::string_view("https://…") : form.evidence_url, t::body,
-         {l + 34, top + 335, r - 34, top + 357}, no_evidence ? t::text_muted : t::text_primary);
+  draw_typed_text(p.canvas, no_evidence ? std::string_view("https://…") : form.evidence_url,
+                  t::body, {l + 34, top + 335, r - 34, top + 357},
+                  no_evidence ? t::text_muted : t::text_primary);
   if (!form.message.empty()) {
     p.text(form.message, t::caption, {l + 24, b - 91, r - 24, b - 66}, t::accent_red);
   }

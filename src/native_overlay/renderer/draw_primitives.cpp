@@ -31,6 +31,39 @@ void draw_button_label(Canvas& canvas, std::string_view label, const TextFormat&
   canvas.draw_text(label, fitted, inset(room, 0, (format.size - fitted.size) / 2, 0, 0), colour);
 }
 
+void draw_typed_text(Canvas& canvas, std::string_view text, const TextFormat& format,
+                     const Rect& rect, const Colour& colour) {
+  if (canvas.text_width(text, format) <= rect.width()) {
+    canvas.draw_text(text, format, rect, colour);
+    return;
+  }
+  // The character boundaries, so that no end starts inside a character. A shorter end is never
+  // wider, so the longest that fits is found by halving; when not even the last character fits,
+  // it is shown clipped.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      starts.push_back(i);
+    }
+  }
+  if (starts.empty()) {
+    canvas.draw_text(text, format, rect, colour);
+    return;
+  }
+  const auto shown = [&](std::size_t k) { return "…" + std::string(text.substr(starts[k])); };
+  std::size_t first = 0;
+  std::size_t last = starts.size() - 1;
+  while (first < last) {
+    const std::size_t middle = first + (last - first) / 2;
+    if (canvas.text_width(shown(middle), format) <= rect.width()) {
+      last = middle;
+    } else {
+      first = middle + 1;
+    }
+  }
+  canvas.draw_text(shown(first), format, rect, colour);
+}
+
 void stroke_rounded_rect(Canvas& canvas, const Rect& rect, double radius, const Colour& colour) {
   canvas.stroke_rounded_rect(inset(rect, 0.5f), radius, 1, colour);
 }

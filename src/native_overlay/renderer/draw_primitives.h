@@ -28,6 +28,11 @@ inline Rect inset(const Rect& rect, double all) {
 void draw_button_label(Canvas& canvas, std::string_view label, const TextFormat& format,
                        const Rect& button, const Colour& colour);
 
+// A line the user is typing: whole when it fits, otherwise "…" and the longest end of it that
+// fits, so that what was typed last stays in sight.
+void draw_typed_text(Canvas& canvas, std::string_view text, const TextFormat& format,
+                     const Rect& rect, const Colour& colour);
+
 // A one-DIP rounded border drawn half a DIP inside the rectangle.
 void stroke_rounded_rect(Canvas& canvas, const Rect& rect, double radius, const Colour& colour);
 void draw_inset_box(Canvas& canvas, const Rect& rect, const Colour& border);

@@ -154,6 +154,7 @@ class MeasuringCanvas final : public platform::Canvas {
  public:
   explicit MeasuringCanvas(platform::Canvas& fonts) : fonts_(fonts) {}
   std::vector<platform::TextFormat> formats;
+  std::vector<std::string> texts;
 
   void clear() override {}
   void fill_rect(const Rect&, const platform::Colour&) override {}
@@ -162,9 +163,10 @@ class MeasuringCanvas final : public platform::Canvas {
   void fill_ellipse(double, double, double, double, const platform::Colour&) override {}
   void fill_gradient(const Rect&, const platform::Colour&, const platform::Colour&, bool) override {
   }
-  void draw_text(std::string_view, const platform::TextFormat& format, const Rect&,
+  void draw_text(std::string_view text, const platform::TextFormat& format, const Rect&,
                  const platform::Colour&) override {
     formats.push_back(format);
+    texts.emplace_back(text);
   }
   double text_width(std::string_view utf8, const platform::TextFormat& format) override {
     return fonts_.text_width(utf8, format);
@@ -198,6 +200,42 @@ TEST(OverlayPixels, HeaderLabelsFitTheirButtons) {
     draw_button_label(measured, b.label, theme::button, b.button, theme::text_primary);
     ASSERT_EQ(measured.formats.size(), 1u);
     EXPECT_LE(cairo.text_width(b.label, measured.formats[0]), b.button.width() - 8) << b.label;
+  }
+}
+
+// A typed line longer than its field keeps its end in sight: "…" and the longest end that fits,
+// cut at a character boundary; a line that fits is drawn whole.
+TEST(OverlayPixels, TypedTextKeepsItsEndInSight) {
+  auto made = platform::CairoCanvas::create(400, 100, 1);
+  ASSERT_TRUE(made);
+  platform::CairoCanvas& cairo = **made;
+  const Rect field{0, 0, 116, 25};  // the note editor's room for the draft
+  const std::string long_note = "фидит с 10 минуты, потом уходит в лес до конца игры";
+  const struct {
+    std::string typed;
+    bool whole;
+  } cases[] = {{"фидит", true}, {long_note, false}, {std::string(60, 'W'), false}};
+  for (const auto& c : cases) {
+    MeasuringCanvas measured(cairo);
+    draw_typed_text(measured, c.typed, theme::body, field, theme::text_secondary);
+    ASSERT_EQ(measured.texts.size(), 1u);
+    const std::string& drawn = measured.texts[0];
+    if (c.whole) {
+      EXPECT_EQ(drawn, c.typed);
+      continue;
+    }
+    const std::string ellipsis = "…";
+    ASSERT_TRUE(drawn.starts_with(ellipsis)) << drawn;
+    const std::string end = drawn.substr(ellipsis.size());
+    EXPECT_TRUE(c.typed.ends_with(end)) << drawn;
+    EXPECT_LE(cairo.text_width(drawn, theme::body), field.width()) << drawn;
+    // One more character would not fit.
+    std::size_t start = c.typed.size() - end.size() - 1;
+    while ((static_cast<unsigned char>(c.typed[start]) & 0xC0) == 0x80) {
+      --start;
+    }
+    EXPECT_GT(cairo.text_width(ellipsis + c.typed.substr(start), theme::body), field.width())
+        << drawn;
   }
 }
 
