@@ -46,14 +46,10 @@ bool url_in_scope(const UrlScope& scope, std::string_view url) {
   return parsed && in_scope(scope, *parsed);
 }
 
-std::string scope_refusal(std::string_view url) {
-  return "url not allowed on the configured scope: " + std::string(url);
-}
-
 Result<WebUrl> check_url_in_scope(const UrlScope& scope, std::string_view url) {
   auto parsed = parse_web_url(url);
   if (!parsed || !in_scope(scope, *parsed)) {
-    return error(scope_refusal(url));
+    return error("url not allowed on the configured scope: " + std::string(url));
   }
   return parsed;
 }

@@ -26,9 +26,6 @@ Result<UrlScope> scope_of_origin(std::string_view origin);
 // Whether `url` matches one entry of the allow list and none of the deny list.
 bool url_in_scope(const UrlScope& scope, std::string_view url);
 
-// The refusal of an address outside a scope, exactly as the page sees it.
-std::string scope_refusal(std::string_view url);
-
 // `url` in the form to send when it is inside `scope`; otherwise fails with
 // "url not allowed on the configured scope: " + url.
 Result<WebUrl> check_url_in_scope(const UrlScope& scope, std::string_view url);

@@ -7,37 +7,9 @@
 
 #include "platform/executable_install.h"
 #include "platform/linux/system_error.h"
+#include "platform/linux/unique_fd.h"
 
 namespace orlu::platform {
-
-namespace {
-
-Status write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return linux_impl::system_error(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
-Status sync_folder(const Path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    return linux_impl::system_error(errno);
-  }
-  const int result = ::fsync(fd);
-  const int code = errno;
-  ::close(fd);
-  return result == 0 ? Status{} : Status{linux_impl::system_error(code)};
-}
-
-}  // namespace
 
 Result<std::unique_ptr<StagedExecutable>> StagedExecutable::create_beside(const Path& target) {
   const Path folder = target.parent_path();
@@ -71,7 +43,7 @@ Status StagedExecutable::append(std::string_view bytes) {
   if (fd_ < 0) {
     return error("the new program is already closed");
   }
-  if (Status written = write_all(fd_, bytes); !written) {
+  if (Status written = linux_impl::write_all(fd_, bytes); !written) {
     return Error{"cannot write the new program: " + written.error()};
   }
   size_ += bytes.size();
@@ -126,7 +98,7 @@ Status StagedExecutable::put_in_place() {
     return Error{"cannot write the new program: " + written.error()};
   }
   placed_ = true;
-  if (Status synced = sync_folder(target_.parent_path()); !synced) {
+  if (Status synced = real_file_system().sync_directory(target_.parent_path()); !synced) {
     return Error{"the new program is in place but its folder was not flushed: " + synced.error()};
   }
   return {};

@@ -7,23 +7,22 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "platform/linux/system_error.h"
+#include "platform/linux/unique_fd.h"
 
 namespace orlu::platform {
 namespace {
 
 class FileInstanceLock final : public InstanceLock {
  public:
-  FileInstanceLock(int fd, bool held) : fd_(fd), held_(held) {}
-  ~FileInstanceLock() override { ::close(fd_); }
-  FileInstanceLock(const FileInstanceLock&) = delete;
-  FileInstanceLock& operator=(const FileInstanceLock&) = delete;
+  FileInstanceLock(linux_impl::unique_fd fd, bool held) : fd_(std::move(fd)), held_(held) {}
 
   bool held() const override { return held_; }
 
  private:
-  int fd_;
+  linux_impl::unique_fd fd_;  // the lock lasts as long as it stays open
   bool held_;
 };
 
@@ -38,25 +37,24 @@ Result<std::unique_ptr<InstanceLock>> lock_instance(const Path& folder) {
   const Path file = folder / "instance.lock";
   // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO planted in its place is refused, not followed
   // or waited on.
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  if (fd < 0) {
+  linux_impl::unique_fd fd(
+      ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  if (!fd.valid()) {
     return error("cannot open " + file.string() + ": " + linux_impl::system_error(errno).text);
   }
   struct stat facts {};
-  if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &facts) != 0 || !S_ISREG(facts.st_mode)) {
     return error(file.string() + " is not a regular file");
   }
   // flock belongs to the open file description, so it lasts until the process ends and a
   // second open, even in this process, does not share it.
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    return std::unique_ptr<InstanceLock>(new FileInstanceLock(fd, true));
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+    return std::unique_ptr<InstanceLock>(new FileInstanceLock(std::move(fd), true));
   }
   const int failure = errno;
   if (failure == EWOULDBLOCK) {
-    return std::unique_ptr<InstanceLock>(new FileInstanceLock(fd, false));
+    return std::unique_ptr<InstanceLock>(new FileInstanceLock(std::move(fd), false));
   }
-  ::close(fd);
   return error("cannot lock " + file.string() + ": " + linux_impl::system_error(failure).text);
 }
 

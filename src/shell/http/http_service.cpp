@@ -165,20 +165,8 @@ HttpService::HttpService(platform::HttpTransport& transport, UrlScope scope)
       }) {}
 
 HttpService::~HttpService() {
-  std::vector<std::shared_ptr<Exchange>> open;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto* table : {&requests_, &bodies_}) {
-      for (auto& [id, exchange] : *table) {
-        open.push_back(exchange);
-      }
-      table->clear();
-    }
-  }
   // Cancelled exchanges stop at their next step, so the workers come free to be joined.
-  for (auto& exchange : open) {
-    exchange->cancel();
-  }
+  cancel_where([](const Exchange&) { return true; });
 }
 
 Result<nlohmann::json> HttpService::fetch(const nlohmann::json& args) {
@@ -284,23 +272,7 @@ Result<nlohmann::json> HttpService::fetch_cancel_body(const nlohmann::json& args
 }
 
 void HttpService::cancel_page(std::string_view page) {
-  std::vector<std::shared_ptr<Exchange>> gone;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto* table : {&requests_, &bodies_}) {
-      for (auto it = table->begin(); it != table->end();) {
-        if (it->second->page == page) {
-          gone.push_back(it->second);
-          it = table->erase(it);
-        } else {
-          ++it;
-        }
-      }
-    }
-  }
-  for (auto& exchange : gone) {
-    exchange->cancel();
-  }
+  cancel_where([page](const Exchange& exchange) { return exchange.page == page; });
 }
 
 std::size_t HttpService::open_ids() const {
@@ -346,6 +318,25 @@ Result<nlohmann::json> HttpService::cancel(const nlohmann::json& args, bool body
     forget(*exchange);
   }
   return nlohmann::json();
+}
+
+void HttpService::cancel_where(const std::function<bool(const Exchange&)>& ends) {
+  std::vector<std::shared_ptr<Exchange>> gone;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto* table : {&requests_, &bodies_}) {
+      std::erase_if(*table, [&](const auto& entry) {
+        if (!ends(*entry.second)) {
+          return false;
+        }
+        gone.push_back(entry.second);
+        return true;
+      });
+    }
+  }
+  for (auto& exchange : gone) {
+    exchange->cancel();
+  }
 }
 
 void HttpService::forget(const Exchange& exchange) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,8 @@ class HttpService {
                                  Completion* reject);
   Result<nlohmann::json> cancel(const nlohmann::json& args, bool body);
   void forget(const Exchange& exchange);
+  // Takes every exchange that `ends` picks out of the tables, then cancels it.
+  void cancel_where(const std::function<bool(const Exchange&)>& ends);
   void run(const std::shared_ptr<Exchange>& exchange);
 
   platform::HttpTransport& transport_;

@@ -48,8 +48,7 @@ Result<std::unique_ptr<ShellServices>> ShellServices::create(const AppContext& c
 ShellServices::ShellServices(Parts parts, EventSink& events)
     : transport_(std::move(parts.transport)),
       installer_(std::move(parts.installer)),
-      scope_(std::move(parts.service_scope)),
-      http_(*transport_, scope_),
+      http_(*transport_, std::move(parts.service_scope)),
       updater_(*transport_, std::move(parts.updater), *installer_, events),
       process_(std::move(parts.executable), std::move(parts.restarter)) {}
 

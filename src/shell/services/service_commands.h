@@ -38,12 +38,10 @@ class ShellServices {
   http::HttpService& http() { return http_; }
   updater::UpdaterService& updater() { return updater_; }
   updater::ProcessCommands& process() { return process_; }
-  const UrlScope& service_scope() const { return scope_; }
 
  private:
   std::unique_ptr<platform::HttpTransport> transport_;
   std::unique_ptr<updater::ExecutableInstaller> installer_;
-  UrlScope scope_;
   http::HttpService http_;
   updater::UpdaterService updater_;
   updater::ProcessCommands process_;
