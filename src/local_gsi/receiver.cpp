@@ -260,14 +260,6 @@ void stop_gsi_receiver(LocalGsiReceiver& receiver) {
   }
 }
 
-nlohmann::ordered_json get_local_gsi_snapshot(LocalGsiReceiver& receiver) {
-  const std::optional<std::string> text = get_local_gsi_snapshot_text(receiver);
-  if (!text) {
-    return nullptr;
-  }
-  return nlohmann::ordered_json::parse(*text);
-}
-
 std::optional<std::string> get_local_gsi_snapshot_text(LocalGsiReceiver& receiver) {
   return receiver.store_->read_text();
 }
