@@ -92,31 +92,33 @@ struct Member {
 void write_value(std::string& out, element value, std::vector<Member>& scratch);
 
 void write_object(std::string& out, simdjson::dom::object object, std::vector<Member>& scratch) {
-  // The members of this object sit at the end of the shared scratch list while it is written.
+  // The members of this object sit at the end of the shared scratch list while it is written;
+  // nested objects use the list beyond them and leave it as they found it.
   const std::size_t first = scratch.size();
   for (const auto field : object) {
     scratch.push_back(Member{field.key, field.value});
   }
-  const auto begin = scratch.begin() + static_cast<std::ptrdiff_t>(first);
+  const std::size_t last = scratch.size();
   // Stable: among repeated keys the document's order stays, so the last one is the last.
-  std::stable_sort(begin, scratch.end(),
+  std::stable_sort(scratch.begin() + static_cast<std::ptrdiff_t>(first), scratch.end(),
                    [](const Member& a, const Member& b) { return a.key < b.key; });
-  const std::vector<Member> members(begin, scratch.end());
-  scratch.resize(first);
   out += '{';
   bool written = false;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (i + 1 < members.size() && members[i + 1].key == members[i].key) {
+  for (std::size_t i = first; i < last; ++i) {
+    if (i + 1 < last && scratch[i + 1].key == scratch[i].key) {
       continue;  // a later value of the same key wins
     }
     if (written) {
       out += ',';
     }
-    write_string(out, members[i].key);
+    // A copy: a nested object's members go after `last` and may move the list.
+    const Member member = scratch[i];
+    write_string(out, member.key);
     out += ':';
-    write_value(out, members[i].value, scratch);
+    write_value(out, member.value, scratch);
     written = true;
   }
+  scratch.resize(first);
   out += '}';
 }
 

@@ -1,6 +1,7 @@
 #include "local_gsi/receiver.h"
 
 #include <algorithm>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -66,12 +67,17 @@ class AcceptLoop {
   }
 
  private:
-  std::optional<SteadyTime> earliest_deadline() {
+  // The times of the open connections, in `open_` order, for the policy functions.
+  std::span<const GsiConnectionTimes> open_times() {
     times_.clear();
     for (const OpenConnection& connection : open_) {
       times_.push_back(connection.times);
     }
-    return earliest_connection_deadline(times_, limits_);
+    return times_;
+  }
+
+  std::optional<SteadyTime> earliest_deadline() {
+    return earliest_connection_deadline(open_times(), limits_);
   }
 
   // Reads what each ready connection has; those whose request is decided are answered. The
@@ -150,11 +156,8 @@ class AcceptLoop {
 
   // Full: the connection idle the longest is answered as if its time had run out.
   void drop_oldest_idle() {
-    times_.clear();
-    for (const OpenConnection& connection : open_) {
-      times_.push_back(connection.times);
-    }
-    const auto oldest = open_.begin() + static_cast<std::ptrdiff_t>(oldest_idle_connection(times_));
+    const auto oldest =
+        open_.begin() + static_cast<std::ptrdiff_t>(oldest_idle_connection(open_times()));
     answer(*oldest, GsiRequestResult{400, std::nullopt});
     open_.erase(oldest);
   }
@@ -255,14 +258,6 @@ void stop_gsi_receiver(LocalGsiReceiver& receiver) {
   if (thread) {
     thread->join();
   }
-}
-
-nlohmann::ordered_json get_local_gsi_snapshot(LocalGsiReceiver& receiver) {
-  const std::optional<std::string> text = get_local_gsi_snapshot_text(receiver);
-  if (!text) {
-    return nullptr;
-  }
-  return nlohmann::ordered_json::parse(*text);
 }
 
 std::optional<std::string> get_local_gsi_snapshot_text(LocalGsiReceiver& receiver) {

@@ -11,8 +11,6 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "local_gsi/gsi_request.h"
 #include "local_gsi/gsi_snapshot.h"
 #include "platform/clock.h"
@@ -83,10 +81,8 @@ std::optional<GsiSnapshot> read_gsi_snapshot(LocalGsiReceiver& receiver);
 // destroyed; calling it again does nothing more.
 void stop_gsi_receiver(LocalGsiReceiver& receiver);
 
-// Body of the command get_local_gsi_snapshot: null, or the snapshot's JSON form.
-nlohmann::ordered_json get_local_gsi_snapshot(LocalGsiReceiver& receiver);
-// The snapshot's JSON form as text, written from the stored text without building a document;
-// empty when get_local_gsi_snapshot answers null. Any thread.
+// Body of the command get_local_gsi_snapshot: the snapshot's JSON form as text, written from
+// the stored text without building a document; empty when the command answers null. Any thread.
 std::optional<std::string> get_local_gsi_snapshot_text(LocalGsiReceiver& receiver);
 
 // Stores the object of an accepted request with the clock's time and gives the status to

@@ -75,12 +75,12 @@ const std::string k400 =
 
 TEST(ReceiverSocket, PostThenSnapshot) {
   LocalGsiReceiver receiver(free_port(), kClock);
-  EXPECT_TRUE(get_local_gsi_snapshot(receiver).is_null());
+  EXPECT_EQ(get_local_gsi_snapshot_text(receiver), std::nullopt);
   ASSERT_TRUE(start_gsi_receiver(receiver).ok());
   EXPECT_NE(receiver.bound_port(), 0);
 
   EXPECT_EQ(round_trip(receiver, post(R"({"player":{"steamid":"1"}})")), k204);
-  EXPECT_EQ(get_local_gsi_snapshot(receiver).dump(),
+  EXPECT_EQ(get_local_gsi_snapshot_text(receiver),
             R"({"received_at_ms":1700000000000,"payload":{"player":{"steamid":"1"}}})");
 
   EXPECT_EQ(round_trip(receiver, "GET /gsi/ HTTP/1.1\r\n\r\n"),
@@ -98,7 +98,7 @@ TEST(ReceiverSocket, BindFailsWhenThePortIsTaken) {
   const Status started = start_gsi_receiver(receiver);
   ASSERT_FALSE(started.ok());
   EXPECT_FALSE(started.error().empty());
-  EXPECT_TRUE(get_local_gsi_snapshot(receiver).is_null());
+  EXPECT_EQ(get_local_gsi_snapshot_text(receiver), std::nullopt);
 }
 
 TEST(ReceiverSocket, StopEndsTheLoopAtOnce) {

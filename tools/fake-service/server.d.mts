@@ -62,6 +62,9 @@ export interface MatchScenario {
   own_complaints: unknown[];
 }
 
+/** A SteamID64 is this plus the account ID. */
+export const STEAM_ID64_BASE: bigint;
+
 export function readMatchScenario(path?: string | URL): MatchScenario;
 
 export function startFakeService(options?: {

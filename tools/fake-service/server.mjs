@@ -13,7 +13,8 @@ import { pathToFileURL } from 'node:url';
 
 const HOST = '127.0.0.1';
 const CONTROL_PREFIX = '/__fake/';
-const STEAM_ID64_BASE = 76561197960265728n;
+// A SteamID64 is this plus the account ID.
+export const STEAM_ID64_BASE = 76561197960265728n;
 
 // A JSON integer written with all its digits (a SteamID64 does not fit a double).
 class ExactInteger {

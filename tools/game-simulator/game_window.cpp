@@ -7,9 +7,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "platform/desktop/xcb_screen.h"
 
 namespace {
 
@@ -41,25 +42,17 @@ WindowSize window_size(int argc, char** argv) {
   return size;
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection,
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t value = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  std::free(reply);
-  return value;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const WindowSize size = window_size(argc, argv);
-  int screen_number = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screen_number);
-  if (xcb_connection_has_error(connection) != 0) {
+  const orlu::Result<orlu::platform::desktop::XcbScreen> connected =
+      orlu::platform::desktop::connect_xcb_screen("");
+  if (!connected) {
     return 1;
   }
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_connection_t* connection = connected->connection;
+  const xcb_screen_t* screen = connected->screen;
   const xcb_window_t window = xcb_generate_id(connection);
   // A background the server paints wherever the window is uncovered, as the game redraws its
   // scene: without it a window that moved away from it leaves its picture behind. A dark
@@ -70,7 +63,8 @@ int main(int argc, char** argv) {
                     size.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                     XCB_CW_BACK_PIXEL, &background);
   const auto pid = static_cast<std::uint32_t>(getpid());
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_PID"),
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
+                      orlu::platform::desktop::intern_atom(connection, "_NET_WM_PID"),
                       XCB_ATOM_CARDINAL, 32, 1, &pid);
   const std::string title = "dota2";
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,

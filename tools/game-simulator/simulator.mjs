@@ -17,13 +17,12 @@ import http from 'node:http';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { pathToFileURL } from 'node:url';
-import { readMatchScenario } from '../fake-service/server.mjs';
+import { STEAM_ID64_BASE, readMatchScenario } from '../fake-service/server.mjs';
 
 const POST_INTERVAL_MS = 100;
 // The game's launch options: its console log, and a window as large as a player's windowed game,
 // so the overlay over it has the room it has over the real one.
 const LAUNCH_OPTIONS = ['-condebug', '-w', '1600', '-h', '900'];
-const STEAM_ID64_BASE = 76561197960265728n;
 
 // How long each phase lasts, in posts (ten a second).
 const PACE = {

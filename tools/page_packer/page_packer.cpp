@@ -115,10 +115,6 @@ std::string script_hash(std::string_view bytes) {
 
 namespace {
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // The value of attribute `name` inside one tag's text, or nothing.
 std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
   for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
@@ -144,11 +140,11 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
 
 // The table path a page-relative or absolute src names ("./assets/a.js" from "/index.html").
 std::string table_path(std::string_view html_path, std::string_view src) {
-  if (src.substr(0, 1) == "/") {
+  if (src.starts_with('/')) {
     return std::string(src);
   }
   const std::string_view folder = html_path.substr(0, html_path.rfind('/') + 1);
-  while (src.substr(0, 2) == "./") {
+  while (src.starts_with("./")) {
     src.remove_prefix(2);
   }
   return std::string(folder) + std::string(src);
@@ -214,7 +210,7 @@ Result<std::vector<PackedFile>> pack_folder(const fs::path& folder) {
   std::sort(files.begin(), files.end(),
             [](const PackedFile& a, const PackedFile& b) { return a.path < b.path; });
   for (PackedFile& file : files) {
-    if (ends_with(file.path, ".html")) {
+    if (file.path.ends_with(".html")) {
       file.original = with_script_integrity(file.original, file.path, files);
     }
   }
@@ -260,7 +256,7 @@ GeneratedTable generate_table(const std::vector<PackedFile>& files, const Icon& 
             << file.brotli.size() << "}},\n";
     table.blob += file.brotli;
     const std::string_view path = file.path;
-    if (ends_with(path, ".js")) {
+    if (path.ends_with(".js")) {
       hashes << "    " << literal(script_hash(file.original)) << ",\n";
     }
   }

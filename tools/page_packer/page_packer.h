@@ -38,7 +38,7 @@ int declared_window_bits(std::string_view stream);
 std::string script_hash(std::string_view bytes);
 
 // `html` (the file at table path `html_path`) with an integrity attribute of the script's
-// SHA-256 added to each script tag whose src names one of `scripts` (table path -> content),
+// SHA-256 added to each script tag whose src names one of `files` by its table path,
 // so that the page's policy can allow exactly these scripts by their hashes. Tags that name
 // another address or already carry an integrity attribute are left as they are.
 std::string with_script_integrity(std::string_view html, std::string_view html_path,
