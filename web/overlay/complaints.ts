@@ -23,8 +23,8 @@ export const COMPLAINT_SENT_TEXT = 'Жалоба отправлена на мо�
 export const DESCRIPTION_LENGTH_TEXT = 'Описание должно содержать от 10 до 2000 символов';
 export const EVIDENCE_SCHEME_TEXT = 'Ссылка на медиа должна начинаться с http:// или https://';
 
-const MIN_DESCRIPTION = 10;
-const MAX_DESCRIPTION = 2000;
+export const MIN_DESCRIPTION = 10;
+export const MAX_DESCRIPTION = 2000;
 
 export interface ComplaintValues {
   category: string;

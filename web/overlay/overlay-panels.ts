@@ -7,7 +7,7 @@ import { DEFAULT_OPENING_HOTKEY } from '../service/opening-hotkey';
 import { PAGE_VERSION } from '../service/constants';
 import type { OwnIncident } from '../service/records';
 import type { UpdateState } from '../service/update-controller';
-import { COMPLAINT_CATEGORIES, complaintCategoryLabel, DEFAULT_COMPLAINT_CATEGORY } from './complaints';
+import { COMPLAINT_CATEGORIES, complaintCategoryLabel, DEFAULT_COMPLAINT_CATEGORY, MAX_DESCRIPTION } from './complaints';
 import { firstCharacters, withoutLastCharacter } from './overlay-form';
 import type {
   NativeComplaintState,
@@ -21,7 +21,6 @@ import { isSearchableQuery } from './registry-search';
 
 export const MAX_QUERY = 80;
 export const MAX_FEEDBACK = 1600;
-export const MAX_DESCRIPTION_TEXT = 2000;
 export const MAX_EVIDENCE = 2048;
 export const MAX_OWN_COMPLAINTS = 50;
 export const MAX_OWN_COMPLAINT_TEXT = 240;
@@ -234,7 +233,7 @@ export function openComplaint(matchId: number, target: NativeComplaintTarget): N
   return { ...closedComplaint, options: [...closedComplaint.options], status: 'editing', match_id: matchId, target };
 }
 
-const COMPLAINT_FIELD_CAPS = { description: MAX_DESCRIPTION_TEXT, evidence_url: MAX_EVIDENCE } as const;
+const COMPLAINT_FIELD_CAPS = { description: MAX_DESCRIPTION, evidence_url: MAX_EVIDENCE } as const;
 type ComplaintField = keyof typeof COMPLAINT_FIELD_CAPS;
 const isComplaintField = (field: string | null): field is ComplaintField => field === 'description' || field === 'evidence_url';
 
