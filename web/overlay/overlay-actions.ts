@@ -3,7 +3,7 @@
 // start the requests it asks for and drop answers that come after their generation moved on.
 import type { ParticipantRow } from '../match/match-identity';
 import { complaintTargetOf } from '../match/match-identity';
-import { CLOSED_NOTE_EDITOR, settleNoteEditor, type NoteEditor } from '../match/notes';
+import { CLOSED_NOTE_EDITOR, MAX_NOTE_CODE_POINTS, settleNoteEditor, type NoteEditor } from '../match/notes';
 import { KeyedTimers } from '../match/scheduling';
 import type { ApiClient } from '../service/api-client';
 import type { Clock } from '../service/clock';
@@ -38,7 +38,6 @@ import {
   startSearch,
   type ComplaintRequestNote,
 } from './overlay-panels';
-import { MAX_NOTE } from './overlay-snapshot';
 import type {
   NativeComplaintState,
   NativeFooterState,
@@ -207,7 +206,7 @@ export class OverlayActionHandler {
         break;
       case 'details_note_append':
         if (editor.dota_id === player) {
-          this.host.setNoteEditor({ ...editor, draft: firstCharacters(editor.draft + (action.value ?? ''), MAX_NOTE), message: '' });
+          this.host.setNoteEditor({ ...editor, draft: firstCharacters(editor.draft + (action.value ?? ''), MAX_NOTE_CODE_POINTS), message: '' });
         }
         break;
       case 'details_note_backspace':

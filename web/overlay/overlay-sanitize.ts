@@ -17,7 +17,9 @@
 //   is dropped, the viewer's row has no peers;
 // - rank badges that break the medal rule are dropped; a complaint that is not closed needs a
 //   target, a valid selection and a match; enumerations outside their values fall back.
+import { MAX_NOTE_CODE_POINTS } from '../match/notes';
 import { COMPLAINT_CATEGORIES } from './complaints';
+import { firstCharacters } from './overlay-form';
 import { SNAPSHOT_CLOSED_COMPLAINT } from './overlay-panels';
 import type {
   NativeComplaintOption,
@@ -43,7 +45,6 @@ import type {
 const U16 = 0xffff;
 const U32 = 0xffffffff;
 const MISSING = '—';
-const MAX_NOTE_CHARACTERS = 500;
 const COMPLAINT_CATEGORY_VALUES = COMPLAINT_CATEGORIES.map((category) => category.value);
 const UPDATE_STATUSES = ['idle', 'checking', 'available', 'up_to_date', 'downloading', 'installing', 'error'];
 const SEARCH_IDENTITY_LABELS = ['Возможное совпадение', 'ID подтверждён'];
@@ -85,8 +86,7 @@ export function requiredOverlayText(value: unknown, limit: number): string {
 }
 
 function noteText(value: unknown, limit: number): string {
-  const characters = [...overlayText(value, limit)];
-  return characters.length <= MAX_NOTE_CHARACTERS ? characters.join('') : characters.slice(0, MAX_NOTE_CHARACTERS).join('');
+  return firstCharacters(overlayText(value, limit), MAX_NOTE_CODE_POINTS);
 }
 
 // ----- numbers and IDs -----

@@ -6,7 +6,7 @@ import { encounterSummary, personalTagLabel } from '../match/encounters';
 import { heroById } from '../match/hero-catalog';
 import { heroPool, overlayPeers, peerSummary, playerForm, recentHeroes } from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
-import type { NoteEditor } from '../match/notes';
+import { MAX_NOTE_CODE_POINTS, type NoteEditor } from '../match/notes';
 import { describeRank } from '../match/rank-presentation';
 import type { LiveRosterPlayer, MatchFriendships, PlayerInsight } from '../service/records';
 import {
@@ -43,7 +43,6 @@ import {
   type NativeSettingsState,
 } from './overlay-state';
 
-export const MAX_NOTE = 500;
 export const MAX_NOTE_MESSAGE = 120;
 const TEAM_SIZE = 5;
 const UNKNOWN_ROSTER_POSITION = 99;
@@ -81,9 +80,9 @@ interface NoteFields {
 function noteFields(dotaId: number, input: OverlayBuilderInput): NoteFields {
   const editing = input.noteEditor.dota_id === dotaId;
   return {
-    note: firstCharacters(input.notes[String(dotaId)] ?? '', MAX_NOTE),
+    note: firstCharacters(input.notes[String(dotaId)] ?? '', MAX_NOTE_CODE_POINTS),
     note_editing: editing,
-    note_draft: editing ? firstCharacters(input.noteEditor.draft, MAX_NOTE) : '',
+    note_draft: editing ? firstCharacters(input.noteEditor.draft, MAX_NOTE_CODE_POINTS) : '',
     note_message: editing ? firstCharacters(input.noteEditor.message, MAX_NOTE_MESSAGE) : '',
   };
 }
