@@ -3,8 +3,8 @@
 // player keeps the last MAX_SEEN_MATCH_IDS match IDs that guard against counting a match twice.
 import { parseDateText } from '../service/date-text';
 import { isJsonObject, isPositiveId } from '../service/record-checks';
-import type { KeyValueStorage } from '../service/installation-id';
-import { DECIMAL_KEY, pageStorage, readStoredObject } from './stored-object';
+import { pageStorage, type KeyValueStorage } from '../service/installation-id';
+import { DECIMAL_KEY, readStoredObject } from './stored-object';
 
 export const ENCOUNTERS_STORAGE_KEY = 'dota-vorn.encounters.v1';
 export const MAX_MATCH_IDS = 20;

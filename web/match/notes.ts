@@ -2,8 +2,8 @@
 // of the former local-storage key are handed to the back end once per start.
 import type { MatchBackend, NotesMap } from './backend';
 import { firstCharacters } from '../overlay/overlay-form';
-import type { KeyValueStorage } from '../service/installation-id';
-import { DECIMAL_KEY, pageStorage, readStoredObject } from './stored-object';
+import { pageStorage, type KeyValueStorage } from '../service/installation-id';
+import { DECIMAL_KEY, readStoredObject } from './stored-object';
 
 export const LEGACY_NOTES_STORAGE_KEY = 'dota-vorn.player-notes.v1';
 export const MAX_NOTE_CODE_POINTS = 500;
