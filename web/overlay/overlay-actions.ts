@@ -11,6 +11,7 @@ import { PRODUCT_LINK } from '../service/constants';
 import { searchErrorText } from '../service/errors';
 import { normalizeName } from '../service/names';
 import { DEFAULT_OPENING_HOTKEY, HOTKEY_CAPTURE_PROMPT, normalizeOpeningHotkey } from '../service/opening-hotkey';
+import { isText } from '../service/record-checks';
 import type { ConsoleStatusSnapshot, NativeOverlayAction } from '../shell/backend-records';
 import type { InvokeCommand } from '../shell/bridge-map';
 import { buildIncidentRequest, complaintErrorText, COMPLAINT_SENT_TEXT, validateComplaint } from './complaints';
@@ -95,8 +96,6 @@ export interface OverlayActionServices {
   updatePrimaryAction(): void;
   storeHotkey(text: string): void;
 }
-
-const isText = (value: unknown): value is string => typeof value === 'string';
 
 function consoleFields(status: ConsoleStatusSnapshot): Pick<NativeSettingsState, 'console_state' | 'console_message' | 'match_summary'> {
   return {
