@@ -4,7 +4,7 @@
 import type { ParticipantRow } from '../match/match-identity';
 import { complaintTargetOf } from '../match/match-identity';
 import { CLOSED_NOTE_EDITOR, MAX_NOTE_CODE_POINTS, settleNoteEditor, type NoteEditor } from '../match/notes';
-import { KeyedTimers } from '../match/scheduling';
+import { KeyedTimers, TIMER_DELAYS_MS } from '../match/scheduling';
 import type { ApiClient } from '../service/api-client';
 import type { Clock } from '../service/clock';
 import { PRODUCT_LINK } from '../service/constants';
@@ -58,7 +58,6 @@ import {
 } from './registry-search';
 
 export const MAX_CONSOLE_PATH = 1024;
-export const ID_COPIED_MS = 1500;
 export const COPY_TIMER = 'native-settings-copy';
 const SEARCH_DETAILS_PREFIX = 'search:';
 
@@ -509,7 +508,7 @@ export class OverlayActionHandler {
       return;
     }
     this.setSettings({ id_copied: true });
-    this.timers.schedule(COPY_TIMER, () => this.setSettings({ id_copied: false }), ID_COPIED_MS);
+    this.timers.schedule(COPY_TIMER, () => this.setSettings({ id_copied: false }), TIMER_DELAYS_MS[COPY_TIMER]);
   }
 
   // ----- hotkey capture -----
