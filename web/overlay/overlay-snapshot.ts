@@ -27,7 +27,7 @@ import {
   SNAPSHOT_CLOSED_COMPLAINT,
 } from './overlay-panels';
 import { sanitizeOverlaySnapshot } from './overlay-sanitize';
-import { registryStatusLabel } from './registry-search';
+import { shownStatus } from './registry-search';
 import {
   OVERLAY_SCHEMA_VERSION,
   type NativeComplaintState,
@@ -151,7 +151,6 @@ function buildRow(player: LiveRosterPlayer, participant: ParticipantRow, input: 
   else if (poolState === 'unavailable') poolMessage = unavailableText(insight);
   else if (pool && pool.heroes.length === 0) poolMessage = NO_GAMES_TEXT;
   const avatar = player.profile_avatar_url?.trim() ?? '';
-  const status = participant.registry_status ?? '';
   return {
     stats_visibility: insight?.stats_visibility ?? 'unavailable',
     friend_badge: null,
@@ -163,7 +162,7 @@ function buildRow(player: LiveRosterPlayer, participant: ParticipantRow, input: 
     nickname: participant.profile_name,
     profile_avatar_url: avatar === '' ? null : avatar,
     hero: hero ? { hero_id: player.hero_id as number, display_name: hero.displayName, asset_key: hero.internalName } : null,
-    orlu_status: registryStatusLabel(status === '' ? 'Без статуса' : status),
+    orlu_status: shownStatus(participant.registry_status),
     confirmed_complaints: participant.registry_confirmed_incidents ?? 0,
     ...noteFields(player.dota_id, input),
     encounter: {

@@ -7,10 +7,11 @@ import { FormBreakdownTable, HeroStrip } from '../match/hero-views';
 import { heroPool, peerSummary, playerForm, rankText, recentHeroes, type PeerRecord } from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
 import { MAX_NOTE_CODE_POINTS } from '../match/notes';
+import { shownStatus } from '../overlay/registry-search';
 import type { PlayerInsight } from '../service/records';
 import { ModalBackdrop, ModalHead } from './Modal';
 import { usePageServices } from './page-services';
-import { resultClass, shownStatus } from './registry-badge';
+import { resultClass } from './registry-badge';
 
 export interface PlayerCardProps {
   player: ParticipantRow;
