@@ -8,6 +8,7 @@ import { heroPool, overlayPeers, peerSummary, playerForm, recentHeroes } from '.
 import type { ParticipantRow } from '../match/match-identity';
 import { MAX_NOTE_CODE_POINTS, type NoteEditor } from '../match/notes';
 import { describeRank } from '../match/rank-presentation';
+import { teamSideOf } from '../service/draft';
 import type { LiveRosterPlayer, MatchFriendships, PlayerInsight } from '../service/records';
 import {
   firstCharacters,
@@ -94,12 +95,6 @@ export function annotateSearchNotes(search: NativeRegistrySearchState, input: Ov
       result.dota_id !== null && result.dota_id > 0 ? { ...result, ...noteFields(result.dota_id, input) } : result,
     ),
   };
-}
-
-function sideOf(team: number): NativeFriendTeam | null {
-  if (team === 0 || team === 2) return 'radiant';
-  if (team === 1 || team === 3) return 'dire';
-  return null;
 }
 
 const unavailableText = (insight: PlayerInsight | undefined) =>
@@ -245,7 +240,7 @@ function candidatesOf(input: OverlayBuilderInput, rosterCounts: boolean): Candid
   }
   const candidates: Candidate[] = [];
   for (const player of input.livePlayers) {
-    const side = sideOf(player.team);
+    const side = teamSideOf(player.team);
     const participant = participants.get(player.dota_id);
     if (side === null || !participant || !Number.isInteger(player.team_slot)) continue;
     candidates.push({ player, participant, side, rawSlot: player.team_slot, row: buildRow(player, participant, input) });
