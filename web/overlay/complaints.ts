@@ -79,6 +79,13 @@ export function buildIncidentRequest(input: IncidentRequestInput): IncidentCreat
   };
 }
 
+/** Why the list of the complaints sent from this installation could not be loaded. */
+export function ownComplaintsErrorText(failure: unknown): string {
+  if (failure instanceof ApiTimeoutError) return 'Timeout загрузки жалоб';
+  if (failure instanceof ApiUnavailableError) return 'API недоступен';
+  return 'Не удалось загрузить жалобы';
+}
+
 export function complaintErrorText(failure: unknown): string {
   if (failure instanceof ApiHttpError) {
     if (failure.code === 'verified_player_not_confirmed') {

@@ -1,13 +1,18 @@
 // The overlay's panels as the very records the overlay draws, their defaults and their pure
 // transitions (state and action in, state out). Requests are started by the action handler.
 import type { NativeOverlayAction } from '../shell/backend-records';
-import { ApiTimeoutError, ApiUnavailableError } from '../service/errors';
 import { feedbackFailureOutcome } from '../service/feedback';
 import { DEFAULT_OPENING_HOTKEY } from '../service/opening-hotkey';
 import { PAGE_VERSION } from '../service/constants';
 import type { OwnIncident } from '../service/records';
 import type { UpdateState } from '../service/update-controller';
-import { COMPLAINT_CATEGORIES, complaintCategoryLabel, DEFAULT_COMPLAINT_CATEGORY, MAX_DESCRIPTION } from './complaints';
+import {
+  COMPLAINT_CATEGORIES,
+  complaintCategoryLabel,
+  DEFAULT_COMPLAINT_CATEGORY,
+  MAX_DESCRIPTION,
+  ownComplaintsErrorText,
+} from './complaints';
 import { firstCharacters, withoutLastCharacter } from './overlay-form';
 import type {
   NativeComplaintState,
@@ -166,10 +171,7 @@ export function loadedMyComplaints(incidents: readonly OwnIncident[]): NativeMyC
 }
 
 export function myComplaintsFailed(failure: unknown): NativeMyComplaintsState {
-  let message = 'Не удалось загрузить жалобы';
-  if (failure instanceof ApiTimeoutError) message = 'Timeout загрузки жалоб';
-  else if (failure instanceof ApiUnavailableError) message = 'API недоступен';
-  return { status: 'error', items: [], message };
+  return { status: 'error', items: [], message: ownComplaintsErrorText(failure) };
 }
 
 // ----- footer feedback -----

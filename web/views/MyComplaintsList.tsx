@@ -1,17 +1,10 @@
 // The complaints sent from this installation, reloaded whenever the refresh count or the ID changes;
 // an answer that comes after a newer request started (or after the list went away) is dropped.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { complaintCategoryLabel } from '../overlay/complaints';
-import { ApiTimeoutError, ApiUnavailableError } from '../service/errors';
+import { complaintCategoryLabel, ownComplaintsErrorText } from '../overlay/complaints';
 import type { OwnIncident } from '../service/records';
 import { usePageServices } from './page-services';
 import { incidentStatusClass } from './registry-badge';
-
-export function ownComplaintsErrorText(failure: unknown): string {
-  if (failure instanceof ApiTimeoutError) return 'Timeout загрузки жалоб';
-  if (failure instanceof ApiUnavailableError) return 'API недоступен';
-  return 'Не удалось загрузить жалобы';
-}
 
 type ListState = { kind: 'loading' } | { kind: 'list'; items: readonly OwnIncident[] } | { kind: 'error'; message: string };
 
