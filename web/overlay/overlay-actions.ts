@@ -8,7 +8,9 @@ import { KeyedTimers, TIMER_DELAYS_MS } from '../match/scheduling';
 import type { ApiClient } from '../service/api-client';
 import type { Clock } from '../service/clock';
 import { PRODUCT_LINK } from '../service/constants';
+import { CONSOLE_PANEL_TEXTS } from '../service/console-status-panel';
 import { searchErrorText } from '../service/errors';
+import { HOTKEY_SETTING_TEXTS } from '../service/hotkey-setting';
 import { normalizeName } from '../service/names';
 import { DEFAULT_OPENING_HOTKEY, HOTKEY_CAPTURE_PROMPT, normalizeOpeningHotkey } from '../service/opening-hotkey';
 import { isText } from '../service/record-checks';
@@ -100,7 +102,7 @@ function consoleFields(status: ConsoleStatusSnapshot): Pick<NativeSettingsState,
   return {
     console_state: String(status.state ?? ''),
     console_message: isText(status.message) ? status.message : '',
-    match_summary: typeof status.match_id === 'number' ? `Матч ${status.match_id}` : 'MatchID ещё не получен',
+    match_summary: typeof status.match_id === 'number' ? `Матч ${status.match_id}` : CONSOLE_PANEL_TEXTS.noMatch,
   };
 }
 
@@ -497,7 +499,7 @@ export class OverlayActionHandler {
       if (!isText(config?.path)) throw 'invalid console-log config';
       this.setSettings({ console_path: config.path, console_path_editing: false, console_path_error: '' });
     } catch {
-      this.setSettings({ console_path_error: 'Не удалось сохранить путь', console_path_editing: true });
+      this.setSettings({ console_path_error: CONSOLE_PANEL_TEXTS.saveFailed, console_path_editing: true });
     }
   }
 
@@ -546,7 +548,7 @@ export class OverlayActionHandler {
       this.savedHotkey = stored;
       this.setSettings({ hotkey: stored, hotkey_capture: false, hotkey_error: '' });
     } catch {
-      this.setSettings({ hotkey: this.savedHotkey, hotkey_capture: false, hotkey_error: 'Не удалось назначить сочетание' });
+      this.setSettings({ hotkey: this.savedHotkey, hotkey_capture: false, hotkey_error: HOTKEY_SETTING_TEXTS.assignFailed });
     }
   }
 
