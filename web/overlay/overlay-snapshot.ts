@@ -4,7 +4,7 @@
 import type { EncounterMap } from '../match/encounters';
 import { encounterSummary, personalTagLabel } from '../match/encounters';
 import { heroById } from '../match/hero-catalog';
-import { heroPool, overlayPeers, peerSummary, playerForm, recentHeroes } from '../match/insight-presentation';
+import { heroPool, overlayPeers, peerSummary, playerForm, recentHeroes, unavailableText } from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
 import { MAX_NOTE_CODE_POINTS, type NoteEditor } from '../match/notes';
 import { describeRank } from '../match/rank-presentation';
@@ -96,9 +96,6 @@ export function annotateSearchNotes(search: NativeRegistrySearchState, input: Ov
     ),
   };
 }
-
-const unavailableText = (insight: PlayerInsight | undefined) =>
-  insight?.stats_visibility === 'hidden' ? 'Профиль скрыт' : 'Нет данных';
 
 function rowForm(insight: PlayerInsight | undefined, loading: boolean): NativeFormSummary {
   const form = playerForm(insight);

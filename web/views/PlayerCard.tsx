@@ -4,7 +4,15 @@ import { Pencil } from 'lucide-preact';
 import { useEffect, useState } from 'preact/hooks';
 import { PERSONAL_TAGS, personalTagLabel, type EncounterRecord, type PersonalTag } from '../match/encounters';
 import { FormBreakdownTable, HeroStrip } from '../match/hero-views';
-import { heroPool, peerSummary, playerForm, rankText, recentHeroes, type PeerRecord } from '../match/insight-presentation';
+import {
+  heroPool,
+  peerSummary,
+  playerForm,
+  rankText,
+  recentHeroes,
+  unavailableText,
+  type PeerRecord,
+} from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
 import { MAX_NOTE_CODE_POINTS } from '../match/notes';
 import { shownStatus } from '../overlay/registry-search';
@@ -164,7 +172,7 @@ export function PlayerCard(props: PlayerCardProps) {
     windowBridge.finishSearchInput().catch(() => undefined);
     onClose();
   };
-  const placeholder = insightsLoading ? 'Загрузка…' : insight?.stats_visibility === 'hidden' ? 'Профиль скрыт' : 'Нет данных';
+  const placeholder = insightsLoading ? 'Загрузка…' : unavailableText(insight);
   const form = playerForm(insight);
   const recent = recentHeroes(insight);
   const pool = heroPool(insight);
