@@ -35,7 +35,6 @@ export interface PlayerCardProps {
   onClose: () => void;
 }
 
-const TAG_CHOICES: Readonly<Record<PersonalTag, string>> = { '': 'без метки', normal: 'норм', caution: 'осторожно', avoid: 'избегать' };
 const RECENT_MATCH_IDS = 5;
 
 function shortDate(text: string | undefined): string {
@@ -154,7 +153,7 @@ function HistorySections({ encounter, insight, onPersonalTag }: Pick<PlayerCardP
           >
             {PERSONAL_TAGS.map((value) => (
               <option key={value} value={value}>
-                {TAG_CHOICES[value]}
+                {personalTagLabel(value) || 'без метки'}
               </option>
             ))}
           </select>
