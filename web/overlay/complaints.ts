@@ -1,7 +1,7 @@
 // Complaints about players: the categories, the check of the form's values, the service request
 // and the texts of its failures. Both windows use these.
 import { ApiHttpError, ApiTimeoutError, ApiUnavailableError } from '../service/errors';
-import type { IncidentCreateRequest } from '../service/records';
+import type { IncidentCreateRequest, OwnIncident } from '../service/records';
 
 export interface ComplaintCategory {
   readonly value: string;
@@ -77,6 +77,11 @@ export function buildIncidentRequest(input: IncidentRequestInput): IncidentCreat
     evidence_url: link === '' ? null : link,
     reporter_install_id: input.reporterInstallId,
   };
+}
+
+/** Whom a sent complaint was about, as the lists of sent complaints show it. */
+export function complaintTargetName(incident: Pick<OwnIncident, 'observed_name'>): string {
+  return incident.observed_name ? incident.observed_name : 'Имя не указано';
 }
 
 /** Why the list of the complaints sent from this installation could not be loaded. */

@@ -9,6 +9,7 @@ import type { UpdateState } from '../service/update-controller';
 import {
   COMPLAINT_CATEGORIES,
   complaintCategoryLabel,
+  complaintTargetName,
   DEFAULT_COMPLAINT_CATEGORY,
   MAX_DESCRIPTION,
   ownComplaintsErrorText,
@@ -156,7 +157,7 @@ export function loadedMyComplaints(incidents: readonly OwnIncident[]): NativeMyC
     status: 'loaded',
     items: incidents.slice(0, MAX_OWN_COMPLAINTS).map((incident) => ({
       incident_id: incident.incident_id,
-      target: incident.observed_name ? incident.observed_name : 'Имя не указано',
+      target: complaintTargetName(incident),
       dota_id: incident.resolved_player_id,
       category: complaintCategoryLabel(incident.category),
       status: incident.status,
