@@ -2,6 +2,7 @@
 // page's mock bridge with answers for every back-end command the main window calls, and serves the
 // shell's HTTP commands with the web view's fetch against the fake service. The test drives it
 // through `window.__standIn` (events, recorded calls, stored notes).
+import { toBase64 } from '../service/testing/fake-shell';
 import { installMockBridge, type MockBridge } from '../shell/testing';
 import type { EventName, EventPayload } from '../shell/bridge-map';
 import { NOT_RUNNING_STATUS } from '../views/testing/console-fixture';
@@ -34,12 +35,6 @@ const pending = new Map<number, { response: Promise<Response>; controller: Abort
 const bodies = new Map<number, ReadableStreamDefaultReader<Uint8Array>>();
 let nextRid = 1;
 const listeners = new Map<string, number>();
-
-function toBase64(bytes: Uint8Array): string {
-  let binary = '';
-  for (const byte of bytes) binary += String.fromCharCode(byte);
-  return btoa(binary);
-}
 
 function serviceUrl(url: string): string {
   const base = config.serviceBaseUrl.replace(/\/$/, '');

@@ -1,10 +1,10 @@
 // The user's history of encounters with other players, kept in the page's local storage. It is
 // bounded: past MAX_ENCOUNTER_RECORDS players the ones seen longest ago are dropped, and each
 // player keeps the last MAX_SEEN_MATCH_IDS match IDs that guard against counting a match twice.
-import { parseDateText } from '../service/date-text';
+import { isDateText, parseDateText } from '../service/date-text';
 import { isJsonObject, isPositiveId } from '../service/record-checks';
-import type { KeyValueStorage } from '../service/installation-id';
-import { DECIMAL_KEY, pageStorage, readStoredObject } from './stored-object';
+import { pageStorage, type KeyValueStorage } from '../service/installation-id';
+import { DECIMAL_KEY, readStoredObject } from './stored-object';
 
 export const ENCOUNTERS_STORAGE_KEY = 'dota-vorn.encounters.v1';
 export const MAX_MATCH_IDS = 20;
@@ -26,8 +26,6 @@ export interface EncounterRecord {
 
 export type EncounterMap = Readonly<Record<string, EncounterRecord>>;
 
-
-const isDate = (value: unknown): value is string => typeof value === 'string' && parseDateText(value) !== null;
 const isIdList = (value: unknown, max = Infinity): value is number[] =>
   Array.isArray(value) && value.length <= max && value.every(isPositiveId);
 const isPersonalTag = (value: unknown): value is PersonalTag => PERSONAL_TAGS.some((tag) => tag === value);
@@ -39,7 +37,7 @@ function readRecord(value: unknown): EncounterRecord | null {
   const seen = value['seen_match_ids'];
   const tag = value['personal_tag'];
   if (!(typeof total === 'number' && Number.isInteger(total) && total >= 1)) return null;
-  if (!isDate(first) || !isDate(last) || !isIdList(matchIds, MAX_MATCH_IDS)) return null;
+  if (!isDateText(first) || !isDateText(last) || !isIdList(matchIds, MAX_MATCH_IDS)) return null;
   if (seen !== undefined && !isIdList(seen)) return null;
   if (tag !== undefined && !isPersonalTag(tag)) return null;
   const record: EncounterRecord = {
@@ -50,7 +48,7 @@ function readRecord(value: unknown): EncounterRecord | null {
     seen_match_ids: [...(seen ?? matchIds)],
     personal_tag: tag ?? '',
   };
-  if (isDate(value['previous_seen_at'])) record.previous_seen_at = value['previous_seen_at'];
+  if (isDateText(value['previous_seen_at'])) record.previous_seen_at = value['previous_seen_at'];
   return record;
 }
 

@@ -198,6 +198,11 @@ const PICK_STAGE_LABELS: Readonly<Record<PickStage, string>> = {
   unknown: 'Стадия неизвестна',
 };
 
+/** What stands for a player's statistics that did not come: a hidden profile, or no data. */
+export function unavailableText(insight: PlayerInsight | null | undefined): string {
+  return insight?.stats_visibility === 'hidden' ? 'Профиль скрыт' : 'Нет данных';
+}
+
 export function pickStageLabel(stage: PickStage): string {
   return PICK_STAGE_LABELS[stage] ?? PICK_STAGE_LABELS.unknown;
 }

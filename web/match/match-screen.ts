@@ -10,7 +10,7 @@ import { systemClock, type Clock, type TimerId } from '../service/clock';
 import type { KeyValueStorage } from '../service/installation-id';
 import { toSteamId64 } from '../service/names';
 import type { LiveRosterPlayer, StatisticsScope } from '../service/records';
-import { pageShell, type ShellBridge } from '../service/shell';
+import { pageShell, subscriptionEnd, type ShellBridge } from '../service/shell';
 import { createMatchBackend, type MatchBackend, type NotesMap } from './backend';
 import {
   intakeConsoleStatus,
@@ -356,14 +356,7 @@ export class MatchScreen {
       () => this.backend.getCurrentMatchContext(),
       (context) => this.applyMatchContext(context),
     );
-    const resetListening = this.backend.onMatchReset(() => this.resetMatch());
-    resetListening.then(
-      (stop) => {
-        if (this.alive) this.endResetListener = stop;
-        else stop();
-      },
-      () => undefined,
-    );
+    this.endResetListener = subscriptionEnd(this.backend.onMatchReset(() => this.resetMatch()));
     this.startedAt = this.clock.now();
     this.armExpiryCheck();
     this.endOverlayRoad = startOverlayRoad(this, this.shell, this.overlayOptions);

@@ -1,8 +1,9 @@
 // The user's private notes per player: stored by the back end, copied here for display; the notes
 // of the former local-storage key are handed to the back end once per start.
 import type { MatchBackend, NotesMap } from './backend';
-import type { KeyValueStorage } from '../service/installation-id';
-import { DECIMAL_KEY, pageStorage, readStoredObject } from './stored-object';
+import { firstCharacters } from '../overlay/overlay-form';
+import { pageStorage, type KeyValueStorage } from '../service/installation-id';
+import { DECIMAL_KEY, readStoredObject } from './stored-object';
 
 export const LEGACY_NOTES_STORAGE_KEY = 'dota-vorn.player-notes.v1';
 export const MAX_NOTE_CODE_POINTS = 500;
@@ -26,7 +27,7 @@ export function readLegacyNotes(storage: KeyValueStorage = pageStorage()): Recor
 
 /** The stored form of a note: trimmed and cut to its first 500 code points. */
 export function noteText(text: string): string {
-  return [...text.trim()].slice(0, MAX_NOTE_CODE_POINTS).join('');
+  return firstCharacters(text.trim(), MAX_NOTE_CODE_POINTS);
 }
 
 const isDotaId = (value: unknown): value is number => typeof value === 'number' && Number.isInteger(value) && value > 0;

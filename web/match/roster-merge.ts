@@ -1,6 +1,7 @@
 // Comparing and merging live rosters so that unchanged players keep their records.
 import type { LiveRoster, LiveRosterPlayer } from '../service/records';
 import { STEAM_ID64_BASE } from '../service/constants';
+import { NO_STATUS_LABEL } from '../service/names';
 import type { LocalGsiRoster } from './game-state';
 
 export function mergeRosterPlayers(
@@ -84,7 +85,7 @@ export function localRosterAsLiveRoster(roster: LocalGsiRoster): LiveRoster {
       hero_id: null,
       team: player.team,
       team_slot: player.team_slot,
-      status: 'Без статуса',
+      status: NO_STATUS_LABEL,
       confirmed_incidents: 0,
     })),
   };

@@ -6,8 +6,6 @@ import { isJsonObject } from '../service/record-checks';
 /** Keys of the stored maps: a Dota ID in decimal. */
 export const DECIMAL_KEY = /^[0-9]+$/;
 
-export const pageStorage = (): KeyValueStorage => globalThis.localStorage;
-
 export function readStoredObject(storage: KeyValueStorage, key: string): Record<string, unknown> | null {
   try {
     const parsed: unknown = JSON.parse(storage.getItem(key) ?? '{}');

@@ -1,7 +1,7 @@
 // Complaints about players: the categories, the check of the form's values, the service request
 // and the texts of its failures. Both windows use these.
 import { ApiHttpError, ApiTimeoutError, ApiUnavailableError } from '../service/errors';
-import type { IncidentCreateRequest } from '../service/records';
+import type { IncidentCreateRequest, OwnIncident } from '../service/records';
 
 export interface ComplaintCategory {
   readonly value: string;
@@ -23,8 +23,8 @@ export const COMPLAINT_SENT_TEXT = 'Жалоба отправлена на мо�
 export const DESCRIPTION_LENGTH_TEXT = 'Описание должно содержать от 10 до 2000 символов';
 export const EVIDENCE_SCHEME_TEXT = 'Ссылка на медиа должна начинаться с http:// или https://';
 
-const MIN_DESCRIPTION = 10;
-const MAX_DESCRIPTION = 2000;
+export const MIN_DESCRIPTION = 10;
+export const MAX_DESCRIPTION = 2000;
 
 export interface ComplaintValues {
   category: string;
@@ -77,6 +77,18 @@ export function buildIncidentRequest(input: IncidentRequestInput): IncidentCreat
     evidence_url: link === '' ? null : link,
     reporter_install_id: input.reporterInstallId,
   };
+}
+
+/** Whom a sent complaint was about, as the lists of sent complaints show it. */
+export function complaintTargetName(incident: Pick<OwnIncident, 'observed_name'>): string {
+  return incident.observed_name ? incident.observed_name : 'Имя не указано';
+}
+
+/** Why the list of the complaints sent from this installation could not be loaded. */
+export function ownComplaintsErrorText(failure: unknown): string {
+  if (failure instanceof ApiTimeoutError) return 'Timeout загрузки жалоб';
+  if (failure instanceof ApiUnavailableError) return 'API недоступен';
+  return 'Не удалось загрузить жалобы';
 }
 
 export function complaintErrorText(failure: unknown): string {

@@ -3,14 +3,17 @@
 // start the requests it asks for and drop answers that come after their generation moved on.
 import type { ParticipantRow } from '../match/match-identity';
 import { complaintTargetOf } from '../match/match-identity';
-import { CLOSED_NOTE_EDITOR, settleNoteEditor, type NoteEditor } from '../match/notes';
-import { KeyedTimers } from '../match/scheduling';
+import { CLOSED_NOTE_EDITOR, MAX_NOTE_CODE_POINTS, settleNoteEditor, type NoteEditor } from '../match/notes';
+import { KeyedTimers, TIMER_DELAYS_MS } from '../match/scheduling';
 import type { ApiClient } from '../service/api-client';
 import type { Clock } from '../service/clock';
 import { PRODUCT_LINK } from '../service/constants';
+import { CONSOLE_PANEL_TEXTS } from '../service/console-status-panel';
 import { searchErrorText } from '../service/errors';
+import { HOTKEY_SETTING_TEXTS } from '../service/hotkey-setting';
 import { normalizeName } from '../service/names';
 import { DEFAULT_OPENING_HOTKEY, HOTKEY_CAPTURE_PROMPT, normalizeOpeningHotkey } from '../service/opening-hotkey';
+import { isText } from '../service/record-checks';
 import type { ConsoleStatusSnapshot, NativeOverlayAction } from '../shell/backend-records';
 import type { InvokeCommand } from '../shell/bridge-map';
 import { buildIncidentRequest, complaintErrorText, COMPLAINT_SENT_TEXT, validateComplaint } from './complaints';
@@ -38,7 +41,6 @@ import {
   startSearch,
   type ComplaintRequestNote,
 } from './overlay-panels';
-import { MAX_NOTE } from './overlay-snapshot';
 import type {
   NativeComplaintState,
   NativeFooterState,
@@ -58,7 +60,6 @@ import {
 } from './registry-search';
 
 export const MAX_CONSOLE_PATH = 1024;
-export const ID_COPIED_MS = 1500;
 export const COPY_TIMER = 'native-settings-copy';
 const SEARCH_DETAILS_PREFIX = 'search:';
 
@@ -97,13 +98,11 @@ export interface OverlayActionServices {
   storeHotkey(text: string): void;
 }
 
-const isText = (value: unknown): value is string => typeof value === 'string';
-
 function consoleFields(status: ConsoleStatusSnapshot): Pick<NativeSettingsState, 'console_state' | 'console_message' | 'match_summary'> {
   return {
     console_state: String(status.state ?? ''),
     console_message: isText(status.message) ? status.message : '',
-    match_summary: typeof status.match_id === 'number' ? `Матч ${status.match_id}` : 'MatchID ещё не получен',
+    match_summary: typeof status.match_id === 'number' ? `Матч ${status.match_id}` : CONSOLE_PANEL_TEXTS.noMatch,
   };
 }
 
@@ -207,7 +206,7 @@ export class OverlayActionHandler {
         break;
       case 'details_note_append':
         if (editor.dota_id === player) {
-          this.host.setNoteEditor({ ...editor, draft: firstCharacters(editor.draft + (action.value ?? ''), MAX_NOTE), message: '' });
+          this.host.setNoteEditor({ ...editor, draft: firstCharacters(editor.draft + (action.value ?? ''), MAX_NOTE_CODE_POINTS), message: '' });
         }
         break;
       case 'details_note_backspace':
@@ -500,7 +499,7 @@ export class OverlayActionHandler {
       if (!isText(config?.path)) throw 'invalid console-log config';
       this.setSettings({ console_path: config.path, console_path_editing: false, console_path_error: '' });
     } catch {
-      this.setSettings({ console_path_error: 'Не удалось сохранить путь', console_path_editing: true });
+      this.setSettings({ console_path_error: CONSOLE_PANEL_TEXTS.saveFailed, console_path_editing: true });
     }
   }
 
@@ -511,7 +510,7 @@ export class OverlayActionHandler {
       return;
     }
     this.setSettings({ id_copied: true });
-    this.timers.schedule(COPY_TIMER, () => this.setSettings({ id_copied: false }), ID_COPIED_MS);
+    this.timers.schedule(COPY_TIMER, () => this.setSettings({ id_copied: false }), TIMER_DELAYS_MS[COPY_TIMER]);
   }
 
   // ----- hotkey capture -----
@@ -549,7 +548,7 @@ export class OverlayActionHandler {
       this.savedHotkey = stored;
       this.setSettings({ hotkey: stored, hotkey_capture: false, hotkey_error: '' });
     } catch {
-      this.setSettings({ hotkey: this.savedHotkey, hotkey_capture: false, hotkey_error: 'Не удалось назначить сочетание' });
+      this.setSettings({ hotkey: this.savedHotkey, hotkey_capture: false, hotkey_error: HOTKEY_SETTING_TEXTS.assignFailed });
     }
   }
 

@@ -1,6 +1,6 @@
 // The overlay's pieces of a player's statistics shared by match rows and search results: the form
 // summary text, the empty form and the hero-list entries.
-import { heroById } from '../match/hero-catalog';
+import { heroById, heroDisplayName } from '../match/hero-catalog';
 import type { HeroRecord, PlayerForm } from '../match/insight-presentation';
 import type { NativeDataState, NativeFormSummary, NativePoolHero } from './overlay-state';
 
@@ -36,7 +36,7 @@ export function toPoolHero(hero: HeroRecord): NativePoolHero {
   const known = heroById(hero.hero_id);
   return {
     hero_id: hero.hero_id,
-    display_name: known?.displayName ?? `Hero #${hero.hero_id}`,
+    display_name: heroDisplayName(hero.hero_id),
     asset_key: known?.internalName ?? null,
     games: hero.games,
     wins: hero.wins,

@@ -1,13 +1,19 @@
 // The overlay's panels as the very records the overlay draws, their defaults and their pure
 // transitions (state and action in, state out). Requests are started by the action handler.
 import type { NativeOverlayAction } from '../shell/backend-records';
-import { ApiTimeoutError, ApiUnavailableError } from '../service/errors';
 import { feedbackFailureOutcome } from '../service/feedback';
 import { DEFAULT_OPENING_HOTKEY } from '../service/opening-hotkey';
 import { PAGE_VERSION } from '../service/constants';
 import type { OwnIncident } from '../service/records';
 import type { UpdateState } from '../service/update-controller';
-import { COMPLAINT_CATEGORIES, complaintCategoryLabel, DEFAULT_COMPLAINT_CATEGORY } from './complaints';
+import {
+  COMPLAINT_CATEGORIES,
+  complaintCategoryLabel,
+  complaintTargetName,
+  DEFAULT_COMPLAINT_CATEGORY,
+  MAX_DESCRIPTION,
+  ownComplaintsErrorText,
+} from './complaints';
 import { firstCharacters, withoutLastCharacter } from './overlay-form';
 import type {
   NativeComplaintState,
@@ -21,7 +27,6 @@ import { isSearchableQuery } from './registry-search';
 
 export const MAX_QUERY = 80;
 export const MAX_FEEDBACK = 1600;
-export const MAX_DESCRIPTION_TEXT = 2000;
 export const MAX_EVIDENCE = 2048;
 export const MAX_OWN_COMPLAINTS = 50;
 export const MAX_OWN_COMPLAINT_TEXT = 240;
@@ -152,7 +157,7 @@ export function loadedMyComplaints(incidents: readonly OwnIncident[]): NativeMyC
     status: 'loaded',
     items: incidents.slice(0, MAX_OWN_COMPLAINTS).map((incident) => ({
       incident_id: incident.incident_id,
-      target: incident.observed_name ? incident.observed_name : 'Имя не указано',
+      target: complaintTargetName(incident),
       dota_id: incident.resolved_player_id,
       category: complaintCategoryLabel(incident.category),
       status: incident.status,
@@ -167,10 +172,7 @@ export function loadedMyComplaints(incidents: readonly OwnIncident[]): NativeMyC
 }
 
 export function myComplaintsFailed(failure: unknown): NativeMyComplaintsState {
-  let message = 'Не удалось загрузить жалобы';
-  if (failure instanceof ApiTimeoutError) message = 'Timeout загрузки жалоб';
-  else if (failure instanceof ApiUnavailableError) message = 'API недоступен';
-  return { status: 'error', items: [], message };
+  return { status: 'error', items: [], message: ownComplaintsErrorText(failure) };
 }
 
 // ----- footer feedback -----
@@ -234,7 +236,7 @@ export function openComplaint(matchId: number, target: NativeComplaintTarget): N
   return { ...closedComplaint, options: [...closedComplaint.options], status: 'editing', match_id: matchId, target };
 }
 
-const COMPLAINT_FIELD_CAPS = { description: MAX_DESCRIPTION_TEXT, evidence_url: MAX_EVIDENCE } as const;
+const COMPLAINT_FIELD_CAPS = { description: MAX_DESCRIPTION, evidence_url: MAX_EVIDENCE } as const;
 type ComplaintField = keyof typeof COMPLAINT_FIELD_CAPS;
 const isComplaintField = (field: string | null): field is ComplaintField => field === 'description' || field === 'evidence_url';
 

@@ -6,7 +6,7 @@ import { api as pageApi } from '../service/api-client';
 import { systemClock } from '../service/clock';
 import { currentInstallationId } from '../service/installation-id';
 import { storeOpeningHotkey } from '../service/opening-hotkey';
-import { pageBridge, type ShellBridge } from '../service/shell';
+import { pageBridge, subscriptionEnd, type ShellBridge } from '../service/shell';
 import { pageUpdateController } from '../service/shell-updater';
 import type { UpdateState } from '../service/update-controller';
 import type { NativeOverlayAction } from '../shell/backend-records';
@@ -140,22 +140,19 @@ export function startOverlayRoad(screen: Screen, shell: ShellBridge, options: Ov
     void options.publisher.publish(snapshot);
   };
 
-  let active = true;
   const stops: Array<() => void> = [screen.subscribe(publish), options.updates.subscribe(publish)];
   for (const listener of handler.listeners) {
-    shell
-      .listen('native-overlay-action', (event) => {
-        const action = overlayAction(event.payload);
-        if (action) listener(action);
-      })
-      .then(
-        (stop) => (active ? stops.push(stop) : stop()),
-        () => undefined,
-      );
+    stops.push(
+      subscriptionEnd(
+        shell.listen('native-overlay-action', (event) => {
+          const action = overlayAction(event.payload);
+          if (action) listener(action);
+        }),
+      ),
+    );
   }
   publish();
   return () => {
-    active = false;
     handler.dispose();
     for (const stop of stops.splice(0)) stop();
   };

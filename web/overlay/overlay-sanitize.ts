@@ -17,8 +17,11 @@
 //   is dropped, the viewer's row has no peers;
 // - rank badges that break the medal rule are dropped; a complaint that is not closed needs a
 //   target, a valid selection and a match; enumerations outside their values fall back.
+import { MAX_NOTE_CODE_POINTS } from '../match/notes';
 import { COMPLAINT_CATEGORIES } from './complaints';
+import { firstCharacters } from './overlay-form';
 import { SNAPSHOT_CLOSED_COMPLAINT } from './overlay-panels';
+import { CANDIDATE_IDENTITY_LABEL, EXACT_IDENTITY_LABEL } from './registry-search';
 import type {
   NativeComplaintOption,
   NativeComplaintState,
@@ -43,11 +46,9 @@ import type {
 const U16 = 0xffff;
 const U32 = 0xffffffff;
 const MISSING = '—';
-const MAX_NOTE_CHARACTERS = 500;
 const COMPLAINT_CATEGORY_VALUES = COMPLAINT_CATEGORIES.map((category) => category.value);
 const UPDATE_STATUSES = ['idle', 'checking', 'available', 'up_to_date', 'downloading', 'installing', 'error'];
-const SEARCH_IDENTITY_LABELS = ['Возможное совпадение', 'ID подтверждён'];
-const SEARCH_IDENTITY_FALLBACK = 'Возможное совпадение';
+const SEARCH_IDENTITY_LABELS = [CANDIDATE_IDENTITY_LABEL, EXACT_IDENTITY_LABEL];
 
 // ----- texts -----
 
@@ -85,8 +86,7 @@ export function requiredOverlayText(value: unknown, limit: number): string {
 }
 
 function noteText(value: unknown, limit: number): string {
-  const characters = [...overlayText(value, limit)];
-  return characters.length <= MAX_NOTE_CHARACTERS ? characters.join('') : characters.slice(0, MAX_NOTE_CHARACTERS).join('');
+  return firstCharacters(overlayText(value, limit), MAX_NOTE_CODE_POINTS);
 }
 
 // ----- numbers and IDs -----
@@ -318,7 +318,7 @@ function sanitizeSearchResult(result: NativeRegistrySearchResult): NativeRegistr
     dota_id: dotaIdOrNull(result.dota_id),
     status: requiredOverlayText(result.status, 96),
     confirmed_complaints: clampCount(result.confirmed_complaints, U32),
-    identity_label: pick(result.identity_label, SEARCH_IDENTITY_LABELS, SEARCH_IDENTITY_FALLBACK),
+    identity_label: pick(result.identity_label, SEARCH_IDENTITY_LABELS, CANDIDATE_IDENTITY_LABEL),
     details_state: pick(result.details_state, ['loading', 'ready', 'unavailable'], 'unavailable'),
     form: sanitizeForm(result.form),
     rank: requiredOverlayText(result.rank, 64),

@@ -4,10 +4,11 @@
 import type { EncounterMap } from '../match/encounters';
 import { encounterSummary, personalTagLabel } from '../match/encounters';
 import { heroById } from '../match/hero-catalog';
-import { heroPool, overlayPeers, peerSummary, playerForm, recentHeroes } from '../match/insight-presentation';
+import { heroPool, overlayPeers, peerSummary, playerForm, recentHeroes, unavailableText } from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
-import type { NoteEditor } from '../match/notes';
+import { MAX_NOTE_CODE_POINTS, type NoteEditor } from '../match/notes';
 import { describeRank } from '../match/rank-presentation';
+import { teamSideOf } from '../service/draft';
 import type { LiveRosterPlayer, MatchFriendships, PlayerInsight } from '../service/records';
 import {
   firstCharacters,
@@ -27,7 +28,7 @@ import {
   SNAPSHOT_CLOSED_COMPLAINT,
 } from './overlay-panels';
 import { sanitizeOverlaySnapshot } from './overlay-sanitize';
-import { registryStatusLabel } from './registry-search';
+import { shownStatus } from './registry-search';
 import {
   OVERLAY_SCHEMA_VERSION,
   type NativeComplaintState,
@@ -43,7 +44,6 @@ import {
   type NativeSettingsState,
 } from './overlay-state';
 
-export const MAX_NOTE = 500;
 export const MAX_NOTE_MESSAGE = 120;
 const TEAM_SIZE = 5;
 const UNKNOWN_ROSTER_POSITION = 99;
@@ -81,9 +81,9 @@ interface NoteFields {
 function noteFields(dotaId: number, input: OverlayBuilderInput): NoteFields {
   const editing = input.noteEditor.dota_id === dotaId;
   return {
-    note: firstCharacters(input.notes[String(dotaId)] ?? '', MAX_NOTE),
+    note: firstCharacters(input.notes[String(dotaId)] ?? '', MAX_NOTE_CODE_POINTS),
     note_editing: editing,
-    note_draft: editing ? firstCharacters(input.noteEditor.draft, MAX_NOTE) : '',
+    note_draft: editing ? firstCharacters(input.noteEditor.draft, MAX_NOTE_CODE_POINTS) : '',
     note_message: editing ? firstCharacters(input.noteEditor.message, MAX_NOTE_MESSAGE) : '',
   };
 }
@@ -96,15 +96,6 @@ export function annotateSearchNotes(search: NativeRegistrySearchState, input: Ov
     ),
   };
 }
-
-function sideOf(team: number): NativeFriendTeam | null {
-  if (team === 0 || team === 2) return 'radiant';
-  if (team === 1 || team === 3) return 'dire';
-  return null;
-}
-
-const unavailableText = (insight: PlayerInsight | undefined) =>
-  insight?.stats_visibility === 'hidden' ? 'Профиль скрыт' : 'Нет данных';
 
 function rowForm(insight: PlayerInsight | undefined, loading: boolean): NativeFormSummary {
   const form = playerForm(insight);
@@ -152,7 +143,6 @@ function buildRow(player: LiveRosterPlayer, participant: ParticipantRow, input: 
   else if (poolState === 'unavailable') poolMessage = unavailableText(insight);
   else if (pool && pool.heroes.length === 0) poolMessage = NO_GAMES_TEXT;
   const avatar = player.profile_avatar_url?.trim() ?? '';
-  const status = participant.registry_status ?? '';
   return {
     stats_visibility: insight?.stats_visibility ?? 'unavailable',
     friend_badge: null,
@@ -164,7 +154,7 @@ function buildRow(player: LiveRosterPlayer, participant: ParticipantRow, input: 
     nickname: participant.profile_name,
     profile_avatar_url: avatar === '' ? null : avatar,
     hero: hero ? { hero_id: player.hero_id as number, display_name: hero.displayName, asset_key: hero.internalName } : null,
-    orlu_status: registryStatusLabel(status === '' ? 'Без статуса' : status),
+    orlu_status: shownStatus(participant.registry_status),
     confirmed_complaints: participant.registry_confirmed_incidents ?? 0,
     ...noteFields(player.dota_id, input),
     encounter: {
@@ -247,7 +237,7 @@ function candidatesOf(input: OverlayBuilderInput, rosterCounts: boolean): Candid
   }
   const candidates: Candidate[] = [];
   for (const player of input.livePlayers) {
-    const side = sideOf(player.team);
+    const side = teamSideOf(player.team);
     const participant = participants.get(player.dota_id);
     if (side === null || !participant || !Number.isInteger(player.team_slot)) continue;
     candidates.push({ player, participant, side, rawSlot: player.team_slot, row: buildRow(player, participant, input) });

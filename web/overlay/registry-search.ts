@@ -1,6 +1,7 @@
 // Registry search: which request a query asks for, and the overlay's results and their details.
 import { describeRank } from '../match/rank-presentation';
 import { heroPool, playerForm, recentHeroes } from '../match/insight-presentation';
+import { NO_STATUS_LABEL } from '../service/names';
 import type { PlayerInsight, PlayerNameMatch, RegistryPlayer } from '../service/records';
 import type { ComplaintTarget } from '../match/match-identity';
 import {
@@ -31,7 +32,12 @@ export function isSearchableQuery(text: string): boolean {
 }
 
 export function registryStatusLabel(status: string): string {
-  return status === 'Без статуса' ? 'Без жалоб' : status;
+  return status === NO_STATUS_LABEL ? 'Без жалоб' : status;
+}
+
+/** "Без статуса" (or none) reads "Без жалоб"; every other status as it is. */
+export function shownStatus(status: string | null | undefined): string {
+  return registryStatusLabel(status || NO_STATUS_LABEL);
 }
 
 export function registryPlayerName(player: RegistryPlayer): string {

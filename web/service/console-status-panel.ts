@@ -2,7 +2,7 @@
 // a busy flag and an error text. It is the page's only subscriber of "console-status" and hands
 // every snapshot on to the match screen through its status callbacks.
 import type { ConsoleReadState, ConsoleStatusSnapshot } from '../shell/backend-records';
-import type { ShellBridge } from './shell';
+import { subscriptionEnd, type ShellBridge } from './shell';
 import { createWindowBridge, type WindowBridge } from './window-bridge';
 
 export const INITIAL_CONSOLE_SNAPSHOT: ConsoleStatusSnapshot = Object.freeze({
@@ -96,15 +96,7 @@ export class ConsoleStatusPanelState {
     if (this.started || this.disposed) return;
     this.started = true;
     this.replaceSnapshot(this.view.snapshot);
-    this.shell
-      .listen('console-status', (event) => this.replaceSnapshot(event.payload))
-      .then(
-        (stop) => {
-          if (this.disposed) stop();
-          else this.unlisten = stop;
-        },
-        () => undefined,
-      );
+    this.unlisten = subscriptionEnd(this.shell.listen('console-status', (event) => this.replaceSnapshot(event.payload)));
     this.shell.invoke('get_console_log_config').then(
       (config) => this.update({ path: config.path }),
       () => this.update({ error: CONSOLE_PANEL_TEXTS.configFailed }),

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { HOTKEY_SETTING_TEXTS, HotkeySettingState } from './hotkey-setting';
-import { OPENING_HOTKEY_STORAGE_KEY, OVERLAY_ESCAPE_PAGE_EVENT, type HotkeyStorage } from './opening-hotkey';
+import type { KeyValueStorage } from './installation-id';
+import { OPENING_HOTKEY_STORAGE_KEY, OVERLAY_ESCAPE_PAGE_EVENT } from './opening-hotkey';
 import { createShellAdapter } from './shell';
 import { createFakeShell, type CommandHandler } from './testing/fake-shell';
 import { ManualClock } from './testing/manual-clock';
@@ -20,7 +21,7 @@ function setup(setHotkey: CommandHandler<'set_opening_hotkey'> = (args) => args?
   fake.handle('begin_search_input', () => null);
   fake.handle('finish_search_input', () => null);
   const entries: Record<string, string> = {};
-  const storage: HotkeyStorage = { getItem: (key) => entries[key] ?? null, setItem: (key, value) => (entries[key] = value) };
+  const storage: KeyValueStorage = { getItem: (key) => entries[key] ?? null, setItem: (key, value) => (entries[key] = value) };
   const row = new HotkeySettingState({ invoke: createShellAdapter(fake).invoke, target: window, storage });
   disposeAll.push(() => row.dispose());
   // A page handler after the capture: it must not see what the capture consumed.

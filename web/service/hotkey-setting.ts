@@ -1,5 +1,6 @@
 // The opening-hotkey row's state: the hotkey the back end holds, and the capture of a new one
 // from the page's keyboard events. A refused combination leaves the back end's old hotkey in force.
+import type { KeyValueStorage } from './installation-id';
 import {
   DEFAULT_OPENING_HOTKEY,
   HOTKEY_CAPTURE_PROMPT,
@@ -9,7 +10,6 @@ import {
   pendingHotkeyText,
   setOpeningHotkey,
   storeOpeningHotkey,
-  type HotkeyStorage,
 } from './opening-hotkey';
 import type { InvokeCommand } from './shell';
 import { createWindowBridge, type WindowBridge } from './window-bridge';
@@ -33,7 +33,7 @@ export interface HotkeySettingOptions {
   invoke: InvokeCommand;
   /** Where the capture listens: the page's window. */
   target: EventTarget;
-  storage?: HotkeyStorage;
+  storage?: KeyValueStorage;
   window?: Pick<WindowBridge, 'beginSearchInput' | 'finishSearchInput'>;
 }
 

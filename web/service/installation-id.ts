@@ -39,7 +39,8 @@ export interface InstallationIdSource {
 }
 
 const shellCall: CommandCall = (command, args) => pageShell().invoke(command, args);
-const pageStorage = (): KeyValueStorage => globalThis.localStorage;
+/** The web view's local storage. */
+export const pageStorage = (): KeyValueStorage => globalThis.localStorage;
 
 /** One cache and one pending start request; the page uses the shared one below. */
 export function createInstallationIdSource(): InstallationIdSource {

@@ -19,8 +19,11 @@ export function toSteamId64(dotaId: unknown): string | null {
   return (STEAM_ID64_BASE + BigInt(dotaId)).toString();
 }
 
+/** The registry status of a player nobody has complained about (and of an unknown status). */
+export const NO_STATUS_LABEL = 'Без статуса';
+
 export const REGISTRY_STATUS_LABELS = [
-  'Без статуса',
+  NO_STATUS_LABEL,
   'Токсик',
   'Руинер',
   'Повторный руинер',
@@ -35,5 +38,5 @@ export type RegistryStatus = (typeof REGISTRY_STATUS_LABELS)[number];
 
 export function normalizeRegistryStatus(text: unknown): RegistryStatus {
   const match = REGISTRY_STATUS_LABELS.find((label) => label === text);
-  return match ?? 'Без статуса';
+  return match ?? NO_STATUS_LABEL;
 }

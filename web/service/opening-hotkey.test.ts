@@ -3,6 +3,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import type { CommandName } from '../shell/bridge-map';
+import type { KeyValueStorage } from './installation-id';
 import {
   DEFAULT_OPENING_HOTKEY,
   NAMED_KEY_CODES,
@@ -14,12 +15,11 @@ import {
   readStoredOpeningHotkey,
   reapplyStoredOpeningHotkey,
   type HotkeyKeyEvent,
-  type HotkeyStorage,
 } from './opening-hotkey';
 import { createShellAdapter } from './shell';
 import { createFakeShell } from './testing/fake-shell';
 
-function memoryStorage(entries: Record<string, string> = {}): HotkeyStorage & { entries: Record<string, string> } {
+function memoryStorage(entries: Record<string, string> = {}): KeyValueStorage & { entries: Record<string, string> } {
   return {
     entries,
     getItem: (key) => entries[key] ?? null,
@@ -156,7 +156,7 @@ describe('the stored opening hotkey', () => {
   });
 
   it('reads the default when the storage refuses', () => {
-    const storage: HotkeyStorage = {
+    const storage: KeyValueStorage = {
       getItem: () => {
         throw new Error('SecurityError');
       },

@@ -1,5 +1,6 @@
 // The opening hotkey as the page handles it: key names from key-event codes, the canonical text,
 // reading one key event during capture, the stored choice and the back end's two commands.
+import { pageStorage, type KeyValueStorage } from './installation-id';
 import { pageBridge, type InvokeCommand } from './shell';
 
 export const DEFAULT_OPENING_HOTKEY = 'Ctrl+Shift+D';
@@ -129,15 +130,8 @@ export function captureHotkey(event: HotkeyKeyEvent): HotkeyCapture | undefined 
   return { kind: 'hotkey', value: [...pressedModifiers(event), key].join('+') };
 }
 
-export interface HotkeyStorage {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-}
-
-const pageStorage = (): HotkeyStorage => globalThis.localStorage;
-
 /** The stored choice normalised; the default when none is stored or it does not normalise. */
-export function readStoredOpeningHotkey(storage: HotkeyStorage = pageStorage()): string {
+export function readStoredOpeningHotkey(storage: KeyValueStorage = pageStorage()): string {
   let stored: string | null;
   try {
     stored = storage.getItem(OPENING_HOTKEY_STORAGE_KEY);
@@ -148,7 +142,7 @@ export function readStoredOpeningHotkey(storage: HotkeyStorage = pageStorage()):
 }
 
 /** Keeps a text the back end confirmed; a full or blocked storage only loses the choice. */
-export function storeOpeningHotkey(text: string, storage: HotkeyStorage = pageStorage()): void {
+export function storeOpeningHotkey(text: string, storage: KeyValueStorage = pageStorage()): void {
   try {
     storage.setItem(OPENING_HOTKEY_STORAGE_KEY, text);
   } catch {
@@ -169,7 +163,7 @@ export function setOpeningHotkey(text: string, invoke: InvokeCommand = pageBridg
 /** Called once when the main view is built: the back end starts every run with the default. */
 export async function reapplyStoredOpeningHotkey(
   invoke: InvokeCommand = pageBridge.invoke,
-  storage: HotkeyStorage = pageStorage(),
+  storage: KeyValueStorage = pageStorage(),
 ): Promise<void> {
   const stored = readStoredOpeningHotkey(storage);
   if (stored === DEFAULT_OPENING_HOTKEY) return;

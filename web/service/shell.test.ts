@@ -2,8 +2,10 @@ import { describe, expect, it } from 'vitest';
 import { api } from './api-client';
 import { PAGE_VERSION, SERVICE_BASE_URL } from './constants';
 import { pageHeartbeatAdapter } from './heartbeat';
-import { connectShell, pageShell, runsInsideShell } from './shell';
+import { connectShell, pageShell, runsInsideShell, subscriptionEnd } from './shell';
+import { deferred } from './testing/deferred';
 import { createFakeShell } from './testing/fake-shell';
+import { ManualClock } from './testing/manual-clock';
 import { heartbeatOk } from './testing/fixtures';
 
 // One file, in order: the page before and after its start connects the bridge.
@@ -50,5 +52,45 @@ describe('the page shell', () => {
   ])('runs inside the shell only with %s', (_name, inside) => {
     connectShell(createFakeShell(), inside);
     expect(runsInsideShell()).toBe(inside);
+  });
+});
+
+describe('subscriptionEnd', () => {
+  const flush = () => new ManualClock().flush();
+
+  it.each([
+    ['after the registration', true],
+    ['while it is still being registered', false],
+  ])('ends the subscription once when called %s', async (_name, registeredFirst) => {
+    const registering = deferred<() => void>();
+    let stops = 0;
+    const end = subscriptionEnd(registering.promise);
+    if (registeredFirst) {
+      registering.resolve(() => (stops += 1));
+      await flush();
+    }
+    end();
+    end();
+    if (!registeredFirst) {
+      expect(stops).toBe(0);
+      registering.resolve(() => (stops += 1));
+      await flush();
+    }
+    expect(stops).toBe(1);
+  });
+
+  it('leaves a live subscription alone until called, and ignores a failed registration', async () => {
+    const registering = deferred<() => void>();
+    let stops = 0;
+    subscriptionEnd(registering.promise);
+    registering.resolve(() => (stops += 1));
+    await flush();
+    expect(stops).toBe(0);
+
+    const failing = deferred<() => void>();
+    const end = subscriptionEnd(failing.promise);
+    failing.reject('shell unavailable');
+    await flush();
+    expect(() => end()).not.toThrow();
   });
 });

@@ -54,6 +54,27 @@ export function runsInsideShell(): boolean {
   return connected !== null && insideShell;
 }
 
+/**
+ * The end of a subscription still being registered, usable at once: called before the shell has
+ * registered it, it ends the subscription as soon as it is. A failed registration has nothing to end.
+ */
+export function subscriptionEnd(registering: Promise<() => void>): () => void {
+  let ended = false;
+  let stop: (() => void) | null = null;
+  registering.then(
+    (registered) => {
+      if (ended) registered();
+      else stop = registered;
+    },
+    () => undefined,
+  );
+  return () => {
+    ended = true;
+    stop?.();
+    stop = null;
+  };
+}
+
 /** The connected shell, or one whose commands fail with "shell unavailable" and whose HTTP is plain fetch. */
 export function pageShell(): PageShell {
   return connected ?? detachedShell;

@@ -4,6 +4,7 @@ import { Minus, X } from 'lucide-preact';
 import { useEffect, useMemo } from 'preact/hooks';
 import { OVERLAY_ESCAPE_PAGE_EVENT } from '../service/opening-hotkey';
 import { PAGE_VERSION, PRODUCT_LINK } from '../service/constants';
+import { subscriptionEnd } from '../service/shell';
 import { hideUnlessPrevented } from './hide-unless-prevented';
 import { MatchScreenView } from './MatchScreenView';
 import { createPageServices, PageServicesProvider, usePageServices, type PageServices } from './page-services';
@@ -28,26 +29,17 @@ function useFrameLife(services: PageServices): void {
       if (event.key === 'Escape') hideUnlessPrevented(event, hide);
     };
     window.addEventListener('keydown', onKey);
-    let alive = true;
-    let unlisten: (() => void) | null = null;
-    services
-      .listen('overlay-escape', () => {
+    const unlisten = subscriptionEnd(
+      services.listen('overlay-escape', () => {
         const event = new Event(OVERLAY_ESCAPE_PAGE_EVENT, { cancelable: true });
         window.dispatchEvent(event);
         hideUnlessPrevented(event, hide);
-      })
-      .then(
-        (stop) => {
-          if (alive) unlisten = stop;
-          else stop();
-        },
-        () => undefined,
-      );
+      }),
+    );
     return () => {
-      alive = false;
       heartbeat.stop();
       window.removeEventListener('keydown', onKey);
-      unlisten?.();
+      unlisten();
     };
   }, [services]);
 }

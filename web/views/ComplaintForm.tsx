@@ -7,6 +7,8 @@ import {
   COMPLAINT_CATEGORIES,
   complaintErrorText,
   DEFAULT_COMPLAINT_CATEGORY,
+  MAX_DESCRIPTION,
+  MIN_DESCRIPTION,
   validateComplaint,
   type ComplaintValues,
 } from '../overlay/complaints';
@@ -20,8 +22,6 @@ export interface ComplaintFormProps {
   onClose: () => void;
   onSuccess: () => void;
 }
-
-const MAX_DESCRIPTION = 2000;
 
 export function ComplaintForm({ target, matchId, installationId, onClose, onSuccess }: ComplaintFormProps) {
   const { api, window: windowBridge } = usePageServices();
@@ -102,7 +102,7 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
           <span>Описание</span>
           <textarea
             name="description"
-            minLength={10}
+            minLength={MIN_DESCRIPTION}
             maxLength={MAX_DESCRIPTION}
             value={values.description}
             onInput={(event) => edit({ description: event.currentTarget.value })}

@@ -2,13 +2,13 @@
 // it asks the back end for its hotkey and captures a new one from the keyboard.
 import { useEffect, useState } from 'preact/hooks';
 import { HOTKEY_SETTING_TEXTS, HotkeySettingState } from '../service/hotkey-setting';
-import type { HotkeyStorage } from '../service/opening-hotkey';
+import type { KeyValueStorage } from '../service/installation-id';
 import { pageBridge, type InvokeCommand } from '../service/shell';
 import { useObservable } from './use-observable';
 
 export interface HotkeySettingProps {
   invoke?: InvokeCommand;
-  storage?: HotkeyStorage;
+  storage?: KeyValueStorage;
 }
 
 export function HotkeySetting({ invoke = pageBridge.invoke, storage }: HotkeySettingProps) {

@@ -7,9 +7,10 @@ import { encounterSummary, personalTagLabel, type EncounterRecord } from '../mat
 import { HeroStrip } from '../match/hero-views';
 import { heroPool, peerSummary, playerForm, rankText} from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
+import { shownStatus } from '../overlay/registry-search';
 import type { PlayerInsight } from '../service/records';
 import { FormPopover } from './FormPopover';
-import { formClass, registryBadge, resultClass, shownStatus } from './registry-badge';
+import { formClass, registryBadge, resultClass } from './registry-badge';
 import { sameProps } from './same-value';
 
 export interface MatchPlayerRowProps {

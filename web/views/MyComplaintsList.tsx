@@ -1,17 +1,10 @@
 // The complaints sent from this installation, reloaded whenever the refresh count or the ID changes;
 // an answer that comes after a newer request started (or after the list went away) is dropped.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { complaintCategoryLabel } from '../overlay/complaints';
-import { ApiTimeoutError, ApiUnavailableError } from '../service/errors';
+import { complaintCategoryLabel, complaintTargetName, ownComplaintsErrorText } from '../overlay/complaints';
 import type { OwnIncident } from '../service/records';
 import { usePageServices } from './page-services';
 import { incidentStatusClass } from './registry-badge';
-
-export function ownComplaintsErrorText(failure: unknown): string {
-  if (failure instanceof ApiTimeoutError) return 'Timeout загрузки жалоб';
-  if (failure instanceof ApiUnavailableError) return 'API недоступен';
-  return 'Не удалось загрузить жалобы';
-}
 
 type ListState = { kind: 'loading' } | { kind: 'list'; items: readonly OwnIncident[] } | { kind: 'error'; message: string };
 
@@ -43,7 +36,7 @@ export function MyComplaintsList({ installationId, refreshCount }: { installatio
           {state.items.map((item) => (
             <li key={item.incident_id} class="complaint-item">
               <div class="complaint-item-head">
-                <strong>{item.observed_name ? item.observed_name : 'Имя не указано'}</strong>
+                <strong>{complaintTargetName(item)}</strong>
                 <span class={`status-badge ${incidentStatusClass(item.status)}`}>{item.status}</span>
               </div>
               <p class="complaint-item-line">

@@ -4,13 +4,22 @@ import { Pencil } from 'lucide-preact';
 import { useEffect, useState } from 'preact/hooks';
 import { PERSONAL_TAGS, personalTagLabel, type EncounterRecord, type PersonalTag } from '../match/encounters';
 import { FormBreakdownTable, HeroStrip } from '../match/hero-views';
-import { heroPool, peerSummary, playerForm, rankText, recentHeroes, type PeerRecord } from '../match/insight-presentation';
+import {
+  heroPool,
+  peerSummary,
+  playerForm,
+  rankText,
+  recentHeroes,
+  unavailableText,
+  type PeerRecord,
+} from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
 import { MAX_NOTE_CODE_POINTS } from '../match/notes';
+import { shownStatus } from '../overlay/registry-search';
 import type { PlayerInsight } from '../service/records';
 import { ModalBackdrop, ModalHead } from './Modal';
 import { usePageServices } from './page-services';
-import { resultClass, shownStatus } from './registry-badge';
+import { resultClass } from './registry-badge';
 
 export interface PlayerCardProps {
   player: ParticipantRow;
@@ -26,7 +35,6 @@ export interface PlayerCardProps {
   onClose: () => void;
 }
 
-const TAG_CHOICES: Readonly<Record<PersonalTag, string>> = { '': 'без метки', normal: 'норм', caution: 'осторожно', avoid: 'избегать' };
 const RECENT_MATCH_IDS = 5;
 
 function shortDate(text: string | undefined): string {
@@ -145,7 +153,7 @@ function HistorySections({ encounter, insight, onPersonalTag }: Pick<PlayerCardP
           >
             {PERSONAL_TAGS.map((value) => (
               <option key={value} value={value}>
-                {TAG_CHOICES[value]}
+                {personalTagLabel(value) || 'без метки'}
               </option>
             ))}
           </select>
@@ -163,7 +171,7 @@ export function PlayerCard(props: PlayerCardProps) {
     windowBridge.finishSearchInput().catch(() => undefined);
     onClose();
   };
-  const placeholder = insightsLoading ? 'Загрузка…' : insight?.stats_visibility === 'hidden' ? 'Профиль скрыт' : 'Нет данных';
+  const placeholder = insightsLoading ? 'Загрузка…' : unavailableText(insight);
   const form = playerForm(insight);
   const recent = recentHeroes(insight);
   const pool = heroPool(insight);

@@ -1,7 +1,7 @@
 // The registry badge of a table row, and the allow-lists through which outside values become classes.
 import type { ParticipantRow } from '../match/match-identity';
 import type { FormClassificationKey } from '../match/insight-presentation';
-import { registryStatusLabel } from '../overlay/registry-search';
+import { NO_STATUS_LABEL } from '../service/names';
 
 export type RowTone = 'gray' | 'yellow';
 
@@ -11,17 +11,10 @@ export interface RegistryBadge {
   count: number;
 }
 
-export const NO_STATUS_LABEL = 'Без статуса';
-
 export function registryBadge(row: ParticipantRow, awaitingIdentity: boolean): RegistryBadge {
   if (awaitingIdentity) return { tone: 'gray', label: 'Ожидание ID', count: 0 };
   const count = row.registry_confirmed_incidents ?? 0;
   return { tone: count > 0 ? 'yellow' : 'gray', label: row.registry_status ?? NO_STATUS_LABEL, count };
-}
-
-/** "Без статуса" (or none) reads "Без жалоб"; every other status as it is. */
-export function shownStatus(status: string | null | undefined): string {
-  return registryStatusLabel(status || NO_STATUS_LABEL);
 }
 
 const FORM_CLASSES: ReadonlySet<string> = new Set<FormClassificationKey>(['excellent', 'good', 'average', 'poor', 'ruiner']);

@@ -30,7 +30,7 @@ export interface FakeShell extends ShellBridge {
   commandsCalled(prefix?: string): string[];
 }
 
-function toBase64(bytes: Uint8Array): string {
+export function toBase64(bytes: Uint8Array): string {
   let binary = '';
   for (const byte of bytes) binary += String.fromCharCode(byte);
   return btoa(binary);
