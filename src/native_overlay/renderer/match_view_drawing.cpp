@@ -206,9 +206,9 @@ void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) 
 
   p.text(row.complaints_text, t::button, {c.c5 + 4, g + 3, c.x1 - 4, g + 22}, t::text_secondary);
   if (row.complaint_available) {
-    const double cc = (c.c5 + c.x1) / 2;
-    draw_button(p.canvas, {cc - 48, g + 28, cc + 48, f - 3}, t::border);
-    p.text("Пожаловаться", t::button, {cc - 46, g + 33, cc + 46, f - 3}, t::text_primary);
+    const Rect button = row_complaint_button(cell);
+    draw_button(p.canvas, button, t::border);
+    p.text("Пожаловаться", t::button, inset(button, 2, 5, 2, 0), t::text_primary);
   }
 }
 
