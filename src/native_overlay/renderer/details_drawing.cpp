@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "native_overlay/renderer/panel_rects.h"
 #include "native_overlay/renderer/theme.h"
 #include "native_overlay/renderer/view_texts.h"
 
@@ -112,17 +113,16 @@ std::string note_text(const OverlayPlayerRow& card) {
 void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& panel) {
   const double l = panel.left;
   const double r = panel.right;
-  const std::size_t recent = card.recent_heroes.size();
-  const double y0 =
-      recent == 0 ? panel.top + 459
-                  : panel.top + 461 + 34 * static_cast<double>(std::min<std::size_t>(recent, 3));
+  // The note box and the buttons are where the hit map takes their clicks.
+  const DetailsControls controls = details_controls(panel, card.recent_heroes.size());
+  const double y0 = controls.note_box.top;
   p.canvas.fill_rect({l + 32, y0, r - 370, y0 + 58}, t::tile_fill_even);
   p.text("ВСТРЕЧИ", t::caption, {l + 44, y0 + 7, r - 382, y0 + 22}, t::text_muted);
   p.text(
       card.encounter_summary + " · ЗА " + card.with_summary + " · ПРОТИВ " + card.against_summary,
       t::body, {l + 44, y0 + 25, r - 382, y0 + 50}, t::text_secondary);
 
-  p.canvas.fill_rect({r - 360, y0, r - 32, y0 + 58}, t::tile_fill_odd);
+  p.canvas.fill_rect(controls.note_box, t::tile_fill_odd);
   p.text("ЛОКАЛЬНАЯ ЗАМЕТКА", t::caption, {r - 348, y0 + 7, r - 44, y0 + 22}, t::text_muted);
   const double note_right = card.note_editing ? r - 232 : r - 92;
   const Rect note_box{r - 348, y0 + 25, note_right, y0 + 50};
@@ -132,14 +132,18 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
     p.text(note_text(card), t::body, note_box, t::text_secondary);
   }
   if (card.note_editing) {
-    const char* labels[3] = {"СОХР", "УДАЛ", "ОТМЕНА"};
-    for (int k = 0; k < 3; ++k) {
-      if (k == 1 && card.note.empty()) {
-        continue;
+    const struct {
+      const char* label;
+      const Rect& button;
+      bool shown;
+    } buttons[] = {{"СОХР", controls.note_save, true},
+                   {"УДАЛ", controls.note_delete, !card.note.empty()},
+                   {"ОТМЕНА", controls.note_cancel, true}};
+    for (const auto& [label, button, shown] : buttons) {
+      if (shown) {
+        draw_button(p.canvas, button, t::border);
+        p.text(label, t::caption, inset(button, 4, 7, 4, 0), t::text_secondary);
       }
-      const Rect button{r - 218 + 62 * k, y0 + 22, r - 160 + 62 * k, y0 + 54};
-      draw_button(p.canvas, button, t::border);
-      p.text(labels[k], t::caption, inset(button, 4, 7, 4, 0), t::text_secondary);
     }
   } else if (card.dota_id) {
     p.text("ИЗМЕНИТЬ", t::caption, {r - 104, y0 + 25, r - 44, y0 + 50}, t::text_secondary);
@@ -148,7 +152,7 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
     p.text(card.note_message, t::caption, {r - 348, y0 + 43, note_right, y0 + 56}, t::accent_red);
   }
   if (card.complaint_available) {
-    draw_button(p.canvas, {r - 148, y0 + 70, r - 20, y0 + 106}, t::border);
+    draw_button(p.canvas, controls.complaint, t::border);
     p.text("Пожаловаться", t::body, {r - 136, y0 + 78, r - 28, y0 + 100}, t::text_primary);
   }
 }
@@ -193,8 +197,9 @@ void draw_complaint_form(Painter& p, const OverlayView& view) {
   p.text("НОВАЯ ЖАЛОБА", t::section, {l + 24, top + 20, r - 24, top + 40}, t::text_muted);
   p.text(form.target ? std::string_view(form.target->nickname) : "Игрок", t::title_text,
          {l + 24, top + 47, r - 24, top + 78}, t::text_primary);
-  const Rect submit{r - 132, b - 54, r - 24, b - 20};
-  const Rect submit_label{r - 132, b - 46, r - 24, b - 20};
+  const ComplaintControls controls = complaint_controls(panel);
+  const Rect& submit = controls.submit;
+  const Rect submit_label = inset(submit, 0, 8, 0, 0);
   if (form.status == NativeComplaintStatus::kSuccess) {
     p.text(form.message, t::emphasis, {l + 24, top + 115, r - 24, top + 170}, t::accent_green);
     draw_button(p.canvas, submit, t::border);
@@ -212,14 +217,14 @@ void draw_complaint_form(Painter& p, const OverlayView& view) {
   }
   p.text("ОПИСАНИЕ · 10–2000 СИМВОЛОВ", t::caption, {l + 24, top + 198, r - 24, top + 215},
          t::text_muted);
-  draw_inset_box(p.canvas, {l + 24, top + 218, r - 24, top + 292}, t::border);
+  draw_inset_box(p.canvas, controls.description, t::border);
   const bool no_description = form.description.empty();
   draw_typed_text(
       p.canvas, no_description ? std::string_view("Введите описание…") : form.description, t::body,
       {l + 34, top + 227, r - 34, top + 284}, no_description ? t::text_muted : t::text_primary);
   p.text("ДОБАВИТЬ МЕДИА · НЕОБЯЗАТЕЛЬНО", t::caption, {l + 24, top + 306, r - 24, top + 323},
          t::text_muted);
-  draw_inset_box(p.canvas, {l + 24, top + 326, r - 24, top + 362}, t::border);
+  draw_inset_box(p.canvas, controls.evidence_url, t::border);
   const bool no_evidence = form.evidence_url.empty();
   draw_typed_text(p.canvas, no_evidence ? std::string_view("https://…") : form.evidence_url,
                   t::body, {l + 34, top + 335, r - 34, top + 357},
@@ -227,8 +232,8 @@ void draw_complaint_form(Painter& p, const OverlayView& view) {
   if (!form.message.empty()) {
     p.text(form.message, t::caption, {l + 24, b - 91, r - 24, b - 66}, t::accent_red);
   }
-  draw_button(p.canvas, {r - 244, b - 54, r - 140, b - 20}, t::border);
-  p.text("Отмена", t::button, {r - 244, b - 46, r - 140, b - 20}, t::text_primary);
+  draw_button(p.canvas, controls.cancel, t::border);
+  p.text("Отмена", t::button, inset(controls.cancel, 0, 8, 0, 0), t::text_primary);
   const bool sending = form.status == NativeComplaintStatus::kSubmitting;
   if (sending) {
     p.canvas.fill_rounded_rect(submit, 5, t::border);

@@ -13,23 +13,6 @@ namespace {
 namespace t = theme;
 
 // The roster table's column edges between X0 and X1.
-struct Columns {
-  double x0, x1, c1, c2, c3, c4, c5;
-  explicit Columns(const Rect& row)
-      : x0(row.left),
-        x1(row.right),
-        c1(at(0.09)),
-        c2(at(0.40)),
-        c3(at(0.56)),
-        c4(at(0.65)),
-        c5(at(0.90)) {}
-  double at(double share) const { return x0 + share * (x1 - x0); }
-  double edges(int i) const {
-    const double all[5] = {c1, c2, c3, c4, c5};
-    return all[i];
-  }
-};
-
 void vgradient(Painter& p, const Rect& rect, const Colour& from, const Colour& to) {
   p.canvas.fill_gradient(rect, from, to, true);
 }
@@ -56,7 +39,7 @@ void draw_header(Painter& p, const OverlayView& view, const Rect& panel) {
   p.text("НАСТРОЙКИ", t::button, {r - 130, top + 21, r - 26, top + 43}, t::text_secondary);
 }
 
-void draw_table_header(Painter& p, const Columns& c, double top) {
+void draw_table_header(Painter& p, const RowColumns& c, double top) {
   vgradient(p, {c.x0, top + 60, c.x1, top + 90}, {0.053f, 0.082f, 0.106f, 0.992f},
             {0.041f, 0.064f, 0.084f, 0.992f});
   p.canvas.fill_rect({c.x0, top + 89, c.x1, top + 90}, t::border);
@@ -86,7 +69,7 @@ const Colour& tone_colour(EncounterTone tone) {
   return t::text_primary;
 }
 
-void draw_player_column(Painter& p, const OverlayPlayerRow& row, const Columns& c, double g,
+void draw_player_column(Painter& p, const OverlayPlayerRow& row, const RowColumns& c, double g,
                         double f) {
   const double wp = c.c2 - c.c1;
   const double left = c.c1 + 7;
@@ -123,8 +106,8 @@ void draw_player_column(Painter& p, const OverlayPlayerRow& row, const Columns& 
   }
 }
 
-void draw_form_column(Painter& p, const OverlayPlayerRow& row, const Columns& c, double g, double f,
-                      const std::optional<HiddenProfileBoxes>& hidden) {
+void draw_form_column(Painter& p, const OverlayPlayerRow& row, const RowColumns& c, double g,
+                      double f, const std::optional<HiddenProfileBoxes>& hidden) {
   if (hidden) {
     draw_hidden_profile_box(p.canvas, hidden->form, t::button, t::text_secondary, t::divider);
   } else if (row.form_state == NativeDataState::kLoading) {
@@ -138,7 +121,7 @@ void draw_form_column(Painter& p, const OverlayPlayerRow& row, const Columns& c,
   }
 }
 
-void draw_rank_column(Painter& p, const OverlayPlayerRow& row, const Columns& c, double g,
+void draw_rank_column(Painter& p, const OverlayPlayerRow& row, const RowColumns& c, double g,
                       double f) {
   const double cr = (c.c3 + c.c4) / 2;
   const Rect badge_box{cr - 24, g + 4, cr + 24, g + 52};
@@ -154,8 +137,8 @@ void draw_rank_column(Painter& p, const OverlayPlayerRow& row, const Columns& c,
          loading ? t::text_muted : t::text_primary);
 }
 
-void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const Columns& c, const Rect& cell,
-                      const std::optional<HiddenProfileBoxes>& hidden) {
+void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const RowColumns& c,
+                      const Rect& cell, const std::optional<HiddenProfileBoxes>& hidden) {
   const double g = cell.top;
   const double f = cell.bottom;
   if (hidden) {
@@ -180,7 +163,7 @@ void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const Columns& c,
 }
 
 void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) {
-  const Columns c(cell);
+  const RowColumns c(cell);
   const double g = cell.top;
   const double f = cell.bottom;
   for (int i = 0; i < 5; ++i) {
@@ -206,16 +189,16 @@ void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) 
 
   p.text(row.complaints_text, t::button, {c.c5 + 4, g + 3, c.x1 - 4, g + 22}, t::text_secondary);
   if (row.complaint_available) {
-    const double cc = (c.c5 + c.x1) / 2;
-    draw_button(p.canvas, {cc - 48, g + 28, cc + 48, f - 3}, t::border);
-    p.text("Пожаловаться", t::button, {cc - 46, g + 33, cc + 46, f - 3}, t::text_primary);
+    const Rect button = row_complaint_button(cell);
+    draw_button(p.canvas, button, t::border);
+    p.text("Пожаловаться", t::button, inset(button, 2, 5, 2, 0), t::text_primary);
   }
 }
 
 void draw_team(Painter& p, const Rect& panel, Team team,
                const std::vector<OverlayPlayerRow>& rows) {
   const Rect first = roster_row_rect(panel, team, 0);
-  const Columns c(first);
+  const RowColumns c(first);
   const double top = first.top;
   hgradient(p, {c.x0, top - 28, c.x1, top}, {0.055f, 0.086f, 0.110f, 0.992f},
             {0.043f, 0.067f, 0.086f, 0.992f});
@@ -342,7 +325,7 @@ void draw_match_view(Painter& p, const OverlayView& view) {
   draw_app_header(p, panel, {l + 62, top + 10, l + 210, top + 46}, t::caption,
                   {l + 62, top + 29, l + 270, top + 58});
   draw_header(p, view, panel);
-  draw_table_header(p, Columns(roster_row_rect(panel, Team::kRadiant, 0)), top);
+  draw_table_header(p, RowColumns(roster_row_rect(panel, Team::kRadiant, 0)), top);
   draw_team(p, panel, Team::kRadiant, view.radiant_rows);
   draw_team(p, panel, Team::kDire, view.dire_rows);
   draw_footer_bar(p, view, panel);
@@ -355,7 +338,7 @@ void draw_card_popup(Painter& p, const OverlayView& view, std::string_view card_
   }
   const OverlayPlayerRow& row = *found->row;
   const Rect cell = roster_row_rect(main_panel_rect(p.client), found->team, found->index);
-  const Columns c(cell);
+  const RowColumns c(cell);
   const Rect popup =
       card_popup_rect(p.client, {c.c2, cell.top, c.c3, cell.top + 60}, row.recent_heroes.size());
   const double l = popup.left;

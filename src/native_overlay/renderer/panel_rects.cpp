@@ -36,16 +36,6 @@ double room_below_header(ClientSize client) {
   return client.height - (main_panel_rect(client).top + 47) - 20;
 }
 
-struct RowColumns {
-  double x0;
-  double width;
-  double at(double fraction) const { return x0 + fraction * width; }
-};
-
-RowColumns columns(const Rect& row) {
-  return {row.left, row.right - row.left};
-}
-
 }  // namespace
 
 Rect main_panel_rect(ClientSize client) {
@@ -170,12 +160,12 @@ Rect roster_row_rect(const Rect& main, Team team, std::size_t index) {
 }
 
 Rect card_toggle_band(const Rect& row) {
-  const RowColumns c = columns(row);
-  return {c.at(0.40), row.top, c.at(0.56), row.bottom};
+  const RowColumns c(row);
+  return {c.c2, row.top, c.c3, row.bottom};
 }
 
 Rect row_complaint_button(const Rect& row) {
-  const double centre = columns(row).at(0.95);
+  const double centre = RowColumns(row).at(0.95);
   return {centre - 48, row.top + 28, centre + 48, row.top + 57};
 }
 
@@ -185,10 +175,10 @@ std::vector<Rect> hero_strip_tiles(const Rect& row, std::size_t hero_count) {
   if (shown == 0) {
     return tiles;
   }
-  const RowColumns c = columns(row);
-  const double from = c.at(0.65);
+  const RowColumns c(row);
+  const double from = c.c4;
   const double span = 58 * static_cast<double>(shown) + 6 * static_cast<double>(shown - 1);
-  const double start = from + std::max((c.at(0.9) - from - span) / 2, 0.0);
+  const double start = from + std::max((c.c5 - from - span) / 2, 0.0);
   tiles.reserve(shown);
   for (std::size_t i = 0; i < shown; ++i) {
     const double left = start + 64 * static_cast<double>(i);
@@ -211,9 +201,9 @@ std::optional<HiddenProfileBoxes> hidden_profile_boxes(const Rect& row,
       player.form_state == NativeDataState::kReady || !player.hero_pool.empty()) {
     return std::nullopt;
   }
-  const RowColumns c = columns(row);
-  return HiddenProfileBoxes{{c.at(0.40) + 5, row.top + 7, c.at(0.56) - 5, row.bottom - 7},
-                            {c.at(0.65) + 5, row.top + 7, c.at(0.90) - 5, row.bottom - 7}};
+  const RowColumns c(row);
+  return HiddenProfileBoxes{{c.c2 + 5, row.top + 7, c.c3 - 5, row.bottom - 7},
+                            {c.c4 + 5, row.top + 7, c.c5 - 5, row.bottom - 7}};
 }
 
 ComplaintControls complaint_controls(const Rect& p) {

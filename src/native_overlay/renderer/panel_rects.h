@@ -51,6 +51,23 @@ HeaderRects header_rects(const Rect& main_panel);
 
 // Row i (0 to 4) of a team in the match view, from x0 = L + 18 to x1 = R - 18.
 Rect roster_row_rect(const Rect& main_panel, Team team, std::size_t index);
+// A row's column edges: hero | player | 14-day stats | rank | hero pool | complaints.
+struct RowColumns {
+  double x0, x1, c1, c2, c3, c4, c5;
+  explicit RowColumns(const Rect& row)
+      : x0(row.left),
+        x1(row.right),
+        c1(at(0.09)),
+        c2(at(0.40)),
+        c3(at(0.56)),
+        c4(at(0.65)),
+        c5(at(0.90)) {}
+  double at(double share) const { return x0 + share * (x1 - x0); }
+  double edges(int i) const {
+    const double all[5] = {c1, c2, c3, c4, c5};
+    return all[i];
+  }
+};
 // The band that toggles the row's card (its form column) and its complaint button.
 Rect card_toggle_band(const Rect& row);
 Rect row_complaint_button(const Rect& row);

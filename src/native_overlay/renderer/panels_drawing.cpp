@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "native_overlay/renderer/panel_rects.h"
 #include "native_overlay/renderer/theme.h"
 #include "native_overlay/renderer/view_texts.h"
 
@@ -26,14 +27,14 @@ void draw_list_row(Painter& p, const Rect& rect, std::size_t index, double radiu
   stroke_rounded_rect(p.canvas, rect, radius, border);
 }
 
-// The card every panel starts with, its title and, for the two side panels, the close mark.
-void draw_panel_frame(Painter& p, const Rect& panel, const char* title, bool closable) {
+// The card every panel starts with, its title and, for the two side panels, the close mark
+// over their close button.
+void draw_panel_frame(Painter& p, const Rect& panel, const char* title, const Rect* close) {
   draw_card(p.canvas, panel, t::panel_fill, t::border);
-  if (closable) {
+  if (close != nullptr) {
     p.text(title, t::title_text,
            {panel.left + 24, panel.top + 18, panel.right - 60, panel.top + 48}, t::text_primary);
-    p.text("×", t::title_text, {panel.right - 50, panel.top + 14, panel.right - 18, panel.top + 46},
-           t::text_secondary);
+    p.text("×", t::title_text, *close, t::text_secondary);
   } else {
     p.text(title, t::title_text,
            {panel.left + 16, panel.top + 14, panel.right - 16, panel.top + 38}, t::text_primary);
@@ -157,9 +158,11 @@ void draw_coming_soon(Painter& p, const Rect& panel) {
 struct SettingsRow {
   const char* label;
   std::string_view value;
+  const Rect& main_button;
   std::string_view main_caption;
   const Colour* main_colour;
-  const char* second_caption;  // null: no second button
+  const Rect* second_button;  // null: no second button
+  const char* second_caption;
 };
 
 void draw_settings_row(Painter& p, const Rect& panel, int k, const SettingsRow& row) {
@@ -169,11 +172,11 @@ void draw_settings_row(Painter& p, const Rect& panel, int k, const SettingsRow& 
   p.canvas.fill_rect({l + 24, y + 57, r - 24, y + 58}, t::border_inner);
   p.text(row.label, t::body, {l + 24, y, l + 220, y + 20}, t::text_secondary);
   p.text(row.value, t::emphasis, {l + 24, y + 22, r - 180, y + 48}, t::text_primary);
-  draw_button(p.canvas, {r - 166, y + 48, r - 24, y + 82}, t::border);
-  p.text(row.main_caption, t::body, {r - 158, y + 57, r - 32, y + 82}, *row.main_colour);
-  if (row.second_caption != nullptr) {
-    draw_button(p.canvas, {r - 278, y + 48, r - 174, y + 82}, t::border);
-    p.text(row.second_caption, t::body, {r - 272, y + 57, r - 180, y + 82}, t::text_secondary);
+  draw_button(p.canvas, row.main_button, t::border);
+  p.text(row.main_caption, t::body, inset(row.main_button, 8, 9, 8, 0), *row.main_colour);
+  if (row.second_button != nullptr) {
+    draw_button(p.canvas, *row.second_button, t::border);
+    p.text(row.second_caption, t::body, inset(*row.second_button, 6, 9, 6, 0), t::text_secondary);
   }
 }
 
@@ -207,14 +210,14 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
   const double r = panel.right;
   draw_card(p.canvas, panel, t::panel_fill, t::border);
   p.text("ПОИСК ПО БАЗЕ", t::title_text, {l + 16, top + 12, r - 16, top + 38}, t::text_primary);
-  const Rect field{l + 16, top + 48, r - 112, top + 82};
+  const SearchControls controls = search_controls(panel);
+  const Rect& field = controls.query;
   draw_inset_box(p.canvas, field, t::border);
   const bool empty_query = search.query.empty();
   p.text(empty_query ? std::string_view("Dota ID или ник") : search.query, t::emphasis,
          inset(field, 10, 6, 8, 3), empty_query ? t::text_muted : t::text_primary);
-  const Rect button{r - 104, top + 48, r - 16, top + 82};
-  draw_button(p.canvas, button, t::border);
-  p.text("НАЙТИ", t::body, inset(button, 8, 7, 8, 4), t::text_primary);
+  draw_button(p.canvas, controls.submit, t::border);
+  p.text("НАЙТИ", t::body, inset(controls.submit, 8, 7, 8, 4), t::text_primary);
   switch (search.status) {
     case NativeRegistrySearchStatus::kLoading:
       p.text("Поиск…", t::emphasis, {l + 16, top + 94, r - 16, top + 124}, t::text_secondary);
@@ -230,8 +233,9 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
   }
   for (std::size_t j = 0; j < search.results.size(); ++j) {
     const NativeRegistrySearchResult& result = search.results[j];
-    const double y = top + 92 + 46 * static_cast<double>(j);
-    draw_list_row(p, {l + 12, y, r - 12, y + 44}, j, 4, t::border);
+    const Rect row = search_result_rect(panel, j);
+    const double y = row.top;
+    draw_list_row(p, row, j, 4, t::border);
     p.text(result.nickname, t::emphasis, {l + 20, y + 4, l + 205, y + 26}, t::text_primary);
     p.text(dota_id_text(result.dota_id), t::body, {l + 210, y + 4, l + 315, y + 26},
            t::text_secondary);
@@ -245,16 +249,19 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
 void draw_settings_panel(Painter& p, const OverlayView& view) {
   const NativeSettingsState& s = view.settings;
   const Rect panel = settings_panel_rect(p.client);
-  draw_panel_frame(p, panel, "НАСТРОЙКИ", true);
+  const SettingsButtons buttons = settings_buttons(panel);
+  draw_panel_frame(p, panel, "НАСТРОЙКИ", &buttons.close);
   const UpdateButtonLabel update = update_button_label(s.update_status);
   const SettingsRow rows[4] = {
-      {"ORLU ID", s.orlu_id, s.id_copied ? "СКОПИРОВАНО" : "COPY", &t::text_secondary, nullptr},
-      {"ОТКРЫТЬ ORLU", s.hotkey, s.hotkey_capture ? "ОТМЕНА" : "ИЗМЕНИТЬ", &t::text_secondary,
-       "СБРОСИТЬ"},
-      {"ОБНОВЛЕНИЯ", s.update_message, update.label,
-       update.enabled ? &t::text_secondary : &t::text_muted, nullptr},
+      {"ORLU ID", s.orlu_id, buttons.copy_id, s.id_copied ? "СКОПИРОВАНО" : "COPY",
+       &t::text_secondary, nullptr, nullptr},
+      {"ОТКРЫТЬ ORLU", s.hotkey, buttons.hotkey_change, s.hotkey_capture ? "ОТМЕНА" : "ИЗМЕНИТЬ",
+       &t::text_secondary, &buttons.hotkey_reset, "СБРОСИТЬ"},
+      {"ОБНОВЛЕНИЯ", s.update_message, buttons.update, update.label,
+       update.enabled ? &t::text_secondary : &t::text_muted, nullptr, nullptr},
       {"DOTA CONSOLE.LOG", s.console_path_editing ? s.console_path : s.console_message,
-       "ПЕРЕЧИТАТЬ", &t::text_secondary, s.console_path_editing ? "СОХРАНИТЬ" : "ИЗМЕНИТЬ"},
+       buttons.console_reread, "ПЕРЕЧИТАТЬ", &t::text_secondary, &buttons.console_path,
+       s.console_path_editing ? "СОХРАНИТЬ" : "ИЗМЕНИТЬ"},
   };
   for (int k = 0; k < 4; ++k) {
     draw_settings_row(p, panel, k, rows[k]);
@@ -278,7 +285,8 @@ void draw_settings_panel(Painter& p, const OverlayView& view) {
 void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
   const NativeMyComplaintsState& mine = view.my_complaints;
   const Rect panel = my_complaints_panel_rect(p.client);
-  draw_panel_frame(p, panel, "МОИ ЖАЛОБЫ", true);
+  const MyComplaintsButtons buttons = my_complaints_buttons(panel);
+  draw_panel_frame(p, panel, "МОИ ЖАЛОБЫ", &buttons.close);
   const double l = panel.left;
   const double top = panel.top;
   const double r = panel.right;
@@ -292,8 +300,8 @@ void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
       return;
     case NativeMyComplaintsStatus::kError:
       p.text(mine.message, t::emphasis, message, t::text_secondary);
-      draw_button(p.canvas, {r - 166, top + 480, r - 24, top + 514}, t::border);
-      p.text("ПОВТОРИТЬ", t::body, {r - 158, top + 489, r - 32, top + 514}, t::text_primary);
+      draw_button(p.canvas, buttons.retry, t::border);
+      p.text("ПОВТОРИТЬ", t::body, inset(buttons.retry, 8, 9, 8, 0), t::text_primary);
       return;
     case NativeMyComplaintsStatus::kClosed:
       return;
@@ -326,7 +334,7 @@ void draw_changelog_popover(Painter& p, const OverlayView& view) {
     return;
   }
   const Rect panel = *rect;
-  draw_panel_frame(p, panel, "ЧТО НОВОГО", false);
+  draw_panel_frame(p, panel, "ЧТО НОВОГО", nullptr);
   const double l = panel.left;
   const double top = panel.top;
   const double r = panel.right;
@@ -346,12 +354,12 @@ void draw_feedback_popover(Painter& p, const OverlayView& view) {
   }
   const NativeFooterState& footer = view.footer;
   const Rect panel = *rect;
-  draw_panel_frame(p, panel, "ОСТАВИТЬ ПОЖЕЛАНИЕ", false);
+  draw_panel_frame(p, panel, "ОСТАВИТЬ ПОЖЕЛАНИЕ", nullptr);
   const double l = panel.left;
-  const double top = panel.top;
   const double r = panel.right;
   const double b = panel.bottom;
-  const Rect field{l + 16, top + 48, r - 16, b - 58};
+  const FeedbackControls controls = feedback_controls(panel);
+  const Rect& field = controls.text;
   draw_inset_box(p.canvas, field, t::border);
   const bool empty = footer.feedback_text.empty();
   p.text(empty ? std::string_view("Опишите идею или проблему…") : footer.feedback_text, t::body,
@@ -361,8 +369,8 @@ void draw_feedback_popover(Painter& p, const OverlayView& view) {
     p.text(footer.feedback_message, t::caption, {l + 16, b - 42, r - 126, b - 14},
            success ? t::accent_green : t::accent_amber);
   }
-  draw_button(p.canvas, {r - 116, b - 46, r - 16, b - 12}, t::border);
-  const Rect caption{r - 116, b - 39, r - 16, b - 12};
+  draw_button(p.canvas, controls.send, t::border);
+  const Rect caption = inset(controls.send, 0, 7, 0, 0);
   if (success) {
     p.text("ОТПРАВЛЕНО", t::button, caption, t::text_muted);
   } else if (footer.feedback_status == NativeFeedbackStatus::kSubmitting) {
