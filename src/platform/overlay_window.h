@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/global_shortcut.h"
 
@@ -58,10 +59,23 @@ struct OverlayKey {
   constexpr bool is(KeyCode key) const { return kind == Kind::kShortcutKey && code == key; }
   // Enter and the numeric pad's Enter, which the system reports as one key.
   constexpr bool is_enter() const { return kind == Kind::kEnter || is(KeyCode::NumpadEnter); }
-  constexpr bool is_modifier() const {
-    return kind == Kind::kShift || kind == Kind::kCtrl || kind == Kind::kAlt ||
-           kind == Kind::kLeftWin || kind == Kind::kRightWin;
+  // The modifier this key is, if it is one (either Win key is the one Win modifier).
+  constexpr std::optional<Modifier> modifier() const {
+    switch (kind) {
+      case Kind::kShift:
+        return Modifier::shift;
+      case Kind::kCtrl:
+        return Modifier::ctrl;
+      case Kind::kAlt:
+        return Modifier::alt;
+      case Kind::kLeftWin:
+      case Kind::kRightWin:
+        return Modifier::win;
+      default:
+        return std::nullopt;
+    }
   }
+  constexpr bool is_modifier() const { return modifier().has_value(); }
 };
 
 }  // namespace orlu::platform

@@ -33,22 +33,6 @@ std::optional<std::string> key_part(KeyCode key) {
   return std::string(platform::key_code_name(key));
 }
 
-std::optional<Modifier> modifier_of(OverlayKey key) {
-  switch (key.kind) {
-    case OverlayKey::Kind::kShift:
-      return Modifier::shift;
-    case OverlayKey::Kind::kCtrl:
-      return Modifier::ctrl;
-    case OverlayKey::Kind::kAlt:
-      return Modifier::alt;
-    case OverlayKey::Kind::kLeftWin:
-    case OverlayKey::Kind::kRightWin:
-      return Modifier::win;
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> hotkey_key_name(OverlayKey key, ModifierSet held) {
@@ -78,7 +62,7 @@ std::optional<std::string> hotkey_key_name(OverlayKey key, ModifierSet held) {
 }
 
 ModifierSet modifiers_after_release(OverlayKey released, ModifierSet held) {
-  const std::optional<Modifier> gone = modifier_of(released);
+  const std::optional<Modifier> gone = released.modifier();
   ModifierSet left;
   for (const auto& [modifier, name] : kModifierNames) {
     if (held.has(modifier) && modifier != gone) {

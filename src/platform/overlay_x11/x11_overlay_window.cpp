@@ -156,24 +156,6 @@ OverlayKey overlay_key(xkb_keysym_t keysym) {
   return OverlayKey::of(Kind::kOther);
 }
 
-// The modifier a key is, for the set held after its press.
-std::optional<Modifier> modifier_of(const OverlayKey& key) {
-  using Kind = OverlayKey::Kind;
-  switch (key.kind) {
-    case Kind::kShift:
-      return Modifier::shift;
-    case Kind::kCtrl:
-      return Modifier::ctrl;
-    case Kind::kAlt:
-      return Modifier::alt;
-    case Kind::kLeftWin:
-    case Kind::kRightWin:
-      return Modifier::win;
-    default:
-      return std::nullopt;
-  }
-}
-
 void append_utf16(std::u16string& out, std::uint32_t scalar) {
   if (scalar < 0x10000) {
     out.push_back(static_cast<char16_t>(scalar));
@@ -362,7 +344,7 @@ struct X11OverlayWindow::Impl {
         const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
         const OverlayKey key = overlay_key(base_keysym(press->detail));
         ModifierSet now = held(press->state);
-        if (const std::optional<Modifier> own = modifier_of(key)) {
+        if (const std::optional<Modifier> own = key.modifier()) {
           now.add(*own);
         }
         const std::u16string text = typed_text(press->detail);
