@@ -29,6 +29,16 @@ struct HttpHead {
   HttpHeaders headers;  // names in lower case, in arrival order
 };
 
+// The value of the first header called `name` (lower case), if the answer has one.
+inline std::optional<std::string_view> header_value(const HttpHead& head, std::string_view name) {
+  for (const auto& [key, value] : head.headers) {
+    if (key == name) {
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
 // Receives one exchange's answer on the thread that runs it.
 class HttpHopHandler {
  public:

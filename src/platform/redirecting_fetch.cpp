@@ -26,12 +26,10 @@ class HopHandler final : public HttpHopHandler {
 
   bool on_head(HttpHead head) override {
     if (follow_ && is_redirect_status(head.status)) {
-      for (const auto& [name, value] : head.headers) {
-        if (name == "location") {
-          status_ = head.status;
-          location_ = value;
-          return false;
-        }
+      if (const std::optional<std::string_view> location = header_value(head, "location")) {
+        status_ = head.status;
+        location_ = *location;
+        return false;
       }
     }
     return outer_.on_head(url_, std::move(head));

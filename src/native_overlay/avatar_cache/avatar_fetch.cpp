@@ -11,15 +11,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::optional<std::string_view> header(const platform::HttpHead& head, std::string_view name) {
-  for (const auto& [key, value] : head.headers) {
-    if (key == name) {
-      return value;
-    }
-  }
-  return std::nullopt;
-}
-
 bool is_image_content_type(std::string_view type) {
   for (const char c : type) {
     const auto byte = static_cast<unsigned char>(c);
@@ -56,10 +47,11 @@ class AvatarReceiver final : public platform::FetchHandler {
     if (head.status >= 400 && head.status <= 599) {
       return refuse();
     }
-    if (auto length = header(head, "content-length"); length && declares_too_much(*length)) {
+    if (auto length = platform::header_value(head, "content-length");
+        length && declares_too_much(*length)) {
       return refuse();
     }
-    auto type = header(head, "content-type");
+    auto type = platform::header_value(head, "content-type");
     if (!type || !is_image_content_type(*type)) {
       return refuse();
     }
