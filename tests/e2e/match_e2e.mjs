@@ -147,25 +147,39 @@ function pointOf(hits, kind, text) {
 // Where the machine allows it, the run goes into a process namespace of its own: the program then
 // sees no other "dota2" process of the machine (other test runs start stand-in games too), and
 // every process of the run ends with it.
-function runIsolated() {
+// The run's display is started before it, outside the namespace (see startDisplay).
+async function runIsolated() {
   if (process.env.ORLU_E2E_ISOLATED || spawnSync('unshare', ['-p', '-f', '--mount-proc', 'true']).status !== 0) return null;
-  const run = spawnSync('unshare', ['-p', '-f', '--mount-proc', process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)], {
-    stdio: 'inherit',
-    env: { ...process.env, ORLU_E2E_ISOLATED: '1' },
-  });
-  return run.status ?? 1;
+  try {
+    const display = await startDisplay();
+    const run = spawn('unshare', ['-p', '-f', '--mount-proc', process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)], {
+      stdio: 'inherit',
+      env: { ...process.env, ORLU_E2E_ISOLATED: '1', ORLU_E2E_DISPLAY: display },
+    });
+    return await new Promise((resolve) => run.once('exit', (code) => resolve(code ?? 1)));
+  } finally {
+    await stopAll();
+  }
+}
+
+// An X server on a display number it picks itself (-displayfd). Never started inside a process
+// namespace: there the lock files of other runs' X servers name processes the namespace cannot
+// see, so the server would take them for stale and share a display with another run.
+async function startDisplay() {
+  const xvfb = start('Xvfb', ['-displayfd', '1', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp']);
+  return `:${await eventually('Xvfb', () => xvfb.output.match(/^(\d+)\s/m)?.[1])}`;
 }
 
 async function main() {
-  const isolated = runIsolated();
-  if (isolated !== null) return isolated;
-  const options = parseArguments(process.argv.slice(2));
   for (const tool of ['Xvfb', 'openbox', 'WebKitWebDriver', 'openssl', 'xdotool', 'setxkbmap']) {
     if (!which(tool)) {
       console.log(`SKIPPED: ${tool} is not installed`);
       return SKIPPED;
     }
   }
+  const isolated = await runIsolated();
+  if (isolated !== null) return isolated;
+  const options = parseArguments(process.argv.slice(2));
   if (!existsSync(join(options['ca-dir'], 'ca.key'))) throw new Error(`no test CA in ${options['ca-dir']}`);
   mkdirSync(options.out, { recursive: true });
   const home = mkdtempSync(join(tmpdir(), 'orlu-e2e-'));
@@ -187,8 +201,7 @@ async function run(options, home) {
   };
 
   // The display and its window manager.
-  const xvfb = start('Xvfb', ['-displayfd', '1', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp']);
-  const display = `:${await eventually('Xvfb', () => xvfb.output.match(/^(\d+)\s/m)?.[1])}`;
+  const display = process.env.ORLU_E2E_DISPLAY ?? (await startDisplay());
   const env = { ...process.env, DISPLAY: display };
   start('openbox', ['--sm-disable'], { env });
   await eventually('the window manager', () => spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' }).stdout.includes('window id'));
