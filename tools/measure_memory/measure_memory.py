@@ -59,6 +59,10 @@ SANITIZER_SETTINGS = {
     "UBSAN_OPTIONS": "suppressions=" + os.path.join(ROOT, "tests/shell/gui_ubsan.supp"),
 }
 ISOLATED = "ORLU_MEASURE_ISOLATED"
+# The display the isolated run uses: its X server is started outside the process namespace, where
+# other X servers' lock files name processes the namespace cannot see, so a server started inside
+# would take them for stale and could share a display with another program's.
+GIVEN_DISPLAY = "ORLU_MEASURE_DISPLAY"
 PATIENCE = 60.0
 PAGE = os.sysconf("SC_PAGE_SIZE")
 FRAME_MASK = (1 << 55) - 1
@@ -464,8 +468,11 @@ def run_once(args, trust, smaps_dir, screenshots):
     it reached, {phase: figures}."""
     phases = {}
     home = tempfile.mkdtemp(prefix="orlu-measure-")
-    server, display = start_xvfb()
-    helpers = [server]
+    display = os.environ.get(GIVEN_DISPLAY)
+    helpers = []
+    if display is None:
+        server, display = start_xvfb()
+        helpers.append(server)
     program = None
     try:
         env = dict(os.environ, DISPLAY=display)
@@ -559,9 +566,15 @@ def isolate():
             ["unshare", "-p", "-f", "--mount-proc", "true"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
         return None
-    code = subprocess.run(["unshare", "-p", "-f", "--mount-proc", sys.executable,
-                           os.path.abspath(__file__), *sys.argv[1:]],
-                          env=dict(os.environ, **{ISOLATED: "1"})).returncode
+    server, display = start_xvfb()
+    try:
+        code = subprocess.run(["unshare", "-p", "-f", "--mount-proc", sys.executable,
+                               os.path.abspath(__file__), *sys.argv[1:]],
+                              env=dict(os.environ, **{ISOLATED: "1", GIVEN_DISPLAY: display})
+                              ).returncode
+    finally:
+        server.kill()
+        server.wait()
     return code if code >= 0 else 128 - code  # ended by a signal: as a shell reports it
 
 
