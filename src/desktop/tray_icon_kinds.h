@@ -18,9 +18,9 @@ Result<std::unique_ptr<TrayIcon>> build_tray_icon(TrayIconOptions options) {
 // An XEmbed system-tray icon (GtkStatusIcon): clicks are reported as they come.
 Result<std::unique_ptr<TrayIcon>> create_xembed_tray_icon(TrayIconOptions options);
 
-// A StatusNotifierItem (libayatana-appindicator). The protocol gives an application no left
-// click of its own (the panel opens the menu), so the secondary activation, a middle click,
-// activates the "desktop" item: the nearest thing to the left click that shows the window.
+// A StatusNotifierItem with its menu over dbusmenu, served on the session bus: the host's
+// activation is the left click, its secondary activation the middle click, and its context-menu
+// request opens the menu.
 Result<std::unique_ptr<TrayIcon>> create_status_notifier_tray_icon(TrayIconOptions options);
 
 }  // namespace orlu::desktop

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/dbus_menu.h"
+#include "desktop/tray_icon_kinds.h"
 #include "platform/desktop/xcb_screen.h"
 #include "testing/session_bus.h"
 #include "testing/xvfb_server.h"
@@ -117,6 +119,7 @@ class Panel {
                  GVariant* parameters) {
     struct Answer {
       GVariant* value = nullptr;
+      std::string error;
       bool done = false;
     } answer;
     g_dbus_connection_call(
@@ -124,13 +127,47 @@ class Panel {
         G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto* pending = static_cast<Answer*>(data);
+          GError* failure = nullptr;
           pending->value =
-              g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+              g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
+          if (failure != nullptr) {
+            g_dbus_error_strip_remote_error(failure);
+            pending->error = failure->message;
+            g_error_free(failure);
+          }
           pending->done = true;
         },
         &answer);
     spin_until([&] { return answer.done; });
+    last_error_ = answer.error;
     return answer.value;
+  }
+
+  // The error text of the last call that failed, or empty.
+  const std::string& last_error() const { return last_error_; }
+
+  // A call on the item's menu; the reply printed in GVariant's text form, or "error: <text>".
+  std::string menu_call(const char* method, GVariant* parameters) {
+    GVariant* reply = call(menu_path(), "com.canonical.dbusmenu", method, parameters);
+    if (reply == nullptr) {
+      return "error: " + last_error_;
+    }
+    gchar* text = g_variant_print(reply, FALSE);
+    std::string printed = text;
+    g_free(text);
+    g_variant_unref(reply);
+    return printed;
+  }
+
+  // The object path the item gives for its menu.
+  std::string menu_path() {
+    GVariant* path = item_property("Menu");
+    if (path == nullptr) {
+      return "/";
+    }
+    std::string value = g_variant_get_string(path, nullptr);
+    g_variant_unref(path);
+    return value;
   }
 
   GVariant* item_property(const char* name) {
@@ -180,6 +217,7 @@ class Panel {
   bool named_ = false;
   std::string item_name_;
   std::string item_path_;
+  std::string last_error_;
 };
 
 // A system tray as panels implement it over XEmbed: it owns _NET_SYSTEM_TRAY_S0, takes in each
@@ -376,15 +414,17 @@ class TrayIconTest : public ::testing::Test {
     image.rgba.assign(16, 0xff);
     options.image = image;
     options.on_menu_event = [this](std::string_view item) { chosen_.emplace_back(item); };
+    options.on_icon_event = [this](const app::TrayIconEvent& event) { clicks_.push_back(event); };
     return options;
   }
 
   std::unique_ptr<XvfbServer> server_;
   std::unique_ptr<SessionBus> bus_;
   std::vector<std::string> chosen_;
+  std::vector<app::TrayIconEvent> clicks_;
 };
 
-TEST_F(TrayIconTest, AWatcherGetsAStatusNotifierItemWithTheMenuAndTheDesktopAction) {
+TEST_F(TrayIconTest, AWatcherGetsAStatusNotifierItemWithItsMenuAndClicks) {
   Panel panel(bus_->address());
   ASSERT_TRUE(panel.connected());
   ASSERT_TRUE(panel.serve_watcher());
@@ -424,8 +464,7 @@ TEST_F(TrayIconTest, AWatcherGetsAStatusNotifierItemWithTheMenuAndTheDesktopActi
   EXPECT_EQ(entries[0].label, "Открыть desktop-режим");
   EXPECT_EQ(entries[1].label, "Выйти");
 
-  // A click on "Выйти" in the panel's menu, then the item's secondary activation (a middle
-  // click), which stands for the left click that shows the window.
+  // A click on "Выйти" in the panel's menu.
   GVariant* clicked =
       panel.call(menu, "com.canonical.dbusmenu", "Event",
                  g_variant_new("(isvu)", entries[1].id, "clicked", g_variant_new_int32(0), 0U));
@@ -433,13 +472,100 @@ TEST_F(TrayIconTest, AWatcherGetsAStatusNotifierItemWithTheMenuAndTheDesktopActi
     g_variant_unref(clicked);
   }
   ASSERT_TRUE(spin_until([&] { return chosen_.size() == 1; }));
-  GVariant* activated = panel.call(panel.item_path(), "org.kde.StatusNotifierItem",
-                                   "SecondaryActivate", g_variant_new("(ii)", 0, 0));
-  if (activated != nullptr) {
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"quit"}));
+
+  // The panel's left click (Activate) and middle click (SecondaryActivate) arrive as whole
+  // clicks of those buttons; neither is a menu event.
+  for (const char* method : {"Activate", "SecondaryActivate"}) {
+    GVariant* activated = panel.call(panel.item_path(), "org.kde.StatusNotifierItem", method,
+                                     g_variant_new("(ii)", 0, 0));
+    ASSERT_NE(activated, nullptr) << method << ": " << panel.last_error();
     g_variant_unref(activated);
   }
-  ASSERT_TRUE(spin_until([&] { return chosen_.size() == 2; }));
-  EXPECT_EQ(chosen_, (std::vector<std::string>{"quit", "desktop"}));
+  ASSERT_EQ(clicks_.size(), 2U);
+  EXPECT_EQ(clicks_[0].kind, app::TrayIconEventKind::click);
+  EXPECT_EQ(clicks_[0].button, app::TrayButton::left);
+  EXPECT_TRUE(clicks_[0].button_up);
+  EXPECT_EQ(clicks_[1].button, app::TrayButton::middle);
+  EXPECT_TRUE(clicks_[1].button_up);
+  EXPECT_EQ(chosen_.size(), 1U);
+}
+
+// The menu as hosts read it in parts: one item, some properties, groups, and ids it lacks.
+TEST_F(TrayIconTest, TheMenuAnswersEachDbusmenuQueryAndRefusesUnknownItems) {
+  Panel panel(bus_->address());
+  ASSERT_TRUE(panel.serve_watcher());
+  auto icon = create_tray_icon(options());
+  ASSERT_TRUE(icon.ok()) << icon.error();
+  ASSERT_TRUE(panel.wait_for_item());
+
+  const char* all[] = {nullptr};
+  const char* label_only[] = {"label", nullptr};
+  static constexpr gint32 kTwoIds[] = {2, 7};
+  const struct {
+    const char* method;
+    GVariant* parameters;
+    std::string reply;
+  } cases[] = {
+      {"GetLayout", g_variant_new("(ii^as)", 0, 0, all),
+       "(1, (0, {'children-display': <'submenu'>}, []))"},
+      {"GetLayout", g_variant_new("(ii^as)", 2, -1, all), "(1, (2, {'label': <'Выйти'>}, []))"},
+      {"GetLayout", g_variant_new("(ii^as)", 0, 1, label_only),
+       "(1, (0, {}, [<(1, {'label': <'Открыть desktop-режим'>}, @av [])>, "
+       "<(2, {'label': <'Выйти'>}, @av [])>]))"},
+      {"GetLayout", g_variant_new("(ii^as)", 3, -1, all), "error: unknown menu item 3"},
+      {"GetGroupProperties",
+       g_variant_new("(@ai^as)",
+                     g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, kTwoIds, 2, sizeof(gint32)),
+                     label_only),
+       "([(2, {'label': <'Выйти'>})],)"},
+      {"GetProperty", g_variant_new("(is)", 1, "label"), "(<'Открыть desktop-режим'>,)"},
+      {"GetProperty", g_variant_new("(is)", 1, "icon-name"),
+       "error: menu item 1 has no property icon-name"},
+      {"AboutToShow", g_variant_new("(i)", 0), "(false,)"},
+      {"AboutToShow", g_variant_new("(i)", -1), "error: unknown menu item -1"},
+      {"Event", g_variant_new("(isvu)", 9, "clicked", g_variant_new_int32(0), 0U),
+       "error: unknown menu item 9"},
+      {"Event", g_variant_new("(isvu)", 1, "hovered", g_variant_new_int32(0), 0U), "()"},
+  };
+  for (const auto& c : cases) {
+    gchar* asked = g_variant_print(c.parameters, FALSE);
+    EXPECT_EQ(panel.menu_call(c.method, c.parameters), c.reply) << c.method << asked;
+    g_free(asked);
+  }
+  // A group of events: the known click is carried out, the unknown id comes back.
+  GVariantBuilder events;
+  g_variant_builder_init(&events, G_VARIANT_TYPE("a(isvu)"));
+  g_variant_builder_add(&events, "(isvu)", 5, "clicked", g_variant_new_int32(0), 0U);
+  g_variant_builder_add(&events, "(isvu)", 1, "clicked", g_variant_new_int32(0), 0U);
+  EXPECT_EQ(panel.menu_call("EventGroup", g_variant_new("(a(isvu))", &events)), "([5],)");
+  ASSERT_TRUE(spin_until([&] { return !chosen_.empty(); }));
+  EXPECT_EQ(chosen_, (std::vector<std::string>{"desktop"}));
+  EXPECT_TRUE(clicks_.empty());
+}
+
+// A panel that starts after the icon, or restarts, gets the item: registration follows the
+// watcher's name, whenever it gains an owner.
+TEST_F(TrayIconTest, TheItemRegistersWithAWatcherThatComesLaterOrComesBack) {
+  auto icon = create_status_notifier_tray_icon(options());
+  ASSERT_TRUE(icon.ok()) << icon.error();
+  for (int round = 0; round < 2; ++round) {
+    Panel panel(bus_->address());
+    ASSERT_TRUE(panel.serve_watcher());
+    ASSERT_TRUE(panel.wait_for_item()) << "round " << round;
+    GVariant* id = panel.item_property("Id");
+    ASSERT_NE(id, nullptr);
+    EXPECT_STREQ(g_variant_get_string(id, nullptr), "orlu");
+    g_variant_unref(id);
+  }
+}
+
+TEST(DbusmenuLabel, DoublesUnderscoresAndKeepsTheRest) {
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"Выйти", "Выйти"}, {"a_b", "a__b"}, {"__", "____"}, {"", ""}};
+  for (const auto& [label, carried] : cases) {
+    EXPECT_EQ(dbusmenu_label(label), carried) << label;
+  }
 }
 
 TEST_F(TrayIconTest, WithoutAWatcherTheIconIsAnXEmbedTrayIcon) {
