@@ -186,6 +186,11 @@ class OverlaySession final : public platform::OverlayWindow,
     ForegroundFacts foreground;
     if (found) {
       foreground.active_window = window_.active_window();
+      if (!foreground.active_window) {
+        // No managed window is active, as while the window manager has not yet caught up with
+        // a keyboard handed back to the game: the window holding the keyboard stands in.
+        foreground.active_window = window_.focus_window();
+      }
       if (foreground.active_window) {
         foreground.active_pid = games_.window_pid(*foreground.active_window);
       }

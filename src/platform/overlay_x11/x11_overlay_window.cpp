@@ -664,7 +664,20 @@ std::optional<std::uint64_t> X11OverlayWindow::active_window() {
   return impl.active;
 }
 
+std::optional<std::uint64_t> X11OverlayWindow::focus_window() {
+  auto reply = owned(xcb_get_input_focus_reply(impl_->connection,
+                                               xcb_get_input_focus(impl_->connection), nullptr));
+  if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+    return std::nullopt;
+  }
+  return reply->focus;
+}
+
 void X11OverlayWindow::activate(std::uint64_t window) {
+  if (has_focus()) {
+    xcb_set_input_focus(impl_->connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                        static_cast<xcb_window_t>(window), XCB_CURRENT_TIME);
+  }
   (void)impl_->desktop->activate(static_cast<desktop::XWindowId>(window));
 }
 

@@ -82,10 +82,15 @@ class X11OverlayWindow {
   // Gives the window the keyboard; whether it has it.
   void take_focus();
   bool has_focus();
+  // The window holding the keyboard, none when it is nowhere or follows the pointer.
+  std::optional<std::uint64_t> focus_window();
 
   // The desktop as the tracking sees it (EWMH where a window manager provides it).
   std::optional<std::uint64_t> active_window();
-  // Asks the window manager to activate a window.
+  // Makes `window` the active one: the keyboard goes straight back to it when this window holds
+  // it (the server moves it at once, where the window manager would act later, and a manager
+  // that stamps its own focus request with an older time may not move it at all), and the
+  // window manager is asked to activate it.
   void activate(std::uint64_t window);
   // _NET_CLIENT_LIST (read again only after it changed), or the root's children without a
   // window manager.

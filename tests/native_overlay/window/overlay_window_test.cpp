@@ -119,6 +119,23 @@ class XProbe : public orlu::testing::XQueries {
     return window;
   }
 
+  // The window's map and unmap notices come to this connection from now on.
+  void watch_mapping(xcb_window_t window) {
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection(), window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection());
+  }
+
+  // Whether an unmap notice has come since the watch began (it reads every waiting event).
+  bool saw_unmap() {
+    bool unmapped = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection())) {
+      unmapped = unmapped || (event->response_type & 0x7F) == XCB_UNMAP_NOTIFY;
+      std::free(event);
+    }
+    return unmapped;
+  }
+
   // Locks the keyboard to its second layout, as a layout switch would.
   bool lock_second_layout() { return orlu::testing::lock_keyboard_layout(connection(), 1); }
 
@@ -438,6 +455,27 @@ TEST_F(OverlayWindowTest, TypingIntoTheFocusedSearchFieldSendsItsCharacters) {
   EXPECT_EQ(typed, (std::vector<std::string>{"a", "b"}));
   // The overlay stays over the game while it has the keyboard for typing.
   EXPECT_TRUE(over_the_game());
+}
+
+// When the last text input ends the keyboard goes straight back to the game, and the overlay
+// stays shown while the window manager catches up (it took the game for inactive before and hid).
+TEST_F(OverlayWindowTest, AnEndedInputHandsTheKeyboardBackAndTheOverlayStaysShown) {
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  NativeOverlayState capturing = testing::plain_match_state();
+  capturing.settings = testing::full_native_state().settings;
+  capturing.settings.hotkey_capture = true;
+  publish(capturing);
+  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+
+  probe_->watch_mapping(overlay_);
+  publish(testing::plain_match_state());
+  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == game_window_; }));
+  ASSERT_TRUE(eventually([&] {
+    const std::vector<xcb_window_t> active = probe_->windows("_NET_ACTIVE_WINDOW");
+    return !active.empty() && active.front() == game_window_;
+  }));
+  EXPECT_FALSE(probe_->saw_unmap());
+  EXPECT_TRUE(probe_->viewable(overlay_));
 }
 
 TEST_F(OverlayWindowTest, UnderARussianLayoutKeysKeepTheirLatinNamesAndTypeCyrillic) {
