@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "desktop/glib_error.h"
+
 namespace orlu::desktop {
 namespace {
 
@@ -113,9 +115,7 @@ Result<std::unique_ptr<DbusMenu>> DbusMenu::export_on(
   menu->registration_ = g_dbus_connection_register_object(
       connection, path.c_str(), menu->info_->interfaces[0], &vtable, menu.get(), nullptr, &failure);
   if (menu->registration_ == 0) {
-    const std::string text = failure != nullptr ? failure->message : "unknown error";
-    g_clear_error(&failure);
-    return error("cannot export the tray menu: " + text);
+    return glib_error("cannot export the tray menu: ", failure);
   }
   menu->connection_ = G_DBUS_CONNECTION(g_object_ref(connection));
   return menu;

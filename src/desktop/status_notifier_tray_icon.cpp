@@ -4,6 +4,7 @@
 
 #include "desktop/dbus_menu.h"
 #include "desktop/gdk_image.h"
+#include "desktop/glib_error.h"
 #include "desktop/tray_icon_kinds.h"
 #include "desktop/tray_menu.h"
 #include "support/diagnostics.h"
@@ -140,12 +141,6 @@ class StatusNotifierTrayIcon final : public TrayIcon {
   }
 
  private:
-  static Status glib_error(const char* what, GError* failure) {
-    const std::string text = failure != nullptr ? failure->message : "unknown error";
-    g_clear_error(&failure);
-    return error(what + text);
-  }
-
   // The watcher has an owner: tell it of the item, by this connection's unique name (the item
   // sits at the protocol's usual object path).
   static void on_watcher(GDBusConnection* connection, const gchar*, const gchar* owner,
@@ -222,6 +217,8 @@ class StatusNotifierTrayIcon final : public TrayIcon {
     if (g_strcmp0(name, "WindowId") == 0) {
       return g_variant_new_int32(0);
     }
+    // The icon is given by name only: every pixmap is empty, and the overlay and attention
+    // icons and the attention movie have no name.
     if (g_str_has_suffix(name, "Pixmap")) {
       return g_variant_new("a(iiay)", nullptr);
     }

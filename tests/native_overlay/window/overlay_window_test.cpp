@@ -296,6 +296,15 @@ class OverlayWindowTest : public ::testing::Test {
     controller_->notify_overlay_state_changed();
   }
 
+  // Starts the hotkey capture, which takes the keyboard.
+  void start_hotkey_capture() {
+    NativeOverlayState capturing = testing::plain_match_state();
+    capturing.settings = testing::full_native_state().settings;
+    capturing.settings.hotkey_capture = true;
+    publish(capturing);
+    ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  }
+
   // Opens the search in an expanded overlay and clicks its field, which takes the keyboard.
   void focus_search_field() {
     NativeOverlayState searching = testing::plain_match_state();
@@ -461,11 +470,7 @@ TEST_F(OverlayWindowTest, TypingIntoTheFocusedSearchFieldSendsItsCharacters) {
 // stays shown while the window manager catches up (it took the game for inactive before and hid).
 TEST_F(OverlayWindowTest, AnEndedInputHandsTheKeyboardBackAndTheOverlayStaysShown) {
   ASSERT_TRUE(eventually([&] { return over_the_game(); }));
-  NativeOverlayState capturing = testing::plain_match_state();
-  capturing.settings = testing::full_native_state().settings;
-  capturing.settings.hotkey_capture = true;
-  publish(capturing);
-  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  ASSERT_NO_FATAL_FAILURE(start_hotkey_capture());
 
   probe_->watch_mapping(overlay_);
   publish(testing::plain_match_state());
@@ -487,11 +492,7 @@ TEST_F(OverlayWindowTest, UnderARussianLayoutKeysKeepTheirLatinNamesAndTypeCyril
   ASSERT_TRUE(eventually([&] { return over_the_game(); }));
 
   // Hotkey capture takes the keyboard; the key of Latin D is named D whatever the layout.
-  NativeOverlayState capturing = testing::plain_match_state();
-  capturing.settings = testing::full_native_state().settings;
-  capturing.settings.hotkey_capture = true;
-  publish(capturing);
-  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  ASSERT_NO_FATAL_FAILURE(start_hotkey_capture());
   ASSERT_EQ(xdotool({"key", "ctrl+Cyrillic_ve"}), 0);
   EXPECT_TRUE(eventually([&] {
     const std::vector<std::string> keys = values_of("settings_hotkey_key");
