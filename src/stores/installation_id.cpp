@@ -57,10 +57,17 @@ Result<std::string> initialize_installation_id(const StoreContext& context,
   }
   const platform::Path path = folder.value() / std::string(kInstallationIdFileName);
   remove_stale_temp_files(context, folder.value(), kTempTemplate);
+  // A file that reads but holds no ID of the normalised form may still carry the user's
+  // identity in another form (a byte-order mark, braces, a newer UUID version): a copy of it is
+  // kept beside it before the new ID replaces it. A blank one holds nothing to keep.
+  std::optional<std::string> keep_aside;
   if (Result<std::string> stored = context.files.read_file(path, kMaxIdFileBytes)) {
     if (std::optional<std::string> id = normalize_installation_id(stored.value())) {
       known = *id;
       return std::move(*id);
+    }
+    if (!trim(stored.value()).empty()) {
+      keep_aside = std::move(stored.value());
     }
   } else if (context.files.exists(path)) {
     // The file may hold the user's ID: never replace what could not be read.
@@ -81,6 +88,17 @@ Result<std::string> initialize_installation_id(const StoreContext& context,
   std::optional<std::string> id = normalize_installation_id(candidate);
   if (!id) {
     return error("generated installation ID is invalid");
+  }
+  if (keep_aside) {
+    Result<platform::Path> aside = unreadable_aside_path(context, path);
+    if (!aside) {
+      return Error{aside.error()};
+    }
+    if (Status kept = replace_file_through_temp(context, aside.value(), *keep_aside, kTempTemplate,
+                                                kNoParent);
+        !kept) {
+      return Error{kept.error()};
+    }
   }
   if (Status written =
           replace_file_through_temp(context, path, *id + "\n", kTempTemplate, kNoParent);

@@ -15,8 +15,6 @@ constexpr std::string_view kInvalidDotaId = "invalid Dota ID";
 constexpr std::string_view kUnavailable = "player notes unavailable";
 constexpr std::string_view kTempTemplate = ".player-notes-{}-{}.tmp";
 constexpr std::string_view kNoParent = "player notes path has no parent";
-// Suffix of the name under which an unreadable notes file is kept; a fresh UUID follows.
-constexpr std::string_view kUnreadableSuffix = ".unreadable-";
 
 bool is_refused_control(char32_t c) {
   return (c < 0x20 && c != 0x09 && c != 0x0A) || (c >= 0x7F && c <= 0x9F);
@@ -87,20 +85,6 @@ FileContent read_notes_file(platform::FileSystem& files, const platform::Path& p
 std::string current_seconds_text(const platform::Clock& clock) {
   const std::int64_t millis = clock.unix_millis();
   return millis < 0 ? "0" : std::to_string(millis / 1000);
-}
-
-// Moves an unreadable notes file to a name of its own so that the next write keeps it.
-Status keep_unreadable_file_aside(const StoreContext& context, const platform::Path& path) {
-  if (!context.files.exists(path)) {
-    return {};
-  }
-  Result<Uuid> fresh = platform::random_uuid_v4(context.random);
-  if (!fresh) {
-    return Error{fresh.error()};
-  }
-  platform::Path aside = path;
-  aside += std::string(kUnreadableSuffix) + format_uuid(fresh.value());
-  return context.files.rename_replacing(path, aside);
 }
 
 }  // namespace

@@ -35,6 +35,28 @@ std::string fill_name_template(std::string_view text_template, std::string_view 
   return out;
 }
 
+Result<platform::Path> unreadable_aside_path(const StoreContext& context,
+                                             const platform::Path& path) {
+  Result<Uuid> fresh = platform::random_uuid_v4(context.random);
+  if (!fresh) {
+    return Error{fresh.error()};
+  }
+  platform::Path aside = path;
+  aside += ".unreadable-" + format_uuid(fresh.value());
+  return aside;
+}
+
+Status keep_unreadable_file_aside(const StoreContext& context, const platform::Path& path) {
+  if (!context.files.exists(path)) {
+    return {};
+  }
+  Result<platform::Path> aside = unreadable_aside_path(context, path);
+  if (!aside) {
+    return Error{aside.error()};
+  }
+  return context.files.rename_replacing(path, aside.value());
+}
+
 namespace {
 
 // The process ID in a name that `temp_template` gives ("{}" the ID, then "{}" a UUID).

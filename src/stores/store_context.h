@@ -32,6 +32,16 @@ Status replace_file_through_temp(const StoreContext& context, const platform::Pa
                                  std::string_view content, std::string_view temp_template,
                                  std::string_view no_parent_message);
 
+// A fresh name beside `path` for a file of the store that it cannot read: the file's name,
+// ".unreadable-" and a new version 4 UUID. The store keeps such a file there instead of
+// overwriting what it may hold.
+Result<platform::Path> unreadable_aside_path(const StoreContext& context,
+                                             const platform::Path& path);
+
+// Moves a file this store cannot read to `unreadable_aside_path`, so that the next write keeps
+// what it held. Nothing to do when the file is not there.
+Status keep_unreadable_file_aside(const StoreContext& context, const platform::Path& path);
+
 // Removes the files in `folder` named by `temp_template` whose process ID is neither this
 // process's nor that of a running process: what a save killed midway leaves behind. Failures
 // only leave files in place.

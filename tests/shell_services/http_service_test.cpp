@@ -150,6 +150,43 @@ TEST(HttpService, PassesTransportFailuresOnAndFreesTheRequest) {
   EXPECT_FALSE(again.get().ok());
 }
 
+TEST(HttpService, RefusesAnAnswerLargerThanItsBoundAndFreesTheRequest) {
+  for (const std::size_t size : {kMaxAnswerBytes, kMaxAnswerBytes + 1}) {
+    SCOPED_TRACE(size);
+    FakeTransport transport;
+    ScriptedAnswer answer{200, {}, std::string(size, 'x'), ""};
+    answer.piece_bytes = 256 * 1024;
+    transport.answer("https://api.orlu.example/big", answer);
+    HttpService service(transport, kScope);
+    auto rid = service.fetch(request("https://api.orlu.example/big"));
+    ASSERT_TRUE(rid.ok());
+    AnswerBox sent;
+    service.fetch_send({{"rid", *rid}}, sent.completion());
+    auto head = sent.get();
+    ASSERT_TRUE(head.ok()) << head.error();
+
+    std::size_t received = 0;
+    Result<json> piece = json();
+    do {
+      AnswerBox read;
+      service.fetch_read_body({{"rid", (*head)["bodyRid"]}}, read.completion());
+      piece = read.get();
+      if (piece) {
+        received += base64_decode((*piece)["data"].get<std::string>())->size();
+      }
+    } while (piece && !(*piece)["done"]);
+    if (size == kMaxAnswerBytes) {
+      ASSERT_TRUE(piece.ok()) << piece.error();
+      EXPECT_EQ(received, size);
+    } else {
+      ASSERT_FALSE(piece.ok());
+      EXPECT_EQ(piece.error(), "the answer is larger than 8 MiB");
+      EXPECT_LE(received, kMaxAnswerBytes);
+    }
+    EXPECT_EQ(service.open_ids(), 0u);
+  }
+}
+
 // Holds every exchange until released (or aborted) and counts how many run at once.
 class HoldingTransport final : public platform::HttpTransport {
  public:

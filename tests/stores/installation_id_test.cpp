@@ -58,6 +58,7 @@ TEST(InstallationIdSources, MemoryThenFileThenLegacyThenNew) {
     std::optional<std::string> legacy;
     std::string answer;
     bool written;
+    bool kept_aside = false;  // the file's old text moved beside it, not overwritten
   };
   const std::vector<Case> cases = {
       {"nothing: a new ID", std::nullopt, std::nullopt, kFirstNew, true},
@@ -72,10 +73,16 @@ TEST(InstallationIdSources, MemoryThenFileThenLegacyThenNew) {
       {"upper-case file with CR LF is read, not rewritten", kUpper + "\r\n", std::nullopt, kLower,
        false},
       {"empty file, legacy replaces it", "", kOther, kOther, true},
+      {"blank file, new ID", " \n", std::nullopt, kFirstNew, true},
       {"version 7 file, new ID", "3f2504e0-4f89-71d3-9a0c-0305e82c3301\n", std::nullopt, kFirstNew,
-       true},
-      {"two IDs in the file, legacy", kLower + "\n" + kOther + "\n", kOther, kOther, true},
-      {"file not UTF-8", "\xFF\xFE", std::nullopt, kFirstNew, true},
+       true, true},
+      {"version 8 file, new ID", "3f2504e0-4f89-81d3-9a0c-0305e82c3301\n", std::nullopt, kFirstNew,
+       true, true},
+      {"byte-order mark before the ID", "\xEF\xBB\xBF" + kLower + "\n", std::nullopt, kFirstNew,
+       true, true},
+      {"braced ID in the file", "{" + kLower + "}\n", std::nullopt, kFirstNew, true, true},
+      {"two IDs in the file, legacy", kLower + "\n" + kOther + "\n", kOther, kOther, true, true},
+      {"file not UTF-8", "\xFF\xFE", std::nullopt, kFirstNew, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,14 +93,23 @@ TEST(InstallationIdSources, MemoryThenFileThenLegacyThenNew) {
     Result<std::string> first = initialize_installation_id(fx.context(), state, c.legacy);
     ASSERT_TRUE(first.ok()) << first.error();
     EXPECT_EQ(first.value(), c.answer);
-    EXPECT_EQ(fx.files.writes, c.written ? 1 : 0);
+    EXPECT_EQ(fx.files.writes, (c.written ? 1 : 0) + (c.kept_aside ? 1 : 0));
     if (c.written) {
       EXPECT_EQ(fx.read(kIdFile), c.answer + "\n");
       EXPECT_EQ(fx.read(kIdFile)->size(), 37u);
     } else {
       EXPECT_EQ(fx.read(kIdFile), c.file);
     }
-    EXPECT_EQ(fx.entries(), std::set<std::string>{kIdFile});
+    std::set<std::string> others = fx.entries();
+    others.erase(kIdFile);
+    if (c.kept_aside) {
+      ASSERT_EQ(others.size(), 1u);
+      EXPECT_TRUE(
+          std::regex_match(*others.begin(), std::regex(kIdFile + R"(\.unreadable-[0-9a-f-]{36})")));
+      EXPECT_EQ(fx.read(*others.begin()), c.file);
+    } else {
+      EXPECT_TRUE(others.empty());
+    }
 
     // Later calls answer from memory: the disk and the randomness are not touched.
     fx.files.failing = {FileOp::read, FileOp::create_directories, FileOp::write_new, FileOp::rename,
@@ -214,6 +230,19 @@ TEST(InstallationIdFile, AFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_EQ(fx.entries(), std::set<std::string>{kIdFile});
     EXPECT_FALSE(state.lock().value()->has_value());
   }
+}
+
+TEST(InstallationIdFile, AnIdInAnotherFormThatCannotBeMovedAsideIsNotReplaced) {
+  StoreFixture fx;
+  const std::string braced = "{" + kLower + "}\n";
+  fx.write(kIdFile, braced);
+  fx.files.failing = {FileOp::rename};
+  InstallationIdState state;
+  Result<std::string> got = initialize_installation_id(fx.context(), state, std::nullopt);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error(), "injected failure");
+  EXPECT_EQ(fx.read(kIdFile), braced);
+  EXPECT_EQ(fx.entries(), std::set<std::string>{kIdFile});
 }
 
 }  // namespace

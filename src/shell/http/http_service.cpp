@@ -57,6 +57,8 @@ struct HttpService::Exchange final : platform::FetchHandler {
   Body body = Body::waiting;
   std::string failure;
   std::string buffered;
+  std::size_t received = 0;  // body bytes so far, against kMaxAnswerBytes
+  bool too_large = false;
   Completion send_done;
   Completion read_done;
 
@@ -85,6 +87,11 @@ struct HttpService::Exchange final : platform::FetchHandler {
     {
       std::unique_lock lock(mutex);
       if (cancelled) {
+        return false;
+      }
+      received += bytes.size();
+      if (received > kMaxAnswerBytes) {
+        too_large = true;
         return false;
       }
       if (!read_done) {
@@ -125,7 +132,9 @@ struct HttpService::Exchange final : platform::FetchHandler {
         body = Body::finished;
       } else {
         body = Body::failed;
-        failure = outcome.error();
+        failure = too_large ? "the answer is larger than " + std::to_string(kMaxAnswerBytes >> 20) +
+                                  " MiB"
+                            : outcome.error();
         read_answer = error(failure);
       }
       read = std::move(read_done);

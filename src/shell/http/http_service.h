@@ -80,4 +80,8 @@ inline constexpr std::size_t kMaxHttpWorkers = 6;
 inline constexpr std::size_t kBodyPieceBytes = 64 * 1024;
 inline constexpr std::size_t kBodyBufferBytes = 1024 * 1024;
 
+// The largest body the page is handed: the service's records are small, and a larger answer
+// fails its read rather than filling the program and the page.
+inline constexpr std::size_t kMaxAnswerBytes = 8 * 1024 * 1024;
+
 }  // namespace orlu::shell::http

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "shell/updater/ed25519_stream.h"
 #include "support/base64.h"
 
 namespace orlu::shell::updater {
@@ -145,9 +146,10 @@ Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& si
     return error("the update is signed with another key (key id " + key_id_text(signature.key_id) +
                  ", expected " + key_id_text(key.key_id) + ")");
   }
-  std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
-  std::string whole;
+  // Both kinds read the package once, piece by piece; neither holds it whole.
+  bool matches = false;
   if (signature.prehashed) {
+    std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, digest.size());
     const Status read = message([&state](std::string_view piece) {
@@ -157,16 +159,16 @@ Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& si
       return read;
     }
     crypto_generichash_final(&state, digest.data(), digest.size());
-  } else if (Status read = message([&whole](std::string_view piece) { whole.append(piece); });
-             !read) {
-    return read;
+    matches = crypto_sign_verify_detached(signature.signature.data(), digest.data(), digest.size(),
+                                          key.key.data()) == 0;
+  } else {
+    Ed25519StreamVerifier legacy(signature.signature, key.key);
+    if (Status read = message([&legacy](std::string_view piece) { legacy.update(piece); }); !read) {
+      return read;
+    }
+    matches = legacy.finish();
   }
-  const std::string_view signed_bytes =
-      signature.prehashed
-          ? std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())
-          : std::string_view(whole);
-  if (crypto_sign_verify_detached(signature.signature.data(), bytes_of(signed_bytes),
-                                  signed_bytes.size(), key.key.data()) != 0) {
+  if (!matches) {
     return error("the update's signature does not match the package");
   }
   std::string global(reinterpret_cast<const char*>(signature.signature.data()),

@@ -40,8 +40,8 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text);
 using MessageSource = std::function<Status(const std::function<void(std::string_view)>& piece)>;
 
 // Checks, in this order, the key id, the signature over the message (legacy "Ed" or pre-hashed
-// "ED") and the global signature over the trusted comment. A pre-hashed signature is checked
-// as the message streams by; a legacy one needs the whole message, which is then collected.
+// "ED") and the global signature over the trusted comment. Both kinds are checked as the
+// message streams by, so a package of any size is never held in memory.
 Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
                        const MessageSource& message);
 Status verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,

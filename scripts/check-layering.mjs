@@ -1,0 +1,79 @@
+#!/usr/bin/env node
+// Fails when a back-end module includes a header of a module above it. The order is the one the
+// root CMakeLists.txt builds in (ORLU_MODULES, bottom layer first), with a module's own
+// add_subdirectory lines giving the order of its parts (native_overlay/state before
+// native_overlay/renderer...). Usage: check-layering.mjs [ROOT] (the repository by default).
+import { readFileSync, readdirSync, existsSync } from "node:fs";
+import { join, relative, sep } from "node:path";
+import { fileURLToPath } from "node:url";
+
+// The modules, bottom first, as paths under src/.
+export function moduleOrder(root) {
+  const cmake = readFileSync(join(root, "CMakeLists.txt"), "utf8").replace(/#.*/g, "");
+  const list = cmake.match(/set\(ORLU_MODULES([^)]*)\)/);
+  const names = list ? list[1].split(/\s+/).filter(Boolean) : [];
+  if (names.length === 0) throw new Error("CMakeLists.txt has no ORLU_MODULES list");
+  const order = [];
+  const add = (module) => {
+    order.push(module);
+    const file = join(root, "src", module, "CMakeLists.txt");
+    if (!existsSync(file)) return;
+    for (const [, part] of readFileSync(file, "utf8").matchAll(/^\s*add_subdirectory\((\w+)\)/gm)) {
+      add(`${module}/${part}`);
+    }
+  };
+  names.forEach(add);
+  return order;
+}
+
+// The module a path under src/ belongs to: the longest module that is a folder prefix of it.
+function moduleOf(order, path) {
+  let best = -1;
+  order.forEach((module, index) => {
+    if ((path.startsWith(`${module}/`) || path === module) &&
+        (best < 0 || module.length > order[best].length)) {
+      best = index;
+    }
+  });
+  return best;
+}
+
+function* sourceFiles(folder) {
+  for (const entry of readdirSync(folder, { withFileTypes: true })) {
+    const path = join(folder, entry.name);
+    if (entry.isDirectory()) yield* sourceFiles(path);
+    else if (/\.(h|hpp|cpp|cc)$/.test(entry.name)) yield path;
+  }
+}
+
+// Every include of a module above the including file's, as "file:line: text".
+export function upwardIncludes(root) {
+  const order = moduleOrder(root);
+  const src = join(root, "src");
+  const found = [];
+  for (const file of sourceFiles(src)) {
+    const path = relative(src, file).split(sep).join("/");
+    const own = moduleOf(order, path);
+    readFileSync(file, "utf8").split("\n").forEach((line, index) => {
+      const include = line.match(/^\s*#\s*include\s+"([^"]+)"/);
+      if (!include) return;
+      const target = moduleOf(order, include[1]);
+      if (own >= 0 && target > own) {
+        found.push(`src/${path}:${index + 1}: ${order[own]} includes ${order[target]} ` +
+                   `("${include[1]}"), a module above it`);
+      }
+    });
+  }
+  return found;
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const root = process.argv[2] ?? join(fileURLToPath(new URL(".", import.meta.url)), "..");
+  const found = upwardIncludes(root);
+  for (const line of found) console.error(line);
+  if (found.length > 0) {
+    console.error(`layering: ${found.length} upward include(s)`);
+    process.exit(1);
+  }
+  console.log("layering: no module includes one above it");
+}

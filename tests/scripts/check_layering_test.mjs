@@ -1,0 +1,37 @@
+// scripts/check-layering.mjs over a small tree of its own, then over the repository.
+import assert from "node:assert/strict";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { moduleOrder, upwardIncludes } from "../../scripts/check-layering.mjs";
+
+const tree = mkdtempSync(join(tmpdir(), "layering-"));
+try {
+  const write = (path, text) => {
+    mkdirSync(dirname(join(tree, path)), { recursive: true });
+    writeFileSync(join(tree, path), text);
+  };
+  write("CMakeLists.txt", "# the order (bottom first)\nset(ORLU_MODULES\n  base  # helpers (all)\n  mid\n  top)\n");
+  write("src/mid/CMakeLists.txt", "add_subdirectory(low)\nadd_subdirectory(high)\n");
+  write("src/base/text.h", '#include <string>\n#include "base/other.h"\n');
+  write("src/mid/low/a.cpp", '#include "base/text.h"\n#include "mid/low/a.h"\n');
+  write("src/mid/high/b.cpp", '#include "mid/low/a.h"\n#include "orlu/generated.h"\n');
+  write("src/top/c.cpp", '#include "mid/high/b.h"\n');
+  assert.deepEqual(moduleOrder(tree), ["base", "mid", "mid/low", "mid/high", "top"]);
+  assert.deepEqual(upwardIncludes(tree), []);
+
+  write("src/base/planted.cpp", '#include "top/c.h"\n');
+  write("src/mid/low/planted.h", '#pragma once\n  #  include "mid/high/b.h"\n');
+  assert.deepEqual(upwardIncludes(tree).sort(), [
+    'src/base/planted.cpp:1: base includes top ("top/c.h"), a module above it',
+    'src/mid/low/planted.h:2: mid/low includes mid/high ("mid/high/b.h"), a module above it',
+  ]);
+} finally {
+  rmSync(tree, { recursive: true, force: true });
+}
+
+const repository = join(fileURLToPath(new URL(".", import.meta.url)), "..", "..");
+assert.ok(moduleOrder(repository).length > 10, "the repository's module list is read");
+assert.deepEqual(upwardIncludes(repository), []);
+console.log("check-layering: all cases pass");
