@@ -11,6 +11,36 @@ const VIEWER = 1000;
 const WAIT_MS = 20_000;
 const figures: Record<string, number> = {};
 
+// The parts of a view that stick out of the window, each as "tag.class left,top,right,bottom". An
+// element inside a scrolling or clipping box is that box's to show, and the box is checked itself;
+// a fixed element is clipped by nothing above it. A box that scrolls sideways counts too.
+const OVERFLOW_SCRIPT = `
+  const root = document.querySelector(arguments[0]);
+  if (!root) return ['missing ' + arguments[0]];
+  const clips = (element) => {
+    for (let up = element; up && up !== document.body; up = up.parentElement) {
+      const style = getComputedStyle(up);
+      if (up !== element && (style.overflowX !== 'visible' || style.overflowY !== 'visible')) return true;
+      if (style.position === 'fixed') return false;
+    }
+    return false;
+  };
+  const name = (element) => element.tagName.toLowerCase() + (element.classList.length ? '.' + [...element.classList].join('.') : '');
+  const out = [];
+  for (const element of [root, ...root.querySelectorAll('*')]) {
+    const box = element.getBoundingClientRect();
+    if (box.width === 0 && box.height === 0) continue;
+    if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX !== 'visible' &&
+        getComputedStyle(element).textOverflow !== 'ellipsis') {
+      out.push(name(element) + ' scrolls sideways');
+    }
+    if (clips(element)) continue;
+    if (box.left < -0.5 || box.top < -0.5 || box.right > innerWidth + 0.5 || box.bottom > innerHeight + 0.5) {
+      out.push(name(element) + ' ' + [box.left, box.top, box.right, box.bottom].map(Math.round).join(','));
+    }
+  }
+  return out;`;
+
 const roster = (matchId: number) =>
   liveRoster(matchId, {
     players: Array.from({ length: 10 }, (_, slot) =>
@@ -50,6 +80,12 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
   const emit = (event: string, payload: unknown) => run('window.__standIn.emit(arguments[0], arguments[1])', event, payload);
   const screenshot = async (name: string) => writeOutput(`main-window-${name}.png`, Buffer.from(await driver.takeScreenshot(), 'base64'));
   const click = async (selector: string) => (await driver.findElement(By.css(selector))).click();
+  const overflowing = (selector: string) => run<string[]>(OVERFLOW_SCRIPT, selector);
+  const rectOf = (selector: string) =>
+    run<{ left: number; top: number; right: number; bottom: number }>(
+      'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }',
+      selector,
+    );
   // A real key press on whatever has the focus.
   const pressEscape = async () => driver.switchTo().activeElement().sendKeys(Key.ESCAPE);
   const clickFormButton = async (index: number) => {
@@ -140,6 +176,35 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
       'Это вы',
     );
     await screenshot('ten-players');
+  });
+
+  it('opens the Draft AI panel below the toolbar with both sides\' picks and the recommendations, inside the window', async () => {
+    const searchBox = await rectOf('.search-box');
+    await click('button[title="Draft AI"]');
+    await until('the Draft AI panel', 'return document.querySelector(".draft-popover") !== null');
+    expect(await rectOf('.search-box')).toEqual(searchBox);
+    const picks = await run<Array<{ name: string; relation: string; portrait: boolean }>>(
+      `return [...document.querySelectorAll('.draft-heroes li')].map((item) => ({
+         name: item.querySelector('.draft-hero').textContent,
+         relation: item.querySelector('.draft-relation').textContent,
+         portrait: item.querySelector('img')?.naturalWidth > 0,
+       }))`,
+    );
+    expect(picks.map((pick) => pick.relation)).toEqual([...Array(5).fill('союзник'), ...Array(5).fill('противник')]);
+    expect(picks[0]).toEqual({ name: 'Anti-Mage', relation: 'союзник', portrait: true });
+    await click('.draft-heroes li:nth-child(2) select option[value="3"]');
+    await click('.draft-controls label:nth-child(2) select option[value="2"]');
+    await until('the recommendations', 'return document.querySelectorAll(".draft-recommendations li").length === 10');
+    expect(await textOf('.draft-recommendations li .draft-hero')).toBe('Anti-Mage');
+    expect(browser.service.requestsFor('recommendDraft').map((request) => request.body)).toEqual([
+      { side: 'radiant', required_position: 2, known_heroes: [{ hero_id: 2, position: 3, team: 'ally' }], top_k: 10 },
+    ]);
+    await screenshot('draft');
+    expect(await overflowing('.draft-popover')).toEqual([]);
+    const panel = await rectOf('.draft-popover');
+    expect(panel.top).toBeGreaterThanOrEqual((await rectOf('button[title="Draft AI"]')).bottom);
+    await click('.draft-popover button[aria-label="Закрыть"]');
+    await until('the panel to close', 'return document.querySelector(".draft-popover") === null');
   });
 
   it('shows a hostile nickname as text without breaking its row', async () => {

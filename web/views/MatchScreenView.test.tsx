@@ -14,6 +14,19 @@ afterEach(() => {
 
 const HOSTILE = `<img src=x onerror="window.__owned=1">\u202E${'Ж'.repeat(180)}\u202C<b>bold</b>`;
 
+// Pudge from the catalogue and a hero the catalogue lacks, for the position asked.
+const draftAnswer = (asked: { required_position: number }) => ({
+  model_version: 'm',
+  mode: 'draft',
+  stage: 0,
+  required_position: asked.required_position,
+  latency_ms: 1,
+  recommendations: [
+    { rank: 1, hero_id: 14, hero_name: null, score: 0.5 },
+    { rank: 2, hero_id: 999, hero_name: null, score: 0.25 },
+  ],
+});
+
 /** Ten players; the second has one confirmed complaint, the third the hostile nickname. */
 const route: ServiceRoute = (request, url) => {
   const live = /^\/api\/v1\/matches\/(\d+)\/live-players$/.exec(url.pathname);
@@ -26,6 +39,7 @@ const route: ServiceRoute = (request, url) => {
   if (url.pathname === '/incidents' && request.method === 'POST') {
     return { status: 200, body: { incident_id: 9, status: 'pending', resolved_player_id: null } };
   }
+  if (url.pathname === '/api/v1/draft/recommend') return { status: 200, body: draftAnswer(JSON.parse(request.body ?? '{}')) };
   if (url.pathname === '/incidents/mine') return { status: 200, body: [ownIncident({ status: 'approved', moderation_comment: 'ok' })] };
   return readyService(request, url);
 };
@@ -194,6 +208,33 @@ describe('main window views', () => {
     expect(text(item?.querySelector('.status-badge'))).toBe('approved');
     expect(item?.querySelector('.status-badge')?.className).toBe('status-badge status-approved');
     expect(text(item?.querySelector('.moderation-comment'))).toBe('ok');
+  });
+
+  it('shows the Draft AI panel with the catalogue\'s heroes and asks the service for the chosen position', async () => {
+    const view = await tenRows();
+    fireEvent.click(button(view.root, 'Draft AI'));
+    const panel = view.root.querySelector('.draft-popover') as HTMLElement;
+    const picks = [...panel.querySelectorAll('.draft-heroes li')].map((item) => ({
+      name: text(item.querySelector('.draft-hero')),
+      relation: text(item.querySelector('.draft-relation')),
+      portrait: item.querySelector('img')?.getAttribute('src'),
+      label: item.querySelector('select')?.getAttribute('aria-label'),
+    }));
+    expect(picks.slice(0, 2)).toEqual([
+      { name: 'Anti-Mage', relation: 'союзник', portrait: '/heroes/antimage.png', label: 'Позиция Anti-Mage' },
+      { name: 'Axe', relation: 'союзник', portrait: '/heroes/axe.png', label: 'Позиция Axe' },
+    ]);
+    expect(picks.map((pick) => pick.relation)).toEqual([...Array(5).fill('союзник'), ...Array(5).fill('противник')]);
+    fireEvent.change(panel.querySelector('select[aria-label="Позиция Anti-Mage"]') as Element, { target: { value: '1' } });
+    fireEvent.change(panel.querySelector('.draft-controls label:nth-child(2) select') as Element, { target: { value: '2' } });
+    await view.advance(250);
+    const sent = view.viewRequests.filter((request) => request.url.endsWith('/api/v1/draft/recommend'));
+    expect(sent.map((request) => JSON.parse(request.body ?? ''))).toEqual([
+      { side: 'radiant', required_position: 2, known_heroes: [{ hero_id: 1, position: 1, team: 'ally' }], top_k: 10 },
+    ]);
+    const items = [...panel.querySelectorAll('.draft-recommendations li')];
+    expect(items.map((item) => text(item.querySelector('.draft-hero')))).toEqual(['Pudge', 'Hero #999']);
+    expect(items.map((item) => item.querySelector('img')?.getAttribute('src') ?? null)).toEqual(['/heroes/pudge.png', null]);
   });
 
   it('marks only the reported row and keeps the other rows in place', async () => {

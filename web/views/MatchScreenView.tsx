@@ -15,7 +15,7 @@ import {
 import type { MatchScreen, MatchScreenState, MatchScreenView as ScreenView } from '../match/match-screen';
 import { TIMER_DELAYS_MS } from '../match/scheduling';
 import { COMPLAINT_SENT_TEXT } from '../overlay/complaints';
-import { draftPanelKey } from '../service/draft';
+import { draftPanelKey, type RecommendDraft } from '../service/draft';
 import { normalizeName } from '../service/names';
 import type { PlayerInsight } from '../service/records';
 import { ComplaintForm } from './ComplaintForm';
@@ -152,6 +152,7 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
       screen.dispose();
     };
   }, [screen, consolePanel]);
+  const recommend = useCallback<RecommendDraft>((request, signal) => services.api.recommendDraft(request, { signal }), [services]);
   const openComplaint = useCallback((target: ComplaintTarget) => screen.setComplaintTarget(target), [screen]);
   const counts = participantCounts(view.rows);
   const target = state.complaintTarget;
@@ -171,6 +172,8 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
           players={state.livePlayers}
           viewerId={state.contextViewerId}
           teamName={state.localPlayer.team_name}
+          recommend={recommend}
+          clock={services.clock}
         />
         <RegistrySearch onReport={openComplaint} />
         <button type="button" class="icon-button" title="Мои жалобы" onClick={() => setComplaintsOpen(true)}>
