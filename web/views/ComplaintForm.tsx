@@ -1,5 +1,6 @@
 // The main window's complaint form: a modal over the match screen. One send at a time; a failure
-// keeps what was typed and shows the service's reason.
+// keeps what was typed and shows the service's reason. The page's own check alone decides what may
+// be sent (the engine's checks are off), so its messages are the ones the user reads.
 import { useRef, useState } from 'preact/hooks';
 import type { ComplaintTarget } from '../match/match-identity';
 import {
@@ -8,10 +9,10 @@ import {
   complaintErrorText,
   DEFAULT_COMPLAINT_CATEGORY,
   MAX_DESCRIPTION,
-  MIN_DESCRIPTION,
   validateComplaint,
   type ComplaintValues,
 } from '../overlay/complaints';
+import { characterCount } from '../service/characters';
 import { ModalBackdrop, ModalHead } from './Modal';
 import { usePageServices } from './page-services';
 
@@ -76,6 +77,7 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
         aria-label="Новая жалоба"
         onMouseDown={() => windowBridge.beginSearchInput().catch(() => undefined)}
         onSubmit={submit}
+        noValidate
       >
         <ModalHead eyebrow="Новая жалоба" title={target.nickname} titleClass="complaint-title" onClose={close} />
         <div class="form-grid">
@@ -102,18 +104,17 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
           <span>Описание</span>
           <textarea
             name="description"
-            minLength={MIN_DESCRIPTION}
-            maxLength={MAX_DESCRIPTION}
             value={values.description}
             onInput={(event) => edit({ description: event.currentTarget.value })}
           />
-          <span class="counter mono">{`${values.description.length}/${MAX_DESCRIPTION}`}</span>
+          <span class="counter mono">{`${characterCount(values.description)}/${MAX_DESCRIPTION}`}</span>
         </label>
         <label>
           <span>Добавить медиа</span>
           <input
             name="evidence"
-            type="url"
+            type="text"
+            inputMode="url"
             placeholder="https://..."
             value={values.evidenceUrl}
             onInput={(event) => edit({ evidenceUrl: event.currentTarget.value })}

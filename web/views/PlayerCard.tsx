@@ -15,6 +15,7 @@ import {
 } from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
 import { MAX_NOTE_CODE_POINTS } from '../match/notes';
+import { firstCharacters } from '../service/characters';
 import { shownStatus } from '../overlay/registry-search';
 import type { PlayerInsight } from '../service/records';
 import { ModalBackdrop, ModalHead } from './Modal';
@@ -57,6 +58,14 @@ function Fact({ label, children, wide = false }: { label: string; children: prea
   );
 }
 
+// The draft as typed, cut to the note's 500 characters (maxLength would count UTF-16 units, so an
+// emoji would take two); a cut draft is written back to the box with the caret at its end.
+function keptNoteDraft(box: HTMLTextAreaElement): string {
+  const kept = firstCharacters(box.value, MAX_NOTE_CODE_POINTS);
+  if (kept !== box.value) box.value = kept;
+  return kept;
+}
+
 function NoteSection({ note, onSaveNote }: Pick<PlayerCardProps, 'note' | 'onSaveNote'>) {
   const { window: windowBridge } = usePageServices();
   const [editing, setEditing] = useState(false);
@@ -86,10 +95,9 @@ function NoteSection({ note, onSaveNote }: Pick<PlayerCardProps, 'note' | 'onSav
         <div class="note-editor">
           <textarea
             ref={(element) => element?.focus()}
-            maxLength={MAX_NOTE_CODE_POINTS}
             placeholder="Видна только на этом компьютере"
             value={draft}
-            onInput={(event) => setDraft(event.currentTarget.value)}
+            onInput={(event) => setDraft(keptNoteDraft(event.currentTarget))}
           />
           <div class="note-actions">
             <button
