@@ -1,7 +1,7 @@
 // The main window's complaint form: a modal over the match screen. One send at a time; a failure
 // keeps what was typed and shows the service's reason. The page's own check alone decides what may
 // be sent (the engine's checks are off), so its messages are the ones the user reads.
-import { useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ComplaintTarget } from '../match/match-identity';
 import {
   buildIncidentRequest,
@@ -30,6 +30,15 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
   const [message, setMessage] = useState('');
   const [sending, setSending] = useState(false);
   const inFlight = useRef(false);
+  // An answer counts only while its form is shown: the match screen keys every opened form by a
+  // generation of its own, so a form that was closed or replaced is gone and drops its answer.
+  const shown = useRef(true);
+  useEffect(
+    () => () => {
+      shown.current = false;
+    },
+    [],
+  );
   const finishInput = () => windowBridge.finishSearchInput().catch(() => undefined);
   const close = () => {
     finishInput();
@@ -58,13 +67,16 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
           values,
         }),
       );
+      if (!shown.current) return;
       onSuccess();
       finishInput();
     } catch (failure) {
-      setMessage(complaintErrorText(failure));
+      if (shown.current) setMessage(complaintErrorText(failure));
     } finally {
-      inFlight.current = false;
-      setSending(false);
+      if (shown.current) {
+        inFlight.current = false;
+        setSending(false);
+      }
     }
   };
   const confirmed = target.confirmedPlayerId !== null || target.verifiedDotaId !== undefined;

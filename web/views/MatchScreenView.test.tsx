@@ -1,7 +1,9 @@
 import { fireEvent } from '@testing-library/preact';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
-import { MATCH, matchDetected, readyService, type ServiceRoute } from '../match/testing/screen-harness';
+import { MATCH, matchDetected, OTHER_MATCH, readyService, type ServiceRoute } from '../match/testing/screen-harness';
+import { deferred } from '../service/testing/deferred';
+import type { FakeAnswer } from '../service/testing/fake-http';
 import { liveRoster, ownIncident, rosterPlayer } from '../service/testing/fixtures';
 import { button, renderApp, text, INSTALLATION_ID, type ViewHarness } from './testing/view-harness';
 
@@ -44,8 +46,8 @@ const route: ServiceRoute = (request, url) => {
   return readyService(request, url);
 };
 
-async function tenRows(): Promise<ViewHarness> {
-  const view = renderApp(route);
+async function tenRows(serviceRoute: ServiceRoute = route): Promise<ViewHarness> {
+  const view = renderApp(serviceRoute);
   harness = view;
   await view.settle();
   view.contextAnswer(null);
@@ -159,6 +161,65 @@ describe('main window views', () => {
     expect(view.root.querySelector('.toast')).not.toBeNull();
     await view.advance(1);
     expect(view.root.querySelector('.toast')).toBeNull();
+  });
+
+  // The user sends a complaint, then the form goes before the answer comes.
+  it.each<[string, (view: ViewHarness) => Promise<void>]>([
+    [
+      'closed, another row\'s form open with a draft',
+      async (view) => {
+        fireEvent.click(button(view.root, 'Отмена'));
+        await view.settle();
+        fireEvent.click(button(rows(view)[6] as Element, 'Пожаловаться'));
+        await view.settle();
+        fireEvent.input(view.root.querySelector('.complaint-form textarea') as Element, { target: { value: 'черновик' } });
+      },
+    ],
+    [
+      'closed by a new match',
+      async (view) => {
+        await act(() => matchDetected(view, OTHER_MATCH));
+        await view.settle();
+      },
+    ],
+  ])('drops a complaint answer that arrives after its form was %s', async (_case, leave) => {
+    const answer = deferred<FakeAnswer>();
+    const view = await tenRows((request, url) =>
+      url.pathname === '/incidents' && request.method === 'POST' ? answer.promise : route(request, url),
+    );
+    fireEvent.click(button(rows(view)[5] as Element, 'Пожаловаться'));
+    await view.settle();
+    const form = view.root.querySelector('.complaint-form') as HTMLFormElement;
+    fireEvent.input(form.querySelector('textarea') as Element, { target: { value: 'fed on purpose' } });
+    fireEvent.submit(form);
+    await view.settle();
+    await leave(view);
+    const openForm = () => {
+      const shown = view.root.querySelector('.complaint-form');
+      return shown && { title: text(shown.querySelector('.complaint-title')), draft: (shown.querySelector('textarea') as HTMLTextAreaElement).value };
+    };
+    const before = { form: openForm(), finishes: view.shell.commandsCalled('finish_search_input').length };
+    answer.resolve({ status: 200, body: { incident_id: 9, status: 'pending', resolved_player_id: null } });
+    await view.settle();
+    expect({ form: openForm(), finishes: view.shell.commandsCalled('finish_search_input').length }).toEqual(before);
+    expect(view.root.querySelector('.toast')).toBeNull();
+    expect(view.root.querySelectorAll('.reported-mark')).toHaveLength(0);
+  });
+
+  it('reloads an open "Мои жалобы" list after a complaint sent from the overlay', async () => {
+    const view = await tenRows();
+    fireEvent.click(button(view.root, 'Мои жалобы'));
+    await view.settle();
+    const asked = () => view.viewRequests.filter((request) => request.url.includes('/incidents/mine')).length;
+    expect(asked()).toBe(1);
+    const overlay = (action: string, field: string | null = null, value: string | null = null) =>
+      act(() => view.shell.emit('native-overlay-action', { action, row_key: view.screen.view.rows[5]?.row_key ?? null, field, value }));
+    await overlay('open');
+    await overlay('append', 'description', 'fed on purpose');
+    await overlay('submit');
+    await view.settle();
+    expect(view.requestsTo('/incidents')).toHaveLength(1);
+    expect(asked()).toBe(2);
   });
 
   it('keeps "Скопировано" for 1500 ms after the last copy and resets the label when the write fails', async () => {

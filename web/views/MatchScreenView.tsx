@@ -142,7 +142,6 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
   const view = screen.view;
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [complaintsOpen, setComplaintsOpen] = useState(false);
-  const [refreshCount, setRefreshCount] = useState(0);
   const [toast, setToast] = useState('');
   useEffect(() => {
     screen.start();
@@ -158,7 +157,7 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
   const target = state.complaintTarget;
   const onComplaintSent = () => {
     if (target) screen.addReportedName(normalizeName(target.nickname));
-    setRefreshCount((count) => count + 1);
+    screen.raiseOwnComplaintsRefresh();
     screen.setComplaintTarget(null);
     setToast(COMPLAINT_SENT_TEXT);
     screen.timers.schedule('toast', () => setToast(''), TIMER_DELAYS_MS.toast);
@@ -198,7 +197,7 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
         onClose={() => setSettingsOpen(false)}
       />
       {complaintsOpen && (
-        <OwnComplaintsPanel installationId={installationId} refreshCount={refreshCount} onClose={() => setComplaintsOpen(false)} />
+        <OwnComplaintsPanel installationId={installationId} refreshCount={state.ownComplaintsRefresh} onClose={() => setComplaintsOpen(false)} />
       )}
       <SelectedPlayerCard state={state} view={view} />
       {target && (
