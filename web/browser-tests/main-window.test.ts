@@ -1,6 +1,8 @@
 // The main window in the engine the program uses: WebKitGTK's MiniBrowser driven by WebKitWebDriver
 // under Xvfb, with the built page, the stand-in shell and the fake service. Every wait is on a
 // condition in the page; the figures it measures are written out, never asserted.
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { insight, liveRoster, peerStats, rosterPlayer } from '../service/testing/fixtures';
@@ -9,6 +11,7 @@ import { engineAvailable, INSTALLATION_ID, startBrowser, writeOutput, type Brows
 const HOSTILE = `<img src=x onerror="window.__owned=1">\u202E${'Ж'.repeat(170)}\u202C<b>bold</b>\u200F!`;
 const VIEWER = 1000;
 const WAIT_MS = 20_000;
+const XDOTOOL = '/usr/bin/xdotool';
 const figures: Record<string, number> = {};
 
 // The parts of a view that stick out of the window, each as "tag.class left,top,right,bottom". An
@@ -80,6 +83,19 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
   const emit = (event: string, payload: unknown) => run('window.__standIn.emit(arguments[0], arguments[1])', event, payload);
   const screenshot = async (name: string) => writeOutput(`main-window-${name}.png`, Buffer.from(await driver.takeScreenshot(), 'base64'));
   const click = async (selector: string) => (await driver.findElement(By.css(selector))).click();
+  // Moves the X server's pointer to the middle of the element and clicks, as a mouse does.
+  const pointerClick = async (selector: string, index: number) => {
+    const at = await run<{ x: number; y: number }>(
+      `const r = document.querySelectorAll(arguments[0])[arguments[1]].getBoundingClientRect();
+       const side = (outerWidth - innerWidth) / 2;
+       return { x: screenX + side + r.left + r.width / 2, y: screenY + outerHeight - innerHeight - side + r.top + r.height / 2 };`,
+      selector,
+      index,
+    );
+    execFileSync(XDOTOOL, ['mousemove', String(Math.round(at.x)), String(Math.round(at.y)), 'click', '1'], {
+      env: { ...process.env, DISPLAY: browser.display },
+    });
+  };
   const overflowing = (selector: string) => run<string[]>(OVERFLOW_SCRIPT, selector);
   const rectOf = (selector: string) =>
     run<{ left: number; top: number; right: number; bottom: number }>(
@@ -245,6 +261,26 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
       await pressEscape();
       await until('the popover to close', 'return document.querySelector(".form-popover") === null');
     }
+  });
+
+  // A person's clicks, through the X server: the press that closes the popover is the same press
+  // that starts the click on whatever it lands on.
+  it.skipIf(!existsSync(XDOTOOL)).each([
+    ['after a click outside it', ['.match-head', 0] as const],
+    ['when the click lands on "Пожаловаться" itself', null],
+  ])('opens the complaint form with one click on "Пожаловаться" %s', async (_case, outside) => {
+    await pointerClick('.match-row .form-button', 4);
+    await until('the popover', 'return document.querySelector(".form-popover")?.dataset.placed === "true"');
+    if (outside) {
+      await pointerClick(...outside);
+      await until('the popover to close', 'return document.querySelector(".form-popover") === null');
+    }
+    await pointerClick('.match-row .report-button', 4);
+    await until('the complaint form', 'return document.querySelector(".complaint-form") !== null');
+    expect(await count('.form-popover')).toBe(0);
+    expect(await textOf('.complaint-form .complaint-title')).toBe('player 4');
+    await click('.complaint-form .modal-actions button[type="button"]');
+    await until('the form to close', 'return document.querySelector(".complaint-form") === null');
   });
 
   it('keeps the window on Escape that closes a popover or the hotkey capture, and hides it otherwise', async () => {
