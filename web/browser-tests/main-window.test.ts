@@ -300,7 +300,6 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
 
     await click('button[title="Settings / Diagnostics"]');
     await until('the open settings', 'return !document.querySelector(".settings-backdrop").classList.contains("closed")');
-    await screenshot('settings');
     // The hotkey capture takes the Escape key and the back end's Escape: each ends the capture only.
     const capturing = 'return document.querySelector(".hotkey-value").textContent.startsWith("Нажмите")';
     const change = '//section[contains(@class,"hotkey-setting")]//button[text()="Изменить"]';
@@ -314,6 +313,22 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await until('the capture to end', `return !(() => { ${capturing} })()`);
     await nextTask();
     expect(await hides()).toBe(before + 2);
+  });
+
+  it('fits the settings panel in the window and shows the end of the console-log path', async () => {
+    await click('.console-path summary');
+    await until('the path field', 'return document.querySelector(".console-path input")?.getBoundingClientRect().width > 0');
+    const field = await run<{ value: string; width: number; panel: number; end: boolean; start: boolean }>(
+      `const input = document.querySelector('.console-path input');
+       return { value: input.value, width: input.getBoundingClientRect().width,
+                panel: document.querySelector('.settings-panel').getBoundingClientRect().width,
+                end: input.scrollLeft + input.clientWidth >= input.scrollWidth - 1, start: input.scrollLeft === 0 };`,
+    );
+    expect(field.value.endsWith('/game/dota/console.log')).toBe(true);
+    expect(field.width).toBeGreaterThan(field.panel / 2);
+    expect(field).toMatchObject({ end: true, start: false });
+    await screenshot('settings');
+    expect(await overflowing('.settings-panel')).toEqual([]);
   });
 
   it('copies the ID with "Скопировано" for a while, then "Copy" again', async () => {
