@@ -2,7 +2,7 @@
 // the local note. Closing it (backdrop or cross) gives the keyboard back to the game.
 import { Pencil } from 'lucide-preact';
 import { useEffect, useState } from 'preact/hooks';
-import { PERSONAL_TAGS, personalTagLabel, type EncounterRecord, type PersonalTag } from '../match/encounters';
+import { PERSONAL_TAGS, personalTagLabel, storedDateMs, type EncounterRecord, type PersonalTag } from '../match/encounters';
 import { FormBreakdownTable, HeroStrip } from '../match/hero-views';
 import {
   heroPool,
@@ -39,9 +39,8 @@ export interface PlayerCardProps {
 const RECENT_MATCH_IDS = 5;
 
 function shortDate(text: string | undefined): string {
-  if (!text) return '—';
-  const at = new Date(text);
-  return Number.isNaN(at.getTime()) ? '—' : at.toLocaleDateString('ru-RU');
+  const at = storedDateMs(text);
+  return at === null ? '—' : new Date(at).toLocaleDateString('ru-RU');
 }
 
 function peerLine(record: PeerRecord): string {
