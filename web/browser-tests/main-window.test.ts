@@ -348,6 +348,7 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await until('the card', 'return document.querySelector(".player-card") !== null');
     expect(await textOf('.player-card .card-title')).toBe('player 3');
     await screenshot('card');
+    expect(await overflowing('.player-card')).toEqual([]);
     await click('.player-card button[title="Редактировать заметку"]');
     const box = await driver.findElement(By.css('.player-card textarea'));
     await box.sendKeys('тащит мид');
@@ -361,6 +362,27 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await until('the card to close', 'return document.querySelector(".player-card") === null');
     expect(await run('return document.querySelectorAll(".match-row")[3].querySelector(".player-note").textContent')).toBe('тащит мид');
     expect(await run('return document.querySelectorAll(".match-row")[3].querySelector(".encounter-tag").textContent')).toBe('осторожно');
+  });
+
+  it('answers a too-short complaint with the page\'s own message, inside the window', async () => {
+    await run('document.querySelectorAll(".match-row")[6].querySelector(".report-button").click()');
+    await until('the complaint form', 'return document.querySelector(".complaint-form") !== null');
+    await (await driver.findElement(By.css('.complaint-form textarea'))).sendKeys('коротко');
+    await (await driver.findElement(By.css('.complaint-form input[name="evidence"]'))).sendKeys('www.site.com');
+    await click('.complaint-form button[type="submit"]');
+    await until('the message', 'return document.querySelector(".complaint-form .form-error") !== null');
+    expect(await textOf('.complaint-form .form-error')).toBe('Описание должно содержать от 10 до 2000 символов');
+    expect(await textOf('.complaint-form .counter')).toBe('7/2000');
+    await screenshot('complaint-too-short');
+    expect(await overflowing('.complaint-form')).toEqual([]);
+    const description = await driver.findElement(By.css('.complaint-form textarea'));
+    await description.sendKeys(' и грубо');
+    await click('.complaint-form button[type="submit"]');
+    await until('the link message', 'return document.querySelector(".complaint-form .form-error")?.textContent.startsWith("Ссылка")');
+    expect(await textOf('.complaint-form .form-error')).toBe('Ссылка на медиа должна начинаться с http:// или https://');
+    expect(browser.service.requestsFor('createIncident')).toEqual([]);
+    await click('.complaint-form .modal-actions button[type="button"]');
+    await until('the form to close', 'return document.querySelector(".complaint-form") === null');
   });
 
   it('sends the complaint modal as the exact request body and shows the toast until it times out', async () => {
@@ -392,6 +414,18 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     );
     await until('the toast to go', 'return document.querySelector(".toast") === null');
     figures['toast shown (2600 ms timer), submit to gone'] = Date.now() - started;
+  });
+
+  it('lists the sent complaint under "Мои жалобы", inside the window', async () => {
+    await click('button[title="Мои жалобы"]');
+    await until('the list', 'return document.querySelector(".complaint-item") !== null');
+    expect(await textOf('.complaint-item strong')).toBe('player 6');
+    expect(await textOf('.complaint-item .status-badge')).toBe('pending');
+    expect(await textOf('.complaint-item-line')).toBe('Токсичность · MatchID 7100000002');
+    await screenshot('own-complaints');
+    expect(await overflowing('.own-complaints-panel')).toEqual([]);
+    await click('.own-complaints-panel button[title="Закрыть"]');
+    await until('the panel to close', 'return document.querySelector(".own-complaints-panel") === null');
   });
 
   it('searches the registry by Dota ID and by name', async () => {
