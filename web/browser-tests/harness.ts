@@ -32,6 +32,8 @@ export function engineAvailable(): boolean {
 
 export interface Browser {
   driver: WebDriver;
+  /** The virtual display the browser runs on, for input through the X server itself. */
+  display: string;
   service: FakeService;
   pageUrl: string;
   stop(): Promise<void>;
@@ -204,7 +206,7 @@ export async function startBrowser(): Promise<Browser> {
       .manage()
       .window()
       .setRect({ width: 2 * WINDOW.width - inner.width, height: 2 * WINDOW.height - inner.height });
-    return { driver, service, pageUrl, stop };
+    return { driver, service, pageUrl, display: x.display, stop };
   } catch (failure) {
     await stop();
     throw failure;

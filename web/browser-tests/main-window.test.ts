@@ -1,6 +1,8 @@
 // The main window in the engine the program uses: WebKitGTK's MiniBrowser driven by WebKitWebDriver
 // under Xvfb, with the built page, the stand-in shell and the fake service. Every wait is on a
 // condition in the page; the figures it measures are written out, never asserted.
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { insight, liveRoster, peerStats, rosterPlayer } from '../service/testing/fixtures';
@@ -9,7 +11,38 @@ import { engineAvailable, INSTALLATION_ID, startBrowser, writeOutput, type Brows
 const HOSTILE = `<img src=x onerror="window.__owned=1">\u202E${'Ж'.repeat(170)}\u202C<b>bold</b>\u200F!`;
 const VIEWER = 1000;
 const WAIT_MS = 20_000;
+const XDOTOOL = '/usr/bin/xdotool';
 const figures: Record<string, number> = {};
+
+// The parts of a view that stick out of the window, each as "tag.class left,top,right,bottom". An
+// element inside a scrolling or clipping box is that box's to show, and the box is checked itself;
+// a fixed element is clipped by nothing above it. A box that scrolls sideways counts too.
+const OVERFLOW_SCRIPT = `
+  const root = document.querySelector(arguments[0]);
+  if (!root) return ['missing ' + arguments[0]];
+  const clips = (element) => {
+    for (let up = element; up && up !== document.body; up = up.parentElement) {
+      const style = getComputedStyle(up);
+      if (up !== element && (style.overflowX !== 'visible' || style.overflowY !== 'visible')) return true;
+      if (style.position === 'fixed') return false;
+    }
+    return false;
+  };
+  const name = (element) => element.tagName.toLowerCase() + (element.classList.length ? '.' + [...element.classList].join('.') : '');
+  const out = [];
+  for (const element of [root, ...root.querySelectorAll('*')]) {
+    const box = element.getBoundingClientRect();
+    if (box.width === 0 && box.height === 0) continue;
+    if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX !== 'visible' &&
+        getComputedStyle(element).textOverflow !== 'ellipsis') {
+      out.push(name(element) + ' scrolls sideways');
+    }
+    if (clips(element)) continue;
+    if (box.left < -0.5 || box.top < -0.5 || box.right > innerWidth + 0.5 || box.bottom > innerHeight + 0.5) {
+      out.push(name(element) + ' ' + [box.left, box.top, box.right, box.bottom].map(Math.round).join(','));
+    }
+  }
+  return out;`;
 
 const roster = (matchId: number) =>
   liveRoster(matchId, {
@@ -50,6 +83,25 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
   const emit = (event: string, payload: unknown) => run('window.__standIn.emit(arguments[0], arguments[1])', event, payload);
   const screenshot = async (name: string) => writeOutput(`main-window-${name}.png`, Buffer.from(await driver.takeScreenshot(), 'base64'));
   const click = async (selector: string) => (await driver.findElement(By.css(selector))).click();
+  // Moves the X server's pointer to the middle of the element and clicks, as a mouse does.
+  const pointerClick = async (selector: string, index: number) => {
+    const at = await run<{ x: number; y: number }>(
+      `const r = document.querySelectorAll(arguments[0])[arguments[1]].getBoundingClientRect();
+       const side = (outerWidth - innerWidth) / 2;
+       return { x: screenX + side + r.left + r.width / 2, y: screenY + outerHeight - innerHeight - side + r.top + r.height / 2 };`,
+      selector,
+      index,
+    );
+    execFileSync(XDOTOOL, ['mousemove', String(Math.round(at.x)), String(Math.round(at.y)), 'click', '1'], {
+      env: { ...process.env, DISPLAY: browser.display },
+    });
+  };
+  const overflowing = (selector: string) => run<string[]>(OVERFLOW_SCRIPT, selector);
+  const rectOf = (selector: string) =>
+    run<{ left: number; top: number; right: number; bottom: number }>(
+      'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }',
+      selector,
+    );
   // A real key press on whatever has the focus.
   const pressEscape = async () => driver.switchTo().activeElement().sendKeys(Key.ESCAPE);
   const clickFormButton = async (index: number) => {
@@ -142,6 +194,35 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await screenshot('ten-players');
   });
 
+  it('opens the Draft AI panel below the toolbar with both sides\' picks and the recommendations, inside the window', async () => {
+    const searchBox = await rectOf('.search-box');
+    await click('button[title="Draft AI"]');
+    await until('the Draft AI panel', 'return document.querySelector(".draft-popover") !== null');
+    expect(await rectOf('.search-box')).toEqual(searchBox);
+    const picks = await run<Array<{ name: string; relation: string; portrait: boolean }>>(
+      `return [...document.querySelectorAll('.draft-heroes li')].map((item) => ({
+         name: item.querySelector('.draft-hero').textContent,
+         relation: item.querySelector('.draft-relation').textContent,
+         portrait: item.querySelector('img')?.naturalWidth > 0,
+       }))`,
+    );
+    expect(picks.map((pick) => pick.relation)).toEqual([...Array(5).fill('союзник'), ...Array(5).fill('противник')]);
+    expect(picks[0]).toEqual({ name: 'Anti-Mage', relation: 'союзник', portrait: true });
+    await click('.draft-heroes li:nth-child(2) select option[value="3"]');
+    await click('.draft-controls label:nth-child(2) select option[value="2"]');
+    await until('the recommendations', 'return document.querySelectorAll(".draft-recommendations li").length === 10');
+    expect(await textOf('.draft-recommendations li .draft-hero')).toBe('Anti-Mage');
+    expect(browser.service.requestsFor('recommendDraft').map((request) => request.body)).toEqual([
+      { side: 'radiant', required_position: 2, known_heroes: [{ hero_id: 2, position: 3, team: 'ally' }], top_k: 10 },
+    ]);
+    await screenshot('draft');
+    expect(await overflowing('.draft-popover')).toEqual([]);
+    const panel = await rectOf('.draft-popover');
+    expect(panel.top).toBeGreaterThanOrEqual((await rectOf('button[title="Draft AI"]')).bottom);
+    await click('.draft-popover button[aria-label="Закрыть"]');
+    await until('the panel to close', 'return document.querySelector(".draft-popover") === null');
+  });
+
   it('shows a hostile nickname as text without breaking its row', async () => {
     const row = await run<{ text: string; children: number; height: number; other: number; right: number; cell: number }>(
       `const rows = [...document.querySelectorAll('.match-row')];
@@ -182,6 +263,26 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     }
   });
 
+  // A person's clicks, through the X server: the press that closes the popover is the same press
+  // that starts the click on whatever it lands on.
+  it.skipIf(!existsSync(XDOTOOL)).each([
+    ['after a click outside it', ['.match-head', 0] as const],
+    ['when the click lands on "Пожаловаться" itself', null],
+  ])('opens the complaint form with one click on "Пожаловаться" %s', async (_case, outside) => {
+    await pointerClick('.match-row .form-button', 4);
+    await until('the popover', 'return document.querySelector(".form-popover")?.dataset.placed === "true"');
+    if (outside) {
+      await pointerClick(...outside);
+      await until('the popover to close', 'return document.querySelector(".form-popover") === null');
+    }
+    await pointerClick('.match-row .report-button', 4);
+    await until('the complaint form', 'return document.querySelector(".complaint-form") !== null');
+    expect(await count('.form-popover')).toBe(0);
+    expect(await textOf('.complaint-form .complaint-title')).toBe('player 4');
+    await click('.complaint-form .modal-actions button[type="button"]');
+    await until('the form to close', 'return document.querySelector(".complaint-form") === null');
+  });
+
   it('keeps the window on Escape that closes a popover or the hotkey capture, and hides it otherwise', async () => {
     const hides = async () => (await calls('hide_window')).length;
     const before = await hides();
@@ -199,7 +300,6 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
 
     await click('button[title="Settings / Diagnostics"]');
     await until('the open settings', 'return !document.querySelector(".settings-backdrop").classList.contains("closed")');
-    await screenshot('settings');
     // The hotkey capture takes the Escape key and the back end's Escape: each ends the capture only.
     const capturing = 'return document.querySelector(".hotkey-value").textContent.startsWith("Нажмите")';
     const change = '//section[contains(@class,"hotkey-setting")]//button[text()="Изменить"]';
@@ -213,6 +313,22 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await until('the capture to end', `return !(() => { ${capturing} })()`);
     await nextTask();
     expect(await hides()).toBe(before + 2);
+  });
+
+  it('fits the settings panel in the window and shows the end of the console-log path', async () => {
+    await click('.console-path summary');
+    await until('the path field', 'return document.querySelector(".console-path input")?.getBoundingClientRect().width > 0');
+    const field = await run<{ value: string; width: number; panel: number; end: boolean; start: boolean }>(
+      `const input = document.querySelector('.console-path input');
+       return { value: input.value, width: input.getBoundingClientRect().width,
+                panel: document.querySelector('.settings-panel').getBoundingClientRect().width,
+                end: input.scrollLeft + input.clientWidth >= input.scrollWidth - 1, start: input.scrollLeft === 0 };`,
+    );
+    expect(field.value.endsWith('/game/dota/console.log')).toBe(true);
+    expect(field.width).toBeGreaterThan(field.panel / 2);
+    expect(field).toMatchObject({ end: true, start: false });
+    await screenshot('settings');
+    expect(await overflowing('.settings-panel')).toEqual([]);
   });
 
   it('copies the ID with "Скопировано" for a while, then "Copy" again', async () => {
@@ -232,6 +348,7 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await until('the card', 'return document.querySelector(".player-card") !== null');
     expect(await textOf('.player-card .card-title')).toBe('player 3');
     await screenshot('card');
+    expect(await overflowing('.player-card')).toEqual([]);
     await click('.player-card button[title="Редактировать заметку"]');
     const box = await driver.findElement(By.css('.player-card textarea'));
     await box.sendKeys('тащит мид');
@@ -245,6 +362,27 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await until('the card to close', 'return document.querySelector(".player-card") === null');
     expect(await run('return document.querySelectorAll(".match-row")[3].querySelector(".player-note").textContent')).toBe('тащит мид');
     expect(await run('return document.querySelectorAll(".match-row")[3].querySelector(".encounter-tag").textContent')).toBe('осторожно');
+  });
+
+  it('answers a too-short complaint with the page\'s own message, inside the window', async () => {
+    await run('document.querySelectorAll(".match-row")[6].querySelector(".report-button").click()');
+    await until('the complaint form', 'return document.querySelector(".complaint-form") !== null');
+    await (await driver.findElement(By.css('.complaint-form textarea'))).sendKeys('коротко');
+    await (await driver.findElement(By.css('.complaint-form input[name="evidence"]'))).sendKeys('www.site.com');
+    await click('.complaint-form button[type="submit"]');
+    await until('the message', 'return document.querySelector(".complaint-form .form-error") !== null');
+    expect(await textOf('.complaint-form .form-error')).toBe('Описание должно содержать от 10 до 2000 символов');
+    expect(await textOf('.complaint-form .counter')).toBe('7/2000');
+    await screenshot('complaint-too-short');
+    expect(await overflowing('.complaint-form')).toEqual([]);
+    const description = await driver.findElement(By.css('.complaint-form textarea'));
+    await description.sendKeys(' и грубо');
+    await click('.complaint-form button[type="submit"]');
+    await until('the link message', 'return document.querySelector(".complaint-form .form-error")?.textContent.startsWith("Ссылка")');
+    expect(await textOf('.complaint-form .form-error')).toBe('Ссылка на медиа должна начинаться с http:// или https://');
+    expect(browser.service.requestsFor('createIncident')).toEqual([]);
+    await click('.complaint-form .modal-actions button[type="button"]');
+    await until('the form to close', 'return document.querySelector(".complaint-form") === null');
   });
 
   it('sends the complaint modal as the exact request body and shows the toast until it times out', async () => {
@@ -276,6 +414,18 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     );
     await until('the toast to go', 'return document.querySelector(".toast") === null');
     figures['toast shown (2600 ms timer), submit to gone'] = Date.now() - started;
+  });
+
+  it('lists the sent complaint under "Мои жалобы", inside the window', async () => {
+    await click('button[title="Мои жалобы"]');
+    await until('the list', 'return document.querySelector(".complaint-item") !== null');
+    expect(await textOf('.complaint-item strong')).toBe('player 6');
+    expect(await textOf('.complaint-item .status-badge')).toBe('pending');
+    expect(await textOf('.complaint-item-line')).toBe('Токсичность · MatchID 7100000002');
+    await screenshot('own-complaints');
+    expect(await overflowing('.own-complaints-panel')).toEqual([]);
+    await click('.own-complaints-panel button[title="Закрыть"]');
+    await until('the panel to close', 'return document.querySelector(".own-complaints-panel") === null');
   });
 
   it('searches the registry by Dota ID and by name', async () => {

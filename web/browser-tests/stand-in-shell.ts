@@ -42,6 +42,9 @@ function serviceUrl(url: string): string {
 }
 
 const consoleStatus = NOT_RUNNING_STATUS;
+/** Longer than the settings panel's path field shows at once. */
+const CONSOLE_LOG_PATH =
+  '/home/player-with-a-long-name/.local/share/Steam/steamapps/common/dota 2 beta/game/dota/console.log';
 
 type Args = Record<string, unknown>;
 
@@ -58,7 +61,7 @@ const commands: Record<string, (args: Args) => unknown> = {
   },
   get_current_match_context: () => null,
   get_local_gsi_snapshot: () => null,
-  get_console_log_config: () => ({ path: '/home/player/.steam/dota 2 beta/game/dota/console.log' }),
+  get_console_log_config: () => ({ path: CONSOLE_LOG_PATH }),
   get_console_status_snapshot: () => consoleStatus,
   reread_last_status: () => consoleStatus,
   set_console_log_path: (args) => ({ path: String(args['path']) }),

@@ -11,11 +11,13 @@ export interface GsiSnapshot {
 
 export type NotesMap = Readonly<Record<string, string>>;
 
+// A snapshot whose arrival time is not a count of milliseconds keeps NaN there: its sample has no
+// date and reads as "unavailable", where no snapshot at all would send the pass to the service.
 function asSnapshot(value: unknown): GsiSnapshot | null {
   if (!isJsonObject(value)) return null;
   const at = value['received_at_ms'];
-  if (typeof at !== 'number' || !Number.isSafeInteger(at) || at < 0 || !Object.hasOwn(value, 'payload')) return null;
-  return { received_at_ms: at, payload: value['payload'] };
+  const time = typeof at === 'number' && Number.isSafeInteger(at) && at >= 0 ? at : Number.NaN;
+  return { received_at_ms: time, payload: value['payload'] };
 }
 
 export function asMatchContext(value: unknown): CurrentMatchContext | null {

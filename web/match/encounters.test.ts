@@ -53,6 +53,24 @@ describe('loadEncounters', () => {
     expect(map['6']).toEqual({ ...stored({}), seen_match_ids: [9, 1, 2], personal_tag: 'avoid' });
   });
 
+  // Any text the engine reads as a date is a date here: the ISO forms without a time, the engine's
+  // own date texts; and the dates read so are the ones the summary counts from.
+  const day = new Date(Date.UTC(2024, 4, 1, 12));
+  it.each([
+    ['a date without a time', '2024-05-01'],
+    ['a year and a month', '2024-05'],
+    ['the engine\'s date text', day.toString()],
+    ['the engine\'s UTC text', day.toUTCString()],
+    ['an ISO date-time', T0],
+  ])('keeps a record whose dates are %s', (_case, date) => {
+    const storage = memoryStorage({
+      [ENCOUNTERS_STORAGE_KEY]: JSON.stringify({ '1': stored({ first_seen_at: date, last_seen_at: date, previous_seen_at: date }) }),
+    });
+    const record = loadEncounters(storage)['1'];
+    expect(record).toMatchObject({ first_seen_at: date, last_seen_at: date, previous_seen_at: date });
+    expect(encounterSummary(record!, Date.parse(date) + 3 * 86_400_000)).toBe('2× · 3д назад');
+  });
+
   it.each(['[]', 'not json', 'null', '"text"'])('gives an empty map for %s', (text) => {
     expect(loadEncounters(memoryStorage({ [ENCOUNTERS_STORAGE_KEY]: text }))).toEqual({});
   });

@@ -1,7 +1,7 @@
 // The user's history of encounters with other players, kept in the page's local storage. It is
 // bounded: past MAX_ENCOUNTER_RECORDS players the ones seen longest ago are dropped, and each
 // player keeps the last MAX_SEEN_MATCH_IDS match IDs that guard against counting a match twice.
-import { isDateText, parseDateText } from '../service/date-text';
+import { parseDateText } from '../service/date-text';
 import { isJsonObject, isPositiveId } from '../service/record-checks';
 import { pageStorage, type KeyValueStorage } from '../service/installation-id';
 import { DECIMAL_KEY, readStoredObject } from './stored-object';
@@ -26,6 +26,17 @@ export interface EncounterRecord {
 
 export type EncounterMap = Readonly<Record<string, EncounterRecord>>;
 
+// A stored date is any text that reads as a date: the service's grammar first, then the engine's
+// own reading (dates without a time, the engine's date texts), so no earlier record is lost.
+export function storedDateMs(value: unknown): number | null {
+  if (typeof value !== 'string') return null;
+  const parsed = parseDateText(value);
+  if (parsed !== null) return parsed;
+  const engine = Date.parse(value);
+  return Number.isFinite(engine) ? engine : null;
+}
+const isStoredDate = (value: unknown): value is string => storedDateMs(value) !== null;
+
 const isIdList = (value: unknown, max = Infinity): value is number[] =>
   Array.isArray(value) && value.length <= max && value.every(isPositiveId);
 const isPersonalTag = (value: unknown): value is PersonalTag => PERSONAL_TAGS.some((tag) => tag === value);
@@ -37,7 +48,7 @@ function readRecord(value: unknown): EncounterRecord | null {
   const seen = value['seen_match_ids'];
   const tag = value['personal_tag'];
   if (!(typeof total === 'number' && Number.isInteger(total) && total >= 1)) return null;
-  if (!isDateText(first) || !isDateText(last) || !isIdList(matchIds, MAX_MATCH_IDS)) return null;
+  if (!isStoredDate(first) || !isStoredDate(last) || !isIdList(matchIds, MAX_MATCH_IDS)) return null;
   if (seen !== undefined && !isIdList(seen)) return null;
   if (tag !== undefined && !isPersonalTag(tag)) return null;
   const record: EncounterRecord = {
@@ -48,7 +59,7 @@ function readRecord(value: unknown): EncounterRecord | null {
     seen_match_ids: [...(seen ?? matchIds)],
     personal_tag: tag ?? '',
   };
-  if (isDateText(value['previous_seen_at'])) record.previous_seen_at = value['previous_seen_at'];
+  if (isStoredDate(value['previous_seen_at'])) record.previous_seen_at = value['previous_seen_at'];
   return record;
 }
 
@@ -77,7 +88,7 @@ export function saveEncounters(map: EncounterMap, storage: KeyValueStorage = pag
 function bounded(map: Record<string, EncounterRecord>): Record<string, EncounterRecord> {
   const keys = Object.keys(map);
   if (keys.length <= MAX_ENCOUNTER_RECORDS) return map;
-  const seenAt = (key: string) => parseDateText(map[key]?.last_seen_at ?? '') ?? 0;
+  const seenAt = (key: string) => storedDateMs(map[key]?.last_seen_at) ?? 0;
   const kept = keys.sort((a, b) => seenAt(b) - seenAt(a)).slice(0, MAX_ENCOUNTER_RECORDS);
   return Object.fromEntries(kept.map((key) => [key, map[key] as EncounterRecord]));
 }
@@ -148,7 +159,7 @@ const DAY_MS = 24 * HOUR_MS;
 
 export function relativeTimeText(date: string | null | undefined, now: number = Date.now()): string {
   if (!date) return '';
-  const at = parseDateText(date);
+  const at = storedDateMs(date);
   if (at === null) return '';
   const elapsed = Math.max(0, now - at);
   if (elapsed >= DAY_MS) return `${Math.floor(elapsed / DAY_MS)}д назад`;

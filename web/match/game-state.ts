@@ -72,9 +72,10 @@ function firstPresent(object: JsonObject, keys: readonly string[]): unknown {
 
 const objectOrEmpty = (value: unknown): JsonObject => (isJsonObject(value) ? value : {});
 
-/** The sample of a back-end snapshot: the arrival time as an ISO text with milliseconds. */
+/** The sample of a back-end snapshot: the arrival time as an ISO text with milliseconds, empty when it is no time. */
 export function sampleFromSnapshot(snapshot: { received_at_ms: number; payload: unknown }): GameStateSample {
-  return { receivedAt: new Date(snapshot.received_at_ms).toISOString(), payload: snapshot.payload };
+  const at = new Date(snapshot.received_at_ms);
+  return { receivedAt: Number.isNaN(at.getTime()) ? '' : at.toISOString(), payload: snapshot.payload };
 }
 
 /** The sample's age in milliseconds at `now`, or null when its time does not parse. */

@@ -36,3 +36,9 @@ export function heroIds(): number[] {
 export function heroDisplayName(id: number): string {
   return heroById(id)?.displayName ?? `Hero #${id}`;
 }
+
+/** A hero's display name and portrait for the views, or null for an id the catalogue lacks. */
+export function heroCard(id: number): { name: string; image: string } | null {
+  const hero = heroById(id);
+  return hero ? { name: hero.displayName, image: hero.icon } : null;
+}

@@ -142,6 +142,25 @@ describe('game state and the ended-match rule', () => {
     expect(h.screen.getState().currentMatchId).toBe(MATCH);
   });
 
+  // The back end answered, with a time that is no time: its sample tells nothing, and the service is not asked.
+  it.each<[string, unknown]>([
+    ['a text', 'soon'],
+    ['beyond the dates', Number.MAX_SAFE_INTEGER],
+    ['a fraction', 1.5],
+    ['an object', {}],
+  ])('takes a back-end sample whose received_at_ms is %s as unavailable, without the service fallback', async (_case, receivedAt) => {
+    const route: ServiceRoute = (request, url) =>
+      url.pathname === '/api/v1/gsi/latest'
+        ? { status: 200, body: { receivedAt: new Date(h.clock.now()).toISOString(), payload: playing(OTHER_MATCH) } }
+        : readyService(request, url);
+    const h = harness({ route, start: false });
+    h.shell.handle('get_local_gsi_snapshot', () => ({ received_at_ms: receivedAt, payload: playing(MATCH) }));
+    h.screen.start();
+    await h.clock.advance(IDLE_POLL_MS);
+    expect(h.requestsTo('/gsi/latest')).toHaveLength(0);
+    expect(h.screen.getState()).toMatchObject({ currentMatchId: null, localPlayer: { account_id: null } });
+  });
+
   it('keeps the current match when another match ended, and resets on "match-reset"', async () => {
     const h = harness();
     matchDetected(h, MATCH);

@@ -155,8 +155,8 @@ export interface MatchScreenOptions {
   onHeartbeatAccount?: (dotaId: number | null) => void;
   /** The page's diagnostic lines (default: the web view's console). */
   warn?: (line: string) => void;
-  /** The overlay's publisher and the services of its actions (default: the page's own). */
-  overlay?: Partial<OverlayRoadOptions>;
+  /** The overlay's publisher and the services of its actions (default: the page's own, each on its own). */
+  overlay?: Partial<Omit<OverlayRoadOptions, 'services'>> & { services?: Partial<OverlayRoadOptions['services']> };
 }
 
 const initialState = (): MatchScreenState => ({
@@ -475,8 +475,10 @@ export class MatchScreen {
     this.update({ selectedRow: row });
   }
 
+  /** Opens or closes the main window's complaint form; each opened form has a generation of its own. */
   setComplaintTarget(target: ComplaintTarget | null): void {
-    this.update({ complaintTarget: target });
+    if (target === this.state.complaintTarget) return;
+    this.update({ complaintTarget: target, complaintGeneration: this.state.complaintGeneration + 1 });
   }
 
   setNoteEditor(editor: NoteEditor): void {

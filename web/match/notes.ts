@@ -1,7 +1,7 @@
 // The user's private notes per player: stored by the back end, copied here for display; the notes
 // of the former local-storage key are handed to the back end once per start.
 import type { MatchBackend, NotesMap } from './backend';
-import { firstCharacters } from '../overlay/overlay-form';
+import { firstCharacters } from '../service/characters';
 import { pageStorage, type KeyValueStorage } from '../service/installation-id';
 import { DECIMAL_KEY, readStoredObject } from './stored-object';
 

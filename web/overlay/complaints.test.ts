@@ -14,6 +14,13 @@ describe('validateComplaint', () => {
     [values('1234567890', 'not a url'), EVIDENCE_SCHEME_TEXT],
     [values('short', 'ftp://x'), DESCRIPTION_LENGTH_TEXT],
     [values('1234567890', ' https://x.test/v.mp4 '), null],
+    // Characters are code points: five emoji are five characters, a thousand and one are within 2000.
+    [values('😀'.repeat(5)), DESCRIPTION_LENGTH_TEXT],
+    [values(` ${'😀'.repeat(9)} `), DESCRIPTION_LENGTH_TEXT],
+    [values('😀'.repeat(10)), null],
+    [values('😀'.repeat(1001)), null],
+    [values('😀'.repeat(2000)), null],
+    [values('😀'.repeat(2001)), DESCRIPTION_LENGTH_TEXT],
   ])('%#', (input, message) => {
     expect(validateComplaint(input)).toBe(message);
   });

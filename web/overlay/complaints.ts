@@ -1,5 +1,6 @@
 // Complaints about players: the categories, the check of the form's values, the service request
 // and the texts of its failures. Both windows use these.
+import { characterCount } from '../service/characters';
 import { ApiHttpError, ApiTimeoutError, ApiUnavailableError } from '../service/errors';
 import type { IncidentCreateRequest, OwnIncident } from '../service/records';
 
@@ -45,9 +46,9 @@ function isWebUrl(text: string): boolean {
   }
 }
 
-/** The first broken rule's message, or null when the values may be sent. */
+/** The first broken rule's message, or null when the values may be sent. Lengths are in characters. */
 export function validateComplaint(values: ComplaintValues): string | null {
-  const length = values.description.trim().length;
+  const length = characterCount(values.description.trim());
   if (length < MIN_DESCRIPTION || length > MAX_DESCRIPTION) return DESCRIPTION_LENGTH_TEXT;
   const link = values.evidenceUrl.trim();
   if (link !== '' && !isWebUrl(link)) return EVIDENCE_SCHEME_TEXT;

@@ -17,7 +17,7 @@ import { isText } from '../service/record-checks';
 import type { ConsoleStatusSnapshot, NativeOverlayAction } from '../shell/backend-records';
 import type { InvokeCommand } from '../shell/bridge-map';
 import { buildIncidentRequest, complaintErrorText, COMPLAINT_SENT_TEXT, validateComplaint } from './complaints';
-import { firstCharacters, withoutLastCharacter } from './overlay-form';
+import { firstCharacters, withoutLastCharacter } from '../service/characters';
 import {
   closedComplaint,
   closedMyComplaints,

@@ -44,16 +44,3 @@ export function toPoolHero(hero: HeroRecord): NativePoolHero {
     winrate: hero.winrate,
   };
 }
-
-/** Cuts a text to its first `count` characters (code points). */
-export function firstCharacters(text: string, count: number): string {
-  const characters = [...text];
-  return characters.length <= count ? text : characters.slice(0, count).join('');
-}
-
-/** Removes the last character (a whole code point). */
-export function withoutLastCharacter(text: string): string {
-  const characters = [...text];
-  characters.pop();
-  return characters.join('');
-}

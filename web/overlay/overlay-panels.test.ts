@@ -96,6 +96,15 @@ describe('feedback', () => {
     expect(editFeedback(done, act('footer_feedback_append', 'x'))).toBe(done);
     expect(editFeedback({ ...open, popover: 'closed' }, act('footer_feedback_append', 'x')).feedback_text).toBe('');
   });
+  // Characters are code points: two emoji are two characters, three are enough.
+  it.each([
+    ['😀😀', 'validation_error'],
+    [' 😀😀 ', 'validation_error'],
+    ['😀😀😀', 'submitting'],
+    ['ab😀', 'submitting'],
+  ])('counts %j by characters', (feedback_text, status) => {
+    expect(startFeedback({ ...open, feedback_text }).feedback_status).toBe(status);
+  });
   it.each([
     [new ApiHttpError(422), 'validation_error', 'Проверьте текст и попробуйте снова.'],
     [new ApiHttpError(429, null, 30), 'rate_limited', 'Слишком много отправок. Попробуйте через 30 сек.'],

@@ -14,7 +14,7 @@ import {
   MAX_DESCRIPTION,
   ownComplaintsErrorText,
 } from './complaints';
-import { firstCharacters, withoutLastCharacter } from './overlay-form';
+import { characterCount, firstCharacters, withoutLastCharacter } from '../service/characters';
 import type {
   NativeComplaintState,
   NativeComplaintTarget,
@@ -27,6 +27,7 @@ import { isSearchableQuery } from './registry-search';
 
 export const MAX_QUERY = 80;
 export const MAX_FEEDBACK = 1600;
+export const MIN_FEEDBACK = 3;
 export const MAX_EVIDENCE = 2048;
 export const MAX_OWN_COMPLAINTS = 50;
 export const MAX_OWN_COMPLAINT_TEXT = 240;
@@ -197,7 +198,7 @@ export function editFeedback(f: NativeFooterState, action: NativeOverlayAction):
 
 export function startFeedback(f: NativeFooterState): NativeFooterState {
   if (f.popover !== 'feedback' || feedbackLocked(f)) return f;
-  if (f.feedback_text.trim().length < 3) {
+  if (characterCount(f.feedback_text.trim()) < MIN_FEEDBACK) {
     return { ...f, feedback_status: 'validation_error', feedback_message: 'Введите хотя бы 3 символа.' };
   }
   return { ...f, feedback_status: 'submitting', feedback_message: 'Отправляем…' };

@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { ENCOUNTERS_STORAGE_KEY } from '../match/encounters';
 import { matchDetected, MATCH, OTHER_MATCH, screenHarness } from '../match/testing/screen-harness';
+import { INITIAL_UPDATE_STATE } from '../service/update-controller';
+import { screenSnapshot } from './overlay-road';
 import { ManualClock } from '../service/testing/manual-clock';
 import type { InvokeCommand } from '../shell/bridge-map';
 import { OverlaySnapshotPublisher } from './overlay-publisher';
@@ -34,6 +37,25 @@ function roadHarness() {
 }
 
 describe('the match screen publishes the overlay', () => {
+  // The viewer ID can name a player outside the roster (one the service flagged in an earlier roster
+  // of the match); the main window then shows no one as the viewer and no history, and so does the overlay.
+  it('takes the display viewer as its viewer, not a viewer outside the roster', async () => {
+    const { h } = roadHarness();
+    const seen = '2024-04-20T12:00:00.000Z';
+    h.storage.items.set(
+      ENCOUNTERS_STORAGE_KEY,
+      JSON.stringify({ '1003': { total_encounters: 2, first_seen_at: seen, last_seen_at: seen, previous_seen_at: seen, match_ids: [1, 2] } }),
+    );
+    h.screen.start();
+    matchDetected(h, MATCH, null);
+    await h.clock.advance(0);
+    const screen = { getState: () => h.screen.getState(), view: { ...h.screen.view, viewerId: 4242, displayViewerId: null } };
+    const state = screenSnapshot(screen as unknown as Parameters<typeof screenSnapshot>[0], INITIAL_UPDATE_STATE, '', h.clock.now());
+    const rows = [...state.radiant, ...state.dire];
+    expect(rows).toHaveLength(10);
+    expect(rows.find((row) => row.dota_id === 1003)?.encounter.summary).toBe('—');
+  });
+
   it('publishes on start and after changes, with revisions one apart, and renders actions as new states', async () => {
     const { h, sent, last } = roadHarness();
     h.screen.start();

@@ -73,7 +73,8 @@ export function screenSnapshot(screen: Screen, update: UpdateState, installation
     currentMatchId: state.currentMatchId,
     liveRosterMatchId: state.liveRosterMatchId,
     rosterPhase: state.rosterPhase,
-    viewerDotaId: view.viewerId,
+    // The overlay's viewer is the display viewer: a viewer ID outside the roster marks no one.
+    viewerDotaId: view.displayViewerId,
     participants: view.rows,
     livePlayers: state.livePlayers,
     friendships: state.friendships?.data ?? null,
@@ -82,7 +83,7 @@ export function screenSnapshot(screen: Screen, update: UpdateState, installation
     encounters: state.encounters,
     notes: state.notes,
     noteEditor: state.noteEditor,
-    showEncounterHistory: view.viewerId !== null,
+    showEncounterHistory: view.displayViewerId !== null,
     complaint: panels.complaint,
     search: panels.search,
     settings,

@@ -19,7 +19,7 @@
 //   target, a valid selection and a match; enumerations outside their values fall back.
 import { MAX_NOTE_CODE_POINTS } from '../match/notes';
 import { COMPLAINT_CATEGORIES } from './complaints';
-import { firstCharacters } from './overlay-form';
+import { firstCharacters } from '../service/characters';
 import { SNAPSHOT_CLOSED_COMPLAINT } from './overlay-panels';
 import { CANDIDATE_IDENTITY_LABEL, EXACT_IDENTITY_LABEL } from './registry-search';
 import type {

@@ -10,8 +10,8 @@ import { MAX_NOTE_CODE_POINTS, type NoteEditor } from '../match/notes';
 import { describeRank } from '../match/rank-presentation';
 import { teamSideOf } from '../service/draft';
 import type { LiveRosterPlayer, MatchFriendships, PlayerInsight } from '../service/records';
+import { firstCharacters } from '../service/characters';
 import {
-  firstCharacters,
   formSummaryText,
   LOADING_TEXT,
   MAX_POOL_HEROES,

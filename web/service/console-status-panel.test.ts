@@ -142,6 +142,7 @@ describe('ConsoleStatusPanelState', () => {
   ])('saving: %s', async (_name, typed, answer, expected) => {
     const { fake, panel } = setup();
     fake.handle('set_console_log_path', answer);
+    fake.handle('reread_last_status', () => snapshot('waiting'));
     panel.start();
     await flush();
     panel.setPath(typed);

@@ -133,25 +133,40 @@ export class ConsoleStatusPanelState {
     if (this.view.busy || !this.live()) return;
     this.update({ busy: true });
     try {
-      const snapshot = await this.shell.invoke('reread_last_status');
-      this.replaceSnapshot(snapshot);
-      this.update({ error: '' });
-    } catch {
-      this.update({ error: CONSOLE_PANEL_TEXTS.rereadFailed });
+      await this.rereadNow();
     } finally {
       this.update({ busy: false });
     }
   }
 
-  /** Sends the path as typed (the back end trims and checks it); a refusal keeps the typed text. */
+  private async rereadNow(): Promise<void> {
+    try {
+      const snapshot = await this.shell.invoke('reread_last_status');
+      this.replaceSnapshot(snapshot);
+      this.update({ error: '' });
+    } catch {
+      this.update({ error: CONSOLE_PANEL_TEXTS.rereadFailed });
+    }
+  }
+
+  /**
+   * Sends the path as typed (the back end trims and checks it); a refusal keeps the typed text. An
+   * accepted path is read at once, still busy, so the status block already in that log shows
+   * without a press of the re-read button (the back end's own pass finds only new lines).
+   */
   async savePath(): Promise<void> {
     if (this.view.busy || !this.live()) return;
     this.update({ busy: true });
     try {
-      const config = await this.shell.invoke('set_console_log_path', { path: this.view.path });
+      let config: { path: string };
+      try {
+        config = await this.shell.invoke('set_console_log_path', { path: this.view.path });
+      } catch {
+        this.update({ error: CONSOLE_PANEL_TEXTS.saveFailed });
+        return;
+      }
       this.update({ path: config.path, error: '' });
-    } catch {
-      this.update({ error: CONSOLE_PANEL_TEXTS.saveFailed });
+      await this.rereadNow();
     } finally {
       this.update({ busy: false });
       this.blurPath();

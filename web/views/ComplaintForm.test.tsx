@@ -41,6 +41,32 @@ describe('ComplaintForm', () => {
     expect(view.viewRequests.filter((request) => request.url.endsWith('/incidents'))).toHaveLength(0);
   });
 
+  // As a user sends it: a click on "Отправить", so the engine's own checks would run first.
+  it.each([
+    ['коротко', '', 'Описание должно содержать от 10 до 2000 символов'],
+    ['он кормит каждую игру', 'www.site.com', 'Ссылка на медиа должна начинаться с http:// или https://'],
+  ])('shows the page\'s own message for %j with the link %j', async (description, link, message) => {
+    const { view, form } = await openForm({ status: 200, body: {} });
+    fireEvent.input(form.querySelector('textarea') as Element, { target: { value: description } });
+    fireEvent.input(form.querySelector('input[name="evidence"]') as Element, { target: { value: link } });
+    fireEvent.click(form.querySelector('button[type="submit"]') as Element);
+    await view.settle();
+    expect(form.checkValidity()).toBe(true);
+    expect(text(form.querySelector('.form-error'))).toBe(message);
+    expect(view.viewRequests.filter((request) => request.url.endsWith('/incidents'))).toHaveLength(0);
+  });
+
+  it('counts the description by characters and takes more than 1000 emoji', async () => {
+    const { view, form } = await openForm({ status: 200, body: { incident_id: 1, status: 'pending', resolved_player_id: null } });
+    const description = '😀'.repeat(1500);
+    fireEvent.input(form.querySelector('textarea') as Element, { target: { value: description } });
+    expect(text(form.querySelector('.counter'))).toBe('1500/2000');
+    fireEvent.click(form.querySelector('button[type="submit"]') as Element);
+    await view.settle();
+    const sent = view.viewRequests.filter((request) => request.url.endsWith('/incidents'));
+    expect(sent.map((request) => (JSON.parse(request.body ?? '{}') as { description: string }).description)).toEqual([description]);
+  });
+
   it.each([
     [{ status: 409, body: {} }, 'Такая жалоба уже отправлялась недавно'],
     [

@@ -1,6 +1,7 @@
 // The main window's complaint form: a modal over the match screen. One send at a time; a failure
-// keeps what was typed and shows the service's reason.
-import { useRef, useState } from 'preact/hooks';
+// keeps what was typed and shows the service's reason. The page's own check alone decides what may
+// be sent (the engine's checks are off), so its messages are the ones the user reads.
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ComplaintTarget } from '../match/match-identity';
 import {
   buildIncidentRequest,
@@ -8,10 +9,10 @@ import {
   complaintErrorText,
   DEFAULT_COMPLAINT_CATEGORY,
   MAX_DESCRIPTION,
-  MIN_DESCRIPTION,
   validateComplaint,
   type ComplaintValues,
 } from '../overlay/complaints';
+import { characterCount } from '../service/characters';
 import { ModalBackdrop, ModalHead } from './Modal';
 import { usePageServices } from './page-services';
 
@@ -29,6 +30,15 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
   const [message, setMessage] = useState('');
   const [sending, setSending] = useState(false);
   const inFlight = useRef(false);
+  // An answer counts only while its form is shown: the match screen keys every opened form by a
+  // generation of its own, so a form that was closed or replaced is gone and drops its answer.
+  const shown = useRef(true);
+  useEffect(
+    () => () => {
+      shown.current = false;
+    },
+    [],
+  );
   const finishInput = () => windowBridge.finishSearchInput().catch(() => undefined);
   const close = () => {
     finishInput();
@@ -57,13 +67,16 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
           values,
         }),
       );
+      if (!shown.current) return;
       onSuccess();
       finishInput();
     } catch (failure) {
-      setMessage(complaintErrorText(failure));
+      if (shown.current) setMessage(complaintErrorText(failure));
     } finally {
-      inFlight.current = false;
-      setSending(false);
+      if (shown.current) {
+        inFlight.current = false;
+        setSending(false);
+      }
     }
   };
   const confirmed = target.confirmedPlayerId !== null || target.verifiedDotaId !== undefined;
@@ -76,6 +89,7 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
         aria-label="Новая жалоба"
         onMouseDown={() => windowBridge.beginSearchInput().catch(() => undefined)}
         onSubmit={submit}
+        noValidate
       >
         <ModalHead eyebrow="Новая жалоба" title={target.nickname} titleClass="complaint-title" onClose={close} />
         <div class="form-grid">
@@ -102,18 +116,17 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onSucc
           <span>Описание</span>
           <textarea
             name="description"
-            minLength={MIN_DESCRIPTION}
-            maxLength={MAX_DESCRIPTION}
             value={values.description}
             onInput={(event) => edit({ description: event.currentTarget.value })}
           />
-          <span class="counter mono">{`${values.description.length}/${MAX_DESCRIPTION}`}</span>
+          <span class="counter mono">{`${characterCount(values.description)}/${MAX_DESCRIPTION}`}</span>
         </label>
         <label>
           <span>Добавить медиа</span>
           <input
             name="evidence"
-            type="url"
+            type="text"
+            inputMode="url"
             placeholder="https://..."
             value={values.evidenceUrl}
             onInput={(event) => edit({ evidenceUrl: event.currentTarget.value })}

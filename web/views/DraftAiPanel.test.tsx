@@ -25,14 +25,12 @@ describe('DraftAiPanel', () => {
     const clock = new ManualClock();
     const sent: DraftRecommendRequest[] = [];
     const players = [player(3, 3, 74), player(4, 3, 8), player(9, 2, 1)];
-    const heroes = (heroId: number) => (heroId === 74 ? { name: 'Invoker', image: 'heroes/invoker.png' } : null);
     render(
       <DraftAiPanel
         matchId={7}
         players={players}
         viewerId={3}
         teamName={null}
-        heroes={heroes}
         clock={clock}
         recommend={async (request) => {
           sent.push(request);
@@ -50,7 +48,7 @@ describe('DraftAiPanel', () => {
     expect(screen.getByText('противник')).toBeTruthy();
 
     fireEvent.change(screen.getByLabelText('Позиция Invoker'), { target: { value: '2' } });
-    fireEvent.change(screen.getByLabelText('Позиция Hero #8'), { target: { value: '2' } });
+    fireEvent.change(screen.getByLabelText('Позиция Juggernaut'), { target: { value: '2' } });
     expect((screen.getByLabelText('Позиция Invoker') as HTMLSelectElement).value).toBe('');
     fireEvent.change(screen.getByLabelText('Позиция'), { target: { value: '3' } });
     expect(screen.getByText('Подбираем рекомендации…')).toBeTruthy();

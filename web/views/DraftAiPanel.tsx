@@ -3,7 +3,7 @@
 // draftPanelKey, so every match starts it afresh.
 import { Brain, X } from 'lucide-preact';
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import { api } from '../service/api-client';
+import { heroCard } from '../match/hero-catalog';
 import { systemClock, type Clock } from '../service/clock';
 import {
   DraftRecommender,
@@ -14,7 +14,6 @@ import {
   heroRelation,
   resolveDraftSide,
   type DraftRecommendationState,
-  type HeroLookup,
   type HeroPositions,
   type RecommendDraft,
 } from '../service/draft';
@@ -23,8 +22,6 @@ import { DraftRecommendationView } from './DraftRecommendationView';
 
 const POSITIONS = [1, 2, 3, 4, 5];
 const RELATION_TEXT = { ally: 'союзник', enemy: 'противник' } as const;
-const noHeroes: HeroLookup = () => null;
-const recommendThroughService: RecommendDraft = (request, signal) => api.recommendDraft(request, { signal });
 
 export interface DraftAiPanelProps {
   matchId: number | null;
@@ -32,8 +29,8 @@ export interface DraftAiPanelProps {
   viewerId: number | null;
   /** The team name the game reports for the local player. */
   teamName: string | null;
-  heroes?: HeroLookup;
-  recommend?: RecommendDraft;
+  /** Sends a recommendation request to the service. */
+  recommend: RecommendDraft;
   clock?: Clock;
 }
 
@@ -58,8 +55,7 @@ export function DraftAiPanel({
   players,
   viewerId,
   teamName,
-  heroes = noHeroes,
-  recommend = recommendThroughService,
+  recommend,
   clock = systemClock,
 }: DraftAiPanelProps) {
   const [open, setOpen] = useState(false);
@@ -121,8 +117,8 @@ export function DraftAiPanel({
               <ul>
                 {picked.map((player) => {
                   const heroId = player.hero_id ?? 0;
-                  const name = draftHeroName(heroes, heroId);
-                  const portrait = heroes(heroId)?.image;
+                  const name = draftHeroName(heroCard, heroId);
+                  const portrait = heroCard(heroId)?.image;
                   const relation = side === null ? null : heroRelation(player, side);
                   return (
                     <li key={player.dota_id}>
@@ -144,7 +140,7 @@ export function DraftAiPanel({
               </ul>
             </section>
           )}
-          <DraftRecommendationView matchId={matchId} state={recommendation} heroes={heroes} />
+          <DraftRecommendationView matchId={matchId} state={recommendation} />
           <p class="draft-note">
             Позиции героев задаются вручную и действуют только для текущего матча. Оценка показывает относительное совпадение с
             текущим драфтом, а не вероятность победы.

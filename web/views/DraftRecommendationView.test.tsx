@@ -5,8 +5,6 @@ import { DraftRecommendationView } from './DraftRecommendationView';
 
 afterEach(cleanup);
 
-const heroes = (heroId: number) => (heroId === 14 ? { name: 'Pudge', image: 'heroes/pudge.png' } : null);
-
 describe('DraftRecommendationView', () => {
   it.each<[number | null, DraftRecommendationState, string]>([
     [null, { status: 'loading' }, 'Рекомендации появятся после начала матча'],
@@ -14,7 +12,7 @@ describe('DraftRecommendationView', () => {
     [7, { status: 'loading' }, 'Подбираем рекомендации…'],
     [7, { status: 'error' }, 'Рекомендации временно недоступны'],
   ])('match %j, %j reads %s', (matchId, state, line) => {
-    render(<DraftRecommendationView matchId={matchId} state={state} heroes={heroes} />);
+    render(<DraftRecommendationView matchId={matchId} state={state} />);
     expect(screen.getByText(line)).toBeTruthy();
   });
 
@@ -31,14 +29,14 @@ describe('DraftRecommendationView', () => {
         { rank: 3, hero_id: 998, hero_name: null, score: 0.123456 },
       ],
     };
-    const { container } = render(<DraftRecommendationView matchId={7} state={{ status: 'success', data }} heroes={heroes} />);
+    const { container } = render(<DraftRecommendationView matchId={7} state={{ status: 'success', data }} />);
     const items = [...container.querySelectorAll('li')].map((item) => item.textContent);
     expect(items).toEqual([
       '1PudgeПопулярность для позиции 100%',
       '2<b>New</b>Популярность для позиции 45.7%',
       '3Hero #998Популярность для позиции 12.3%',
     ]);
-    expect(container.querySelector('img')?.getAttribute('src')).toBe('heroes/pudge.png');
+    expect(container.querySelector('img')?.getAttribute('src')).toBe('/heroes/pudge.png');
     expect(container.querySelectorAll('.placeholder')).toHaveLength(2);
   });
 });

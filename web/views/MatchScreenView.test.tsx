@@ -1,7 +1,9 @@
 import { fireEvent } from '@testing-library/preact';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
-import { MATCH, matchDetected, readyService, type ServiceRoute } from '../match/testing/screen-harness';
+import { MATCH, matchDetected, OTHER_MATCH, readyService, type ServiceRoute } from '../match/testing/screen-harness';
+import { deferred } from '../service/testing/deferred';
+import type { FakeAnswer } from '../service/testing/fake-http';
 import { liveRoster, ownIncident, rosterPlayer } from '../service/testing/fixtures';
 import { button, renderApp, text, INSTALLATION_ID, type ViewHarness } from './testing/view-harness';
 
@@ -13,6 +15,19 @@ afterEach(() => {
 });
 
 const HOSTILE = `<img src=x onerror="window.__owned=1">\u202E${'Ж'.repeat(180)}\u202C<b>bold</b>`;
+
+// Pudge from the catalogue and a hero the catalogue lacks, for the position asked.
+const draftAnswer = (asked: { required_position: number }) => ({
+  model_version: 'm',
+  mode: 'draft',
+  stage: 0,
+  required_position: asked.required_position,
+  latency_ms: 1,
+  recommendations: [
+    { rank: 1, hero_id: 14, hero_name: null, score: 0.5 },
+    { rank: 2, hero_id: 999, hero_name: null, score: 0.25 },
+  ],
+});
 
 /** Ten players; the second has one confirmed complaint, the third the hostile nickname. */
 const route: ServiceRoute = (request, url) => {
@@ -26,12 +41,13 @@ const route: ServiceRoute = (request, url) => {
   if (url.pathname === '/incidents' && request.method === 'POST') {
     return { status: 200, body: { incident_id: 9, status: 'pending', resolved_player_id: null } };
   }
+  if (url.pathname === '/api/v1/draft/recommend') return { status: 200, body: draftAnswer(JSON.parse(request.body ?? '{}')) };
   if (url.pathname === '/incidents/mine') return { status: 200, body: [ownIncident({ status: 'approved', moderation_comment: 'ok' })] };
   return readyService(request, url);
 };
 
-async function tenRows(): Promise<ViewHarness> {
-  const view = renderApp(route);
+async function tenRows(serviceRoute: ServiceRoute = route): Promise<ViewHarness> {
+  const view = renderApp(serviceRoute);
   harness = view;
   await view.settle();
   view.contextAnswer(null);
@@ -147,6 +163,65 @@ describe('main window views', () => {
     expect(view.root.querySelector('.toast')).toBeNull();
   });
 
+  // The user sends a complaint, then the form goes before the answer comes.
+  it.each<[string, (view: ViewHarness) => Promise<void>]>([
+    [
+      'closed, another row\'s form open with a draft',
+      async (view) => {
+        fireEvent.click(button(view.root, 'Отмена'));
+        await view.settle();
+        fireEvent.click(button(rows(view)[6] as Element, 'Пожаловаться'));
+        await view.settle();
+        fireEvent.input(view.root.querySelector('.complaint-form textarea') as Element, { target: { value: 'черновик' } });
+      },
+    ],
+    [
+      'closed by a new match',
+      async (view) => {
+        await act(() => matchDetected(view, OTHER_MATCH));
+        await view.settle();
+      },
+    ],
+  ])('drops a complaint answer that arrives after its form was %s', async (_case, leave) => {
+    const answer = deferred<FakeAnswer>();
+    const view = await tenRows((request, url) =>
+      url.pathname === '/incidents' && request.method === 'POST' ? answer.promise : route(request, url),
+    );
+    fireEvent.click(button(rows(view)[5] as Element, 'Пожаловаться'));
+    await view.settle();
+    const form = view.root.querySelector('.complaint-form') as HTMLFormElement;
+    fireEvent.input(form.querySelector('textarea') as Element, { target: { value: 'fed on purpose' } });
+    fireEvent.submit(form);
+    await view.settle();
+    await leave(view);
+    const openForm = () => {
+      const shown = view.root.querySelector('.complaint-form');
+      return shown && { title: text(shown.querySelector('.complaint-title')), draft: (shown.querySelector('textarea') as HTMLTextAreaElement).value };
+    };
+    const before = { form: openForm(), finishes: view.shell.commandsCalled('finish_search_input').length };
+    answer.resolve({ status: 200, body: { incident_id: 9, status: 'pending', resolved_player_id: null } });
+    await view.settle();
+    expect({ form: openForm(), finishes: view.shell.commandsCalled('finish_search_input').length }).toEqual(before);
+    expect(view.root.querySelector('.toast')).toBeNull();
+    expect(view.root.querySelectorAll('.reported-mark')).toHaveLength(0);
+  });
+
+  it('reloads an open "Мои жалобы" list after a complaint sent from the overlay', async () => {
+    const view = await tenRows();
+    fireEvent.click(button(view.root, 'Мои жалобы'));
+    await view.settle();
+    const asked = () => view.viewRequests.filter((request) => request.url.includes('/incidents/mine')).length;
+    expect(asked()).toBe(1);
+    const overlay = (action: string, field: string | null = null, value: string | null = null) =>
+      act(() => view.shell.emit('native-overlay-action', { action, row_key: view.screen.view.rows[5]?.row_key ?? null, field, value }));
+    await overlay('open');
+    await overlay('append', 'description', 'fed on purpose');
+    await overlay('submit');
+    await view.settle();
+    expect(view.requestsTo('/incidents')).toHaveLength(1);
+    expect(asked()).toBe(2);
+  });
+
   it('keeps "Скопировано" for 1500 ms after the last copy and resets the label when the write fails', async () => {
     const view = await tenRows();
     const copy = () => fireEvent.click(view.root.querySelector('.copy-button') as Element);
@@ -194,6 +269,33 @@ describe('main window views', () => {
     expect(text(item?.querySelector('.status-badge'))).toBe('approved');
     expect(item?.querySelector('.status-badge')?.className).toBe('status-badge status-approved');
     expect(text(item?.querySelector('.moderation-comment'))).toBe('ok');
+  });
+
+  it('shows the Draft AI panel with the catalogue\'s heroes and asks the service for the chosen position', async () => {
+    const view = await tenRows();
+    fireEvent.click(button(view.root, 'Draft AI'));
+    const panel = view.root.querySelector('.draft-popover') as HTMLElement;
+    const picks = [...panel.querySelectorAll('.draft-heroes li')].map((item) => ({
+      name: text(item.querySelector('.draft-hero')),
+      relation: text(item.querySelector('.draft-relation')),
+      portrait: item.querySelector('img')?.getAttribute('src'),
+      label: item.querySelector('select')?.getAttribute('aria-label'),
+    }));
+    expect(picks.slice(0, 2)).toEqual([
+      { name: 'Anti-Mage', relation: 'союзник', portrait: '/heroes/antimage.png', label: 'Позиция Anti-Mage' },
+      { name: 'Axe', relation: 'союзник', portrait: '/heroes/axe.png', label: 'Позиция Axe' },
+    ]);
+    expect(picks.map((pick) => pick.relation)).toEqual([...Array(5).fill('союзник'), ...Array(5).fill('противник')]);
+    fireEvent.change(panel.querySelector('select[aria-label="Позиция Anti-Mage"]') as Element, { target: { value: '1' } });
+    fireEvent.change(panel.querySelector('.draft-controls label:nth-child(2) select') as Element, { target: { value: '2' } });
+    await view.advance(250);
+    const sent = view.viewRequests.filter((request) => request.url.endsWith('/api/v1/draft/recommend'));
+    expect(sent.map((request) => JSON.parse(request.body ?? ''))).toEqual([
+      { side: 'radiant', required_position: 2, known_heroes: [{ hero_id: 1, position: 1, team: 'ally' }], top_k: 10 },
+    ]);
+    const items = [...panel.querySelectorAll('.draft-recommendations li')];
+    expect(items.map((item) => text(item.querySelector('.draft-hero')))).toEqual(['Pudge', 'Hero #999']);
+    expect(items.map((item) => item.querySelector('img')?.getAttribute('src') ?? null)).toEqual(['/heroes/pudge.png', null]);
   });
 
   it('marks only the reported row and keeps the other rows in place', async () => {

@@ -15,7 +15,7 @@ import {
 import type { MatchScreen, MatchScreenState, MatchScreenView as ScreenView } from '../match/match-screen';
 import { TIMER_DELAYS_MS } from '../match/scheduling';
 import { COMPLAINT_SENT_TEXT } from '../overlay/complaints';
-import { draftPanelKey } from '../service/draft';
+import { draftPanelKey, type RecommendDraft } from '../service/draft';
 import { normalizeName } from '../service/names';
 import type { PlayerInsight } from '../service/records';
 import { ComplaintForm } from './ComplaintForm';
@@ -142,7 +142,6 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
   const view = screen.view;
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [complaintsOpen, setComplaintsOpen] = useState(false);
-  const [refreshCount, setRefreshCount] = useState(0);
   const [toast, setToast] = useState('');
   useEffect(() => {
     screen.start();
@@ -152,12 +151,13 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
       screen.dispose();
     };
   }, [screen, consolePanel]);
+  const recommend = useCallback<RecommendDraft>((request, signal) => services.api.recommendDraft(request, { signal }), [services]);
   const openComplaint = useCallback((target: ComplaintTarget) => screen.setComplaintTarget(target), [screen]);
   const counts = participantCounts(view.rows);
   const target = state.complaintTarget;
   const onComplaintSent = () => {
     if (target) screen.addReportedName(normalizeName(target.nickname));
-    setRefreshCount((count) => count + 1);
+    screen.raiseOwnComplaintsRefresh();
     screen.setComplaintTarget(null);
     setToast(COMPLAINT_SENT_TEXT);
     screen.timers.schedule('toast', () => setToast(''), TIMER_DELAYS_MS.toast);
@@ -171,6 +171,8 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
           players={state.livePlayers}
           viewerId={state.contextViewerId}
           teamName={state.localPlayer.team_name}
+          recommend={recommend}
+          clock={services.clock}
         />
         <RegistrySearch onReport={openComplaint} />
         <button type="button" class="icon-button" title="Мои жалобы" onClick={() => setComplaintsOpen(true)}>
@@ -195,7 +197,7 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
         onClose={() => setSettingsOpen(false)}
       />
       {complaintsOpen && (
-        <OwnComplaintsPanel installationId={installationId} refreshCount={refreshCount} onClose={() => setComplaintsOpen(false)} />
+        <OwnComplaintsPanel installationId={installationId} refreshCount={state.ownComplaintsRefresh} onClose={() => setComplaintsOpen(false)} />
       )}
       <SelectedPlayerCard state={state} view={view} />
       {target && (

@@ -50,6 +50,22 @@ describe('PlayerCard', () => {
     expect(card.querySelector('.card-self')).toBeNull();
   });
 
+  it('keeps the note draft to 500 characters, emoji counted as one each', async () => {
+    const { view, card } = await cardOf(4);
+    fireEvent.click(button(card, 'Редактировать заметку'));
+    await view.settle();
+    const box = card.querySelector('textarea') as HTMLTextAreaElement;
+    fireEvent.input(box, { target: { value: '😀'.repeat(300) } });
+    expect(box.value).toBe('😀'.repeat(300));
+    fireEvent.input(box, { target: { value: `${'😀'.repeat(500)}ab` } });
+    expect(box.value).toBe('😀'.repeat(500));
+    fireEvent.click(button(card, 'Сохранить'));
+    await view.settle();
+    expect(view.shell.calls.filter((call) => call.command === 'save_player_note').map((call) => call.args)).toEqual([
+      { dotaId: 1004, text: '😀'.repeat(500) },
+    ]);
+  });
+
   it('deletes the note with an empty save and closes through finish_search_input', async () => {
     const { view, card } = await cardOf(4);
     fireEvent.click(button(card, 'Редактировать заметку'));

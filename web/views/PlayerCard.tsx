@@ -2,7 +2,7 @@
 // the local note. Closing it (backdrop or cross) gives the keyboard back to the game.
 import { Pencil } from 'lucide-preact';
 import { useEffect, useState } from 'preact/hooks';
-import { PERSONAL_TAGS, personalTagLabel, type EncounterRecord, type PersonalTag } from '../match/encounters';
+import { PERSONAL_TAGS, personalTagLabel, storedDateMs, type EncounterRecord, type PersonalTag } from '../match/encounters';
 import { FormBreakdownTable, HeroStrip } from '../match/hero-views';
 import {
   heroPool,
@@ -15,6 +15,7 @@ import {
 } from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
 import { MAX_NOTE_CODE_POINTS } from '../match/notes';
+import { firstCharacters } from '../service/characters';
 import { shownStatus } from '../overlay/registry-search';
 import type { PlayerInsight } from '../service/records';
 import { ModalBackdrop, ModalHead } from './Modal';
@@ -38,9 +39,8 @@ export interface PlayerCardProps {
 const RECENT_MATCH_IDS = 5;
 
 function shortDate(text: string | undefined): string {
-  if (!text) return '—';
-  const at = new Date(text);
-  return Number.isNaN(at.getTime()) ? '—' : at.toLocaleDateString('ru-RU');
+  const at = storedDateMs(text);
+  return at === null ? '—' : new Date(at).toLocaleDateString('ru-RU');
 }
 
 function peerLine(record: PeerRecord): string {
@@ -55,6 +55,14 @@ function Fact({ label, children, wide = false }: { label: string; children: prea
       <span class="card-fact-value">{children}</span>
     </div>
   );
+}
+
+// The draft as typed, cut to the note's 500 characters (maxLength would count UTF-16 units, so an
+// emoji would take two); a cut draft is written back to the box with the caret at its end.
+function keptNoteDraft(box: HTMLTextAreaElement): string {
+  const kept = firstCharacters(box.value, MAX_NOTE_CODE_POINTS);
+  if (kept !== box.value) box.value = kept;
+  return kept;
 }
 
 function NoteSection({ note, onSaveNote }: Pick<PlayerCardProps, 'note' | 'onSaveNote'>) {
@@ -86,10 +94,9 @@ function NoteSection({ note, onSaveNote }: Pick<PlayerCardProps, 'note' | 'onSav
         <div class="note-editor">
           <textarea
             ref={(element) => element?.focus()}
-            maxLength={MAX_NOTE_CODE_POINTS}
             placeholder="Видна только на этом компьютере"
             value={draft}
-            onInput={(event) => setDraft(event.currentTarget.value)}
+            onInput={(event) => setDraft(keptNoteDraft(event.currentTarget))}
           />
           <div class="note-actions">
             <button

@@ -1,24 +1,27 @@
 // What the main window's views reach outside themselves: the match screen's controller, the
-// console-log panel's state, the window bridge, the service client, the clipboard, the heartbeat
+// console-log panel's state, the window bridge, the service client, the clock, the clipboard, the heartbeat
 // and the hotkey re-apply. The page builds one set (createPageServices); tests hand their own.
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import { createPageMatchScreen } from '../match/page-match-screen';
 import type { MatchScreen } from '../match/match-screen';
 import { api as pageApi, type ApiClient } from '../service/api-client';
+import { systemClock, type Clock } from '../service/clock';
 import { ConsoleStatusPanelState } from '../service/console-status-panel';
 import { heartbeatSender } from '../service/heartbeat';
 import { reapplyStoredOpeningHotkey } from '../service/opening-hotkey';
 import { pageBridge, type ListenEvent } from '../service/shell';
 import { createWindowBridge, type WindowBridge } from '../service/window-bridge';
 
-export type ViewApi = Pick<ApiClient, 'createIncident' | 'getOwnIncidents' | 'getPlayer' | 'searchPlayerProfiles'>;
+export type ViewApi = Pick<ApiClient, 'recommendDraft' | 'createIncident' | 'getOwnIncidents' | 'getPlayer' | 'searchPlayerProfiles'>;
 
 export interface PageServices {
   screen: MatchScreen;
   consolePanel: ConsoleStatusPanelState;
   window: WindowBridge;
   api: ViewApi;
+  /** The clock of the views' own timers (the draft recommender's wait). */
+  clock: Clock;
   listen: ListenEvent;
   writeClipboard(text: string): Promise<void>;
   heartbeat: { start(): void; stop(): void };
@@ -41,6 +44,7 @@ export function createPageServices(): PageServices {
     consolePanel: createConsolePanelFor(screen),
     window: createWindowBridge(pageBridge.invoke),
     api: pageApi,
+    clock: systemClock,
     listen: pageBridge.listen,
     writeClipboard: (text) => navigator.clipboard.writeText(text),
     heartbeat: heartbeatSender,

@@ -120,7 +120,8 @@ export function screenHarness(options: HarnessOptions = {}): ScreenHarness {
     storage,
     onHeartbeatAccount: (id) => heartbeatAccounts.push(id),
     warn: (line) => warnings.push(line),
-    ...(options.overlay ? { overlay: options.overlay } : {}),
+    // The overlay's own requests go to the same scripted service.
+    overlay: { ...options.overlay, services: { api, ...options.overlay?.services } },
   });
   if (options.start !== false) screen.start();
   return {

@@ -55,6 +55,7 @@ export function renderApp(route: ServiceRoute = readyService, overrides: Partial
     consolePanel: createConsolePanelFor(harness.screen, harness.shell),
     window: createWindowBridge(harness.shell.invoke),
     api,
+    clock: harness.clock,
     listen: harness.shell.listen,
     writeClipboard: async (text) => {
       if (clipboardFails.value) throw new Error('denied');
