@@ -299,11 +299,15 @@ Status setup_app(Program& program) {
   }
 
   // Where nothing can show the tray icon, the tray cannot open the window: show it now. A host
-  // that comes later still gets the icon.
-  if (!desktop::tray_host_present()) {
+  // that comes later still gets the icon. Either way one line says how the window is reached.
+  if (desktop::tray_host_present()) {
     write_diagnostic_line(
-        "TRAY_HOST_MISSING watcher=none xembed=none action=show_main_window reason=no "
-        "StatusNotifierItem watcher on the session bus and no XEmbed tray on the screen");
+        std::string("TRAY_HOST status=present kind=") +
+        (program.tray->kind() == desktop::TrayKind::xembed ? "xembed" : "status_notifier"));
+  } else {
+    write_diagnostic_line(
+        "TRAY_HOST status=missing action=show_main_window reason=no StatusNotifierItem watcher "
+        "on the session bus and no XEmbed tray on the screen");
     show_main_window_from_tray(program.main);
   }
   serve_later_launches(program);

@@ -504,15 +504,21 @@ TEST_F(ProgramTest, TheWindowIsShownAtStartOnlyWhereNoTrayCanShowTheIcon) {
     ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
     if (host == Host::none) {
       EXPECT_TRUE(
-          log_->wait_for(std::regex("^TRAY_HOST_MISSING .*action=show_main_window")).has_value())
+          log_->wait_for(std::regex("^TRAY_HOST status=missing action=show_main_window reason=."))
+              .has_value())
           << log_->all();
       EXPECT_TRUE(eventually([&] { return a_program_window_is_viewable(); })) << log_->all();
     } else {
       if (panel) {
         EXPECT_TRUE(panel->wait_for_item());
       }
+      EXPECT_TRUE(
+          log_->wait_for(std::regex(host == Host::xembed
+                                        ? "^TRAY_HOST status=present kind=xembed$"
+                                        : "^TRAY_HOST status=present kind=status_notifier$"))
+              .has_value())
+          << log_->all();
       EXPECT_FALSE(a_program_window_is_viewable());
-      EXPECT_EQ(log_->all().find("TRAY_HOST_MISSING"), std::string::npos) << log_->all();
     }
     send("tray-menu quit");
     EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
