@@ -174,13 +174,12 @@ class StatusNotifierTrayIcon final : public TrayIcon {
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
     if (reply != nullptr) {
       g_variant_unref(reply);
-      if (const auto report = served->lock(); report && *report) {
-        (*report)(true);
-      }
-      return;
-    }
-    if (!g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    } else if (!g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
       write_diagnostic_line(std::string("TRAY_REGISTER result=error: ") + failure->message);
+    }
+    // A refused registration leaves the icon to the XEmbed tray.
+    if (const auto report = served->lock(); report && *report) {
+      (*report)(reply != nullptr);
     }
     g_clear_error(&failure);
   }

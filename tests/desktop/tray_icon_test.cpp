@@ -336,6 +336,19 @@ TEST_F(TrayIconTest, AWatcherThatComesLaterTakesTheIconAndGivesItBackWhenItGoes)
   }));
 }
 
+// A watcher that refuses the item leaves the icon to the XEmbed tray rather than to no one.
+TEST_F(TrayIconTest, AWatcherThatRefusesTheItemLeavesTheIconToTheXEmbedTray) {
+  XEmbedTrayHost tray(server_->display());
+  Panel panel(bus_->address());
+  panel.refuse_items();
+  ASSERT_TRUE(panel.serve_watcher());
+  auto icon = create_tray_icon(options());
+  ASSERT_TRUE(icon.ok()) << icon.error();
+  ASSERT_TRUE(spin_until([&] { return panel.refused(); }));
+  EXPECT_TRUE(spin_until([&] { return (*icon)->kind() == TrayKind::xembed; }));
+  EXPECT_TRUE(spin_until([&] { return !tray.docked().empty(); }));
+}
+
 // Whether anything can show the icon: either host is enough.
 TEST_F(TrayIconTest, AHostIsPresentWithAWatcherOrAnXEmbedTrayAndNotWithout) {
   EXPECT_FALSE(tray_host_present());

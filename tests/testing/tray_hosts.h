@@ -95,6 +95,10 @@ class Panel {
     return object_ != 0 && spin_until([this] { return named_; });
   }
 
+  // Answers registrations with an error, as a watcher that takes no more items does.
+  void refuse_items() { refuse_ = true; }
+  bool refused() const { return refused_; }
+
   // The item's bus name and object path once it has registered.
   bool wait_for_item() {
     return spin_until([this] { return !item_name_.empty(); });
@@ -175,6 +179,12 @@ class Panel {
                         const gchar* method, GVariant* parameters,
                         GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<Panel*>(data);
+    if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0 && self->refuse_) {
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed",
+                                                 "no more items");
+      self->refused_ = true;
+      return;
+    }
     if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
       const gchar* service = nullptr;
       g_variant_get(parameters, "(&s)", &service);
@@ -201,6 +211,8 @@ class Panel {
   guint object_ = 0;
   guint owner_ = 0;
   bool named_ = false;
+  bool refuse_ = false;
+  bool refused_ = false;
   std::string item_name_;
   std::string item_path_;
   std::string last_error_;
