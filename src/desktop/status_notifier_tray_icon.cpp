@@ -1,6 +1,8 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "desktop/dbus_menu.h"
 #include "desktop/gdk_image.h"
@@ -68,7 +70,9 @@ constexpr const char* kItemXml = R"xml(<node>
 // are served alike.
 class StatusNotifierTrayIcon final : public TrayIcon {
  public:
-  explicit StatusNotifierTrayIcon(TrayIconOptions options) : options_(std::move(options)) {}
+  StatusNotifierTrayIcon(TrayIconOptions options, std::function<void(bool served)> on_served)
+      : options_(std::move(options)),
+        on_served_(std::make_shared<std::function<void(bool)>>(std::move(on_served))) {}
   ~StatusNotifierTrayIcon() override {
     if (cancellable_ != nullptr) {
       g_cancellable_cancel(cancellable_);
@@ -131,7 +135,8 @@ class StatusNotifierTrayIcon final : public TrayIcon {
     cancellable_ = g_cancellable_new();
     watch_ =
         g_bus_watch_name_on_connection(connection_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                       &StatusNotifierTrayIcon::on_watcher, nullptr, this, nullptr);
+                                       &StatusNotifierTrayIcon::on_watcher,
+                                       &StatusNotifierTrayIcon::on_watcher_gone, this, nullptr);
     return {};
   }
 
@@ -146,22 +151,35 @@ class StatusNotifierTrayIcon final : public TrayIcon {
   static void on_watcher(GDBusConnection* connection, const gchar*, const gchar* owner,
                          gpointer data) {
     auto* self = static_cast<StatusNotifierTrayIcon*>(data);
-    g_dbus_connection_call(connection, owner, kWatcherPath, kWatcherName,
-                           "RegisterStatusNotifierItem",
-                           g_variant_new("(s)", g_dbus_connection_get_unique_name(connection)),
-                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, self->cancellable_,
-                           &StatusNotifierTrayIcon::on_registered, nullptr);
+    g_dbus_connection_call(
+        connection, owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+        g_variant_new("(s)", g_dbus_connection_get_unique_name(connection)), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, self->cancellable_, &StatusNotifierTrayIcon::on_registered,
+        new std::weak_ptr<std::function<void(bool)>>(self->on_served_));
   }
 
-  static void on_registered(GObject* source, GAsyncResult* result, gpointer) {
+  static void on_watcher_gone(GDBusConnection*, const gchar*, gpointer data) {
+    const auto* self = static_cast<StatusNotifierTrayIcon*>(data);
+    if (*self->on_served_) {
+      (*self->on_served_)(false);
+    }
+  }
+
+  // The registration's answer may come after the icon is gone: it reaches the icon only through
+  // a weak reference to its report.
+  static void on_registered(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<std::weak_ptr<std::function<void(bool)>>> served(
+        static_cast<std::weak_ptr<std::function<void(bool)>>*>(data));
     GError* failure = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
     if (reply != nullptr) {
       g_variant_unref(reply);
-      return;
-    }
-    if (!g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    } else if (!g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
       write_diagnostic_line(std::string("TRAY_REGISTER result=error: ") + failure->message);
+    }
+    // A refused registration leaves the icon to the XEmbed tray.
+    if (const auto report = served->lock(); report && *report) {
+      (*report)(reply != nullptr);
     }
     g_clear_error(&failure);
   }
@@ -261,6 +279,7 @@ class StatusNotifierTrayIcon final : public TrayIcon {
   }
 
   TrayIconOptions options_;
+  std::shared_ptr<std::function<void(bool)>> on_served_;
   std::unique_ptr<TrayMenu> menu_;
   std::string icon_name_;
   std::string icon_folder_;
@@ -274,8 +293,10 @@ class StatusNotifierTrayIcon final : public TrayIcon {
 
 }  // namespace
 
-Result<std::unique_ptr<TrayIcon>> create_status_notifier_tray_icon(TrayIconOptions options) {
-  return build_tray_icon<StatusNotifierTrayIcon>(std::move(options));
+Result<std::unique_ptr<TrayIcon>> create_status_notifier_tray_icon(
+    TrayIconOptions options, std::function<void(bool served)> on_served) {
+  return build_tray_icon<TrayIcon, StatusNotifierTrayIcon>(std::move(options),
+                                                           std::move(on_served));
 }
 
 }  // namespace orlu::desktop

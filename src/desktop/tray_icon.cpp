@@ -5,6 +5,54 @@
 #include "desktop/tray_icon_kinds.h"
 
 namespace orlu::desktop {
+namespace {
+
+// The StatusNotifierItem, served whenever a watcher has taken it, and the XEmbed icon, shown
+// while none has: one icon on screen whichever hosts come and go.
+class SessionTrayIcon final : public TrayIcon {
+ public:
+  Status build(TrayIconOptions options) {
+    const bool watcher = status_notifier_watcher_present();
+    auto xembed = create_xembed_tray_icon(options, !watcher);
+    if (!xembed) {
+      return Error{xembed.error()};
+    }
+    xembed_ = std::move(*xembed);
+    xembed_shown_ = !watcher;
+    auto item = create_status_notifier_tray_icon(std::move(options),
+                                                 [this](bool served) { show_xembed(!served); });
+    if (item) {
+      item_ = std::move(*item);
+    } else if (watcher) {
+      // A session bus with a watcher the item cannot reach is a failure, as before the XEmbed
+      // icon took its place; without a watcher the XEmbed icon serves alone.
+      return Error{item.error()};
+    }
+    return {};
+  }
+
+  TrayKind kind() const override {
+    return xembed_shown_ ? TrayKind::xembed : TrayKind::status_notifier;
+  }
+  bool activate_menu_item_for_test(std::string_view item_id) override {
+    return xembed_->activate_menu_item_for_test(item_id);
+  }
+
+ private:
+  void show_xembed(bool shown) {
+    if (shown != xembed_shown_) {
+      xembed_shown_ = shown;
+      xembed_->set_shown(shown);
+    }
+  }
+
+  // Declared first so that the item, whose reports reach it, goes before it.
+  std::unique_ptr<XEmbedIcon> xembed_;
+  bool xembed_shown_ = true;
+  std::unique_ptr<TrayIcon> item_;
+};
+
+}  // namespace
 
 bool status_notifier_watcher_present() {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
@@ -25,11 +73,16 @@ bool status_notifier_watcher_present() {
   return owned != FALSE;
 }
 
+bool tray_host_present() {
+  return status_notifier_watcher_present() || xembed_tray_manager_present();
+}
+
 Result<std::unique_ptr<TrayIcon>> create_tray_icon(TrayIconOptions options) {
-  if (status_notifier_watcher_present()) {
-    return create_status_notifier_tray_icon(std::move(options));
+  auto icon = std::make_unique<SessionTrayIcon>();
+  if (Status built = icon->build(std::move(options)); !built) {
+    return Error{built.error()};
   }
-  return create_xembed_tray_icon(std::move(options));
+  return std::unique_ptr<TrayIcon>(std::move(icon));
 }
 
 }  // namespace orlu::desktop

@@ -28,9 +28,10 @@ app::TrayButton button_of(guint button) {
 // GtkStatusIcon is deprecated in GTK 3 but is the toolkit's only XEmbed tray icon.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
-class XEmbedTrayIcon final : public TrayIcon {
+class XEmbedTrayIcon final : public XEmbedIcon {
  public:
-  explicit XEmbedTrayIcon(TrayIconOptions options) : options_(std::move(options)) {}
+  XEmbedTrayIcon(TrayIconOptions options, bool shown)
+      : options_(std::move(options)), shown_(shown) {}
   ~XEmbedTrayIcon() override {
     if (icon_ != nullptr) {
       g_signal_handlers_disconnect_by_data(icon_, this);
@@ -64,8 +65,13 @@ class XEmbedTrayIcon final : public TrayIcon {
     g_signal_connect(icon_, "button-press-event", G_CALLBACK(&XEmbedTrayIcon::on_button), this);
     g_signal_connect(icon_, "button-release-event", G_CALLBACK(&XEmbedTrayIcon::on_button), this);
     g_signal_connect(icon_, "popup-menu", G_CALLBACK(&XEmbedTrayIcon::on_popup), this);
-    gtk_status_icon_set_visible(icon_, TRUE);
+    gtk_status_icon_set_visible(icon_, shown_ ? TRUE : FALSE);
     return {};
+  }
+
+  void set_shown(bool shown) override {
+    shown_ = shown;
+    gtk_status_icon_set_visible(icon_, shown ? TRUE : FALSE);
   }
 
   TrayKind kind() const override { return TrayKind::xembed; }
@@ -117,6 +123,7 @@ class XEmbedTrayIcon final : public TrayIcon {
 
   TrayIconOptions options_;
   std::unique_ptr<TrayMenu> menu_;
+  bool shown_;
   GtkStatusIcon* icon_ = nullptr;
 };
 
@@ -124,8 +131,20 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 
 }  // namespace
 
-Result<std::unique_ptr<TrayIcon>> create_xembed_tray_icon(TrayIconOptions options) {
-  return build_tray_icon<XEmbedTrayIcon>(std::move(options));
+Result<std::unique_ptr<XEmbedIcon>> create_xembed_tray_icon(TrayIconOptions options, bool shown) {
+  return build_tray_icon<XEmbedIcon, XEmbedTrayIcon>(std::move(options), shown);
+}
+
+bool xembed_tray_manager_present() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) {
+    return false;
+  }
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  const std::string selection =
+      "_NET_SYSTEM_TRAY_S" +
+      std::to_string(gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display)));
+  return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, selection.c_str(), False)) != None;
 }
 
 }  // namespace orlu::desktop

@@ -1,10 +1,12 @@
 #include "program/startup.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +37,7 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
 #include "platform/firmware.h"
+#include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
 #include "platform/net/curl_http_transport.h"
 #include "platform/open_link.h"
@@ -52,6 +55,8 @@ namespace {
 
 constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 constexpr std::string_view kAlreadyRunning = "orlu is already running";
+// How long a second launch waits for the running copy to come up and answer.
+constexpr std::chrono::seconds kRunningCopyPatience{5};
 
 // The objects the shell manages for the life of the process, constructed in this order.
 struct ManagedState {
@@ -120,7 +125,34 @@ struct Program {
   std::unique_ptr<ProcessTableProbe> probe;
   // Another copy of the program holds the data folder's instance lock.
   bool another_copy_runs = false;
+  // Where this copy, holding the lock, serves the channel later launches reach it by; none
+  // when it does not hold the lock.
+  std::optional<platform::Path> channel_folder;
+  std::unique_ptr<platform::InstanceChannel> channel;
 };
+
+// The channel on which later launches ask this copy to show its main window, as the tray's
+// "desktop" does. Its thread lives for the process: the show it may wait for needs the main loop.
+void serve_later_launches(Program& program) {
+  if (!program.channel_folder) {
+    return;
+  }
+  std::shared_ptr<MainThreadGate> gate = program.gate;
+  MainWindowDeps* main = &program.main;
+  auto channel = platform::serve_instance_channel(*program.channel_folder, [gate, main] {
+    return call_on_main_thread(
+        [gate](std::function<void()> task) { gate->dispatch(std::move(task)); },
+        [main] {
+          show_main_window_from_tray(*main);
+          return Status{};
+        });
+  });
+  if (!channel) {
+    write_diagnostic_line("INSTANCE_CHANNEL result=error: " + channel.error());
+    return;
+  }
+  program.channel = std::move(*channel);
+}
 
 std::string gsi_address(std::uint16_t port) {
   return "address=127.0.0.1:" + std::to_string(port);
@@ -266,6 +298,20 @@ Status setup_app(Program& program) {
     return spawned;
   }
 
+  // Where nothing can show the tray icon, the tray cannot open the window: show it now. A host
+  // that comes later still gets the icon. Either way one line says how the window is reached.
+  if (desktop::tray_host_present()) {
+    write_diagnostic_line(
+        std::string("TRAY_HOST status=present kind=") +
+        (program.tray->kind() == desktop::TrayKind::xembed ? "xembed" : "status_notifier"));
+  } else {
+    write_diagnostic_line(
+        "TRAY_HOST status=missing action=show_main_window reason=no StatusNotifierItem watcher "
+        "on the session bus and no XEmbed tray on the screen");
+    show_main_window_from_tray(program.main);
+  }
+  serve_later_launches(program);
+
   if (const auto control = program.environment.get(kTestControlVariable)) {
     if (const auto fd = parse_unsigned_decimal<unsigned>(*control)) {
       desktop::watch_lines(static_cast<int>(*fd),
@@ -339,6 +385,20 @@ void run() {
   Result<std::unique_ptr<platform::InstanceLock>> instance =
       platform::lock_instance(*data_directory);
   const bool another_copy_runs = instance && !(*instance)->held();
+  // A second launch brings up the running copy's window and ends; one that cannot reach that
+  // copy goes on and finds out from the hotkey it holds.
+  if (another_copy_runs) {
+    if (platform::ask_running_copy_to_show(*data_directory, kRunningCopyPatience)) {
+      write_diagnostic_line(
+          "INSTANCE_ALREADY_RUNNING action=show_main_window result=ok: orlu is already running; "
+          "its main window is shown");
+      end_process(0);
+    }
+  }
+  std::optional<platform::Path> channel_folder;
+  if (instance && (*instance)->held()) {
+    channel_folder = *data_directory;
+  }
   auto backend = desktop::create_gtk_backend({*data_directory});
   if (!backend) {
     fail_start("error while running orlu: " + backend.error());
@@ -416,12 +476,13 @@ void run() {
   }
   add_dispatcher_commands(shell->commands(), commands, **file_worker);
 
-  Program program{managed,      *shell, gate,        **shortcuts, main,    foreground,
-                  console_host, events, environment, nullptr,     nullptr, another_copy_runs};
+  Program program{managed,        *shell, gate,        **shortcuts, main,    foreground,
+                  console_host,   events, environment, nullptr,     nullptr, another_copy_runs,
+                  channel_folder, nullptr};
   const int exit_code = shell->run([&program](shell::Shell&) { return setup_app(program); });
 
   // Windows, tray and services go before the shell; the shortcut service's thread stops before
-  // anything it calls into.
+  // anything it calls into. The instance channel stays until the process ends (see above).
   gate->close();
   program.tray.reset();
   file_worker->reset();

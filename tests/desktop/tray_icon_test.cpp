@@ -24,303 +24,19 @@
 #include "desktop/tray_icon_kinds.h"
 #include "platform/desktop/xcb_screen.h"
 #include "testing/session_bus.h"
+#include "testing/tray_hosts.h"
 #include "testing/xvfb_server.h"
 
 namespace orlu::desktop {
 namespace {
 
+using orlu::testing::Panel;
+using orlu::testing::spin_until;
+using orlu::testing::XEmbedTrayHost;
+
 using namespace std::chrono_literals;
 using orlu::testing::SessionBus;
 using orlu::testing::XvfbServer;
-
-// Bounds every wait of a failing test; a passing test never waits this long.
-constexpr auto kPatience = 30s;
-
-constexpr const char* kWatcherXml = R"(<node>
-  <interface name="org.kde.StatusNotifierWatcher">
-    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
-    <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
-    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
-    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-    <property name="ProtocolVersion" type="i" access="read"/>
-    <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
-    <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
-    <signal name="StatusNotifierHostRegistered"/>
-  </interface>
-</node>)";
-
-// Runs the main loop until `done` holds or the patience runs out.
-template <class Condition>
-bool spin_until(Condition done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(1000);
-  }
-  return true;
-}
-
-// A panel's side of the protocol: the watcher the item registers with, and calls on the item.
-class Panel {
- public:
-  explicit Panel(const std::string& address) {
-    connection_ = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-  }
-  ~Panel() {
-    if (owner_ != 0) {
-      g_bus_unown_name(owner_);
-    }
-    if (object_ != 0) {
-      g_dbus_connection_unregister_object(connection_, object_);
-    }
-    if (info_ != nullptr) {
-      g_dbus_node_info_unref(info_);
-    }
-    if (connection_ != nullptr) {
-      g_object_unref(connection_);
-    }
-  }
-  Panel(const Panel&) = delete;
-  Panel& operator=(const Panel&) = delete;
-
-  bool connected() const { return connection_ != nullptr; }
-
-  // Serves the watcher and waits until the bus has given it its name.
-  bool serve_watcher() {
-    info_ = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
-    static const GDBusInterfaceVTable vtable = {
-        &Panel::on_method, &Panel::on_property, nullptr, {}};
-    object_ =
-        g_dbus_connection_register_object(connection_, "/StatusNotifierWatcher",
-                                          info_->interfaces[0], &vtable, this, nullptr, nullptr);
-    owner_ = g_bus_own_name_on_connection(
-        connection_, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, gpointer self) {
-          static_cast<Panel*>(self)->named_ = true;
-        },
-        nullptr, this, nullptr);
-    return object_ != 0 && spin_until([this] { return named_; });
-  }
-
-  // The item's bus name and object path once it has registered.
-  bool wait_for_item() {
-    return spin_until([this] { return !item_name_.empty(); });
-  }
-
-  // A method call on the item's bus name, answered while the main loop runs.
-  GVariant* call(const std::string& path, const char* interface, const char* method,
-                 GVariant* parameters) {
-    struct Answer {
-      GVariant* value = nullptr;
-      std::string error;
-      bool done = false;
-    } answer;
-    g_dbus_connection_call(
-        connection_, item_name_.c_str(), path.c_str(), interface, method, parameters, nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* pending = static_cast<Answer*>(data);
-          GError* failure = nullptr;
-          pending->value =
-              g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
-          if (failure != nullptr) {
-            g_dbus_error_strip_remote_error(failure);
-            pending->error = failure->message;
-            g_error_free(failure);
-          }
-          pending->done = true;
-        },
-        &answer);
-    spin_until([&] { return answer.done; });
-    last_error_ = answer.error;
-    return answer.value;
-  }
-
-  // The error text of the last call that failed, or empty.
-  const std::string& last_error() const { return last_error_; }
-
-  // A call on the item's menu; the reply printed in GVariant's text form, or "error: <text>".
-  std::string menu_call(const char* method, GVariant* parameters) {
-    GVariant* reply = call(menu_path(), "com.canonical.dbusmenu", method, parameters);
-    if (reply == nullptr) {
-      return "error: " + last_error_;
-    }
-    gchar* text = g_variant_print(reply, FALSE);
-    std::string printed = text;
-    g_free(text);
-    g_variant_unref(reply);
-    return printed;
-  }
-
-  // The object path the item gives for its menu.
-  std::string menu_path() {
-    GVariant* path = item_property("Menu");
-    if (path == nullptr) {
-      return "/";
-    }
-    std::string value = g_variant_get_string(path, nullptr);
-    g_variant_unref(path);
-    return value;
-  }
-
-  GVariant* item_property(const char* name) {
-    GVariant* reply = call(item_path_, "org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
-    if (reply == nullptr) {
-      return nullptr;
-    }
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
-    g_variant_unref(reply);
-    return value;
-  }
-
-  const std::string& item_path() const { return item_path_; }
-
- private:
-  static void on_method(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
-                        const gchar* method, GVariant* parameters,
-                        GDBusMethodInvocation* invocation, gpointer data) {
-    auto* self = static_cast<Panel*>(data);
-    if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
-      const gchar* service = nullptr;
-      g_variant_get(parameters, "(&s)", &service);
-      // The item names its object path, or its bus name with the protocol's usual path.
-      self->item_name_ = sender;
-      self->item_path_ = service[0] == '/' ? service : "/StatusNotifierItem";
-    }
-    g_dbus_method_invocation_return_value(invocation, nullptr);
-  }
-
-  static GVariant* on_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                               const gchar* name, GError**, gpointer) {
-    if (g_strcmp0(name, "IsStatusNotifierHostRegistered") == 0) {
-      return g_variant_new_boolean(TRUE);
-    }
-    if (g_strcmp0(name, "ProtocolVersion") == 0) {
-      return g_variant_new_int32(0);
-    }
-    return g_variant_new_strv(nullptr, 0);
-  }
-
-  GDBusConnection* connection_ = nullptr;
-  GDBusNodeInfo* info_ = nullptr;
-  guint object_ = 0;
-  guint owner_ = 0;
-  bool named_ = false;
-  std::string item_name_;
-  std::string item_path_;
-  std::string last_error_;
-};
-
-// A system tray as panels implement it over XEmbed: it owns _NET_SYSTEM_TRAY_S0, takes in each
-// icon that asks to dock and sizes it to 24 by 24, as trays do. Its own connection and thread,
-// stopped with the object.
-class XEmbedTrayHost {
- public:
-  explicit XEmbedTrayHost(const std::string& display)
-      : connection_(xcb_connect(display.c_str(), nullptr)) {
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-    tray_ = xcb_generate_id(connection_);
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, tray_, screen->root, 0, 0, 200, 40, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    xcb_map_window(connection_, tray_);
-    const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
-    opcode_ = atom("_NET_SYSTEM_TRAY_OPCODE");
-    xcb_set_selection_owner(connection_, tray_, selection, XCB_CURRENT_TIME);
-    // MANAGER tells the icons already waiting that a tray has come.
-    xcb_client_message_event_t manager{};
-    manager.response_type = XCB_CLIENT_MESSAGE;
-    manager.format = 32;
-    manager.window = screen->root;
-    manager.type = atom("MANAGER");
-    manager.data.data32[0] = XCB_CURRENT_TIME;
-    manager.data.data32[1] = selection;
-    manager.data.data32[2] = tray_;
-    xcb_send_event(connection_, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&manager));
-    xcb_flush(connection_);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~XEmbedTrayHost() {
-    stop_ = true;
-    thread_.join();
-    xcb_disconnect(connection_);
-  }
-  XEmbedTrayHost(const XEmbedTrayHost&) = delete;
-  XEmbedTrayHost& operator=(const XEmbedTrayHost&) = delete;
-
-  std::vector<xcb_window_t> docked() {
-    const std::lock_guard held(mutex_);
-    return docked_;
-  }
-
-  // The icon window's WM_CLASS, its two names joined by a comma.
-  std::string window_class(xcb_window_t window) {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
-        nullptr);
-    std::string value;
-    if (reply != nullptr) {
-      value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                   static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-      std::free(reply);
-    }
-    for (char& c : value) {
-      c = c == '\0' ? ',' : c;
-    }
-    return value;
-  }
-
- private:
-  xcb_atom_t atom(const char* name) { return platform::desktop::intern_atom(connection_, name); }
-
-  void serve() {
-    pollfd ready{xcb_get_file_descriptor(connection_), POLLIN, 0};
-    while (!stop_) {
-      (void)poll(&ready, 1, 20);
-      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-          const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-          // SYSTEM_TRAY_REQUEST_DOCK (opcode 0) names the icon window in data[2].
-          if (message->type == opcode_ && message->data.data32[1] == 0) {
-            dock(message->data.data32[2]);
-          }
-        }
-        std::free(event);
-      }
-    }
-  }
-
-  void dock(xcb_window_t icon) {
-    xcb_reparent_window(connection_, icon, tray_, 0, 0);
-    const std::uint32_t geometry[] = {0, 0, 24, 24};
-    xcb_configure_window(connection_, icon,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
-                         geometry);
-    xcb_map_window(connection_, icon);
-    xcb_flush(connection_);
-    const std::lock_guard held(mutex_);
-    docked_.push_back(icon);
-  }
-
-  xcb_connection_t* connection_;
-  xcb_window_t tray_ = 0;
-  xcb_atom_t opcode_ = 0;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<xcb_window_t> docked_;
-  std::thread thread_;
-};
 
 // Counts the critical and warning lines GTK and GLib log while it lives.
 class LogWatch {
@@ -591,6 +307,63 @@ TEST_F(TrayIconTest, EmbedsOnceInAnXEmbedTrayUnderItsClassWithoutGtkComplaints) 
   EXPECT_EQ(tray.docked().size(), 1U);
   EXPECT_EQ(tray.window_class(tray.docked().front()), "orlu,orlu,");
   EXPECT_EQ(log.lines(), std::vector<std::string>{});
+}
+
+// A panel that starts after the program takes the icon over from the XEmbed tray, and when it
+// goes the XEmbed tray shows the icon again: one icon on screen at any time.
+TEST_F(TrayIconTest, AWatcherThatComesLaterTakesTheIconAndGivesItBackWhenItGoes) {
+  XEmbedTrayHost tray(server_->display());
+  auto icon = create_tray_icon(options());
+  ASSERT_TRUE(icon.ok()) << icon.error();
+  EXPECT_EQ((*icon)->kind(), TrayKind::xembed);
+  ASSERT_TRUE(spin_until([&] { return !tray.docked().empty(); }));
+  const xcb_window_t docked = tray.docked().front();
+  {
+    Panel panel(bus_->address());
+    ASSERT_TRUE(panel.serve_watcher());
+    ASSERT_TRUE(panel.wait_for_item());
+    GVariant* id = panel.item_property("Id");
+    ASSERT_NE(id, nullptr);
+    EXPECT_STREQ(g_variant_get_string(id, nullptr), "orlu");
+    g_variant_unref(id);
+    EXPECT_TRUE(spin_until([&] { return (*icon)->kind() == TrayKind::status_notifier; }));
+    EXPECT_TRUE(spin_until([&] { return !tray.viewable(docked); }));
+  }
+  EXPECT_TRUE(spin_until([&] { return (*icon)->kind() == TrayKind::xembed; }));
+  EXPECT_TRUE(spin_until([&] {
+    const std::vector<xcb_window_t> all = tray.docked();
+    return all.size() > 1 && tray.viewable(all.back());
+  }));
+}
+
+// A watcher that refuses the item leaves the icon to the XEmbed tray rather than to no one.
+TEST_F(TrayIconTest, AWatcherThatRefusesTheItemLeavesTheIconToTheXEmbedTray) {
+  XEmbedTrayHost tray(server_->display());
+  Panel panel(bus_->address());
+  panel.refuse_items();
+  ASSERT_TRUE(panel.serve_watcher());
+  auto icon = create_tray_icon(options());
+  ASSERT_TRUE(icon.ok()) << icon.error();
+  ASSERT_TRUE(spin_until([&] { return panel.refused(); }));
+  EXPECT_TRUE(spin_until([&] { return (*icon)->kind() == TrayKind::xembed; }));
+  EXPECT_TRUE(spin_until([&] { return !tray.docked().empty(); }));
+}
+
+// Whether anything can show the icon: either host is enough.
+TEST_F(TrayIconTest, AHostIsPresentWithAWatcherOrAnXEmbedTrayAndNotWithout) {
+  EXPECT_FALSE(tray_host_present());
+  {
+    Panel panel(bus_->address());
+    ASSERT_TRUE(panel.serve_watcher());
+    EXPECT_TRUE(tray_host_present());
+  }
+  ASSERT_TRUE(spin_until([] { return !status_notifier_watcher_present(); }));
+  EXPECT_FALSE(tray_host_present());
+  {
+    XEmbedTrayHost tray(server_->display());
+    EXPECT_TRUE(tray_host_present());
+  }
+  EXPECT_TRUE(spin_until([] { return !tray_host_present(); }));
 }
 
 }  // namespace

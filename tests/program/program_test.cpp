@@ -31,8 +31,10 @@
 #include "program/engine_environment.h"
 #include "program/startup.h"
 #include "testing/active_window.h"
+#include "testing/session_bus.h"
 #include "testing/temp_dir.h"
 #include "testing/test_child.h"
+#include "testing/tray_hosts.h"
 #include "testing/x_queries.h"
 #include "testing/xvfb_server.h"
 
@@ -48,6 +50,7 @@ using platform::desktop::X11Desktop;
 using platform::desktop::XWindowId;
 using Child = orlu::testing::TestChild;
 using orlu::testing::area;
+using orlu::testing::XEmbedTrayHost;
 using orlu::testing::XQueries;
 
 // Bounds every wait of a failing test; a passing test never waits this long.
@@ -168,7 +171,14 @@ class ProgramTest : public ::testing::Test {
     auto desktop = X11Desktop::connect(server_->display());
     ASSERT_TRUE(desktop.ok()) << desktop.error();
     desktop_ = std::move(*desktop);
+    // A session bus of the test's own, so that no panel of the machine's session takes part.
+    bus_ = orlu::testing::SessionBus::start();
+    bus_env_ = "DBUS_SESSION_BUS_ADDRESS=" +
+               (bus_ ? bus_->address() : std::string("unix:path=/nonexistent/orlu-test-bus"));
   }
+
+  // An XEmbed tray on the screen, so that the window starts hidden in the tray.
+  void start_xembed_tray() { xembed_tray_ = std::make_unique<XEmbedTrayHost>(server_->display()); }
 
   // Starts the stand-in game and waits until the window manager has made it the active window.
   void start_game() {
@@ -187,12 +197,12 @@ class ProgramTest : public ::testing::Test {
 
   // The program's environment: its own home and data folder, a free receiver port.
   std::vector<std::string> program_environment() const {
-    std::vector<std::string> env = {display_env_,
-                                    "HOME=" + home_.path().string(),
-                                    "XDG_DATA_HOME=" + (home_.path() / "data").string(),
-                                    "ORLU_TEST_GSI_PORT=0",
-                                    "ORLU_NATIVE_OVERLAY=" + overlay_setting_,
-                                    "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
+    std::vector<std::string> env = {
+        display_env_, "HOME=" + home_.path().string(),
+        "XDG_DATA_HOME=" + (home_.path() / "data").string(), "ORLU_TEST_GSI_PORT=0",
+        "ORLU_NATIVE_OVERLAY=" + overlay_setting_, "WEBKIT_DISABLE_COMPOSITING_MODE=1", bus_env_,
+        // The test's bus has no accessibility service to wait for.
+        "NO_AT_BRIDGE=1"};
     env.insert(env.end(), user_environment_.begin(), user_environment_.end());
     return env;
   }
@@ -233,9 +243,25 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override {
     if (control_ >= 0) {
       close(control_);
+      control_ = -1;
     }
     program_.reset();
     log_.reset();
+  }
+
+  // Whether one of the program's windows is shown.
+  bool a_program_window_is_viewable() {
+    for (const xcb_window_t window : program_windows()) {
+      if (queries_->viewable(window)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The data folder's channel socket of the running copy.
+  std::filesystem::path channel_socket() const {
+    return home_.path() / "data" / "orlu" / "instance.sock";
   }
 
   void send(const std::string& line) {
@@ -279,6 +305,9 @@ class ProgramTest : public ::testing::Test {
   std::optional<Child> openbox_;
   std::unique_ptr<XQueries> queries_;
   std::unique_ptr<X11Desktop> desktop_;
+  std::unique_ptr<orlu::testing::SessionBus> bus_;
+  std::string bus_env_;
+  std::unique_ptr<XEmbedTrayHost> xembed_tray_;
   std::optional<Child> game_;
   XWindowId game_window_ = 0;
   std::optional<Child> program_;
@@ -287,6 +316,7 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
+  start_xembed_tray();
   start_game();
   ASSERT_FALSE(HasFatalFailure());
   start_program();
@@ -306,10 +336,8 @@ TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
   EXPECT_EQ(read_back->at("payload"), nlohmann::json::parse(state));
   EXPECT_GT(read_back->at("received_at_ms").get<std::uint64_t>(), 0U);
 
-  // The main window starts hidden.
-  for (const xcb_window_t window : program_windows()) {
-    EXPECT_FALSE(queries_->viewable(window));
-  }
+  // With a tray to open it from, the main window starts hidden.
+  EXPECT_FALSE(a_program_window_is_viewable());
   // Switched off, the native overlay starts no thread.
   EXPECT_FALSE(overlay_thread_runs());
   EXPECT_EQ(log_->all().find("NATIVE_CONTROLLER_START"), std::string::npos) << log_->all();
@@ -339,6 +367,7 @@ TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
 }
 
 TEST_F(ProgramTest, ShowsTheNativeOverlayOverTheGame) {
+  start_xembed_tray();
   start_game();
   ASSERT_FALSE(HasFatalFailure());
   overlay_setting_ = "on";
@@ -455,10 +484,77 @@ TEST_F(ProgramTest, StartsItsWebProcessWithTheEngineSettings) {
   EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
 }
 
-TEST_F(ProgramTest, ASecondCopySaysTheFirstIsRunning) {
+// Where nothing can show the tray icon the window is shown at start, and says why; with either
+// kind of tray host it starts hidden, and a watcher gets the program's item.
+TEST_F(ProgramTest, TheWindowIsShownAtStartOnlyWhereNoTrayCanShowTheIcon) {
+  if (!bus_) {
+    GTEST_SKIP() << "dbus-daemon is not installed";
+  }
+  enum class Host { none, xembed, watcher };
+  for (const Host host : {Host::none, Host::xembed, Host::watcher}) {
+    SCOPED_TRACE(host == Host::none ? "no tray host" : host == Host::xembed ? "XEmbed" : "watcher");
+    std::unique_ptr<orlu::testing::Panel> panel;
+    if (host == Host::xembed) {
+      start_xembed_tray();
+    } else if (host == Host::watcher) {
+      panel = std::make_unique<orlu::testing::Panel>(bus_->address());
+      ASSERT_TRUE(panel->serve_watcher());
+    }
+    start_program();
+    ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+    if (host == Host::none) {
+      EXPECT_TRUE(
+          log_->wait_for(std::regex("^TRAY_HOST status=missing action=show_main_window reason=."))
+              .has_value())
+          << log_->all();
+      EXPECT_TRUE(eventually([&] { return a_program_window_is_viewable(); })) << log_->all();
+    } else {
+      if (panel) {
+        EXPECT_TRUE(panel->wait_for_item());
+      }
+      EXPECT_TRUE(
+          log_->wait_for(std::regex(host == Host::xembed
+                                        ? "^TRAY_HOST status=present kind=xembed$"
+                                        : "^TRAY_HOST status=present kind=status_notifier$"))
+              .has_value())
+          << log_->all();
+      EXPECT_FALSE(a_program_window_is_viewable());
+    }
+    send("tray-menu quit");
+    EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+    TearDown();
+    xembed_tray_.reset();
+  }
+}
+
+TEST_F(ProgramTest, ASecondLaunchShowsTheRunningCopysWindowAndEnds) {
+  start_xembed_tray();
   start_program();
-  // Once the page answers, the first copy's setup, its hotkey included, is done.
+  // Once the page answers, the first copy's setup, its channel included, is done.
   ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+  ASSERT_FALSE(a_program_window_is_viewable());
+
+  int errors[2];
+  ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+  std::optional<Child> second = Child::start({ORLU_PROGRAM}, program_environment(), -1, errors[1]);
+  close(errors[1]);
+  ASSERT_TRUE(second.has_value());
+  LineLog second_log(errors[0]);
+  EXPECT_EQ(second->wait_for_exit(), 0) << second_log.all();
+  EXPECT_TRUE(second_log.wait_for(std::regex("^INSTANCE_ALREADY_RUNNING .*result=ok")).has_value())
+      << second_log.all();
+  EXPECT_TRUE(eventually([&] { return a_program_window_is_viewable(); })) << log_->all();
+
+  send("tray-menu quit");
+  EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
+TEST_F(ProgramTest, ASecondLaunchThatCannotReachTheRunningCopySaysItIsRunning) {
+  start_xembed_tray();
+  start_program();
+  ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+  // The running copy's channel gone, as on a folder that cannot hold a socket.
+  ASSERT_TRUE(std::filesystem::remove(channel_socket()));
 
   int errors[2];
   ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
@@ -470,6 +566,7 @@ TEST_F(ProgramTest, ASecondCopySaysTheFirstIsRunning) {
       << second_log.all();
   EXPECT_EQ(second->wait_for_exit(), kStartupFailed) << second_log.all();
   EXPECT_EQ(second_log.all().find("hotkey is held"), std::string::npos) << second_log.all();
+  EXPECT_FALSE(a_program_window_is_viewable());
 
   // The first copy runs on and quits as usual.
   send("tray-menu quit");

@@ -173,6 +173,13 @@ const ROUTES = [
       ),
   },
   { operation: 'getLatestGsi', method: 'GET', path: /^\/api\/v1\/gsi\/latest$/, answer: () => notFound('no_snapshot') },
+  // The updater's check (docs/update-endpoint.md): no update unless a rule scripts one.
+  {
+    operation: 'checkForUpdate',
+    method: 'GET',
+    path: /^\/api\/v1\/updates\/[^/]+\/[^/]+\/[^/]+$/,
+    answer: () => json(204, undefined),
+  },
 ];
 
 // A scripted match (demo-match.json): its ten players with their registry standing, rank, form,
@@ -293,6 +300,23 @@ const SCENARIO_ANSWERS = {
     const text = String(query.q ?? query.query ?? '').toLowerCase();
     const found = scenario.players.filter((player) => text !== '' && player.name.toLowerCase().includes(text));
     return json(200, found.map((player) => ({ id: String(player.account_id), officialName: player.name, professionalName: player.name, status: player.status })));
+  },
+  searchPlayerProfiles: ({ scenario, query }) => {
+    const text = String(query.name ?? '');
+    const wanted = text.toLowerCase();
+    const found = scenario.players.filter((player) => wanted !== '' && player.name.toLowerCase().includes(wanted));
+    return json(200, {
+      query: text,
+      matches: found.map((player) => ({
+        player_id: player.account_id,
+        dota_account_id: player.account_id,
+        current_name: player.name,
+        matched_name: player.name,
+        match_type: 'official_name',
+        confirmed_incidents: player.incidents,
+        status: player.status,
+      })),
+    });
   },
   getOwnIncidents: ({ scenario, query, state }) =>
     json(200, [

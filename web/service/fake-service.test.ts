@@ -94,6 +94,17 @@ describe('fake service over HTTP', () => {
     expect(service.requests.every((entry) => entry.orluId === ID)).toBe(true);
   });
 
+  it('answers the update check with no update unless a rule scripts one', async () => {
+    const check = `${service.url}/api/v1/updates/linux/x86_64/1.0.6`;
+    const plain = await fetch(check);
+    expect([plain.status, await plain.text()]).toEqual([204, '']);
+    const offered = { version: '9.9.9', url: 'https://downloads.example/orlu', signature: 'c2ln' };
+    service.script({ operation: 'checkForUpdate', status: 200, body: offered });
+    const scripted = await fetch(check);
+    expect([scripted.status, await scripted.json()]).toEqual([200, offered]);
+    expect(service.requestsFor('checkForUpdate')).toHaveLength(2);
+  });
+
   it('records each request with its header, query and body', async () => {
     await createApiClient({ baseUrl: service.url, transport: webFetchTransport, orluId: null }).sendHeartbeat({
       dota_account_id: 42,
@@ -194,6 +205,20 @@ describe('fake service with the scripted match', () => {
     expect(own.map((incident) => incident.status)).toEqual(['approved', 'pending']);
     expect([record?.status, record?.incidents.length]).toEqual(['Токсик', 3]);
     expect(suggestions.map((suggestion) => suggestion.officialName)).toEqual(['Лампа']);
+  });
+
+  it('finds the match players by name in the name search', async () => {
+    const cases: [string, string[]][] = [
+      ['Kira', ['Kira']],
+      ['лам', ['Лампа']],
+      ['Nobody here', []],
+    ];
+    for (const [name, found] of cases) {
+      const answer = await api.searchPlayerProfiles(name);
+      expect(answer.matches.map((match) => match.current_name), name).toEqual(found);
+    }
+    const kira = scenario.players.find((player) => player.name === 'Kira');
+    expect((await api.searchPlayerProfiles('kira')).matches[0]?.dota_account_id).toBe(kira?.account_id);
   });
 });
 

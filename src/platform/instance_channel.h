@@ -1,0 +1,33 @@
+// The running copy's channel beside its instance lock: a Unix socket "instance.sock" in the same
+// folder. The copy that holds the lock serves it; a later launch asks that copy to show its main
+// window instead of starting a second one. Each side talks only to a peer of its own user.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "platform/files.h"
+#include "support/result.h"
+
+namespace orlu::platform {
+
+// Serves the channel while it lives; destroying it stops its thread and removes the socket.
+class InstanceChannel {
+ public:
+  virtual ~InstanceChannel() = default;
+};
+
+// Call only while holding the folder's instance lock: a socket an earlier copy left behind is
+// replaced. Serves `folder`/"instance.sock" on a thread of its own, one request at a time; a
+// request to show from a process of this user calls `show` on that thread and answers with its
+// result. Other users' processes and unknown requests get no show.
+Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(const Path& folder,
+                                                                std::function<Status()> show);
+
+// Asks the copy serving `folder`'s channel to show its main window; succeeds once it answered
+// that it did. A channel not there yet (a copy still starting) is tried again until `patience`
+// has passed; the answer is awaited as long.
+Status ask_running_copy_to_show(const Path& folder, std::chrono::milliseconds patience);
+
+}  // namespace orlu::platform
