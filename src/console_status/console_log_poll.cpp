@@ -30,10 +30,19 @@ class HeldEvents final : public EventSink {
 }  // namespace
 
 PollSleeper console_poll_sleeper() {
-  return [] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return [](int periods) {
+    std::this_thread::sleep_for(periods * kConsolePollPeriod);
     return true;
   };
+}
+
+int poll_periods_until_work(const ConsoleLogWatcher& watcher, ConsoleLogWatcher::TimePoint now) {
+  // The longest probe interval is 5 s: ten periods always reach a probe.
+  constexpr int kMostPeriods = 10;
+  int periods = 1;
+  while (periods < kMostPeriods && !pass_has_work(watcher, now + periods * kConsolePollPeriod))
+    ++periods;
+  return periods;
 }
 
 void console_watcher_pass(const ConsoleLogHost& host, ConsoleLogWatcherCell& cell) {
@@ -89,8 +98,13 @@ void console_watcher_pass(const ConsoleLogHost& host, ConsoleLogWatcherCell& cel
 void run_console_poll_loop(const ConsoleLogHost& host, ConsoleLogWatcherCell& watcher,
                            const PollSleeper& sleep) {
   // A pass that throws poisons the watcher and ends the thread (its top writes the line).
-  while (sleep())
+  int periods = 1;
+  while (sleep(periods)) {
     console_watcher_pass(host, watcher);
+    const ConsoleLogWatcher::TimePoint now = host.system.steady_now();
+    auto lock = watcher.lock();
+    periods = lock ? poll_periods_until_work(**lock, now) : 1;
+  }
 }
 
 Result<platform::Thread> start_console_watcher(const ConsoleLogHost& host,

@@ -1,6 +1,7 @@
 // Start of the console watcher and its poll thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "console_status/console_log_watcher.h"
@@ -9,12 +10,19 @@
 
 namespace orlu::console_status {
 
-// Waits one poll period (500 ms for the program); answering false ends the loop, which only
-// tests do.
-using PollSleeper = std::function<bool()>;
+inline constexpr std::chrono::milliseconds kConsolePollPeriod{500};
 
-// The program's sleeper: 500 ms, for ever.
+// Waits the given number of poll periods (500 ms each for the program); answering false ends the
+// loop, which only tests do.
+using PollSleeper = std::function<bool(int periods)>;
+
+// The program's sleeper: the periods asked, for ever.
 PollSleeper console_poll_sleeper();
+
+// The periods until the first pass after `now` that has work, at least 1: one while the game
+// counts as running, else as many as reach the next probe (the passes before it would do
+// nothing), so the idle thread wakes for the probe alone instead of every period.
+int poll_periods_until_work(const ConsoleLogWatcher& watcher, ConsoleLogWatcher::TimePoint now);
 
 // One pass of the poll thread: copies the watcher under its lock, runs the pass on the copy with
 // the lock released (file reads of up to 16 MiB, process queries, the game's configuration),
@@ -23,8 +31,8 @@ PollSleeper console_poll_sleeper();
 // it and the exception goes on.
 void console_watcher_pass(const ConsoleLogHost& host, ConsoleLogWatcherCell& cell);
 
-// The poll loop: sleep, then one pass. Runs on the poll thread until `sleep` answers false or a
-// pass throws.
+// The poll loop: sleep one period, then one pass; after each pass, sleep the periods until the
+// next pass with work. Runs on the poll thread until `sleep` answers false or a pass throws.
 void run_console_poll_loop(const ConsoleLogHost& host, ConsoleLogWatcherCell& watcher,
                            const PollSleeper& sleep);
 

@@ -296,12 +296,23 @@ void on_match_id_detected(ConsoleLogWatcher& watcher, EventSink& events,
                                           detection.source}));
 }
 
+namespace {
+
+bool probe_due(const ConsoleLogWatcher& watcher, TimePoint now) {
+  return !watcher.last_probe ||
+         at_least(now, *watcher.last_probe,
+                  watcher.dota_pid ? kLiveProcessProbeInterval : kProbeInterval);
+}
+
+}  // namespace
+
+bool pass_has_work(const ConsoleLogWatcher& watcher, TimePoint now) {
+  return watcher.dota_running || probe_due(watcher, now);
+}
+
 void console_watcher_tick(const ConsoleLogHost& host, ConsoleLogWatcher& watcher) {
   const TimePoint now = host.system.steady_now();
-  const bool probe_due = !watcher.last_probe ||
-                         at_least(now, *watcher.last_probe,
-                                  watcher.dota_pid ? kLiveProcessProbeInterval : kProbeInterval);
-  if (probe_due)
+  if (probe_due(watcher, now))
     probe(host, watcher, now);
   if (watcher.dota_running)
     follow_log_file(host, watcher, now);

@@ -95,6 +95,10 @@ void on_match_id_detected(ConsoleLogWatcher& watcher, EventSink& events,
                           const MatchDetection& detection, std::optional<std::uint32_t> line_time,
                           std::string_view reason);
 
+// Whether a pass at `now` would do anything: probe (when due) or follow the log (while the game
+// runs). A pass without work changes nothing and sends nothing.
+bool pass_has_work(const ConsoleLogWatcher& watcher, ConsoleLogWatcher::TimePoint now);
+
 // One pass: the process and installation probe when it is due, then, while the game runs, the
 // log file. Works on the poll thread's own copy of the watcher (see `console_watcher_pass`).
 void console_watcher_tick(const ConsoleLogHost& host, ConsoleLogWatcher& watcher);

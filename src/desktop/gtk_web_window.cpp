@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "desktop/gdk_image.h"
+#include "desktop/web_engine_settings.h"
 #include "shell/bridge_protocol.h"
 #include "shell/page_origin.h"
 #include "support/diagnostics.h"
@@ -117,10 +118,7 @@ Result<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
   if (config.incognito) {
     self->data_ = webkit_website_data_manager_new_ephemeral();
   } else {
-    const std::string base = data_directory.string();
-    const std::string cache = (data_directory / "cache").string();
-    self->data_ = as<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
-        "base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    self->data_ = persistent_data_manager(data_directory);
   }
   self->context_ = webkit_web_context_new_with_website_data_manager(self->data_);
   webkit_web_context_register_uri_scheme(self->context_, std::string(shell::kPageScheme).c_str(),
@@ -155,18 +153,7 @@ Result<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
     g_signal_connect(self->context_, "automation-started", callback(&on_automation_started),
                      self->view_);
   }
-  WebKitSettings* settings = webkit_web_view_get_settings(self->view_);
-  webkit_settings_set_enable_developer_extras(settings,
-                                              config.devtools.value_or(developer_tools_default()));
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_javascript(settings, TRUE);
-  // No GPU compositing: the page is small and static, and the GPU stays the game's. Measured
-  // with tools/measure_memory, the shown window costs about 50 MiB less (the web process keeps
-  // its hidden size) and wakes half as often, with no visible change.
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  // WebKitGTK binds no zoom keys of its own; the page is kept at its natural scale.
-  webkit_web_view_set_zoom_level(self->view_, 1.0);
+  apply_engine_settings(self->view_, config.devtools.value_or(developer_tools_default()));
   g_signal_connect(self->view_, "decide-policy", callback(&GtkWebWindow::on_decide_policy),
                    self.get());
   g_signal_connect(self->view_, "load-changed", callback(&GtkWebWindow::on_load_changed),

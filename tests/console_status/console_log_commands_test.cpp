@@ -276,7 +276,7 @@ TEST(StartConsoleWatcher, TakesTheStoredPathOrTheDefaultAndRunsPasses) {
       std::ofstream(f.config_file) << *c.file;
     }
     int passes = 0;
-    auto thread = start_console_watcher(f.host, f.cell, [&passes] { return ++passes <= 3; });
+    auto thread = start_console_watcher(f.host, f.cell, [&passes](int) { return ++passes <= 3; });
     ASSERT_TRUE(thread.ok()) << c.name;
     thread->join();
     EXPECT_EQ(f.state().log_path, c.expected) << c.name;
@@ -291,7 +291,7 @@ TEST(RunConsolePollLoop, PassesWithAPoisonedLockAreSkipped) {
   CommandFixture f;
   f.cell.poison_for_test();
   int passes = 0;
-  run_console_poll_loop(f.host, f.cell, [&passes] { return ++passes <= 3; });
+  run_console_poll_loop(f.host, f.cell, [&passes](int) { return ++passes <= 3; });
   EXPECT_EQ(f.system.process_searches, 0);
 }
 
@@ -306,7 +306,55 @@ void run_game_with_log(CommandFixture& f, const std::string& content) {
 
 void one_pass(CommandFixture& f) {
   int passes = 0;
-  run_console_poll_loop(f.host, f.cell, [&passes] { return ++passes <= 1; });
+  run_console_poll_loop(f.host, f.cell, [&passes](int) { return ++passes <= 1; });
+}
+
+// The poll thread over 16 s of the fake clock: the periods each wait asked for, and when the
+// process searches of the full probes ran. While the game does not run, the thread wakes only
+// for the probe, at the times a wake-up every period would probe; once it runs, every period.
+TEST(RunConsolePollLoop, WaitsForTheNextProbeWhileTheGameDoesNotRun) {
+  const std::vector<int> every_period(33, 1);
+  std::vector<int> started_later = {1, 10};
+  started_later.insert(started_later.end(), 22, 1);
+  struct Case {
+    const char* name;
+    std::optional<int> game_from_ms;
+    std::vector<int> waits;
+    std::vector<int> probe_ms;
+  } cases[] = {
+      {"no game", std::nullopt, {1, 10, 10, 10, 10}, {500, 5500, 10500, 15500}},
+      {"game running", 0, every_period, {500}},
+      {"game started at 3 s", 3000, started_later, {500, 5500}},
+  };
+  for (const Case& c : cases) {
+    CommandFixture f;
+    const auto start = f.system.now;
+    const auto elapsed_ms = [&] {
+      return static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(f.system.now - start).count());
+    };
+    bool game_started = false;
+    std::vector<int> waits;
+    std::vector<int> probe_ms;
+    int searches = 0;
+    f.system.during_io = [&] {
+      if (f.system.process_searches != searches) {
+        searches = f.system.process_searches;
+        probe_ms.push_back(elapsed_ms());
+      }
+    };
+    run_console_poll_loop(f.host, f.cell, [&](int periods) {
+      waits.push_back(periods);
+      f.system.now += periods * kConsolePollPeriod;
+      if (c.game_from_ms && !game_started && elapsed_ms() >= *c.game_from_ms) {
+        run_game_with_log(f, "");
+        game_started = true;
+      }
+      return elapsed_ms() <= 16000;
+    });
+    EXPECT_EQ(waits, c.waits) << c.name;
+    EXPECT_EQ(probe_ms, c.probe_ms) << c.name;
+  }
 }
 
 TEST(ConsolePollPass, RunsItsIoWithTheLockReleasedSoCommandsAnswerMeanwhile) {
@@ -390,7 +438,7 @@ TEST(ConsolePollPass, APassThatThrowsPoisonsTheWatcherAndEndsTheLoop) {
   CommandFixture f;
   f.system.during_io = [] { throw std::runtime_error("broken"); };
   int passes = 0;
-  EXPECT_THROW(run_console_poll_loop(f.host, f.cell, [&passes] { return ++passes <= 3; }),
+  EXPECT_THROW(run_console_poll_loop(f.host, f.cell, [&passes](int) { return ++passes <= 3; }),
                std::runtime_error);
   EXPECT_EQ(passes, 1);
   EXPECT_TRUE(f.cell.poisoned());
@@ -404,7 +452,7 @@ TEST(StartConsoleWatcher, APipeInPlaceOfTheConfigurationFileGivesTheDefaultPath)
   ASSERT_EQ(::mkfifo(f.config_file.c_str(), 0600), 0);
   EXPECT_EQ(load_console_log_path(f.environment, f.files), std::nullopt);
   int passes = 0;
-  auto thread = start_console_watcher(f.host, f.cell, [&passes] { return ++passes <= 1; });
+  auto thread = start_console_watcher(f.host, f.cell, [&passes](int) { return ++passes <= 1; });
   ASSERT_TRUE(thread.ok());
   thread->join();
   EXPECT_EQ(f.state().log_path, default_console_log_path(f.environment));

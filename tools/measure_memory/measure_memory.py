@@ -10,7 +10,7 @@ openbox, Node.js and the stand-in game's window (built with the program).
 
     tools/measure_memory/measure_memory.py [--program build/release/src/program/orlu] [--rest 10]
                                            [--runs 1] [--screenshots DIR] [--smaps DIR]
-                                           [--overlay] [--game PATH]
+                                           [--overlay] [--game PATH] [--blank PATH] [--json]
 
 The program runs against the same stand-ins as the end-to-end test and scripts/demo, in every
 phase: the fake service (tools/fake-service) with its scripted ten-player match, reached at the
@@ -30,6 +30,13 @@ Wake-ups are the context switches over the rest of the threads that lived throug
 one phase at rest over the game window (`--rest 60` for a minute), with the overlay thread's own
 CPU time and wake-ups on a line of their own.
 It also prints the time from the start to the page's first answer (the window ready).
+In the same run, after each start of the program, it starts the reference on a screen of its own:
+the blank web window (tools/blank_web_window, built beside the program; --blank names another),
+the main window's size with the program's engine settings and a blank page, measured hidden and
+shown as the program is; it then prints the program's own cost above it by PSS alone, process by
+process (the median of the runs' differences; the match is set against the shown reference).
+--json ends the output with one JSON object a line per summary figure: {"benchmark", "figure",
+"unit", "value", "reference", "ratio", "goal"}.
 PSS alone (needs root) shares each resident page only among the measured processes, as if no
 other program ran: the kernel's PSS falls, and varies from run to run, while other programs map
 the same libraries; PSS alone does not, and is the most the kernel's PSS can show.
@@ -339,6 +346,71 @@ def medians(runs):
     return summary
 
 
+# The process of the program's own code and the one of the reference's, compared with each other;
+# the WebKit processes keep their names.
+OWN_PROCESS = {"orlu": "program", "orlu-blank-web-": "program"}
+# The most the program may cost above the blank window, shown, in MiB of PSS alone.
+OWN_COST_GOAL_MIB = 30
+# The phase of the reference each phase of the program is compared with.
+REFERENCE_PHASE = {"hidden": "hidden", "shown": "shown", "match": "shown"}
+
+
+def own_costs(runs, references):
+    """What the program holds above the blank window, by PSS alone (MiB): {phase: {process:
+    cost}}, the median over the runs of each run's difference (a run's program and reference
+    meet the same machine), the processes' sum as "total"."""
+    costs = {}
+    for phase, reference_phase in REFERENCE_PHASE.items():
+        per_run = []
+        for run, reference in zip(runs, references):
+            if phase not in run or reference_phase not in reference:
+                continue
+            mine = collections.Counter()
+            theirs = collections.Counter()
+            for name, figures in run[phase].items():
+                mine[OWN_PROCESS.get(name, name)] += figures[1]
+            for name, figures in reference[reference_phase].items():
+                theirs[OWN_PROCESS.get(name, name)] += figures[1]
+            per_run.append({name: mine[name] - theirs[name] for name in set(mine) | set(theirs)})
+        if per_run:
+            names = set.intersection(*(set(run) for run in per_run))
+            costs[phase] = {name: statistics.median(run[name] for run in per_run)
+                            for name in names}
+    return costs
+
+
+def print_costs(costs):
+    print("the program's own cost above the blank web window, PSS alone, MiB "
+          f"(goal: at most {OWN_COST_GOAL_MIB} shown):")
+    for phase, by_process in costs.items():
+        parts = ", ".join(f"{name} {cost:+.1f}" for name, cost in sorted(by_process.items())
+                          if name != "total")
+        against = REFERENCE_PHASE[phase]
+        print(f"  {phase:<7} {by_process.get('total', math.nan):+6.1f} (against the blank window "
+              f"{against}; {parts})")
+
+
+def json_rows(summary, reference, costs, startup):
+    """The summary as rows of one table: figure, value, reference, ratio, goal."""
+    def row(figure, unit, value, against=None, goal=None):
+        ratio = value / against if against else None
+        return {"benchmark": "footprint", "figure": figure, "unit": unit, "value": round(value, 2),
+                "reference": None if against is None else round(against, 2),
+                "ratio": None if ratio is None else round(ratio, 3), "goal": goal}
+
+    rows = [row("start-up to the window ready", "s", startup)]
+    for phase, figures in summary.items():
+        against = reference.get(REFERENCE_PHASE.get(phase), {}).get("total")
+        rows.append(row(f"PSS alone, {phase}, all processes", "MiB", figures["total"][1],
+                        against[1] if against else None))
+    for phase, by_process in costs.items():
+        if "total" in by_process:
+            rows.append(row(f"own cost above the blank window, {phase}", "MiB",
+                            by_process["total"],
+                            goal=f"<= {OWN_COST_GOAL_MIB}" if phase == "shown" else None))
+    return rows
+
+
 def build_setting(program, key):
     """A setting of the CMake build folder that holds the program, or None."""
     folder = build_folder(program)
@@ -463,21 +535,75 @@ def ten_players_identified(lines, control):
     return False
 
 
+def start_screen(helpers):
+    """The run's X server (the isolated run's own, or a new one) with openbox on it, both added
+    to `helpers`: the display and the environment that names it."""
+    display = os.environ.get(GIVEN_DISPLAY)
+    if display is None:
+        server, display = start_xvfb()
+        helpers.append(server)
+    env = dict(os.environ, DISPLAY=display)
+    helpers.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    return display, env
+
+
+def stop_helpers(helpers):
+    for helper in reversed(helpers):
+        helper.terminate()
+        helper.wait()
+
+
+def run_blank_once(args, smaps_dir, screenshots):
+    """One start of the blank web window (the reference): its figures hidden after its page
+    loaded and then shown, {phase: figures}, phases named as the program's."""
+    phases = {}
+    home = tempfile.mkdtemp(prefix="orlu-measure-blank-")
+    helpers = []
+    blank = None
+    try:
+        display, env = start_screen(helpers)
+        blank_env = dict(env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                         **SANITIZER_SETTINGS)
+        blank_env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # as for the program
+        blank = subprocess.Popen([args.blank, os.path.join(home, "data")], env=blank_env,
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL)
+        answers = Lines(blank.stdout)
+        if answers.wait_for(r"^ready$") is None:
+            sys.exit("measure_memory: the blank web window did not load its page")
+        for label, command in (("hidden", None), ("shown", "show")):
+            if command:
+                start = answers.count()
+                blank.stdin.write(command.encode() + b"\n")
+                blank.stdin.flush()
+                if answers.wait_for(rf"^{label}$", start) is None:
+                    sys.exit(f"measure_memory: the blank web window did not answer {command}")
+            time.sleep(args.settle)
+            phases[label] = measure(f"blank-{label}", blank.pid, args.rest, smaps_dir)
+            if screenshots:
+                save_screenshot(display, os.path.join(screenshots, f"blank-{label}.png"))
+        blank.stdin.close()
+        blank.wait(timeout=PATIENCE)
+        blank = None
+    finally:
+        if blank is not None:
+            blank.kill()
+            blank.wait()
+        stop_helpers(helpers)
+        shutil.rmtree(home, ignore_errors=True)
+    return phases
+
+
 def run_once(args, trust, smaps_dir, screenshots):
     """One start of the program: the seconds to the window ready, and the figures of each phase
     it reached, {phase: figures}."""
     phases = {}
     home = tempfile.mkdtemp(prefix="orlu-measure-")
-    display = os.environ.get(GIVEN_DISPLAY)
     helpers = []
-    if display is None:
-        server, display = start_xvfb()
-        helpers.append(server)
     program = None
     try:
-        env = dict(os.environ, DISPLAY=display)
-        helpers.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        display, env = start_screen(helpers)
         service, proxy = start_match_service(trust)
         helpers.append(service)
         control_read, control_write = os.pipe()
@@ -551,9 +677,7 @@ def run_once(args, trust, smaps_dir, screenshots):
         if program is not None:
             program.kill()
             program.wait()
-        for helper in reversed(helpers):
-            helper.terminate()
-            helper.wait()
+        stop_helpers(helpers)
         shutil.rmtree(home, ignore_errors=True)
     return startup, phases
 
@@ -593,6 +717,10 @@ def main():
                         help="measure the native overlay at rest over the stand-in game")
     parser.add_argument("--game", help="the stand-in game's window program (default: the one "
                         "built beside the program, tools/game-simulator/dota2)")
+    parser.add_argument("--blank", help="the reference blank web window (default: the one built "
+                        "beside the program, tools/blank_web_window/orlu-blank-web-window)")
+    parser.add_argument("--json", action="store_true",
+                        help="end with one JSON object a line per summary figure")
     args = parser.parse_args()
     for tool in ("Xvfb", "openbox", "node"):
         if shutil.which(tool) is None:
@@ -603,6 +731,10 @@ def main():
     args.game = args.game or os.path.join(folder or ROOT, "tools/game-simulator/dota2")
     if not os.access(args.game, os.X_OK):
         sys.exit(f"measure_memory: no stand-in game at {args.game} (--game)")
+    args.blank = args.blank or os.path.join(folder or ROOT,
+                                            "tools/blank_web_window/orlu-blank-web-window")
+    if not args.overlay and not os.access(args.blank, os.X_OK):
+        sys.exit(f"measure_memory: no blank web window at {args.blank} (--blank)")
     isolated = isolate()
     if isolated is not None:
         sys.exit(isolated)
@@ -616,6 +748,7 @@ def main():
         if trust.note and not args.overlay:
             print(f"match: {trust.note}")
         runs = []
+        references = []
         startups = []
         for run in range(args.runs):
             last = run == args.runs - 1
@@ -623,11 +756,19 @@ def main():
                                        args.screenshots if last else None)
             startups.append(startup)
             runs.append({label: with_totals(figures) for label, figures in phases.items()})
+            if not args.overlay:
+                # The reference in the same run, on a screen of its own, once the program ended.
+                blank = run_blank_once(args, args.smaps if last else None,
+                                       args.screenshots if last else None)
+                references.append({label: with_totals(figures) for label, figures in blank.items()})
             if args.runs > 1:
                 print(f"run {run + 1}: " + ", ".join(
                     f"{label} PSS {figures['total'][0]:.1f} alone {figures['total'][1]:.1f} "
                     f"USS {figures['total'][2]:.1f}"
-                    for label, figures in runs[-1].items()), flush=True)
+                    for label, figures in runs[-1].items()) + "".join(
+                    f", blank window {label} alone {figures['total'][1]:.1f}"
+                    for label, figures in (references[-1] if references else {}).items()),
+                    flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     summary = medians(runs)
@@ -637,6 +778,16 @@ def main():
     for label, figures in summary.items():
         print_phase(label + (" (the game's 10 posts a second)" if label == "match" else ""),
                     figures)
+    costs = {}
+    if references:
+        for label, figures in medians(references).items():
+            print_phase(f"reference, the blank web window {label}", figures)
+        costs = own_costs(runs, references)
+        print_costs(costs)
+    if args.json:
+        for row in json_rows(summary, medians(references) if references else {}, costs,
+                             statistics.median(startups)):
+            print(json.dumps(row, ensure_ascii=False))
 
 
 if __name__ == "__main__":
