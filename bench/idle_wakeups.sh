@@ -42,7 +42,7 @@ trace_span=${ORLU_WAKEUP_TRACE:-10}
 build=$(cd "$(dirname "$program")/../.." && pwd)
 blank=$build/tools/blank_web_window/orlu-blank-web-window
 [ -x "$blank" ] || { echo "no blank web window at $blank (scripts/build release)" >&2; exit 1; }
-for tool in Xvfb openbox; do
+for tool in Xvfb openbox trayer xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
 tracer=
@@ -165,7 +165,9 @@ trace_wakeups() {
   ' "$names" "$out"
 }
 
-# Starts Xvfb on a free display (it picks one and names it) and openbox on it.
+# Starts Xvfb on a free display (it picks one and names it), openbox and an XEmbed tray (trayer)
+# on it: where no tray can show its icon the program shows its window at start, and this
+# measures the hidden window.
 start_display() {
   local number=
   Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp 9>"$work/display" >/dev/null 2>&1 &
@@ -179,6 +181,9 @@ start_display() {
   export DISPLAY=":$number"
   openbox --sm-disable >/dev/null 2>&1 &
   pids+=($!)
+  trayer --edge bottom --align right >/dev/null 2>&1 &
+  pids+=($!)
+  timeout 60 xdotool search --sync --class trayer >/dev/null
 }
 
 # One run of the program: its per-thread figures, or "game" when it saw a game process.

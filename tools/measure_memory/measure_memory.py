@@ -536,8 +536,10 @@ def ten_players_identified(lines, control):
 
 
 def start_screen(helpers):
-    """The run's X server (the isolated run's own, or a new one) with openbox on it, both added
-    to `helpers`: the display and the environment that names it."""
+    """The run's X server (the isolated run's own, or a new one) with openbox and an XEmbed tray
+    (trayer) on it, all added to `helpers`: the display and the environment that names it. The
+    program shows its window at start where no tray can show its icon, so the tray is there
+    before the program starts and the first phase measures the hidden window."""
     display = os.environ.get(GIVEN_DISPLAY)
     if display is None:
         server, display = start_xvfb()
@@ -545,6 +547,10 @@ def start_screen(helpers):
     env = dict(os.environ, DISPLAY=display)
     helpers.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    helpers.append(subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right"], env=env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    subprocess.run(["xdotool", "search", "--sync", "--class", "trayer"], env=env,
+                   stdout=subprocess.DEVNULL, timeout=60, check=True)
     return display, env
 
 
@@ -722,7 +728,7 @@ def main():
     parser.add_argument("--json", action="store_true",
                         help="end with one JSON object a line per summary figure")
     args = parser.parse_args()
-    for tool in ("Xvfb", "openbox", "node"):
+    for tool in ("Xvfb", "openbox", "trayer", "xdotool", "node"):
         if shutil.which(tool) is None:
             sys.exit(f"measure_memory: {tool} is not installed")
     if not os.access(args.program, os.X_OK):
