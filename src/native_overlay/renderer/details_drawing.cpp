@@ -24,7 +24,8 @@ std::string_view identity_line(const OverlayPlayerRow& card) {
 
 void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
   const double tw = (panel.width() - 64 - 6) / 4;
-  const std::string orlu_value = card.status + " · " + card.complaint_count_text + " жалоб";
+  const std::string orlu_value =
+      isolated(card.status) + " · " + isolated(card.complaint_count_text) + " жалоб";
   const struct {
     const char* label;
     std::string_view value;
@@ -49,11 +50,11 @@ void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel
 void draw_form_section(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
   const double l = panel.left;
   p.text("СТАТИСТИКА 14Д", t::section, {l + 32, s + 88, l + 220, s + 108}, t::text_secondary);
-  const std::string line = card.form_state == NativeDataState::kReady
-                               ? std::to_string(card.games) + " игр · " +
-                                     std::to_string(card.wins) + "W " +
-                                     std::to_string(card.losses) + "L · " + card.winrate_text
-                               : card.form_summary;
+  const std::string line =
+      card.form_state == NativeDataState::kReady
+          ? std::to_string(card.games) + " игр · " + std::to_string(card.wins) + "W " +
+                std::to_string(card.losses) + "L · " + isolated(card.winrate_text)
+          : card.form_summary;
   p.text(line, t::emphasis, {l + 32, s + 115, l + 360, s + 138}, t::text_primary);
   p.text(card.classification_label, t::emphasis, {l + 380, s + 115, l + 650, s + 138},
          form_tone_colour(card.classification_label));
@@ -107,7 +108,8 @@ std::string note_text(const OverlayPlayerRow& card) {
   if (card.note.empty()) {
     return card.personal_tag.empty() ? "Добавить заметку" : card.personal_tag;
   }
-  return card.personal_tag.empty() ? card.note : card.note + " · " + card.personal_tag;
+  return card.personal_tag.empty() ? card.note
+                                   : isolated(card.note) + " · " + isolated(card.personal_tag);
 }
 
 void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& panel) {
@@ -118,9 +120,9 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
   const double y0 = controls.note_box.top;
   p.canvas.fill_rect({l + 32, y0, r - 370, y0 + 58}, t::tile_fill_even);
   p.text("ВСТРЕЧИ", t::caption, {l + 44, y0 + 7, r - 382, y0 + 22}, t::text_muted);
-  p.text(
-      card.encounter_summary + " · ЗА " + card.with_summary + " · ПРОТИВ " + card.against_summary,
-      t::body, {l + 44, y0 + 25, r - 382, y0 + 50}, t::text_secondary);
+  p.text(isolated(card.encounter_summary) + " · ЗА " + isolated(card.with_summary) + " · ПРОТИВ " +
+             isolated(card.against_summary),
+         t::body, {l + 44, y0 + 25, r - 382, y0 + 50}, t::text_secondary);
 
   p.canvas.fill_rect(controls.note_box, t::tile_fill_odd);
   p.text("ЛОКАЛЬНАЯ ЗАМЕТКА", t::caption, {r - 348, y0 + 7, r - 44, y0 + 22}, t::text_muted);
@@ -174,7 +176,7 @@ void draw_details_view(Painter& p, const OverlayView& view, std::string_view det
   draw_image_box(p.canvas, p.pictures, card->hero_asset_key, hero_box, t::border);
   p.text(card->nickname, t::row_name, {l + 194, top + 70, r - 32, top + 98}, t::text_primary);
   const std::string hero = card->hero_name ? *card->hero_name : "Герой неизвестен";
-  p.text(hero + " · " + row_dota_id_text(card->dota_id), t::body,
+  p.text(isolated(hero) + " · " + row_dota_id_text(card->dota_id), t::body,
          {l + 194, top + 101, r - 32, top + 125}, t::text_muted);
   p.text(identity_line(*card), t::caption, {l + 194, top + 124, r - 32, top + 143},
          t::text_secondary);

@@ -50,7 +50,7 @@ void draw_typed_text(Canvas& canvas, std::string_view text, const TextFormat& fo
     canvas.draw_text(text, format, rect, colour);
     return;
   }
-  const auto shown = [&](std::size_t k) { return "…" + std::string(text.substr(starts[k])); };
+  const auto shown = [&](std::size_t k) { return "…" + isolated(text.substr(starts[k])); };
   std::size_t first = 0;
   std::size_t last = starts.size() - 1;
   while (first < last) {

@@ -83,7 +83,7 @@ void draw_player_column(Painter& p, const OverlayPlayerRow& row, const RowColumn
     p.canvas.fill_rounded_rect(badge, 4, t::panel_fill);
     stroke_rounded_rect(p.canvas, badge, 4, t::border_inner);
     p.text("В друзьях у:", t::badge, {c.c1 + 11, g + 44, c.c1 + 72, f - 2}, t::text_muted);
-    std::string friend_name = row.friend_badge->relation_nickname;
+    std::string friend_name = isolated(row.friend_badge->relation_nickname);
     if (row.friend_badge->extra_count != 0) {
       friend_name += " +" + std::to_string(row.friend_badge->extra_count);
     }
@@ -98,7 +98,7 @@ void draw_player_column(Painter& p, const OverlayPlayerRow& row, const RowColumn
       p.text(line.label, t::caption, {e, y, e + 50, y + 17}, t::text_muted);
       p.text(line.games_text, t::caption, {e + 51, y, e + 82, y + 17}, t::text_primary);
       if (line.winrate_text) {
-        p.text("· " + *line.winrate_text, t::tag, {e + 83, y, c.c2 - 4, y + 17},
+        p.text("· " + isolated(*line.winrate_text), t::tag, {e + 83, y, c.c2 - 4, y + 17},
                tone_colour(line.tone));
       }
       y += 20;

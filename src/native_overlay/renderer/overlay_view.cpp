@@ -16,7 +16,7 @@ std::string complaints_text(const NativePlayerRow& row) {
   if (row.confirmed_complaints == 0) {
     return "0 жалоб";
   }
-  return row.orlu_status + " · " + std::to_string(row.confirmed_complaints) + " жалоб";
+  return isolated(row.orlu_status) + " · " + std::to_string(row.confirmed_complaints) + " жалоб";
 }
 
 std::optional<EncounterLine> side_line(const std::optional<NativeEncounterSide>& side,

@@ -241,8 +241,8 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
            t::text_secondary);
     p.text(result.identity_label, t::body, {l + 320, y + 4, r - 16, y + 26},
            result.identity_label == "ID подтверждён" ? t::text_primary : t::accent_amber);
-    p.text(result.status + " · " + std::to_string(result.confirmed_complaints) + " жалоб", t::body,
-           {l + 20, y + 24, r - 16, y + 42}, t::text_secondary);
+    p.text(isolated(result.status) + " · " + std::to_string(result.confirmed_complaints) + " жалоб",
+           t::body, {l + 20, y + 24, r - 16, y + 42}, t::text_secondary);
   }
 }
 
@@ -270,7 +270,8 @@ void draw_settings_panel(Painter& p, const OverlayView& view) {
   const double top = panel.top;
   const double r = panel.right;
   const double b = panel.bottom;
-  p.text("Версия " + s.version, t::body, {l + 24, top + 364, r - 24, top + 386}, t::text_muted);
+  p.text("Версия " + isolated(s.version), t::body, {l + 24, top + 364, r - 24, top + 386},
+         t::text_muted);
   p.text(s.match_summary, t::body, {l + 24, top + 404, r - 24, top + 426}, t::text_secondary);
   p.text(s.console_path, t::body, {l + 24, top + 432, r - 24, top + 454}, t::text_muted);
   p.text(s.gsi_summary, t::body, {l + 24, top + 468, r - 24, top + 494}, t::text_muted);
@@ -312,17 +313,17 @@ void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
     const NativeMyComplaintItem& item = mine.items[i];
     const double y = top + 68 + 57 * static_cast<double>(i);
     draw_list_row(p, {l + 18, y - 3, r - 18, y + 50}, i, 3, t::border_inner);
-    p.text(item.target + " · Dota ID " + optional_number(item.dota_id), t::emphasis,
+    p.text(isolated(item.target) + " · Dota ID " + optional_number(item.dota_id), t::emphasis,
            {l + 24, y, l + 250, y + 22}, t::text_primary);
-    p.text(item.category + " · " + item.status + " · " + item.created_at + " · MatchID " +
-               optional_number(item.match_id),
+    p.text(isolated(item.category) + " · " + isolated(item.status) + " · " +
+               isolated(item.created_at) + " · MatchID " + optional_number(item.match_id),
            t::body, {l + 255, y, r - 24, y + 22}, t::text_secondary);
-    std::string line = item.description;
+    std::string line = isolated(item.description);
     if (item.has_media) {
       line += " · медиа";
     }
     if (!item.moderation_comment.empty()) {
-      line += " · " + item.moderation_comment;
+      line += " · " + isolated(item.moderation_comment);
     }
     p.text(line, t::body, {l + 24, y + 24, r - 24, y + 48}, t::text_muted);
   }
@@ -342,7 +343,7 @@ void draw_changelog_popover(Painter& p, const OverlayView& view) {
          t::text_secondary);
   for (std::size_t i = 0; i < std::min<std::size_t>(view.footer.changelog_items.size(), 3); ++i) {
     const double y = top + 68 + 22 * static_cast<double>(i);
-    p.text("• " + view.footer.changelog_items[i], t::body, {l + 16, y, r - 16, y + 22},
+    p.text("• " + isolated(view.footer.changelog_items[i]), t::body, {l + 16, y, r - 16, y + 22},
            t::text_secondary);
   }
 }

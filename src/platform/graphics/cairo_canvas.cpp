@@ -106,6 +106,9 @@ struct CairoCanvas::State {
     pango_font_description_free(font);
     // Line breaks and tabs are drawn as glyphs, never as new lines.
     pango_layout_set_single_paragraph_mode(made.get(), TRUE);
+    // Every line is left to right, as the overlay's own words are, whatever letter comes first;
+    // right-to-left names keep their order inside their isolates.
+    pango_layout_set_auto_dir(made.get(), FALSE);
     if (format.ellipsis) {
       pango_layout_set_width(made.get(), static_cast<int>(std::max(0.0, width) * PANGO_SCALE));
       pango_layout_set_ellipsize(made.get(), PANGO_ELLIPSIZE_END);
