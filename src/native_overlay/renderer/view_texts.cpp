@@ -140,6 +140,13 @@ std::string isolated(std::string_view outside) {
   return text;
 }
 
+ComplaintsLine complaints_line(std::string_view status, std::string_view count) {
+  if (count == "0") {
+    return {{}, "0 жалоб"};
+  }
+  return {status, " · " + std::string(count) + " жалоб"};
+}
+
 std::string percent_text(std::optional<float> rate) {
   return rounded_percent(rate);
 }
