@@ -1,6 +1,7 @@
 // One paint of the full match view through Cairo and Pango: warm (pictures and text layouts
 // kept from earlier paints) and cold (a new renderer each time), at 1920 x 1080 and at
-// 2560 x 1440 with 144 DPI, beside the floor of a clear and a read of the same picture.
+// 2560 x 1440 with 144 DPI, beside the floor of a clear and a read of the same picture; and the
+// same warm paint with only its texts drawn, the text half of the paint.
 #include <benchmark/benchmark.h>
 
 #include "native_overlay/match_states.h"
@@ -52,6 +53,61 @@ void BM_PaintWarm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintWarm)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+
+// The real canvas for the texts; every other call does nothing.
+class TextsOnly final : public platform::PictureCanvas {
+ public:
+  explicit TextsOnly(std::unique_ptr<platform::CairoCanvas> real) : real_(std::move(real)) {}
+  std::uint32_t width() const override { return real_->width(); }
+  std::uint32_t height() const override { return real_->height(); }
+  void set_scale(double scale) override { real_->set_scale(scale); }
+  Result<std::span<std::uint8_t>> finish() override { return real_->finish(); }
+  void clear() override { real_->clear(); }
+  void fill_rect(const Rect&, const platform::Colour&) override {}
+  void fill_rounded_rect(const Rect&, double, const platform::Colour&) override {}
+  void stroke_rounded_rect(const Rect&, double, double, const platform::Colour&) override {}
+  void fill_ellipse(double, double, double, double, const platform::Colour&) override {}
+  void fill_gradient(const Rect&, const platform::Colour&, const platform::Colour&, bool) override {
+  }
+  double text_width(std::string_view text, const platform::TextFormat& format) override {
+    return real_->text_width(text, format);
+  }
+  void draw_text(std::string_view text, const platform::TextFormat& format, const Rect& rect,
+                 const platform::Colour& colour) override {
+    real_->draw_text(text, format, rect, colour);
+  }
+  void draw_image(const platform::CanvasImage&, const Rect&, double) override {}
+  std::shared_ptr<platform::CanvasImage> make_image(const platform::BgraImage& image) override {
+    return real_->make_image(image);
+  }
+
+ private:
+  std::unique_ptr<platform::CairoCanvas> real_;
+};
+
+void BM_PaintWarmTextsOnly(benchmark::State& state) {
+  PaintRequest request = full_match(state.range(0), state.range(1), scale_of(state));
+  OverlayRenderer renderer(
+      [](std::uint32_t w, std::uint32_t h,
+         double scale) -> Result<std::unique_ptr<platform::PictureCanvas>> {
+        auto canvas = platform::CairoCanvas::create(w, h, scale);
+        if (!canvas) {
+          return Error{canvas.error()};
+        }
+        return std::unique_ptr<platform::PictureCanvas>(
+            std::make_unique<TextsOnly>(std::move(*canvas)));
+      },
+      platform::system_image_decoder(), nullptr);
+  (void)renderer.paint(request);
+  for (auto _ : state) {
+    ++request.context.minutes_open;
+    benchmark::DoNotOptimize(renderer.paint(request));
+  }
+}
+BENCHMARK(BM_PaintWarmTextsOnly)
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PaintCold(benchmark::State& state) {
   const PaintRequest request = full_match(state.range(0), state.range(1), scale_of(state));

@@ -329,8 +329,12 @@ TEST(OverlayLayout, DetailsPanel) {
   EXPECT_EQ(scene.at(controls.note_cancel.left + 1, controls.note_cancel.top + 1),
             "NoteCancel(radiant-1)");
 
+  // Details opened from the session view are drawn over the match view and take its clicks.
   scene.session_view = true;
-  EXPECT_EQ(scene.at(panel.left + 30, panel.top + 30), "none") << "session view";
+  EXPECT_EQ(scene.at(panel.left + 30, panel.top + 30), "DetailsBack") << "session view";
+  EXPECT_EQ(scene.at(controls.complaint.left + 2, controls.complaint.top + 2),
+            "OpenComplaint(radiant-1)")
+      << "session view";
   scene.session_view = false;
   scene.details_key = "gone";
   EXPECT_EQ(scene.at(panel.left + 30, panel.top + 30), "none") << "no card";

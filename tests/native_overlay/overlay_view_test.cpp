@@ -233,6 +233,31 @@ TEST(OverlayView, SmallTexts) {
             (CurrentMatchTexts{"Нет активного матча", "Матч появится здесь автоматически"}));
 }
 
+// Outside texts that could turn the direction of the words beside them are isolated, with their
+// own isolates balanced so that ours cannot end early or stay open.
+TEST(OverlayView, OutsideTextsAreIsolatedWhenTheyTurnDirection) {
+  const std::string fsi = "\u2068";
+  const std::string pdi = "\u2069";
+  const struct {
+    std::string outside;
+    std::string shown;
+  } cases[] = {
+      {"Тень", "Тень"},
+      {"Mirana42 · 60%", "Mirana42 · 60%"},
+      {"", ""},
+      {"\u202EТень", fsi + "\u202EТень" + pdi},
+      {"שלום", fsi + "שלום" + pdi},
+      {"علي", fsi + "علي" + pdi},
+      {"a\u200Fb", fsi + "a\u200Fb" + pdi},
+      {"x\u2069\u202Ey", fsi + "x\u202Ey" + pdi},        // a stray closing isolate is dropped
+      {"\u2067abc", fsi + "\u2067abc" + pdi + pdi},      // an open one is closed first
+      {"\u2066a\u2069b", fsi + "\u2066a\u2069b" + pdi},  // a balanced one is kept
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isolated(c.outside), c.shown) << c.outside;
+  }
+}
+
 TEST(OverlayView, UpdateButtonLabel) {
   const struct {
     std::string status;

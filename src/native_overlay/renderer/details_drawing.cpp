@@ -24,11 +24,11 @@ std::string_view identity_line(const OverlayPlayerRow& card) {
 
 void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
   const double tw = (panel.width() - 64 - 6) / 4;
-  const std::string orlu_value = card.status + " · " + card.complaint_count_text + " жалоб";
+  const std::string complaints = " · " + card.complaint_count_text + " жалоб";
   const struct {
     const char* label;
     std::string_view value;
-  } tiles[4] = {{"ORLU", orlu_value},
+  } tiles[4] = {{"ORLU", card.status},
                 {"РАНГ", card.rank},
                 {"СТАТИСТИКА 14Д", card.form_summary},
                 {"ВСТРЕЧИ", card.encounter_summary}};
@@ -41,7 +41,9 @@ void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel
                       {x + tw / 2 - 21, s + 25, x + tw / 2 + 21, s + 67}, t::strong_centered,
                       t::text_primary, t::border);
     } else {
-      p.text(tiles[i].value, t::emphasis, {x + 10, s + 31, x + tw - 10, s + 55}, t::text_primary);
+      // The ORLU tile's status is followed by the complaint count.
+      p.with_tail(tiles[i].value, i == 0 ? std::string_view(complaints) : std::string_view(),
+                  t::emphasis, {x + 10, s + 31, x + tw - 10, s + 55}, t::text_primary);
     }
   }
 }
@@ -49,12 +51,12 @@ void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel
 void draw_form_section(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
   const double l = panel.left;
   p.text("СТАТИСТИКА 14Д", t::section, {l + 32, s + 88, l + 220, s + 108}, t::text_secondary);
-  const std::string line = card.form_state == NativeDataState::kReady
-                               ? std::to_string(card.games) + " игр · " +
-                                     std::to_string(card.wins) + "W " +
-                                     std::to_string(card.losses) + "L · " + card.winrate_text
-                               : card.form_summary;
-  p.text(line, t::emphasis, {l + 32, s + 115, l + 360, s + 138}, t::text_primary);
+  const std::string line =
+      card.form_state == NativeDataState::kReady
+          ? std::to_string(card.games) + " игр · " + std::to_string(card.wins) + "W " +
+                std::to_string(card.losses) + "L · " + isolated(card.winrate_text)
+          : card.form_summary;
+  p.whole(line, t::emphasis, {l + 32, s + 115, l + 360, s + 138}, t::text_primary);
   p.text(card.classification_label, t::emphasis, {l + 380, s + 115, l + 650, s + 138},
          form_tone_colour(card.classification_label));
   draw_result_letters(p.canvas, card.recent_results_text, t::emphasis,
@@ -77,7 +79,7 @@ void draw_pool_section(Painter& p, const OverlayPlayerRow& card, const Rect& pan
     const Rect image{x, s + 188, x + 104, s + 246};
     draw_image_box(p.canvas, p.pictures, hero.asset_key, image, t::border);
     p.text(hero.name, t::emphasis, {x + 114, s + 191, x + pw - 8, s + 212}, t::text_primary);
-    p.text(hero.stats_text, t::caption, {x + 114, s + 217, x + pw - 8, s + 238}, t::text_muted);
+    p.whole(hero.stats_text, t::caption, {x + 114, s + 217, x + pw - 8, s + 238}, t::text_muted);
   }
 }
 
@@ -94,9 +96,9 @@ void draw_recent_heroes(Painter& p, const OverlayPlayerRow& card, const Rect& pa
     const Rect image{l + 32, y + 2, l + 86, y + 32};
     draw_image_box(p.canvas, p.pictures, hero.asset_key, image, t::border);
     p.text(hero.name, t::emphasis, {l + 96, y + 7, r - 218, y + 29}, t::text_primary);
-    p.text(hero.games_text, t::button, {r - 210, y + 7, r - 150, y + 29}, t::text_secondary);
-    p.text(hero.record_text, t::button, {r - 150, y + 7, r - 88, y + 29}, t::text_secondary);
-    p.text(hero.winrate_text, t::button, {r - 88, y + 7, r - 32, y + 29}, t::text_secondary);
+    p.whole(hero.games_text, t::button, {r - 210, y + 7, r - 150, y + 29}, t::text_secondary);
+    p.whole(hero.record_text, t::button, {r - 150, y + 7, r - 88, y + 29}, t::text_secondary);
+    p.whole(hero.winrate_text, t::button, {r - 88, y + 7, r - 32, y + 29}, t::text_secondary);
   }
 }
 
@@ -107,7 +109,8 @@ std::string note_text(const OverlayPlayerRow& card) {
   if (card.note.empty()) {
     return card.personal_tag.empty() ? "Добавить заметку" : card.personal_tag;
   }
-  return card.personal_tag.empty() ? card.note : card.note + " · " + card.personal_tag;
+  return card.personal_tag.empty() ? card.note
+                                   : isolated(card.note) + " · " + isolated(card.personal_tag);
 }
 
 void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& panel) {
@@ -118,9 +121,9 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
   const double y0 = controls.note_box.top;
   p.canvas.fill_rect({l + 32, y0, r - 370, y0 + 58}, t::tile_fill_even);
   p.text("ВСТРЕЧИ", t::caption, {l + 44, y0 + 7, r - 382, y0 + 22}, t::text_muted);
-  p.text(
-      card.encounter_summary + " · ЗА " + card.with_summary + " · ПРОТИВ " + card.against_summary,
-      t::body, {l + 44, y0 + 25, r - 382, y0 + 50}, t::text_secondary);
+  p.text(isolated(card.encounter_summary) + " · ЗА " + isolated(card.with_summary) + " · ПРОТИВ " +
+             isolated(card.against_summary),
+         t::body, {l + 44, y0 + 25, r - 382, y0 + 50}, t::text_secondary);
 
   p.canvas.fill_rect(controls.note_box, t::tile_fill_odd);
   p.text("ЛОКАЛЬНАЯ ЗАМЕТКА", t::caption, {r - 348, y0 + 7, r - 44, y0 + 22}, t::text_muted);
@@ -174,8 +177,8 @@ void draw_details_view(Painter& p, const OverlayView& view, std::string_view det
   draw_image_box(p.canvas, p.pictures, card->hero_asset_key, hero_box, t::border);
   p.text(card->nickname, t::row_name, {l + 194, top + 70, r - 32, top + 98}, t::text_primary);
   const std::string hero = card->hero_name ? *card->hero_name : "Герой неизвестен";
-  p.text(hero + " · " + row_dota_id_text(card->dota_id), t::body,
-         {l + 194, top + 101, r - 32, top + 125}, t::text_muted);
+  p.with_tail(hero, " · " + row_dota_id_text(card->dota_id), t::body,
+              {l + 194, top + 101, r - 32, top + 125}, t::text_muted);
   p.text(identity_line(*card), t::caption, {l + 194, top + 124, r - 32, top + 143},
          t::text_secondary);
   const double s = top + 165;

@@ -10,6 +10,9 @@
 namespace orlu::native_overlay {
 namespace {
 
+// The smallest size a line is shrunk to before it is cut or, for a number, shrunk further.
+constexpr float kSmallestText = 8;
+
 void vertical(Canvas& canvas, const Rect& rect, const Colour& from, const Colour& to) {
   canvas.fill_gradient(rect, from, to, true);
 }
@@ -20,15 +23,70 @@ Rect inset(const Rect& rect, double left, double top, double right, double botto
   return {rect.left + left, rect.top + top, rect.right - right, rect.bottom - bottom};
 }
 
+TextFormat fitted_format(Canvas& canvas, std::string_view text, const TextFormat& format,
+                         double width, float smallest, bool whole) {
+  TextFormat fitted = format;
+  double measured = canvas.text_width(text, fitted);
+  while (fitted.size > smallest && measured > width) {
+    fitted.size = std::max(smallest, fitted.size - 0.5F);
+    measured = canvas.text_width(text, fitted);
+  }
+  // Widths grow about in proportion to the size, not exactly (glyph advances are rounded), so
+  // a few more steps of the same kind close the rest.
+  for (int step = 0; whole && measured > width && measured > 0 && width > 0 && step < 8; ++step) {
+    fitted.size = static_cast<float>(fitted.size * width / measured * 0.98);
+    measured = canvas.text_width(text, fitted);
+  }
+  return fitted;
+}
+
+Rect fitted_rect(const Rect& rect, const TextFormat& format, const TextFormat& fitted) {
+  return inset(rect, 0, (format.size - fitted.size) / 2, 0, 0);
+}
+
 void draw_button_label(Canvas& canvas, std::string_view label, const TextFormat& format,
                        const Rect& button, const Colour& colour) {
-  constexpr float kSmallest = 8;
   const Rect room = inset(button, 4, 8, 4, 4);
-  TextFormat fitted = format;
-  while (fitted.size > kSmallest && canvas.text_width(label, fitted) > room.width()) {
-    fitted.size = std::max(kSmallest, fitted.size - 0.5F);
+  const TextFormat fitted =
+      fitted_format(canvas, label, format, room.width(), kSmallestText, false);
+  canvas.draw_text(label, fitted, fitted_rect(room, format, fitted), colour);
+}
+
+void draw_whole_text(Canvas& canvas, std::string_view text, const TextFormat& format,
+                     const Rect& rect, const Colour& colour) {
+  const TextFormat fitted = fitted_format(canvas, text, format, rect.width(), kSmallestText, true);
+  canvas.draw_text(text, fitted, fitted_rect(rect, format, fitted), colour);
+}
+
+void draw_text_with_tail(Canvas& canvas, std::string_view head, std::string_view tail,
+                         const TextFormat& format, const Rect& rect, const Colour& colour) {
+  const std::string whole = isolated(head) + std::string(tail);
+  if (canvas.text_width(whole, format) <= rect.width()) {
+    canvas.draw_text(whole, format, rect, colour);
+    return;
   }
-  canvas.draw_text(label, fitted, inset(room, 0, (format.size - fitted.size) / 2, 0, 0), colour);
+  // The longest start of the head that fits before "…" and the tail, found by halving over the
+  // character boundaries (a shorter start is never wider).
+  std::vector<std::size_t> ends{0};
+  for (std::size_t i = 1; i <= head.size(); ++i) {
+    if (i == head.size() || (static_cast<unsigned char>(head[i]) & 0xC0) != 0x80) {
+      ends.push_back(i);
+    }
+  }
+  const auto shown = [&](std::size_t k) {
+    return isolated(head.substr(0, ends[k])) + "…" + std::string(tail);
+  };
+  std::size_t first = 0;
+  std::size_t last = ends.size() - 1;
+  while (first < last) {
+    const std::size_t middle = first + (last - first + 1) / 2;
+    if (canvas.text_width(shown(middle), format) <= rect.width()) {
+      first = middle;
+    } else {
+      last = middle - 1;
+    }
+  }
+  draw_whole_text(canvas, shown(first), format, rect, colour);
 }
 
 void draw_typed_text(Canvas& canvas, std::string_view text, const TextFormat& format,
@@ -50,7 +108,7 @@ void draw_typed_text(Canvas& canvas, std::string_view text, const TextFormat& fo
     canvas.draw_text(text, format, rect, colour);
     return;
   }
-  const auto shown = [&](std::size_t k) { return "…" + std::string(text.substr(starts[k])); };
+  const auto shown = [&](std::size_t k) { return "…" + isolated(text.substr(starts[k])); };
   std::size_t first = 0;
   std::size_t last = starts.size() - 1;
   while (first < last) {
@@ -161,13 +219,16 @@ void draw_rank_badge(Canvas& canvas, OverlayPictures& pictures, const NativeRank
     return;
   }
   const std::string place = std::to_string(*badge.leaderboard_rank);
-  const Rect box = inset(rect, 7, 26, 7, 2);
+  const Rect room = inset(rect, 7, 26, 7, 2);
+  // A place too long for the badge is drawn smaller, never cut.
+  const TextFormat fitted = fitted_format(canvas, place, format, room.width(), kSmallestText, true);
+  const Rect box = fitted_rect(room, format, fitted);
   const double shifts[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
   for (const auto& [dx, dy] : shifts) {
-    canvas.draw_text(place, format, {box.left + dx, box.top + dy, box.right + dx, box.bottom + dy},
+    canvas.draw_text(place, fitted, {box.left + dx, box.top + dy, box.right + dx, box.bottom + dy},
                      outline);
   }
-  canvas.draw_text(place, format, box, text);
+  canvas.draw_text(place, fitted, box, text);
 }
 
 void draw_result_letters(Canvas& canvas, std::string_view text, const TextFormat& format,

@@ -22,11 +22,29 @@ inline Rect inset(const Rect& rect, double all) {
   return inset(rect, all, all, all, all);
 }
 
+// The format at which a text fits `width`: its own size, or smaller by half sizes down to
+// `smallest`; past that, when `whole`, as much smaller as it takes.
+TextFormat fitted_format(Canvas& canvas, std::string_view text, const TextFormat& format,
+                         double width, float smallest, bool whole);
+// The rectangle of a text shrunk from `format` to `fitted`: moved down by half of what it
+// shrank, so that the line keeps its middle.
+Rect fitted_rect(const Rect& rect, const TextFormat& format, const TextFormat& fitted);
+
 // A header button's label on one line, centred: inside the button less 4 DIP on each side,
 // shrunk by half sizes (to 8 at the least) until it fits, in the band where the header's labels
 // sit (8 DIP under the button's top, 4 above its bottom), moved down by half of what it shrank.
 void draw_button_label(Canvas& canvas, std::string_view label, const TextFormat& format,
                        const Rect& button, const Colour& colour);
+
+// A line that carries a number and is never cut: shrunk until it fits its rectangle.
+void draw_whole_text(Canvas& canvas, std::string_view text, const TextFormat& format,
+                     const Rect& rect, const Colour& colour);
+
+// An outside text followed by the overlay's words that carry a number ("Тень" and
+// " · Dota ID 100000009"): the words are never cut; where both do not fit, the outside text is
+// shortened and ends in "…".
+void draw_text_with_tail(Canvas& canvas, std::string_view head, std::string_view tail,
+                         const TextFormat& format, const Rect& rect, const Colour& colour);
 
 // A line the user is typing: whole when it fits, otherwise "…" and the longest end of it that
 // fits, so that what was typed last stays in sight.

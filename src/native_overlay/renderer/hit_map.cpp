@@ -22,15 +22,18 @@ class HitListBuilder {
     }
     const OverlayView& view = *in_.view;
     main_ = main_panel_rect(in_.client);
-    const bool ready = view.lifecycle_state == NativeOverlayLifecycleState::kReady;
-    session_ = shows_session_view(view, in_.session_view);
-    if (view.complaint.status != NativeComplaintStatus::kClosed) {
-      add_complaint_panel(view.complaint);
-    }
-    if (in_.details_key) {
-      add_details(view, *in_.details_key);
-    } else {
-      add_main_panel(view, ready);
+    const OverlayScreen screen =
+        choose_overlay_screen(&view, in_.details_key, in_.expanded_card_key, in_.session_view);
+    switch (screen.scene) {
+      case OverlayScene::kNoState:
+        break;
+      case OverlayScene::kSearchAlone:
+        add_search_popover(view.search);
+        break;
+      case OverlayScene::kSession:
+      case OverlayScene::kMatch:
+        add_screen(view, screen);
+        break;
     }
     return std::move(hits_);
   }
@@ -38,6 +41,77 @@ class HitListBuilder {
  private:
   void add(const Rect& rect, HitKind kind, std::string_view text = {}) {
     hits_.push_back({rect, kind, text});
+  }
+
+  // Top down: the panel drawn on top, or else the complaint form, the details panel and the
+  // expanded card; then the scene's own controls. The header and the footer's buttons come
+  // before an open panel's area, which covers neither of them.
+  void add_screen(const OverlayView& view, const OverlayScreen& screen) {
+    const bool match = screen.scene == OverlayScene::kMatch;
+    const bool ready = view.lifecycle_state == NativeOverlayLifecycleState::kReady;
+    if (screen.complaint_form && screen.top == OverlayTopPanel::kNone) {
+      add_complaint_panel(view.complaint);
+    }
+    if (screen.details) {
+      add_details(view, *in_.details_key);
+      if (screen.card_popup) {
+        add(kEverywhere, HitKind::kCollapseCard);
+      }
+      return;
+    }
+    add_header(view);
+    // The footer is drawn only under the match view.
+    if (match && ready) {
+      add_footer_buttons();
+    }
+    switch (screen.top) {
+      case OverlayTopPanel::kChangelog:
+      case OverlayTopPanel::kFeedback:
+        add_footer_popover(view.footer);
+        return;
+      case OverlayTopPanel::kMyComplaints:
+        add_my_complaints_panel(view.my_complaints);
+        return;
+      case OverlayTopPanel::kSettings:
+        add_settings_panel(view.settings);
+        return;
+      case OverlayTopPanel::kSearch:
+        add_search_popover(view.search);
+        return;
+      case OverlayTopPanel::kNone:
+      case OverlayTopPanel::kStatusCard:
+        break;
+    }
+    if (!match) {
+      if (in_.tracked_match_id) {
+        add(header_rects(main_).current_match_card, HitKind::kMatchTab);
+      }
+      return;
+    }
+    // While a card is expanded a click anywhere else collapses it.
+    if (screen.card_popup) {
+      add(kEverywhere, HitKind::kCollapseCard);
+      return;
+    }
+    add_rows(view.radiant_rows, Team::kRadiant);
+    add_rows(view.dire_rows, Team::kDire);
+  }
+
+  void add_header(const OverlayView& view) {
+    const HeaderRects header = header_rects(main_);
+    add(header.home_tab, HitKind::kSessionTab);
+    if (in_.tracked_match_id) {
+      add(header.match_tab, HitKind::kMatchTab);
+    }
+    add(header.search_button, view.search.status == NativeRegistrySearchStatus::kClosed
+                                  ? HitKind::kSearchOpen
+                                  : HitKind::kSearchClose);
+    add(header.settings_button, view.settings.status == NativeSettingsStatus::kClosed
+                                    ? HitKind::kSettingsOpen
+                                    : HitKind::kSettingsClose);
+    add(header.my_complaints_button, view.my_complaints.status == NativeMyComplaintsStatus::kClosed
+                                         ? HitKind::kMyComplaintsOpen
+                                         : HitKind::kMyComplaintsClose);
   }
 
   void add_complaint_panel(const NativeComplaintState& complaint) {
@@ -103,37 +177,7 @@ class HitListBuilder {
     add(kEverywhere, HitKind::kPanelDismiss);
   }
 
-  // The settings or, after them, the own complaints; true when one of them took the area.
-  bool add_side_panels(const OverlayView& view) {
-    if (view.settings.status == NativeSettingsStatus::kOpen) {
-      add_settings_panel(view.settings);
-      return true;
-    }
-    if (view.my_complaints.status != NativeMyComplaintsStatus::kClosed) {
-      add_my_complaints_panel(view.my_complaints);
-      return true;
-    }
-    return false;
-  }
-
-  // While a card is expanded a click anywhere else collapses it.
-  bool add_card_collapse(const OverlayView& view) {
-    if (in_.expanded_card_key && row_key_present(view, *in_.expanded_card_key)) {
-      add(kEverywhere, HitKind::kCollapseCard);
-      return true;
-    }
-    return false;
-  }
-
   void add_details(const OverlayView& view, std::string_view key) {
-    // A search result's own details replace the popover although the search stays open.
-    if (view.search.status != NativeRegistrySearchStatus::kClosed && !search_result_key(key)) {
-      add_search_popover(view.search);
-      return;
-    }
-    if (add_side_panels(view) || session_ || add_card_collapse(view)) {
-      return;
-    }
     const std::optional<OverlayPlayerRow> card = player_card_for_key(view, key);
     if (!card) {
       return;
@@ -162,40 +206,7 @@ class HitListBuilder {
     }
   }
 
-  void add_main_panel(const OverlayView& view, bool ready) {
-    const HeaderRects header = header_rects(main_);
-    add(header.home_tab, HitKind::kSessionTab);
-    if (in_.tracked_match_id) {
-      add(header.match_tab, HitKind::kMatchTab);
-      if (session_) {
-        add(header.current_match_card, HitKind::kMatchTab);
-      }
-    }
-    add(header.search_button, view.search.status == NativeRegistrySearchStatus::kClosed
-                                  ? HitKind::kSearchOpen
-                                  : HitKind::kSearchClose);
-    add(header.settings_button, view.settings.status == NativeSettingsStatus::kClosed
-                                    ? HitKind::kSettingsOpen
-                                    : HitKind::kSettingsClose);
-    add(header.my_complaints_button, view.my_complaints.status == NativeMyComplaintsStatus::kClosed
-                                         ? HitKind::kMyComplaintsOpen
-                                         : HitKind::kMyComplaintsClose);
-    if (ready && add_footer(view.footer)) {
-      return;
-    }
-    if (view.search.status != NativeRegistrySearchStatus::kClosed) {
-      add_search_popover(view.search);
-      return;
-    }
-    if (add_side_panels(view) || session_ || add_card_collapse(view)) {
-      return;
-    }
-    add_rows(view.radiant_rows, Team::kRadiant);
-    add_rows(view.dire_rows, Team::kDire);
-  }
-
-  // The footer's buttons and, when open, its popover; true when the popover took the area.
-  bool add_footer(const NativeFooterState& footer) {
+  void add_footer_buttons() {
     static constexpr std::array<std::pair<FooterButton, HitKind>, 4> kButtons = {{
         {FooterButton::kChangelog, HitKind::kFooterChangelogToggle},
         {FooterButton::kChannelLink, HitKind::kFooterTelegram},
@@ -205,9 +216,12 @@ class HitListBuilder {
     for (const auto& [button, kind] : kButtons) {
       add(footer_button_rect(in_.client, button), kind);
     }
+  }
+
+  void add_footer_popover(const NativeFooterState& footer) {
     const std::optional<Rect> popover = footer_popover_rect(in_.client, footer.popover);
     if (!popover) {
-      return false;
+      return;
     }
     if (footer.popover == NativeFooterPopover::kFeedback &&
         footer.feedback_status != NativeFeedbackStatus::kSubmitting &&
@@ -218,7 +232,6 @@ class HitListBuilder {
     }
     add(*popover, HitKind::kFooterPopover);
     add(kEverywhere, HitKind::kPanelDismiss);
-    return true;
   }
 
   // Rows take clicks only inside the main panel.
@@ -237,7 +250,6 @@ class HitListBuilder {
   const OverlayLayoutInput& in_;
   HitList hits_;
   Rect main_;
-  bool session_ = true;
 };
 
 // Smallest pixel p in [0, count] with p / scale >= edge (count when there is none).
@@ -284,10 +296,6 @@ std::string_view hit_kind_name(HitKind kind) {
 #undef ORLU_HIT_KIND_NAME
   };
   return kNames[static_cast<std::size_t>(kind)];
-}
-
-bool shows_session_view(const OverlayView& view, bool session_view) {
-  return session_view || view.lifecycle_state != NativeOverlayLifecycleState::kReady;
 }
 
 HitList overlay_hit_list(const OverlayLayoutInput& input) {

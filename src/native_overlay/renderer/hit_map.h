@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "native_overlay/renderer/hit_target.h"
+#include "native_overlay/renderer/overlay_screen.h"
 #include "native_overlay/renderer/overlay_view.h"
 #include "native_overlay/renderer/panel_rects.h"
 #include "support/geometry.h"
@@ -33,10 +34,6 @@ struct HitEntry {
   std::string_view text;
 };
 using HitList = std::vector<HitEntry>;
-
-// The session view is shown while its flag is set or the match is not ready; otherwise the
-// match view. The drawing makes the same choice.
-bool shows_session_view(const OverlayView& view, bool session_view);
 
 HitList overlay_hit_list(const OverlayLayoutInput& input);
 

@@ -83,11 +83,11 @@ void draw_player_column(Painter& p, const OverlayPlayerRow& row, const RowColumn
     p.canvas.fill_rounded_rect(badge, 4, t::panel_fill);
     stroke_rounded_rect(p.canvas, badge, 4, t::border_inner);
     p.text("В друзьях у:", t::badge, {c.c1 + 11, g + 44, c.c1 + 72, f - 2}, t::text_muted);
-    std::string friend_name = row.friend_badge->relation_nickname;
-    if (row.friend_badge->extra_count != 0) {
-      friend_name += " +" + std::to_string(row.friend_badge->extra_count);
-    }
-    p.text(friend_name, t::badge, {c.c1 + 72, g + 44, q - 4, f - 2}, t::text_secondary);
+    const std::string more = row.friend_badge->extra_count != 0
+                                 ? " +" + std::to_string(row.friend_badge->extra_count)
+                                 : std::string();
+    p.with_tail(row.friend_badge->relation_nickname, more, t::badge,
+                {c.c1 + 72, g + 44, q - 4, f - 2}, t::text_secondary);
   }
   if (!row.note.empty()) {
     p.text(row.note, t::body, {row.friend_badge ? q + 4 : left, g + 43, q, f - 3}, t::text_muted);
@@ -96,10 +96,10 @@ void draw_player_column(Painter& p, const OverlayPlayerRow& row, const RowColumn
     double y = g + 10;
     for (const EncounterLine& line : *row.encounter_lines) {
       p.text(line.label, t::caption, {e, y, e + 50, y + 17}, t::text_muted);
-      p.text(line.games_text, t::caption, {e + 51, y, e + 82, y + 17}, t::text_primary);
+      p.whole(line.games_text, t::caption, {e + 51, y, e + 82, y + 17}, t::text_primary);
       if (line.winrate_text) {
-        p.text("· " + *line.winrate_text, t::tag, {e + 83, y, c.c2 - 4, y + 17},
-               tone_colour(line.tone));
+        p.whole("· " + isolated(*line.winrate_text), t::tag, {e + 83, y, c.c2 - 4, y + 17},
+                tone_colour(line.tone));
       }
       y += 20;
     }
@@ -113,8 +113,8 @@ void draw_form_column(Painter& p, const OverlayPlayerRow& row, const RowColumns&
   } else if (row.form_state == NativeDataState::kLoading) {
     p.text("Загрузка…", t::button, {c.c2 + 8, g + 4, c.c3 - 8, f - 4}, t::text_muted);
   } else {
-    p.text(row.form_summary, t::strong_centered, {c.c2 + 6, g + 11, c.c3 - 6, g + 31},
-           form_tone_colour(row.classification_label));
+    p.whole(row.form_summary, t::strong_centered, {c.c2 + 6, g + 11, c.c3 - 6, g + 31},
+            form_tone_colour(row.classification_label));
     draw_result_letters(p.canvas, row.recent_results_text, t::button,
                         {c.c2 + 6, g + 32, c.c3 - 6, f - 7}, t::accent_green, t::accent_red,
                         t::text_muted);
@@ -132,9 +132,9 @@ void draw_rank_column(Painter& p, const OverlayPlayerRow& row, const RowColumns&
   }
   const bool loading = row.rank_state == NativeDataState::kLoading;
   const bool whole_cell = loading || row.rank == "Некалиброван";
-  p.text(row.rank, t::strong_centered,
-         whole_cell ? Rect{c.c3 + 6, g + 4, c.c4 - 6, f - 4} : badge_box,
-         loading ? t::text_muted : t::text_primary);
+  p.whole(row.rank, t::strong_centered,
+          whole_cell ? Rect{c.c3 + 6, g + 4, c.c4 - 6, f - 4} : badge_box,
+          loading ? t::text_muted : t::text_primary);
 }
 
 void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const RowColumns& c,
@@ -158,7 +158,8 @@ void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const RowColumns&
     const PoolHeroItem& hero = row.hero_pool[i];
     draw_image_box(p.canvas, p.pictures, hero.asset_key, tiles[i], t::border);
     stroke_rounded_rect(p.canvas, tiles[i], 3, t::border_inner);
-    p.text(hero.stats_text, t::button, {tiles[i].left, g + 42, tiles[i].right, f}, t::text_primary);
+    p.whole(hero.stats_text, t::button, {tiles[i].left, g + 42, tiles[i].right, f},
+            t::text_primary);
   }
 }
 
@@ -187,7 +188,9 @@ void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) 
   draw_rank_column(p, row, c, g, f);
   draw_pool_column(p, row, c, cell, hidden);
 
-  p.text(row.complaints_text, t::button, {c.c5 + 4, g + 3, c.x1 - 4, g + 22}, t::text_secondary);
+  const ComplaintsLine complaints = complaints_line(row.status, row.complaint_count_text);
+  p.with_tail(complaints.status, complaints.count, t::button, {c.c5 + 4, g + 3, c.x1 - 4, g + 22},
+              t::text_secondary);
   if (row.complaint_available) {
     const Rect button = row_complaint_button(cell);
     draw_button(p.canvas, button, t::border);
@@ -368,13 +371,13 @@ void draw_card_popup(Painter& p, const OverlayView& view, std::string_view card_
     const Rect image{l + 16, y + 2, l + 72, y + 33};
     draw_image_box(p.canvas, p.pictures, hero.asset_key, image, t::border);
     p.text(hero.name, t::body, {l + 80, y + 8, r - 179, y + 30}, t::text_primary);
-    p.text(hero.games_text, t::body, {stops[1], y + 8, stops[2] - 4, y + 30}, t::text_secondary);
-    p.text(hero.record_text, t::body, {stops[2], y + 8, stops[3] - 4, y + 30}, t::text_secondary);
-    p.text(hero.winrate_text, t::body, {stops[3], y + 8, stops[4] - 4, y + 30}, t::text_secondary);
+    p.whole(hero.games_text, t::body, {stops[1], y + 8, stops[2] - 4, y + 30}, t::text_secondary);
+    p.whole(hero.record_text, t::body, {stops[2], y + 8, stops[3] - 4, y + 30}, t::text_secondary);
+    p.whole(hero.winrate_text, t::body, {stops[3], y + 8, stops[4] - 4, y + 30}, t::text_secondary);
   }
   if (count > visible) {
-    p.text("+" + std::to_string(count - visible) + " героев", t::body,
-           {l + 16, b - 22, r - 16, b - 4}, t::text_muted);
+    p.whole("+" + std::to_string(count - visible) + " героев", t::body,
+            {l + 16, b - 22, r - 16, b - 4}, t::text_muted);
   }
 }
 
@@ -404,7 +407,7 @@ void draw_status_card(Painter& p, const OverlayView& view) {
   }
   draw_inset_box(p.canvas, {l + 18, top + 74, r - 18, b - 16}, t::border);
   p.canvas.fill_ellipse(l + 38, top + 95, 3.5, 3.5, t::border_active);
-  p.text(view.status_text, t::strong, {l + 52, top + 82, r - 36, top + 105}, t::text_primary);
+  p.whole(view.status_text, t::strong, {l + 52, top + 82, r - 36, top + 105}, t::text_primary);
   p.text("Данные матча появятся автоматически", t::body, {l + 52, top + 105, r - 36, b - 23},
          t::text_secondary);
 }

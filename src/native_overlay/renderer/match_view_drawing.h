@@ -20,6 +20,15 @@ struct Painter {
   void text(std::string_view s, const TextFormat& format, const Rect& rect, const Colour& colour) {
     canvas.draw_text(s, format, rect, colour);
   }
+  // A line that carries a number: never cut (draw_whole_text).
+  void whole(std::string_view s, const TextFormat& format, const Rect& rect, const Colour& colour) {
+    draw_whole_text(canvas, s, format, rect, colour);
+  }
+  // An outside text and the overlay's words with a number after it (draw_text_with_tail).
+  void with_tail(std::string_view head, std::string_view tail, const TextFormat& format,
+                 const Rect& rect, const Colour& colour) {
+    draw_text_with_tail(canvas, head, tail, format, rect, colour);
+  }
 };
 
 void draw_match_view(Painter& painter, const OverlayView& view);

@@ -5,19 +5,13 @@
 
 #include "native_overlay/renderer/details_drawing.h"
 #include "native_overlay/renderer/match_view_drawing.h"
+#include "native_overlay/renderer/overlay_screen.h"
 #include "native_overlay/renderer/panel_rects.h"
 #include "native_overlay/renderer/panels_drawing.h"
 #include "native_overlay/renderer/view_texts.h"
 
 namespace orlu::native_overlay {
 namespace {
-
-bool any_panel_open(const OverlayView& view) {
-  return view.search.status != NativeRegistrySearchStatus::kClosed ||
-         view.settings.status == NativeSettingsStatus::kOpen ||
-         view.my_complaints.status != NativeMyComplaintsStatus::kClosed ||
-         view.footer.popover != NativeFooterPopover::kClosed;
-}
 
 OverlayView with_panels_closed(OverlayView view) {
   view.search.status = NativeRegistrySearchStatus::kClosed;
@@ -27,62 +21,65 @@ OverlayView with_panels_closed(OverlayView view) {
   return view;
 }
 
-// The match view with what can lie over it: the player card, then the complaint form.
-void draw_match_scene(Painter& p, const OverlayView& view,
-                      const std::optional<std::string>& card_key,
-                      const std::optional<std::string>& details_key) {
-  draw_match_view(p, view);
-  if (card_key) {
-    draw_card_popup(p, view, *card_key);
+std::optional<std::string_view> key_of(const std::optional<std::string>& key) {
+  return key ? std::optional<std::string_view>(*key) : std::nullopt;
+}
+
+OverlayScreen screen_of(const PaintRequest& request, const OverlayView* view) {
+  return choose_overlay_screen(view, key_of(request.details_key), key_of(request.expanded_card_key),
+                               request.context.session_view);
+}
+
+// The scene at the bottom of a screen and what lies over it.
+void draw_scene(Painter& p, const PaintRequest& request, const OverlayView* view,
+                const OverlayScreen& screen) {
+  switch (screen.scene) {
+    case OverlayScene::kNoState:
+      draw_no_state_card(p);
+      return;
+    case OverlayScene::kSession:
+      draw_session_view(p, view, request.context);
+      return;
+    case OverlayScene::kSearchAlone:
+      draw_search_panel(p, *view);
+      return;
+    case OverlayScene::kMatch:
+      break;
   }
-  if (details_key) {
-    draw_details_view(p, view, *details_key);
+  draw_match_view(p, *view);
+  if (screen.card_popup) {
+    draw_card_popup(p, *view, *request.expanded_card_key);
   }
-  if (view.complaint.status != NativeComplaintStatus::kClosed) {
-    draw_complaint_form(p, view);
+  if (screen.details) {
+    draw_details_view(p, *view, *request.details_key);
+  }
+  if (screen.complaint_form) {
+    draw_complaint_form(p, *view);
   }
 }
 
-// What the expanded overlay shows, by the first rule that applies.
-void draw_content(Painter& p, const PaintRequest& request, const OverlayView* view,
-                  bool underlay_drawn) {
-  const auto& details = request.details_key;
-  if (view == nullptr) {
-    if (request.context.session_view && !details) {
-      draw_session_view(p, nullptr, request.context);
-    } else {
-      draw_no_state_card(p);
-    }
-    return;
-  }
-  const bool ready = view->lifecycle_state == NativeOverlayLifecycleState::kReady;
-  if (details) {
-    if (view->search.status != NativeRegistrySearchStatus::kClosed &&
-        !search_result_key(*details)) {
-      draw_search_panel(p, *view);
-    } else {
-      draw_match_scene(p, *view, request.expanded_card_key, details);
-    }
-    return;
-  }
-  if (view->footer.popover != NativeFooterPopover::kClosed && ready) {
-    if (view->footer.popover == NativeFooterPopover::kChangelog) {
-      draw_changelog_popover(p, *view);
-    } else {
-      draw_feedback_popover(p, *view);
-    }
-  } else if (view->my_complaints.status != NativeMyComplaintsStatus::kClosed) {
-    draw_my_complaints_panel(p, *view);
-  } else if ((request.context.session_view || !ready) && !underlay_drawn) {
-    draw_session_view(p, view, request.context);
-  } else if (view->settings.status == NativeSettingsStatus::kOpen) {
-    draw_settings_panel(p, *view);
-  } else if (view->search.status != NativeRegistrySearchStatus::kClosed) {
-    draw_search_panel(p, *view);
-  } else if (ready) {
-    draw_match_scene(p, *view, request.expanded_card_key, std::nullopt);
-  } else {
-    draw_status_card(p, *view);
+void draw_top_panel(Painter& p, const OverlayView& view, OverlayTopPanel top) {
+  switch (top) {
+    case OverlayTopPanel::kNone:
+      return;
+    case OverlayTopPanel::kChangelog:
+      draw_changelog_popover(p, view);
+      return;
+    case OverlayTopPanel::kFeedback:
+      draw_feedback_popover(p, view);
+      return;
+    case OverlayTopPanel::kMyComplaints:
+      draw_my_complaints_panel(p, view);
+      return;
+    case OverlayTopPanel::kSettings:
+      draw_settings_panel(p, view);
+      return;
+    case OverlayTopPanel::kSearch:
+      draw_search_panel(p, view);
+      return;
+    case OverlayTopPanel::kStatusCard:
+      draw_status_card(p, view);
+      return;
   }
 }
 
@@ -144,8 +141,14 @@ void OverlayRenderer::draw(const PaintRequest& request, const OverlayView* view,
     canvas_->clear();
   }
   draw_app_glyph(*canvas_, pictures_, kToggleSquare, request.expanded ? 1.0 : 0.76);
-  if (request.expanded) {
-    draw_content(painter, request, view, underlay_drawn);
+  if (!request.expanded) {
+    return;
+  }
+  const OverlayScreen screen = screen_of(request, view);
+  if (underlay_drawn) {
+    draw_top_panel(painter, *view, screen.top);
+  } else {
+    draw_scene(painter, request, view, screen);
   }
 }
 
@@ -165,7 +168,8 @@ Result<std::span<const std::uint8_t>> OverlayRenderer::paint(const PaintRequest&
   const OverlayView* view = clamped.view ? &*clamped.view : nullptr;
   // With a panel open, the scene under it is drawn first as if every panel were closed.
   bool underlay = false;
-  if (view != nullptr && clamped.expanded && !clamped.details_key && any_panel_open(*view)) {
+  if (view != nullptr && clamped.expanded &&
+      screen_of(clamped, view).top != OverlayTopPanel::kNone) {
     const OverlayView under = with_panels_closed(*view);
     draw(clamped, &under, false);
     underlay = true;

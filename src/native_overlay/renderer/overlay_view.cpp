@@ -13,10 +13,9 @@ constexpr std::size_t kRowsShownPerTeam = 5;
 constexpr std::string_view kNicknamePlaceholder = "Сбор данных...";
 
 std::string complaints_text(const NativePlayerRow& row) {
-  if (row.confirmed_complaints == 0) {
-    return "0 жалоб";
-  }
-  return row.orlu_status + " · " + std::to_string(row.confirmed_complaints) + " жалоб";
+  const ComplaintsLine line =
+      complaints_line(row.orlu_status, std::to_string(row.confirmed_complaints));
+  return line.status.empty() ? line.count : isolated(line.status) + line.count;
 }
 
 std::optional<EncounterLine> side_line(const std::optional<NativeEncounterSide>& side,

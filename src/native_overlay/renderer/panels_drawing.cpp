@@ -95,13 +95,13 @@ void draw_session_boxes(Painter& p, const OverlayView* view, const OverlaySessio
   const double x_end = m - 16;
   p.text("ТВОЯ СЕССИЯ", t::body, {x, top + 210, x_end, top + 228}, t::text_muted);
   const std::size_t matches = context.session_match_ids.size() + (tracked ? 1 : 0);
-  p.text("Матчей: " + std::to_string(matches), t::strong, {x, top + 237, x_end, top + 259},
-         t::text_primary);
+  p.whole("Матчей: " + std::to_string(matches), t::strong, {x, top + 237, x_end, top + 259},
+          t::text_primary);
   char session[64];
   std::snprintf(session, sizeof session, "Сессия: %llu ч %02llu мин",
                 static_cast<unsigned long long>(context.minutes_open / 60),
                 static_cast<unsigned long long>(context.minutes_open % 60));
-  p.text(session, t::body, {x, top + 263, x_end, top + 282}, t::text_secondary);
+  p.whole(session, t::body, {x, top + 263, x_end, top + 282}, t::text_secondary);
   p.text(tracked ? "Статус: матч идёт" : "Статус: ожидание матча", t::body,
          {x, top + 284, x_end, top + 302}, tracked ? t::accent_green : t::text_secondary);
 
@@ -129,8 +129,8 @@ void draw_recent_matches(Painter& p, const OverlaySessionContext& context, const
   for (std::size_t i = 0; i < shown; ++i) {
     const double y = top + 358 + 34 * static_cast<double>(i);
     draw_button(p.canvas, {l + 28, y, r - 28, y + 28}, t::border);
-    p.text("Матч " + std::to_string(context.session_match_ids[i]), t::strong,
-           {l + 40, y + 3, r - 198, y + 26}, t::text_primary);
+    p.whole("Матч " + std::to_string(context.session_match_ids[i]), t::strong,
+            {l + 40, y + 3, r - 198, y + 26}, t::text_primary);
     p.text("Завершён · данные сессии", t::body, {r - 192, y + 4, r - 40, y + 26},
            t::text_secondary);
   }
@@ -171,7 +171,7 @@ void draw_settings_row(Painter& p, const Rect& panel, int k, const SettingsRow& 
   const double y = panel.top + 72 + 72 * k;
   p.canvas.fill_rect({l + 24, y + 57, r - 24, y + 58}, t::border_inner);
   p.text(row.label, t::body, {l + 24, y, l + 220, y + 20}, t::text_secondary);
-  p.text(row.value, t::emphasis, {l + 24, y + 22, r - 180, y + 48}, t::text_primary);
+  p.whole(row.value, t::emphasis, {l + 24, y + 22, r - 180, y + 48}, t::text_primary);
   draw_button(p.canvas, row.main_button, t::border);
   p.text(row.main_caption, t::body, inset(row.main_button, 8, 9, 8, 0), *row.main_colour);
   if (row.second_button != nullptr) {
@@ -194,8 +194,8 @@ void draw_session_view(Painter& p, const OverlayView* view, const OverlaySession
   draw_inset_box(p.canvas, {l + 28, top + 112, r - 28, top + 178}, t::border);
   const CurrentMatchTexts current =
       current_match_texts(context.tracked_match_id, context.match_ready);
-  p.text(current.title, t::strong, {l + 46, top + 124, r - 46, top + 146},
-         context.tracked_match_id ? t::accent_green : t::text_primary);
+  p.whole(current.title, t::strong, {l + 46, top + 124, r - 46, top + 146},
+          context.tracked_match_id ? t::accent_green : t::text_primary);
   p.text(current.subtitle, t::body, {l + 46, top + 147, r - 46, top + 170}, t::text_secondary);
   draw_session_boxes(p, view, context, panel);
   draw_recent_matches(p, context, panel);
@@ -237,12 +237,12 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
     const double y = row.top;
     draw_list_row(p, row, j, 4, t::border);
     p.text(result.nickname, t::emphasis, {l + 20, y + 4, l + 205, y + 26}, t::text_primary);
-    p.text(dota_id_text(result.dota_id), t::body, {l + 210, y + 4, l + 315, y + 26},
-           t::text_secondary);
+    p.whole(dota_id_text(result.dota_id), t::body, {l + 210, y + 4, l + 315, y + 26},
+            t::text_secondary);
     p.text(result.identity_label, t::body, {l + 320, y + 4, r - 16, y + 26},
            result.identity_label == "ID подтверждён" ? t::text_primary : t::accent_amber);
-    p.text(result.status + " · " + std::to_string(result.confirmed_complaints) + " жалоб", t::body,
-           {l + 20, y + 24, r - 16, y + 42}, t::text_secondary);
+    p.with_tail(result.status, " · " + std::to_string(result.confirmed_complaints) + " жалоб",
+                t::body, {l + 20, y + 24, r - 16, y + 42}, t::text_secondary);
   }
 }
 
@@ -270,7 +270,8 @@ void draw_settings_panel(Painter& p, const OverlayView& view) {
   const double top = panel.top;
   const double r = panel.right;
   const double b = panel.bottom;
-  p.text("Версия " + s.version, t::body, {l + 24, top + 364, r - 24, top + 386}, t::text_muted);
+  p.text("Версия " + isolated(s.version), t::body, {l + 24, top + 364, r - 24, top + 386},
+         t::text_muted);
   p.text(s.match_summary, t::body, {l + 24, top + 404, r - 24, top + 426}, t::text_secondary);
   p.text(s.console_path, t::body, {l + 24, top + 432, r - 24, top + 454}, t::text_muted);
   p.text(s.gsi_summary, t::body, {l + 24, top + 468, r - 24, top + 494}, t::text_muted);
@@ -312,17 +313,18 @@ void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
     const NativeMyComplaintItem& item = mine.items[i];
     const double y = top + 68 + 57 * static_cast<double>(i);
     draw_list_row(p, {l + 18, y - 3, r - 18, y + 50}, i, 3, t::border_inner);
-    p.text(item.target + " · Dota ID " + optional_number(item.dota_id), t::emphasis,
-           {l + 24, y, l + 250, y + 22}, t::text_primary);
-    p.text(item.category + " · " + item.status + " · " + item.created_at + " · MatchID " +
-               optional_number(item.match_id),
-           t::body, {l + 255, y, r - 24, y + 22}, t::text_secondary);
-    std::string line = item.description;
+    p.with_tail(item.target, " · Dota ID " + optional_number(item.dota_id), t::emphasis,
+                {l + 24, y, l + 250, y + 22}, t::text_primary);
+    p.with_tail(
+        isolated(item.category) + " · " + isolated(item.status) + " · " + isolated(item.created_at),
+        " · MatchID " + optional_number(item.match_id), t::body, {l + 255, y, r - 24, y + 22},
+        t::text_secondary);
+    std::string line = isolated(item.description);
     if (item.has_media) {
       line += " · медиа";
     }
     if (!item.moderation_comment.empty()) {
-      line += " · " + item.moderation_comment;
+      line += " · " + isolated(item.moderation_comment);
     }
     p.text(line, t::body, {l + 24, y + 24, r - 24, y + 48}, t::text_muted);
   }
@@ -342,7 +344,7 @@ void draw_changelog_popover(Painter& p, const OverlayView& view) {
          t::text_secondary);
   for (std::size_t i = 0; i < std::min<std::size_t>(view.footer.changelog_items.size(), 3); ++i) {
     const double y = top + 68 + 22 * static_cast<double>(i);
-    p.text("• " + view.footer.changelog_items[i], t::body, {l + 16, y, r - 16, y + 22},
+    p.text("• " + isolated(view.footer.changelog_items[i]), t::body, {l + 16, y, r - 16, y + 22},
            t::text_secondary);
   }
 }

@@ -8,6 +8,42 @@ namespace orlu::native_overlay {
 namespace {
 
 constexpr std::string_view kIdentityConfirmed = "ID подтверждён";
+constexpr std::string_view kFirstStrongIsolate = "\u2068";
+constexpr std::string_view kPopDirectionalIsolate = "\u2069";
+
+// The code point starting at `i` of valid UTF-8, and its length.
+std::pair<char32_t, std::size_t> code_point_at(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80 || i + 1 >= text.size()) {
+    return {lead, 1};
+  }
+  if (lead < 0xE0) {
+    return {static_cast<char32_t>(((lead & 0x1F) << 6) | (byte(1) & 0x3F)), 2};
+  }
+  if (lead < 0xF0 || i + 3 >= text.size()) {
+    return {
+        static_cast<char32_t>(((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)),
+        std::min<std::size_t>(3, text.size() - i)};
+  }
+  return {static_cast<char32_t>(((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) |
+                                ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F)),
+          4};
+}
+
+bool is_isolate_initiator(char32_t c) {
+  return c >= 0x2066 && c <= 0x2068;
+}
+
+// Letters and digits of right-to-left scripts (Hebrew, Arabic, Syriac, Thaana, N'Ko and the
+// rest of those blocks, their presentation forms, and the historic ones of the SMP) and the
+// directional marks, embeddings, overrides and isolates.
+bool turns_direction(char32_t c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
+         (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
 
 // Rounds in the rate's own type (float for form and pool rates, double for encounter sides).
 template <class Rate>
@@ -30,7 +66,7 @@ OverlayPlayerRow search_card(const NativeRegistrySearchResult& result) {
   card.nickname = result.nickname;
   card.status = result.status;
   card.complaint_count_text = std::to_string(result.confirmed_complaints);
-  card.complaints_text = result.status + " · " + card.complaint_count_text + " жалоб";
+  card.complaints_text = isolated(result.status) + " · " + card.complaint_count_text + " жалоб";
   card.encounter_summary = std::string(kMissingValue);
   card.with_summary = std::string(kMissingValue);
   card.against_summary = std::string(kMissingValue);
@@ -68,6 +104,48 @@ const OverlayPlayerRow* find_row(const OverlayView& view, std::string_view key) 
 }
 
 }  // namespace
+
+std::string isolated(std::string_view outside) {
+  bool turns = false;
+  for (std::size_t i = 0; i < outside.size() && !turns;) {
+    const auto [c, length] = code_point_at(outside, i);
+    turns = turns_direction(c);
+    i += length;
+  }
+  if (!turns) {
+    return std::string(outside);
+  }
+  // A closing isolate without its opening would end ours early: it is dropped, and isolates
+  // left open are closed before ours.
+  std::string text(kFirstStrongIsolate);
+  std::size_t open = 0;
+  for (std::size_t i = 0; i < outside.size();) {
+    const auto [c, length] = code_point_at(outside, i);
+    if (c == 0x2069 && open == 0) {
+      i += length;
+      continue;
+    }
+    if (is_isolate_initiator(c)) {
+      ++open;
+    } else if (c == 0x2069) {
+      --open;
+    }
+    text.append(outside.substr(i, length));
+    i += length;
+  }
+  for (; open > 0; --open) {
+    text += kPopDirectionalIsolate;
+  }
+  text += kPopDirectionalIsolate;
+  return text;
+}
+
+ComplaintsLine complaints_line(std::string_view status, std::string_view count) {
+  if (count == "0") {
+    return {{}, "0 жалоб"};
+  }
+  return {status, " · " + std::string(count) + " жалоб"};
+}
 
 std::string percent_text(std::optional<float> rate) {
   return rounded_percent(rate);
@@ -111,7 +189,7 @@ bool row_key_present(const OverlayView& view, std::string_view key) {
 }
 
 std::string rank_line_text(const OverlayPlayerRow* row) {
-  return row == nullptr ? "Ранг: Нет данных" : "Ранг: " + row->rank;
+  return row == nullptr ? "Ранг: Нет данных" : "Ранг: " + isolated(row->rank);
 }
 
 std::string dota_id_text(std::optional<std::uint32_t> dota_id) {

@@ -15,6 +15,20 @@ namespace orlu::native_overlay {
 inline constexpr std::string_view kMissingValue = "—";
 inline constexpr std::string_view kSearchKeyPrefix = "search:";
 
+// A text from outside (a name, a note, a status) ready to stand beside the overlay's own words:
+// when it holds a right-to-left letter or a bidirectional control it is wrapped in a first-strong
+// isolate (U+2068 ... U+2069), its own isolates balanced, so its direction and its embeddings
+// stay inside it; any other text is returned as it is.
+std::string isolated(std::string_view outside);
+
+// A roster row's complaints: "0 жалоб" without confirmed complaints, else the status and
+// " · N жалоб" after it.
+struct ComplaintsLine {
+  std::string_view status;  // empty when not shown
+  std::string count;
+};
+ComplaintsLine complaints_line(std::string_view status, std::string_view count);
+
 // A rate rounded half away from zero in the rate's own precision, then "%"; "—" when absent.
 std::string percent_text(std::optional<float> rate);
 std::string percent_text(std::optional<double> rate);

@@ -68,6 +68,11 @@ struct LayoutUnref {
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutUnref>;
 
+struct CachedLayout {
+  LayoutPtr layout;
+  std::uint64_t used;  // the picture that used it last
+};
+
 }  // namespace
 
 struct CairoCanvas::State {
@@ -75,7 +80,9 @@ struct CairoCanvas::State {
   cairo_t* cr = nullptr;
   PangoContext* text_context = nullptr;
   double scale = 1;
-  std::unordered_map<LayoutKey, LayoutPtr, LayoutKeyHash> layouts;
+  std::unordered_map<LayoutKey, CachedLayout, LayoutKeyHash> layouts;
+  std::uint64_t picture = 0;  // counts finished pictures
+  std::uint64_t layouts_made = 0;
 
   ~State() {
     layouts.clear();
@@ -93,11 +100,13 @@ struct CairoCanvas::State {
   PangoLayout* layout(std::string_view text, const TextFormat& format, double width) {
     LayoutKey key{std::string(text), format, format.ellipsis ? width : 0.0};
     if (auto found = layouts.find(key); found != layouts.end()) {
-      return found->second.get();
+      found->second.used = picture;
+      return found->second.layout.get();
     }
     if (layouts.size() >= kLayoutCacheLimit) {
-      layouts.clear();
+      make_room();
     }
+    ++layouts_made;
     LayoutPtr made(pango_layout_new(text_context));
     PangoFontDescription* font = pango_font_description_from_string(kFontFamilies);
     pango_font_description_set_absolute_size(font, format.size * PANGO_SCALE);
@@ -106,14 +115,29 @@ struct CairoCanvas::State {
     pango_font_description_free(font);
     // Line breaks and tabs are drawn as glyphs, never as new lines.
     pango_layout_set_single_paragraph_mode(made.get(), TRUE);
+    // Every line is left to right, as the overlay's own words are, whatever letter comes first;
+    // right-to-left names keep their order inside their isolates.
+    pango_layout_set_auto_dir(made.get(), FALSE);
     if (format.ellipsis) {
       pango_layout_set_width(made.get(), static_cast<int>(std::max(0.0, width) * PANGO_SCALE));
       pango_layout_set_ellipsize(made.get(), PANGO_ELLIPSIZE_END);
     }
     pango_layout_set_text(made.get(), key.text.data(), static_cast<int>(key.text.size()));
     PangoLayout* raw = made.get();
-    layouts.emplace(std::move(key), std::move(made));
+    layouts.emplace(std::move(key), CachedLayout{std::move(made), picture});
     return raw;
+  }
+
+  // Drops the layouts that neither this picture nor the one before used; when this picture
+  // alone fills the cache, the ones it used first.
+  void make_room() {
+    std::erase_if(layouts, [this](const auto& entry) { return entry.second.used + 1 < picture; });
+    if (layouts.size() >= kLayoutCacheLimit) {
+      std::erase_if(layouts, [this](const auto& entry) { return entry.second.used < picture; });
+    }
+    if (layouts.size() >= kLayoutCacheLimit) {
+      layouts.clear();
+    }
   }
 };
 
@@ -143,6 +167,10 @@ Result<std::unique_ptr<CairoCanvas>> CairoCanvas::create(std::uint32_t width, st
 }
 
 CairoCanvas::CairoCanvas(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::uint64_t CairoCanvas::layouts_made() const {
+  return state_->layouts_made;
+}
 CairoCanvas::~CairoCanvas() = default;
 
 std::uint32_t CairoCanvas::width() const {
@@ -163,6 +191,7 @@ Result<std::span<std::uint8_t>> CairoCanvas::finish() {
   if (cairo_status_t status = cairo_status(state_->cr); status != CAIRO_STATUS_SUCCESS) {
     return error(std::string("drawing failed: ") + cairo_status_to_string(status));
   }
+  ++state_->picture;
   cairo_surface_flush(state_->surface);
   auto* data = cairo_image_surface_get_data(state_->surface);
   const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(state_->surface));

@@ -43,6 +43,10 @@ class CairoCanvas final : public PictureCanvas {
   void draw_image(const CanvasImage& image, const Rect& rect, double opacity) override;
   std::shared_ptr<CanvasImage> make_image(const BgraImage& image) override;
 
+  // How many text layouts were made: a text drawn again with the same font (and, with an
+  // ellipsis, the same width) reuses its layout while the last two pictures used it.
+  std::uint64_t layouts_made() const;
+
  private:
   struct State;
   explicit CairoCanvas(std::unique_ptr<State> state);

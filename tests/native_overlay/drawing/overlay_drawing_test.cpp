@@ -10,6 +10,7 @@
 #include "native_overlay/overlay_states.h"
 #include "native_overlay/renderer/draw_primitives.h"
 #include "native_overlay/renderer/overlay_renderer.h"
+#include "native_overlay/renderer/panel_rects.h"
 #include "native_overlay/renderer/theme.h"
 #include "platform/image/system_image_decoder.h"
 #include "testing/recording_canvas.h"
@@ -184,6 +185,34 @@ TEST(OverlayDrawing, GoldenScreens) {
 bool has_line(const std::vector<std::string>& lines, const std::string& part) {
   return std::any_of(lines.begin(), lines.end(),
                      [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+// The fixture carries the hero keys the page sends ("npc_dota_hero_..."): the hero box of every
+// row with a hero holds its portrait.
+TEST(OverlayDrawing, EveryRowWithAHeroDrawsItsPortrait) {
+  const PaintRequest request = request_for(plain_match_state());
+  const auto lines = paint(request);
+  const Rect panel = main_panel_rect({1920, 1080});
+  int with_hero = 0;
+  for (const Team team : {Team::kRadiant, Team::kDire}) {
+    const auto& rows =
+        team == Team::kRadiant ? request.view->radiant_rows : request.view->dire_rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!rows[i].hero_asset_key) {
+        continue;
+      }
+      ++with_hero;
+      const Rect row = roster_row_rect(panel, team, i);
+      // The 256 x 144 portrait fills the 96 x 54 box 7 DIP in from the row's left.
+      const std::string portrait = "image 256x144 " +
+                                   orlu::testing::RecordingCanvas::number(row.left + 7) + " " +
+                                   orlu::testing::RecordingCanvas::number(row.top + 3) + " ";
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const std::string& line) { return line.starts_with(portrait); }))
+          << rows[i].row_key << " " << *rows[i].hero_asset_key;
+    }
+  }
+  EXPECT_EQ(with_hero, 9) << "one row of the fixture has no hero";
 }
 
 TEST(OverlayDrawing, CollapsedShowsOnlyTheDimmedGlyph) {

@@ -147,6 +147,31 @@ TEST(OverlayPixels, PanelsAndSessionRender) {
   session.view->settings.status = NativeSettingsStatus::kClosed;
   const Picture home = render(session, "session_view");
   EXPECT_GE(home.alpha(640, 360), 250);
+
+  // The search, its result's details and the own complaints over the session view, at 168 DPI.
+  const NativeOverlayState full = full_native_state();
+  NativeOverlayState panels = plain_match_state();
+  panels.search = full.search;
+  PaintRequest search = request_for(&panels, true, 1920, 1080, 1.75);
+  search.context.session_view = true;
+  search.context.tracked_match_id = 8123456789;
+  const ClientSize client{1920 / 1.75, 1080 / 1.75};
+  const Rect popover = search_popover_rect(client, panels.search.status, 2);
+  const auto pixel = [](double dip) { return static_cast<std::uint32_t>(dip * 1.75); };
+  EXPECT_GE(
+      render(search, "search_168dpi").alpha(pixel(popover.left + 20), pixel(popover.top + 20)),
+      250);
+  search.details_key = "search:dota:100000007";
+  EXPECT_GE(render(search, "search_result_details_168dpi")
+                .alpha(pixel(client.width / 2), pixel(client.height / 2)),
+            250);
+  panels.search.status = NativeRegistrySearchStatus::kClosed;
+  panels.my_complaints = full.my_complaints;
+  PaintRequest mine = request_for(&panels, true, 1920, 1080, 1.75);
+  mine.context.session_view = true;
+  const Rect list = my_complaints_panel_rect(client);
+  EXPECT_GE(render(mine, "my_complaints_168dpi").alpha(pixel(list.left + 20), pixel(list.top + 20)),
+            250);
 }
 
 // Measures text with a real canvas and keeps the formats of the texts drawn; draws nothing.

@@ -135,6 +135,32 @@ TEST(CairoCanvas, ImagesAreStretchedWithOpacity) {
   EXPECT_EQ(picture.at(12, 12)[3], 0);
 }
 
+// The texts of every picture keep their layouts while new texts come and go (a note being
+// typed makes new ones at every key): when the cache is full, only layouts that neither this
+// picture nor the one before used are dropped, never the ones still drawn.
+TEST(CairoCanvas, TextLayoutsStayWhileTheyAreDrawn) {
+  auto made = CairoCanvas::create(200, 40, 1);
+  ASSERT_TRUE(made);
+  CairoCanvas& canvas = **made;
+  const auto draw_steady = [&canvas] {
+    for (int i = 0; i < 50; ++i) {
+      canvas.draw_text("Strix " + std::to_string(i), kBody, {0, 0, 200, 20}, kWhite);
+    }
+  };
+  draw_steady();
+  ASSERT_TRUE(canvas.finish());
+  EXPECT_EQ(canvas.layouts_made(), 50u);
+  for (int picture = 0; picture < 10; ++picture) {
+    draw_steady();
+    for (int i = 0; i < 300; ++i) {
+      canvas.draw_text("note " + std::to_string(picture * 300 + i), kBody, {0, 20, 200, 40},
+                       kWhite);
+    }
+    ASSERT_TRUE(canvas.finish());
+  }
+  EXPECT_EQ(canvas.layouts_made(), 50u + 3000u) << "the steady texts were laid out again";
+}
+
 TEST(CairoCanvas, TinySizesBecomeOnePixel) {
   auto canvas = CairoCanvas::create(0, 0, 1);
   ASSERT_TRUE(canvas);

@@ -1,0 +1,224 @@
+// Every control a screen draws on top answers a click in its middle with its own target: each
+// screen the renderer draws is painted, the labels of its controls are found among the texts
+// of the topmost card drawn (the panel, popover, details or form over the rest), and the hit map
+// of the same state is asked at each label's centre.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "native_overlay/overlay_states.h"
+#include "native_overlay/renderer/hit_map.h"
+#include "native_overlay/renderer/overlay_renderer.h"
+#include "platform/image/system_image_decoder.h"
+#include "text_capture.h"
+
+namespace orlu::native_overlay {
+namespace {
+
+using namespace testing;
+
+std::string describe(const std::optional<OverlayHitTarget>& target) {
+  if (!target) {
+    return "none";
+  }
+  std::string text(hit_kind_name(target->kind));
+  return target->text.empty() ? text : text + "(" + target->text + ")";
+}
+
+std::vector<DrawnText> drawn_texts(const PaintRequest& request) {
+  std::vector<DrawnText> texts;
+  OverlayRenderer renderer(
+      [&texts](std::uint32_t w, std::uint32_t h,
+               double) -> Result<std::unique_ptr<platform::PictureCanvas>> {
+        return std::unique_ptr<platform::PictureCanvas>(
+            std::make_unique<TextCapture>(w, h, texts, nullptr));
+      },
+      platform::system_image_decoder(), nullptr);
+  EXPECT_TRUE(renderer.paint(request));
+  return texts;
+}
+
+std::optional<OverlayHitTarget> hit_at(const PaintRequest& request, Point point) {
+  OverlayLayoutInput input;
+  input.client = {request.width / request.scale, request.height / request.scale};
+  input.expanded = request.expanded;
+  input.view = request.view ? &*request.view : nullptr;
+  if (request.details_key) {
+    input.details_key = *request.details_key;
+  }
+  if (request.expanded_card_key) {
+    input.expanded_card_key = *request.expanded_card_key;
+  }
+  input.tracked_match_id = request.context.tracked_match_id;
+  input.session_view = request.context.session_view;
+  return layout_overlay(input, point);
+}
+
+// The labels of the overlay's controls and the targets each may answer (one label serves a few
+// controls: "ИЗМЕНИТЬ" changes the hotkey, the console path or a note).
+const std::map<std::string, std::set<std::string>>& control_labels() {
+  static const std::map<std::string, std::set<std::string>> labels = {
+      {"ГЛАВНАЯ", {"SessionTab"}},
+      {"ТЕКУЩИЙ МАТЧ", {"MatchTab"}},
+      {"ПОИСК", {"SearchOpen", "SearchClose"}},
+      {"МОИ ЖАЛОБЫ", {"MyComplaintsOpen", "MyComplaintsClose", "MyComplaintsPanel"}},
+      {"НАСТРОЙКИ", {"SettingsOpen", "SettingsClose", "SettingsPanel"}},
+      {"LIVE · МАТЧ 8123456789", {"MatchTab"}},  // the session view's current-match card
+      {"ПОИСК ПО БАЗЕ", {"SearchPanel"}},
+      {"Dota ID или ник", {"SearchField"}},
+      {"Буран_2", {"SearchResult(nick:буран-2)"}},
+      {"НАЙТИ", {"SearchSubmit"}},
+      {"×", {"SettingsClose", "MyComplaintsClose"}},
+      {"COPY", {"SettingsCopyId"}},
+      {"ИЗМЕНИТЬ",
+       {"SettingsHotkeyChange", "SettingsConsolePathEdit", "NoteEdit(radiant-1)",
+        "NoteEdit(search:dota:100000007)"}},
+      {"СБРОСИТЬ", {"SettingsHotkeyReset"}},
+      {"ПРОВЕРИТЬ", {"SettingsUpdateCheck"}},
+      {"ПЕРЕЧИТАТЬ", {"SettingsConsoleReread"}},
+      {"ПОВТОРИТЬ", {"MyComplaintsRetry"}},
+      {"Тень · Dota ID 100000009", {"MyComplaintsPanel"}},
+      {"Что нового", {"FooterChangelogToggle"}},
+      {"Telegram", {"FooterTelegram"}},
+      {"Оставить пожелание", {"FooterFeedbackToggle"}},
+      {"Обновлений нет", {"FooterUpdate"}},
+      {"ЧТО НОВОГО", {"FooterPopover"}},
+      {"ОСТАВИТЬ ПОЖЕЛАНИЕ", {"FooterPopover"}},
+      {"Опишите идею или проблему…", {"FeedbackField"}},
+      {"ОТПРАВИТЬ", {"FeedbackSubmit"}},
+      {"Пожаловаться",
+       {"OpenComplaint(radiant-1)", "OpenComplaint(radiant-2)", "OpenComplaint(radiant-3)",
+        "OpenComplaint(radiant-4)", "OpenComplaint(dire-0)", "OpenComplaint(dire-1)",
+        "OpenComplaint(dire-2)", "OpenComplaint(dire-3)", "OpenComplaint(dire-4)",
+        "OpenComplaint(search:dota:100000007)"}},
+      {"Рейтинговые All Pick за 14 дней", {"CollapseCard"}},  // the card popup
+      {"‹  Назад", {"DetailsBack"}},
+      {"СОХР", {"NoteSave(radiant-1)"}},
+      {"УДАЛ", {"NoteDelete(radiant-1)"}},
+      {"ОТМЕНА", {"NoteCancel(radiant-1)"}},
+      {"Отмена", {"ComplaintCancel"}},
+      {"Отправить", {"ComplaintSubmit"}},
+      {"Фид", {"ComplaintCategoryOption(feeding)"}},
+      {"Оскорбляет союзников в чате", {"ComplaintField(description)"}},
+      {"https://example.com/clip/1", {"ComplaintField(evidence_url)"}},
+  };
+  return labels;
+}
+
+TEST(DrawnControls, EveryDrawnControlTakesTheClickInItsMiddle) {
+  const auto request = [](const NativeOverlayState& state, bool session) {
+    PaintRequest r;
+    r.width = 1920;
+    r.height = 1080;
+    r.expanded = true;
+    r.view = build_overlay_view(&state);
+    r.context.tracked_match_id = 8123456789;
+    r.context.session_view = session;
+    return r;
+  };
+  const NativeOverlayState full = full_native_state();
+  const NativeOverlayState plain = plain_match_state();
+  const auto with = [&plain](auto change) {
+    NativeOverlayState state = plain;
+    change(state);
+    return state;
+  };
+  const NativeOverlayState search = with([&](auto& s) { s.search = full.search; });
+  const NativeOverlayState search_typing = with([&](auto& s) {
+    s.search = full.search;
+    s.search.query.clear();
+  });
+  const NativeOverlayState settings = with([&](auto& s) { s.settings = full.settings; });
+  const NativeOverlayState mine = with([&](auto& s) { s.my_complaints = full.my_complaints; });
+  const NativeOverlayState mine_failed = with([&](auto& s) {
+    s.my_complaints = full.my_complaints;
+    s.my_complaints.status = NativeMyComplaintsStatus::kError;
+  });
+  const NativeOverlayState changelog = with([&](auto& s) { s.footer = full.footer; });
+  const NativeOverlayState feedback = with([&](auto& s) {
+    s.footer = full.footer;
+    s.footer.popover = NativeFooterPopover::kFeedback;
+  });
+  const NativeOverlayState complaint = with([&](auto& s) { s.complaint = full.complaint; });
+  const NativeOverlayState editing_note = with([](auto& s) {
+    s.radiant[1].note = "x";
+    s.radiant[1].note_editing = true;
+  });
+  const NativeOverlayState update_idle = with([&](auto& s) {
+    s.settings = full.settings;
+    s.settings.update_status = "idle";
+  });
+
+  const auto details = [](PaintRequest r, std::string key) {
+    r.details_key = std::move(key);
+    return r;
+  };
+  PaintRequest card = request(plain, false);
+  card.expanded_card_key = "radiant-1";
+
+  const struct {
+    const char* name;
+    PaintRequest request;
+    std::vector<std::string> must_check;
+  } screens[] = {
+      {"match view",
+       request(plain, false),
+       {"ГЛАВНАЯ", "ТЕКУЩИЙ МАТЧ", "ПОИСК", "Пожаловаться", "Что нового", "Telegram",
+        "Обновлений нет"}},
+      {"session view", request(plain, true), {"ГЛАВНАЯ", "ТЕКУЩИЙ МАТЧ", "LIVE · МАТЧ 8123456789"}},
+      {"search over the session view",
+       request(search_typing, true),
+       {"Dota ID или ник", "Буран_2", "НАЙТИ"}},
+      {"search over the match view", request(search, false), {"Буран_2", "ПОИСК ПО БАЗЕ"}},
+      {"settings over the session view",
+       request(settings, true),
+       {"COPY", "ИЗМЕНИТЬ", "СБРОСИТЬ", "ПЕРЕЧИТАТЬ", "×"}},
+      {"settings over the match view", request(update_idle, false), {"ПРОВЕРИТЬ", "COPY"}},
+      {"own complaints over the session view",
+       request(mine, true),
+       {"Тень · Dota ID 100000009", "×"}},
+      {"own complaints failed over the match view", request(mine_failed, false), {"ПОВТОРИТЬ"}},
+      {"changelog", request(changelog, false), {"ЧТО НОВОГО"}},
+      {"feedback", request(feedback, false), {"Опишите идею или проблему…", "ОТПРАВИТЬ"}},
+      {"expanded card", card, {"Рейтинговые All Pick за 14 дней"}},
+      {"row details", details(request(plain, false), "radiant-1"), {"‹  Назад", "ИЗМЕНИТЬ"}},
+      {"row details editing a note",
+       details(request(editing_note, false), "radiant-1"),
+       {"СОХР", "УДАЛ", "ОТМЕНА"}},
+      {"search result details from the session view",
+       details(request(search, true), "search:dota:100000007"),
+       {"‹  Назад", "ИЗМЕНИТЬ"}},
+      {"complaint form over details",
+       details(request(complaint, false), "radiant-1"),
+       {"Отмена", "Отправить", "Фид", "Оскорбляет союзников в чате", "https://example.com/clip/1"}},
+      {"row details asked for under the search",
+       details(request(search, false), "radiant-1"),
+       {"НАЙТИ", "Буран_2"}},
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    const std::vector<DrawnText> texts = drawn_texts(screen.request);
+    ASSERT_FALSE(texts.empty());
+    const int top_card = texts.back().card;
+    std::set<std::string> checked;
+    for (const DrawnText& text : texts) {
+      const auto found = control_labels().find(text.text);
+      if (text.card != top_card || found == control_labels().end()) {
+        continue;
+      }
+      const Point middle{(text.rect.left + text.rect.right) / 2,
+                         (text.rect.top + text.rect.bottom) / 2};
+      const std::string target = describe(hit_at(screen.request, middle));
+      EXPECT_TRUE(found->second.contains(target)) << "\"" << text.text << "\" drawn at " << middle.x
+                                                  << "," << middle.y << " answers " << target;
+      checked.insert(text.text);
+    }
+    for (const std::string& label : screen.must_check) {
+      EXPECT_TRUE(checked.contains(label)) << "\"" << label << "\" was not drawn";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orlu::native_overlay
