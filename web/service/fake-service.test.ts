@@ -155,7 +155,7 @@ describe('fake service over HTTPS', () => {
     } finally {
       await service.close().catch(() => undefined);
     }
-  }, 30_000);
+  });
 });
 
 describe('fake service with the scripted match', () => {
@@ -233,5 +233,5 @@ describe('fake service tunnel', () => {
       await service.close();
       rmSync(caDir, { recursive: true, force: true });
     }
-  }, 30_000);
+  });
 });
