@@ -128,7 +128,7 @@ class LineLog {
 };
 
 std::string post_game_state(std::uint16_t port, const std::string& body) {
-  auto connection = platform::connect_to_loopback(port, 10s);
+  auto connection = platform::connect_to_loopback(port, kPatience);
   if (!connection) {
     return connection.error();
   }
@@ -215,7 +215,8 @@ class ProgramTest : public ::testing::Test {
 
   // The page's answer to get_local_gsi_snapshot through its bridge, once the page has loaded.
   std::optional<nlohmann::json> read_snapshot_through_page() {
-    for (int attempt = 0; attempt < 300; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
       const std::size_t from = log_->count();
       send("page get_local_gsi_snapshot");
       const auto answer = log_->wait_for(std::regex("^TEST_PAGE_ANSWER (ok|error)=(.*)$"), from);
