@@ -327,11 +327,10 @@ TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
     }
     return false;
   })) << log_->all();
-  // The game keeps the focus while the window manager settles the new window.
-  for (int sample = 0; sample < 25; ++sample) {
-    EXPECT_EQ(desktop_->active_window(), game_window_);
-    std::this_thread::sleep_for(40ms);
-  }
+  // The game keeps the focus once the window manager has handled everything the new window's
+  // map set off.
+  ASSERT_TRUE(queries_->window_manager_caught_up(kPatience));
+  EXPECT_EQ(desktop_->active_window(), game_window_);
   EXPECT_TRUE(log_->wait_for(std::regex("^OVERLAY_SHOW source=hotkey$")).has_value());
 
   // "Выйти" in the tray menu ends the program with exit code 0.
