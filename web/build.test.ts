@@ -19,7 +19,7 @@ const RANKS = ['rank_1', 'rank_2', 'rank_3', 'rank_4', 'rank_5', 'rank_6', 'rank
 
 // The back end embeds the built page, so its file set is part of the contract.
 describe('page build', () => {
-  // A whole build: on a busy machine it takes a minute or more, so its time limit is only a far safety net.
+  // A whole page build, with a bound far above its time on a loaded machine.
   it('gives exactly the embedded file set: index, one script, one stylesheet, the icon, heroes and ranks', () => {
     const here = fileURLToPath(new URL('.', import.meta.url));
     const dist = join(here, 'dist-test');

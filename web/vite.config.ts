@@ -45,5 +45,9 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     // The browser tests run on their own (vitest.browser.config.ts).
     exclude: ['node_modules/**', 'dist/**', 'browser-tests/**'],
+    // Safety nets far above the slowest test on a loaded machine; every test waits on a state, and
+    // a time-out only ends a test that would never pass.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
   },
 });

@@ -6,7 +6,9 @@ export default defineConfig({
     environment: 'node',
     include: ['browser-tests/**/*.test.ts'],
     fileParallelism: false,
-    testTimeout: 60_000,
-    hookTimeout: 180_000,
+    // Safety nets far above a loaded machine's slowest test and start-up (two page builds, Xvfb,
+    // WebKitWebDriver and MiniBrowser); every wait in a test ends on its condition.
+    testTimeout: 300_000,
+    hookTimeout: 300_000,
   },
 });

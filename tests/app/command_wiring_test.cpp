@@ -51,7 +51,7 @@ struct RealWorld {
   // Posts `body` to the receiver and answers the status line.
   std::string post(const std::string& body) {
     auto connection =
-        platform::connect_to_loopback(receiver.bound_port(), std::chrono::milliseconds(5000));
+        platform::connect_to_loopback(receiver.bound_port(), std::chrono::seconds(60));
     if (!connection) {
       return connection.error();
     }
@@ -64,7 +64,7 @@ struct RealWorld {
     }
     std::string answer;
     std::array<char, 512> buffer{};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (answer.find("\r\n") == std::string::npos) {
       auto got = connection->read(buffer, deadline);
       if (!got || *got == 0) {

@@ -206,8 +206,9 @@ TEST(ProcessQueries, RunningAndImageName) {
   const auto child_pid = static_cast<std::uint32_t>(child);
   EXPECT_TRUE(probe.is_running(child_pid));
   kill(child, SIGKILL);
-  // Until reaped, the ended child is a zombie: not running.
-  for (int i = 0; i < 2000 && probe.is_running(child_pid); ++i) {
+  // Until reaped, the ended child is a zombie: not running. The bound only ends a failing test.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (probe.is_running(child_pid) && std::chrono::steady_clock::now() < deadline) {
     usleep(1000);
   }
   EXPECT_FALSE(probe.is_running(child_pid));

@@ -115,8 +115,10 @@ TEST(RealProcessTable, TheGameUnderWineIsKnownByTheWindowsImageItsLoaderRuns) {
 
   OnlyOneProcess table(pid);
   // The spawner returns once the new program replaces the old one, a moment before the kernel
-  // has laid out its arguments: wait for them (a readiness wait, not a measured time).
-  for (int tries = 0; tries < 5000 && !table.first_argument(pid); ++tries)
+  // has laid out its arguments: wait for them (a readiness wait, not a measured time; the bound
+  // only ends a failing test).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!table.first_argument(pid) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(table.first_argument(pid), program);
   EXPECT_EQ(process_image_name(table, pid), "dota2.exe");

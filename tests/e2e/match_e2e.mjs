@@ -95,7 +95,7 @@ function webDriver(base) {
       method,
       headers: body === undefined ? {} : { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(10_000),
+      signal: AbortSignal.timeout(PATIENCE_MS),
     });
     const answer = await response.json();
     if (!response.ok) throw new Error(`${method} ${path}: ${answer.value?.error} ${answer.value?.message}`);
@@ -196,7 +196,7 @@ async function run(options, home) {
   // by the footprint script's helper; one that cannot be taken is noted, not a failure.
   const screenshot = async (_driver, name) => {
     const code = 'import sys; sys.path.insert(0, sys.argv[1]); import measure_memory; measure_memory.save_screenshot(sys.argv[2], sys.argv[3])';
-    const taken = spawnSync('python3', ['-c', code, join(root, 'tools', 'measure_memory'), display, join(options.out, `${name}.png`)], { encoding: 'utf8', timeout: 30_000 });
+    const taken = spawnSync('python3', ['-c', code, join(root, 'tools', 'measure_memory'), display, join(options.out, `${name}.png`)], { encoding: 'utf8', timeout: PATIENCE_MS });
     if (taken.status !== 0) console.log(`no screenshot ${name}: ${taken.stderr || taken.error?.message}`);
   };
 
@@ -269,7 +269,7 @@ async function run(options, home) {
 async function drive(driver, { home, errors, control, screenshot, options, display }) {
   const log = () => (existsSync(errors) ? readFileSync(errors, 'utf8') : '');
   // An X client of the run's display: a key press, the active window, the overlay's input region.
-  const x = (command, ...args) => spawnSync(command, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', timeout: 10_000 });
+  const x = (command, ...args) => spawnSync(command, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8', timeout: PATIENCE_MS });
   // Read and write, so that opening the pipe never waits for the program.
   const controlFd = openSync(control, 'r+');
   const send = (line) => writeSync(controlFd, `${line}\n`);

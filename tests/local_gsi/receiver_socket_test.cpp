@@ -74,7 +74,7 @@ const std::string k400 =
     "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
 TEST(ReceiverSocket, PostThenSnapshot) {
-  LocalGsiReceiver receiver(free_port(), kClock);
+  LocalGsiReceiver receiver(patient(), kClock);
   EXPECT_EQ(get_local_gsi_snapshot_text(receiver), std::nullopt);
   ASSERT_TRUE(start_gsi_receiver(receiver).ok());
   EXPECT_NE(receiver.bound_port(), 0);
@@ -179,7 +179,7 @@ TEST(ReceiverSocket, OnlyTheLoopbackHostOfItsOwnPortMayPost) {
 }
 
 TEST(ReceiverSocket, PoisonedWorkerSlotFailsTheStartAndTheLoopRunsOn) {
-  LocalGsiReceiver receiver(free_port(), kClock);
+  LocalGsiReceiver receiver(patient(), kClock);
   receiver.worker_slot_for_test().poison_for_test();
   const Status started = start_gsi_receiver(receiver);
   ASSERT_FALSE(started.ok());
@@ -188,7 +188,7 @@ TEST(ReceiverSocket, PoisonedWorkerSlotFailsTheStartAndTheLoopRunsOn) {
 }
 
 TEST(ReceiverSocket, ClientsThatLeaveEarlyDoNotStopTheReceiver) {
-  LocalGsiReceiver receiver(free_port(), kClock);
+  LocalGsiReceiver receiver(patient(), kClock);
   ASSERT_TRUE(start_gsi_receiver(receiver).ok());
   for (int i = 0; i < 20; ++i) {
     // Half a header, then gone; and a whole request whose answer nobody reads.
@@ -225,7 +225,7 @@ TEST(ReceiverSocket, TricklingClientIsCutAtTheConnectionDeadline) {
 }
 
 TEST(ReceiverSocket, LargestBodyOverLoopback) {
-  LocalGsiReceiver receiver(free_port(), kClock);
+  LocalGsiReceiver receiver(patient(), kClock);
   ASSERT_TRUE(start_gsi_receiver(receiver).ok());
   const std::string body = "{\"k\":\"" + std::string(262144 - 8, 'x') + "\"}";
   EXPECT_EQ(round_trip(receiver, post(body)), k204);

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/executable_install.h"
 
@@ -72,16 +78,61 @@ TEST(AtomicFile, TargetWithoutParentFails) {
   EXPECT_EQ(status.error(), "no parent");
 }
 
+// Drops the effective capabilities that let root pass file permission checks (an unprivileged
+// user has none of them); whether that worked.
+bool drop_permission_overrides() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0)
+    return false;
+  data[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// Runs `check` in a forked child that has dropped those capabilities and returns the text it
+// gives; none when the child could not drop them.
+std::optional<std::string> run_without_permission_overrides(
+    const std::function<std::string()>& check) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0)
+    return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    if (!drop_permission_overrides())
+      ::_exit(2);
+    const std::string text = check();
+    const bool written =
+        ::write(pipe_ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(pipe_ends[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) == 2)
+    return std::nullopt;
+  return text;
+}
+
+// Checked as an unprivileged user would meet it, also when the tests run as root.
 TEST(AtomicFile, ReadOnlyFolderGivesTheSystemText) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root ignores folder permissions";
   orlu::testing::TempDir dir;
   std::filesystem::permissions(
       dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const Status status =
-      replace_file_atomically(real_file_system(), dir.path() / "f", "x", ".f.tmp", "x");
-  ASSERT_FALSE(status);
-  EXPECT_NE(status.error().find("Permission denied"), std::string::npos);
+  const std::optional<std::string> error = run_without_permission_overrides([&] {
+    const Status status =
+        replace_file_atomically(real_file_system(), dir.path() / "f", "x", ".f.tmp", "x");
+    return status ? std::string("written") : status.error();
+  });
+  if (!error)
+    GTEST_SKIP() << "cannot drop the capabilities that override file permissions";
+  EXPECT_NE(error->find("Permission denied"), std::string::npos) << *error;
+  EXPECT_EQ(entries_in(dir.path()), 0u);
 }
 
 TEST(Files, ReadRefusesFilesAboveTheLimit) {

@@ -131,7 +131,7 @@ class LineLog {
 };
 
 std::string post_game_state(std::uint16_t port, const std::string& body) {
-  auto connection = platform::connect_to_loopback(port, 10s);
+  auto connection = platform::connect_to_loopback(port, kPatience);
   if (!connection) {
     return connection.error();
   }
@@ -225,7 +225,8 @@ class ProgramTest : public ::testing::Test {
 
   // The page's answer to get_local_gsi_snapshot through its bridge, once the page has loaded.
   std::optional<nlohmann::json> read_snapshot_through_page() {
-    for (int attempt = 0; attempt < 300; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
       const std::size_t from = log_->count();
       send("page get_local_gsi_snapshot");
       const auto answer = log_->wait_for(std::regex("^TEST_PAGE_ANSWER (ok|error)=(.*)$"), from);
@@ -354,11 +355,10 @@ TEST_F(ProgramTest, StartsReceivesGameStateShowsOverTheGameAndQuits) {
     }
     return false;
   })) << log_->all();
-  // The game keeps the focus while the window manager settles the new window.
-  for (int sample = 0; sample < 25; ++sample) {
-    EXPECT_EQ(desktop_->active_window(), game_window_);
-    std::this_thread::sleep_for(40ms);
-  }
+  // The game keeps the focus once the window manager has handled everything the new window's
+  // map set off.
+  ASSERT_TRUE(queries_->window_manager_caught_up(kPatience));
+  EXPECT_EQ(desktop_->active_window(), game_window_);
   EXPECT_TRUE(log_->wait_for(std::regex("^OVERLAY_SHOW source=hotkey$")).has_value());
 
   // "Выйти" in the tray menu ends the program with exit code 0.

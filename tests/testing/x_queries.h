@@ -4,9 +4,11 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop/xcb_screen.h"
@@ -77,6 +79,40 @@ class XQueries {
     const bool result = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(reply);
     return result;
+  }
+
+  // Whether the window manager has handled every event that reached it before this call, within
+  // `patience`: it handles its events in order, and answers a frame-extents request for a fresh
+  // window of ours by setting that window's _NET_FRAME_EXTENTS.
+  bool window_manager_caught_up(std::chrono::milliseconds patience) {
+    const xcb_window_t probe = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection_);
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+      xcb_get_property_reply_t* reply = xcb_get_property_reply(
+          connection_, xcb_get_property(connection_, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4),
+          nullptr);
+      answered = reply != nullptr && reply->type != XCB_ATOM_NONE;
+      std::free(reply);
+      if (!answered) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    xcb_destroy_window(connection_, probe);
+    xcb_flush(connection_);
+    return answered;
   }
 
   // Whether a compositing manager owns the screen's _NET_WM_CM_S0 selection.

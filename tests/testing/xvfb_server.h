@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -152,7 +153,8 @@ inline void stop_ready_server(pid_t pid) {
 
 class XvfbServer {
  public:
-  // Starts Xvfb; nothing when it is not installed or does not come up.
+  // Starts Xvfb; nothing when it is not installed, and nothing with a test failure when it is
+  // installed but does not come up (a broken server is a failure, not a reason to skip).
   static std::unique_ptr<XvfbServer> start() {
     const std::string program = find_in_path("Xvfb");
     if (program.empty()) {
@@ -163,10 +165,12 @@ class XvfbServer {
         program,
         {"-displayfd", "{fd}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
     if (!started) {
+      ADD_FAILURE() << "cannot start " << program;
       return nullptr;
     }
     std::unique_ptr<XvfbServer> server(new XvfbServer(started->pid, ":" + started->line));
     if (started->line.empty()) {
+      ADD_FAILURE() << program << " ended before it named its display";
       return nullptr;
     }
     return server;

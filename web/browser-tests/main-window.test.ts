@@ -10,7 +10,8 @@ import { engineAvailable, INSTALLATION_ID, startBrowser, writeOutput, type Brows
 
 const HOSTILE = `<img src=x onerror="window.__owned=1">\u202E${'Ж'.repeat(170)}\u202C<b>bold</b>\u200F!`;
 const VIEWER = 1000;
-const WAIT_MS = 20_000;
+// A safety net far above a loaded machine's slowest wait; every wait ends on its condition.
+const WAIT_MS = 60_000;
 const XDOTOOL = '/usr/bin/xdotool';
 const figures: Record<string, number> = {};
 
@@ -108,12 +109,28 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     const buttons = await driver.findElements(By.css('.match-row .form-button'));
     await buttons[index]?.click();
   };
+  // Records each text the element at `selector` shows from now on (null while there is none), so
+  // that a state shown only for a while is seen however late a poll of the driver comes.
+  const recordTexts = (selector: string) =>
+    run(
+      `window.__textRecorder?.disconnect();
+       const read = () => document.querySelector(arguments[0])?.textContent ?? null;
+       const seen = (window.__seenTexts = [read()]);
+       window.__textRecorder = new MutationObserver(() => {
+         const text = read();
+         if (seen.at(-1) !== text) seen.push(text);
+       });
+       window.__textRecorder.observe(document.body, { subtree: true, childList: true, characterData: true });`,
+      selector,
+    );
+  const textsSeen = `const seen = window.__seenTexts;`;
   // Lets the page finish the current event and its follow-up task before anything is read.
   const nextTask = () => run('return new Promise((done) => setTimeout(() => requestAnimationFrame(() => done(true)), 0))');
 
   beforeAll(async () => {
     browser = await startBrowser();
     driver = browser.driver;
+    await driver.manage().setTimeouts({ script: WAIT_MS });
     await driver.get(browser.pageUrl);
     await until('the empty table', 'return document.querySelector(".empty-state") !== null');
     await until('the console state', 'return window.__standIn.listening("console-status") > 0');
@@ -333,10 +350,12 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
 
   it('copies the ID with "Скопировано" for a while, then "Copy" again', async () => {
     // A real click: the clipboard takes writes only from a user's gesture.
+    await recordTexts('.copy-button');
     const started = Date.now();
     await click('.copy-button');
-    await until('"Скопировано"', 'return document.querySelector(".copy-button").textContent === "Скопировано"');
-    await until('"Copy" again', 'return document.querySelector(".copy-button").textContent === "Copy"');
+    await until('"Скопировано"', `${textsSeen} return seen.includes("Скопировано")`);
+    await until('"Copy" again', `${textsSeen} return seen.at(-1) === "Copy" && seen.indexOf("Скопировано") < seen.length - 1`);
+    expect(await run('return window.__seenTexts')).toEqual(['Copy', 'Скопировано', 'Copy']);
     const copied = Date.now() - started;
     figures['copy label shown (1500 ms timer), click to "Copy"'] = copied;
     await run('document.querySelector(".settings-backdrop").dispatchEvent(new MouseEvent("mousedown", { bubbles: true }))');
@@ -391,9 +410,10 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await (await driver.findElement(By.css('.complaint-form select option[value="toxicity"]'))).click();
     await (await driver.findElement(By.css('.complaint-form textarea'))).sendKeys('  оскорбления в чате  ');
     await (await driver.findElement(By.css('.complaint-form input[name="evidence"]'))).sendKeys(' https://clips.example/1 ');
+    await recordTexts('.toast');
     const started = Date.now();
     await click('.complaint-form button[type="submit"]');
-    await until('the toast', 'return document.querySelector(".toast")?.textContent === "Жалоба отправлена на модерацию"');
+    await until('the toast', `${textsSeen} return seen.includes("Жалоба отправлена на модерацию")`);
     const sent = browser.service.requestsFor('createIncident');
     expect(sent.map((request) => request.body)).toEqual([
       {
@@ -413,6 +433,7 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
       'Жалоба отправлена',
     );
     await until('the toast to go', 'return document.querySelector(".toast") === null');
+    expect(await run('return window.__seenTexts')).toEqual([null, 'Жалоба отправлена на модерацию', null]);
     figures['toast shown (2600 ms timer), submit to gone'] = Date.now() - started;
   });
 

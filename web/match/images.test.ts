@@ -26,10 +26,11 @@ function pngSize(bytes: Buffer): [number, number] {
 }
 
 let out: string;
+// The generator draws every image (seconds of CPU, half a minute and more on a busy machine).
 beforeAll(() => {
   out = mkdtempSync(join(tmpdir(), 'orlu-images-'));
   execFileSync('python3', [GENERATOR, '--out', out], { stdio: ['ignore', 'ignore', 'pipe'] });
-}, 60_000);
+}, 600_000);
 afterAll(() => rmSync(out, { recursive: true, force: true }));
 
 describe('generated images', () => {

@@ -20,7 +20,7 @@ afterEach(() => {
 });
 
 // Only real HTTP is awaited here; every timer of the screen stays on the manual clock.
-const settled = (check: () => void) => vi.waitFor(check, { timeout: 5000, interval: 5 });
+const settled = (check: () => void) => vi.waitFor(check, { timeout: 60_000, interval: 5 });
 
 describe('match switch against the fake service', () => {
   it('starts roster, friendships, encounters and insights in order and ends with ten enriched rows', async () => {

@@ -246,7 +246,8 @@ describe('90-minute expiry', () => {
   it('ends a match known only from a console status 90 minutes after its last status', async () => {
     const h = harness({ route: () => ({ status: 202 }) });
     h.screen.onConsoleStatus(status(MATCH));
-    await h.clock.advance(STATUS_EXPIRY_MS);
+    await h.clock.jump(STATUS_EXPIRY_MS - 60_000);
+    await h.clock.advance(60_000);
     expect(h.screen.getState().currentMatchId).toBe(MATCH);
     await h.clock.advance(30_000);
     expect(h.screen.getState().currentMatchId).toBeNull();
@@ -256,10 +257,11 @@ describe('90-minute expiry', () => {
     const h = harness({ route: () => ({ status: 202 }) });
     await h.clock.advance(10_000);
     h.screen.onConsoleStatus(status(MATCH));
-    await h.clock.advance(60 * 60_000);
+    await h.clock.jump(60 * 60_000);
     // The renewal moves the expiry: 90 minutes from now, at the next check of the rhythm.
     h.screen.onConsoleStatus(status(MATCH));
-    await h.clock.advance(STATUS_EXPIRY_MS + 19_999);
+    await h.clock.jump(STATUS_EXPIRY_MS - 60_000);
+    await h.clock.advance(60_000 + 19_999);
     expect(h.screen.getState().currentMatchId).toBe(MATCH);
     await h.clock.advance(1);
     expect(h.screen.getState().currentMatchId).toBeNull();
@@ -284,11 +286,14 @@ describe('90-minute expiry', () => {
   it('does not end a live match because a status of an earlier match was accepted 90 minutes ago', async () => {
     const h = harness({ route: () => ({ status: 202 }) });
     h.screen.onConsoleStatus(status(MATCH));
-    await h.clock.advance(80 * 60_000);
+    await h.clock.jump(80 * 60_000);
     matchDetected(h, OTHER_MATCH);
-    await h.clock.advance(15 * 60_000);
+    // Stepped through the moment the earlier status turns 90 minutes old.
+    await h.clock.jump(9 * 60_000);
+    await h.clock.advance(2 * 60_000);
+    await h.clock.jump(4 * 60_000);
     expect(h.screen.getState().currentMatchId).toBe(OTHER_MATCH);
-    await h.clock.advance(120 * 60_000);
+    await h.clock.jump(120 * 60_000);
     expect(h.screen.getState().currentMatchId).toBe(OTHER_MATCH);
   });
 });

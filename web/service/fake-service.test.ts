@@ -166,7 +166,7 @@ describe('fake service over HTTPS', () => {
     } finally {
       await service.close().catch(() => undefined);
     }
-  }, 30_000);
+  });
 });
 
 describe('fake service with the scripted match', () => {
@@ -258,5 +258,5 @@ describe('fake service tunnel', () => {
       await service.close();
       rmSync(caDir, { recursive: true, force: true });
     }
-  }, 30_000);
+  });
 });

@@ -44,7 +44,16 @@ class AvatarFetch : public testing::HttpsServerTest {
     }
   }
 
-  std::optional<std::string> fetch(const std::string& path, AvatarFetchLimits limits = {}) {
+  // Bounds far above a busy machine's slowest exchange with the local server, so that only the
+  // checks under test refuse an answer.
+  static AvatarFetchLimits patient() {
+    AvatarFetchLimits limits;
+    limits.connect = limits.response = limits.read = std::chrono::seconds(60);
+    limits.total = std::chrono::seconds(120);
+    return limits;
+  }
+
+  std::optional<std::string> fetch(const std::string& path, AvatarFetchLimits limits = patient()) {
     return fetch_avatar_image(*transport_, platform::real_clock(), server_->url(path), limits);
   }
 

@@ -65,6 +65,27 @@ export class ManualClock implements Clock {
     await this.flush();
   }
 
+  /**
+   * Moves time forward by `ms` at once, as a machine waking from sleep sees it: every timer due
+   * meanwhile runs once, late, in the order of its due time, and an interval counts its next run
+   * from the new time. Then whatever those runs armed for now runs too. Skips the thousands of
+   * steps of a long simulated stretch whose polls have nothing to show.
+   */
+  async jump(ms: number): Promise<void> {
+    const target = this.nowMs + ms;
+    await this.flush();
+    this.nowMs = target;
+    const due = [...this.timers].filter(([, timer]) => timer.due <= target).sort((a, b) => a[1].due - b[1].due);
+    for (const [id, timer] of due) {
+      if (this.timers.get(id) !== timer) continue;
+      if (timer.period === null) this.timers.delete(id);
+      else timer.due = target + timer.period;
+      timer.callback();
+      await this.flush();
+    }
+    await this.advance(0);
+  }
+
   private add(callback: () => void, delayMs: number, period: number | null): number {
     const id = this.nextId;
     this.nextId += 1;
