@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ using namespace orlu::native_overlay;
 
 // A paint of ten rows asks for about 77 distinct pictures (portraits, hero pools, medals,
 // stars, avatars) in the same order every time; the benchmark counts the decodes per paint for
-// several limits.
+// several byte limits (in MiB) of a cache of 256 x 144 portraits.
 constexpr int kKeysPerPaint = 77;
 
 std::vector<std::vector<std::uint8_t>> pictures() {
@@ -38,7 +39,9 @@ std::vector<std::vector<std::uint8_t>> pictures() {
 
 void BM_PaintThroughCache(benchmark::State& state) {
   const auto files = pictures();
-  BoundedImageCache<platform::BgraImage> cache(static_cast<std::size_t>(state.range(0)));
+  BoundedImageCache<platform::BgraImage> cache(
+      static_cast<std::size_t>(state.range(0)) << 20,
+      [](const platform::BgraImage& image) { return image.pixels.size(); });
   std::int64_t decodes = 0;
   std::int64_t paints = 0;
   for (auto _ : state) {
@@ -55,7 +58,7 @@ void BM_PaintThroughCache(benchmark::State& state) {
   state.counters["decodes_per_paint"] =
       benchmark::Counter(static_cast<double>(decodes) / static_cast<double>(paints));
 }
-BENCHMARK(BM_PaintThroughCache)->Arg(64)->Arg(80)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintThroughCache)->Arg(8)->Arg(12)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // 0: a 512 x 512 PNG (the reference); 1: a 512 KiB progressive JPEG of some 13,000 scans.
 const std::vector<std::uint8_t>& avatar_file(std::int64_t kind) {
@@ -108,18 +111,17 @@ class AttemptCounter final : public AvatarListener {
   int attempts_ = 0;
 };
 
-Result<std::unique_ptr<platform::PictureCanvas>> cairo(std::uint32_t w, std::uint32_t h,
-                                                       double scale) {
-  auto canvas = platform::CairoCanvas::create(w, h, scale);
-  if (!canvas) {
-    return Error{canvas.error()};
+// The page's hero keys are the catalogue's full names; the fixture's are short.
+void with_full_hero_keys(std::optional<std::string>& key) {
+  if (key && !key->starts_with("npc_dota_hero_")) {
+    *key = "npc_dota_hero_" + *key;
   }
-  return std::unique_ptr<platform::PictureCanvas>(std::move(*canvas));
 }
 
-// A warm paint of the full match at 1920 x 1080 whose ten rows show their avatars in the hero
-// box (no hero picture): 0 no avatars, 1 ten hostile JPEGs, 2 ten 512 x 512 PNGs. Every
-// download has finished before the first paint.
+// A warm paint of the full match whose ten rows show their avatars in the hero box (no hero
+// picture): 0 no avatars, 1 ten hostile JPEGs, 2 ten 512 x 512 PNGs; 3 every hero picture
+// and no avatars. Every download has finished before the first paint. Arguments: the kind,
+// the width (1920 at scale 1, 2560 at scale 1.5).
 void BM_PaintWithAvatars(benchmark::State& state) {
   const std::int64_t kind = state.range(0);
   static const NativeOverlayState match = [] {
@@ -129,8 +131,9 @@ void BM_PaintWithAvatars(benchmark::State& state) {
     return full;
   }();
   PaintRequest request;
-  request.width = 1920;
-  request.height = 1080;
+  request.width = static_cast<std::uint32_t>(state.range(1));
+  request.height = request.width * 9 / 16;
+  request.scale = request.width == 2560 ? 1.5 : 1.0;
   request.expanded = true;
   request.view = build_overlay_view(&match);
   PictureTransport transport(avatar_file(kind == 1 ? 1 : 0));
@@ -140,6 +143,14 @@ void BM_PaintWithAvatars(benchmark::State& state) {
   int requested = 0;
   for (auto* rows : {&request.view->radiant_rows, &request.view->dire_rows}) {
     for (OverlayPlayerRow& row : *rows) {
+      if (kind == 3) {
+        with_full_hero_keys(row.hero_asset_key);
+        for (PoolHeroItem& hero : row.hero_pool) {
+          with_full_hero_keys(hero.asset_key);
+        }
+        row.avatar_url.reset();
+        continue;
+      }
       row.hero_asset_key.reset();
       if (kind == 0) {
         row.avatar_url.reset();
@@ -150,14 +161,34 @@ void BM_PaintWithAvatars(benchmark::State& state) {
     }
   }
   attempts.wait_for(requested);
-  OverlayRenderer renderer(cairo, platform::system_image_decoder(), &avatars);
+  platform::CairoCanvas* drawn_on = nullptr;
+  OverlayRenderer renderer(
+      [&](std::uint32_t w, std::uint32_t h,
+          double scale) -> Result<std::unique_ptr<platform::PictureCanvas>> {
+        auto canvas = platform::CairoCanvas::create(w, h, scale);
+        if (!canvas) {
+          return Error{canvas.error()};
+        }
+        drawn_on = canvas->get();
+        return std::unique_ptr<platform::PictureCanvas>(std::move(*canvas));
+      },
+      platform::system_image_decoder(), &avatars);
   (void)renderer.paint(request);
   for (auto _ : state) {
     ++request.context.minutes_open;  // not drawn by the match view: every paint draws
     benchmark::DoNotOptimize(renderer.paint(request));
   }
+  constexpr double kMiB = 1 << 20;
   state.counters["avatars"] = requested;
+  state.counters["avatar_MiB"] = static_cast<double>(avatars.picture_bytes()) / kMiB;
+  state.counters["assets_MiB"] =
+      static_cast<double>(renderer.pictures().decoded_asset_bytes()) / kMiB;
+  state.counters["scaled_MiB"] =
+      drawn_on != nullptr ? static_cast<double>(drawn_on->scaled_image_bytes()) / kMiB : 0;
 }
-BENCHMARK(BM_PaintWithAvatars)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintWithAvatars)
+    ->ArgsProduct({{0, 1, 2, 3}, {1920}})
+    ->Args({3, 2560})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
