@@ -8,9 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "native_overlay/controller/native_overlay_controller.h"
-
 #include "native_overlay/assets/embedded_assets.h"
+#include "native_overlay/controller/native_overlay_controller.h"
 #include "overlay_test_doubles.h"
 #include "testing/map_environment.h"
 

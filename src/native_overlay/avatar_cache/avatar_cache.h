@@ -39,8 +39,8 @@ using AvatarPicture = std::shared_ptr<const platform::BgraImage>;
 
 enum class AvatarState { pending, ready, failed };
 
-// Told on a download thread after every attempt, stored or dropped, and when the last download
-// thread has ended.
+// Told on a download thread after every attempt, stored or dropped, and when a download thread
+// ends before the cache is destroyed.
 class AvatarListener {
  public:
   virtual ~AvatarListener() = default;
