@@ -36,8 +36,7 @@ struct Harness {
   CountingListener listener;
   WatchedDecoder decoder;
   AvatarCache cache{decoder};
-  // Long limits: the gate, not a clock, decides when a download ends.
-  void start() { cache.start(transport, platform::real_clock(), listener); }
+  void start() { cache.start(transport, platform::real_clock(), listener, testing::kGateOnly); }
 };
 
 TEST(AvatarCache, WithoutAStartEveryAllowedAddressFails) {

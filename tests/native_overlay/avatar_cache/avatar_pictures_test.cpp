@@ -28,7 +28,7 @@ std::string as_text(const std::vector<std::uint8_t>& bytes) {
 
 struct Painter {
   explicit Painter(std::string picture) : transport(std::move(picture)) {
-    cache.start(transport, platform::real_clock(), listener);
+    cache.start(transport, platform::real_clock(), listener, testing::kGateOnly);
   }
   // One paint that draws the avatars of `urls`; how many of them were there to draw.
   int paint(const std::vector<std::string>& urls) {

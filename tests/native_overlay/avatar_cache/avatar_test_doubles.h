@@ -22,6 +22,11 @@ namespace orlu::native_overlay::testing {
 // Far above a loaded machine's worst case: only a safety net, the tests wait on state.
 inline constexpr auto kSafetyNet = std::chrono::seconds(60);
 
+// Download limits far above the safety net: the gate, not a clock, decides when one ends (the
+// cache's destruction still aborts a transfer at once).
+inline constexpr AvatarFetchLimits kGateOnly{std::chrono::minutes(10), std::chrono::minutes(10),
+                                             std::chrono::minutes(10), std::chrono::minutes(10)};
+
 // Answers an address once the test lets it go on, with `picture` as an image/png body; an
 // address with "bad" in it gets a text/plain answer, one with "slow" waits for
 // allow_slow() instead, one with "boom" throws. Records the order of the requests.
