@@ -121,7 +121,8 @@ void with_full_hero_keys(std::optional<std::string>& key) {
 // A warm paint of the full match whose ten rows show their avatars in the hero box (no hero
 // picture): 0 no avatars, 1 ten hostile JPEGs, 2 ten 512 x 512 PNGs; 3 every hero picture
 // and no avatars. Every download has finished before the first paint. Arguments: the kind,
-// the width (1920 at scale 1, 2560 at scale 1.5).
+// the width (1920 at scale 1, 2560 at scale 1.5), and whether the canvas keeps pictures as
+// drawn (0: it scales every picture on every paint, the reference).
 void BM_PaintWithAvatars(benchmark::State& state) {
   const std::int64_t kind = state.range(0);
   static const NativeOverlayState match = [] {
@@ -165,7 +166,8 @@ void BM_PaintWithAvatars(benchmark::State& state) {
   OverlayRenderer renderer(
       [&](std::uint32_t w, std::uint32_t h,
           double scale) -> Result<std::unique_ptr<platform::PictureCanvas>> {
-        auto canvas = platform::CairoCanvas::create(w, h, scale);
+        auto canvas = platform::CairoCanvas::create(
+            w, h, scale, state.range(2) != 0 ? platform::kScaledImageBudget : 0);
         if (!canvas) {
           return Error{canvas.error()};
         }
@@ -187,8 +189,9 @@ void BM_PaintWithAvatars(benchmark::State& state) {
       drawn_on != nullptr ? static_cast<double>(drawn_on->scaled_image_bytes()) / kMiB : 0;
 }
 BENCHMARK(BM_PaintWithAvatars)
-    ->ArgsProduct({{0, 1, 2, 3}, {1920}})
-    ->Args({3, 2560})
+    ->ArgsProduct({{0, 1, 2, 3}, {1920}, {1}})
+    ->ArgsProduct({{2, 3}, {1920, 2560}, {0}})
+    ->Args({3, 2560, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
