@@ -64,6 +64,11 @@ class Canvas {
   virtual void draw_image(const CanvasImage& image, const Rect& rect, double opacity) = 0;
   // The picture in a form this canvas draws fast; the pixels are copied.
   virtual std::shared_ptr<CanvasImage> make_image(const BgraImage& image) = 0;
+  // The same from pixels the caller shares and never changes: a canvas that can draw them in
+  // place keeps a reference to them instead of a copy.
+  virtual std::shared_ptr<CanvasImage> make_shared_image(std::shared_ptr<const BgraImage> image) {
+    return image ? make_image(*image) : nullptr;
+  }
 };
 
 // A canvas that draws into a picture of its own: premultiplied BGRA rows of 4 * width bytes.

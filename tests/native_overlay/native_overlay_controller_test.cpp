@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "native_overlay/assets/embedded_assets.h"
 #include "native_overlay/controller/native_overlay_controller.h"
 #include "overlay_test_doubles.h"
 #include "testing/map_environment.h"
@@ -138,12 +139,13 @@ TEST(NativeOverlayController, AFailedWindowLeavesItNotStarted) {
                                       "NATIVE_UI_THREAD_FAILED error=no display (0x5)"}));
 }
 
-// Answers every address with a small picture.
+// Answers every address with a small picture: an embedded star badge.
 class PictureTransport final : public platform::HttpTransport {
  public:
   Status perform(const platform::HttpHop&, platform::HttpHopHandler& handler) override {
     if (handler.on_head({200, "", {{"content-type", "image/png"}}})) {
-      handler.on_body("png!");
+      const auto bytes = embedded_asset_bytes("stars_1").value_or(std::span<const std::uint8_t>{});
+      handler.on_body({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     }
     return {};
   }
@@ -161,8 +163,8 @@ TEST(NativeOverlayController, AvatarsDownloadOnceStartedAndEachRepaintsTheOverla
   ASSERT_TRUE(start_native_overlay_controller(controller, std::make_shared<NativeOverlayStore>()));
   controller->enqueue_avatar_request(url);
   controller->state_change_counter.wait(0);
-  ASSERT_NE(controller->avatars->ready_image(url), nullptr);
-  EXPECT_EQ(*controller->avatars->ready_image(url), "png!");
+  ASSERT_NE(controller->avatars->ready_picture(url), nullptr);
+  EXPECT_EQ(controller->avatars->ready_picture(url)->width, 256u);
   EXPECT_EQ(controller->state_change_counter.load(), 1u);
   controller->started.wait(true);  // the overlay thread has no window here and ends
 }

@@ -1,11 +1,11 @@
-// A cache of decoded pictures or drawing objects with a fixed number of entries, dropped in the
-// order they were inserted (not by use): a full paint's working set fits, a stale one drains.
+// A cache of pictures bounded by their bytes, not their number: when a new entry would pass the
+// limit the least recently used entries go first, so the pictures a paint draws stay while
+// stale ones drain. One entry larger than the limit is kept alone.
 // Single-threaded: only the overlay thread uses it.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
-#include <deque>
+#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,51 +15,73 @@
 
 namespace orlu::native_overlay {
 
-// A full match's paint asks for about 77 pictures in the same order every time; with 64 entries
-// the insertion-order cache drops each picture just before it is needed again and decodes all
-// 77 on every paint (23 ms a paint, bench_native_overlay_assets), with 128 it decodes none.
-inline constexpr std::size_t kImageCacheLimit = 128;
-
 template <class Value>
 class BoundedImageCache {
  public:
-  explicit BoundedImageCache(std::size_t limit = kImageCacheLimit)
-      : limit_(std::max<std::size_t>(limit, 1)) {}
+  using SizeOf = std::size_t (*)(const Value&);
 
-  // The value under `key`; when absent, `create()` makes it (a Result<Value>). A failed creation
-  // leaves the cache as it was. The pointer stays valid until the entry is dropped.
+  BoundedImageCache(std::size_t byte_limit, SizeOf size_of)
+      : byte_limit_(byte_limit), size_of_(size_of) {}
+
+  // The value under `key`, now the most recently used; when absent, `create()` makes it (a
+  // Result<Value>). A failed creation leaves the cache as it was. The pointer stays valid until
+  // the entry is dropped: by a later creation or clear().
   template <class Create>
   Result<Value*> get_or_create(std::string_view key, Create&& create) {
-    if (auto found = entries_.find(std::string(key)); found != entries_.end()) {
-      return &found->second;
+    if (auto found = index_.find(std::string(key)); found != index_.end()) {
+      entries_.splice(entries_.begin(), entries_, found->second);
+      return &found->second->second;
     }
     Result<Value> made = std::forward<Create>(create)();
     if (!made) {
       return Error{made.error()};
     }
-    if (entries_.size() >= limit_ && !order_.empty()) {
-      entries_.erase(order_.front());
-      order_.pop_front();
+    const std::size_t size = size_of_(*made);
+    while (!entries_.empty() && bytes_ + size > byte_limit_) {
+      bytes_ -= size_of_(entries_.back().second);
+      index_.erase(entries_.back().first);
+      entries_.pop_back();
     }
-    order_.emplace_back(key);
-    auto inserted = entries_.emplace(std::string(key), std::move(made).value()).first;
-    return &inserted->second;
+    entries_.emplace_front(std::string(key), std::move(made).value());
+    index_.emplace(entries_.front().first, entries_.begin());
+    bytes_ += size;
+    return &entries_.front().second;
   }
 
-  bool contains(std::string_view key) const { return entries_.contains(std::string(key)); }
+  bool contains(std::string_view key) const { return index_.contains(std::string(key)); }
   std::size_t size() const { return entries_.size(); }
-  std::size_t limit() const { return limit_; }
+  std::size_t bytes() const { return bytes_; }
+  std::size_t byte_limit() const { return byte_limit_; }
+
+  // Calls `change(value)` on every entry; it must not change what size_of reports.
+  template <class Change>
+  void for_each(Change&& change) {
+    for (auto& entry : entries_) {
+      change(entry.second);
+    }
+  }
+
+  template <class Visit>
+  void for_each(Visit&& visit) const {
+    for (const auto& entry : entries_) {
+      visit(entry.second);
+    }
+  }
 
   // Drops every entry, releasing its value.
   void clear() {
+    index_.clear();
     entries_.clear();
-    order_.clear();
+    bytes_ = 0;
   }
 
  private:
-  std::size_t limit_;
-  std::deque<std::string> order_;
-  std::unordered_map<std::string, Value> entries_;
+  using Entries = std::list<std::pair<std::string, Value>>;
+  std::size_t byte_limit_;
+  SizeOf size_of_;
+  std::size_t bytes_ = 0;
+  Entries entries_;  // most recently used first
+  std::unordered_map<std::string, typename Entries::iterator> index_;
 };
 
 }  // namespace orlu::native_overlay

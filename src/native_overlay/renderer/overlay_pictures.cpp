@@ -1,5 +1,7 @@
 #include "native_overlay/renderer/overlay_pictures.h"
 
+#include <utility>
+
 #include "native_overlay/assets/embedded_assets.h"
 #include "native_overlay/assets/image_decoding.h"
 #include "native_overlay/assets/monochrome_glyph.h"
@@ -7,23 +9,12 @@
 namespace orlu::native_overlay {
 namespace {
 
-Result<std::shared_ptr<const platform::BgraImage>> decode(platform::ImageDecoder& decoder,
-                                                          std::span<const std::uint8_t> bytes) {
-  auto image = decode_image_bytes(decoder, bytes);
-  if (!image) {
-    return Error{image.error()};
-  }
-  return std::shared_ptr<const platform::BgraImage>(
-      std::make_shared<platform::BgraImage>(std::move(*image)));
-}
-
-Result<std::shared_ptr<const platform::BgraImage>> decode_asset(platform::ImageDecoder& decoder,
-                                                                std::string_view key) {
+Result<platform::BgraImage> decode_asset(platform::ImageDecoder& decoder, std::string_view key) {
   auto bytes = embedded_asset_bytes(key);
   if (!bytes) {
     return error("no such picture");
   }
-  return decode(decoder, *bytes);
+  return decode_image_bytes(decoder, *bytes);
 }
 
 }  // namespace
@@ -31,67 +22,81 @@ Result<std::shared_ptr<const platform::BgraImage>> decode_asset(platform::ImageD
 OverlayPictures::OverlayPictures(platform::ImageDecoder& decoder, AvatarCache* avatars)
     : decoder_(decoder), avatars_(avatars) {}
 
+std::size_t OverlayPictures::bytes_of(const Picture& picture) {
+  return picture.source ? picture.source->pixels.size() : 0;
+}
+
 void OverlayPictures::use_canvas(platform::Canvas& canvas) {
   if (canvas_ != &canvas) {
     drop_canvas_images();
     canvas_ = &canvas;
   }
+  std::erase_if(avatar_images_, [](const auto& entry) { return !entry.second.drawn; });
+  for (auto& [url, held] : avatar_images_) {
+    held.drawn = false;
+  }
 }
 
 void OverlayPictures::drop_canvas_images() {
-  asset_images_.clear();
+  assets_.for_each([](Picture& picture) { picture.image.reset(); });
   avatar_images_.clear();
   canvas_ = nullptr;
 }
 
-const platform::CanvasImage* OverlayPictures::ready(BoundedImageCache<Ready>& cache,
-                                                    std::string_view key, const Decoded& source) {
+std::size_t OverlayPictures::canvas_assets() const {
+  std::size_t count = 0;
+  assets_.for_each([&](const Picture& picture) { count += picture.image ? 1u : 0u; });
+  return count;
+}
+
+const platform::CanvasImage* OverlayPictures::ready(Picture& picture) {
   if (canvas_ == nullptr) {
     return nullptr;
   }
-  auto image = cache.get_or_create(key, [&]() -> Result<Ready> {
-    Ready made = canvas_->make_image(*source);
-    if (!made) {
-      return error("picture not made");
-    }
-    return made;
-  });
-  return image ? image.value()->get() : nullptr;
+  if (!picture.image) {
+    picture.image = canvas_->make_shared_image(picture.source);
+  }
+  return picture.image.get();
 }
 
 const platform::CanvasImage* OverlayPictures::asset(std::string_view key) {
-  auto source = asset_sources_.get_or_create(key, [&] { return decode_asset(decoder_, key); });
-  return source ? ready(asset_images_, key, **source) : nullptr;
+  auto picture = assets_.get_or_create(key, [&]() -> Result<Picture> {
+    auto decoded = decode_asset(decoder_, key);
+    if (!decoded) {
+      return Error{decoded.error()};
+    }
+    return Picture{std::make_shared<const platform::BgraImage>(std::move(*decoded)), nullptr};
+  });
+  return picture ? ready(**picture) : nullptr;
 }
 
 const platform::CanvasImage* OverlayPictures::avatar(std::string_view url) {
-  if (avatars_ == nullptr) {
+  if (avatars_ == nullptr || canvas_ == nullptr) {
     return nullptr;
   }
-  AvatarBytes bytes = avatars_->ready_image(url);
-  if (!bytes) {
+  AvatarPicture decoded = avatars_->ready_picture(url);
+  if (!decoded) {
     return nullptr;
   }
-  auto source = avatar_sources_.get_or_create(url, [&] {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-    return decode(decoder_, std::span(data, bytes->size()));
-  });
-  return source ? ready(avatar_images_, url, **source) : nullptr;
+  AvatarImage& held = avatar_images_[std::string(url)];
+  if (held.picture.source != decoded) {
+    held.picture = Picture{std::move(decoded), nullptr};
+  }
+  held.drawn = true;
+  return ready(held.picture);
 }
 
+// The glyph is made from the application icon, which is decoded for it and not kept.
 const platform::CanvasImage* OverlayPictures::app_glyph() {
-  auto icon = asset_sources_.get_or_create(kAppIconKey,
-                                           [&] { return decode_asset(decoder_, kAppIconKey); });
-  if (!icon) {
-    return nullptr;
-  }
-  const Decoded source = **icon;
-  auto glyph = asset_sources_.get_or_create(kGlyphKey, [&]() -> Result<Decoded> {
-    auto copy = std::make_shared<platform::BgraImage>(*source);
-    make_monochrome_glyph(copy->pixels, copy->width);
-    return Decoded(std::move(copy));
+  auto glyph = assets_.get_or_create(kGlyphKey, [&]() -> Result<Picture> {
+    auto icon = decode_asset(decoder_, kAppIconKey);
+    if (!icon) {
+      return Error{icon.error()};
+    }
+    make_monochrome_glyph(icon->pixels, icon->width);
+    return Picture{std::make_shared<const platform::BgraImage>(std::move(*icon)), nullptr};
   });
-  return glyph ? ready(asset_images_, kGlyphKey, **glyph) : nullptr;
+  return glyph ? ready(**glyph) : nullptr;
 }
 
 }  // namespace orlu::native_overlay

@@ -1,11 +1,12 @@
 #include "platform/graphics/cairo_canvas.h"
 
+#include "platform/graphics/cairo_images.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -16,18 +17,6 @@ namespace {
 constexpr const char* kFontFamilies = "Segoe UI,DejaVu Sans";
 // Text layouts kept across paints; a paint of a full match uses a few hundred.
 constexpr std::size_t kLayoutCacheLimit = 2048;
-
-struct CairoImage final : CanvasImage {
-  explicit CairoImage(cairo_surface_t* s) : surface(s) {}
-  ~CairoImage() override { cairo_surface_destroy(surface); }
-  std::uint32_t width() const override {
-    return static_cast<std::uint32_t>(cairo_image_surface_get_width(surface));
-  }
-  std::uint32_t height() const override {
-    return static_cast<std::uint32_t>(cairo_image_surface_get_height(surface));
-  }
-  cairo_surface_t* surface;
-};
 
 void set_colour(cairo_t* cr, const Colour& c) {
   cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
@@ -83,6 +72,7 @@ struct CairoCanvas::State {
   std::unordered_map<LayoutKey, CachedLayout, LayoutKeyHash> layouts;
   std::uint64_t picture = 0;  // counts finished pictures
   std::uint64_t layouts_made = 0;
+  std::shared_ptr<ScaledImages> scaled_images;
 
   ~State() {
     layouts.clear();
@@ -142,8 +132,10 @@ struct CairoCanvas::State {
 };
 
 Result<std::unique_ptr<CairoCanvas>> CairoCanvas::create(std::uint32_t width, std::uint32_t height,
-                                                         double scale) {
+                                                         double scale,
+                                                         std::size_t scaled_image_budget) {
   auto state = std::make_unique<State>();
+  state->scaled_images = std::make_shared<ScaledImages>(scaled_image_budget);
   state->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
                                               static_cast<int>(std::max<std::uint32_t>(width, 1)),
                                               static_cast<int>(std::max<std::uint32_t>(height, 1)));
@@ -293,36 +285,24 @@ void CairoCanvas::draw_image(const CanvasImage& image, const Rect& rect, double 
   if (rect.width() <= 0 || rect.height() <= 0 || image.width() == 0 || image.height() == 0) {
     return;
   }
-  cairo_t* cr = state_->cr;
-  cairo_save(cr);
-  cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
-  cairo_clip(cr);
-  cairo_translate(cr, rect.left, rect.top);
-  cairo_scale(cr, rect.width() / static_cast<double>(image.width()),
-              rect.height() / static_cast<double>(image.height()));
-  cairo_set_source_surface(cr, picture.surface, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_paint_with_alpha(cr, opacity);
-  cairo_restore(cr);
+  state_->scaled_images->draw(state_->cr, picture, rect, opacity);
 }
 
 std::shared_ptr<CanvasImage> CairoCanvas::make_image(const BgraImage& image) {
-  cairo_surface_t* surface = cairo_image_surface_create(
-      CAIRO_FORMAT_ARGB32, static_cast<int>(image.width), static_cast<int>(image.height));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  cairo_surface_flush(surface);
-  auto* data = cairo_image_surface_get_data(surface);
-  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
-  const std::size_t row = std::size_t{image.width} * 4;
-  for (std::size_t y = 0; y < image.height && (y + 1) * row <= image.pixels.size(); ++y) {
-    std::memcpy(data + y * stride, image.pixels.data() + y * row, row);
-  }
-  cairo_surface_mark_dirty(surface);
-  return std::make_shared<CairoImage>(surface);
+  return make_cairo_image(image, state_->scaled_images);
+}
+
+std::shared_ptr<CanvasImage> CairoCanvas::make_shared_image(
+    std::shared_ptr<const BgraImage> image) {
+  return make_shared_cairo_image(std::move(image), state_->scaled_images);
+}
+
+std::size_t CairoCanvas::scaled_image_count() const {
+  return state_->scaled_images->size();
+}
+
+std::size_t CairoCanvas::scaled_image_bytes() const {
+  return state_->scaled_images->bytes();
 }
 
 }  // namespace orlu::platform

@@ -3,6 +3,7 @@
 // Single-threaded: one thread owns a canvas and everything it made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -12,12 +13,18 @@
 
 namespace orlu::platform {
 
+// Pictures kept as drawn (scaled to their place): a full match at 2560 x 1440 keeps under
+// 1 MiB of them (bench_native_overlay_assets).
+inline constexpr std::size_t kScaledImageBudget = 8 << 20;
+
 class CairoCanvas final : public PictureCanvas {
  public:
   // A picture of `width` x `height` device pixels (each at least 1) where one drawing unit is
-  // `scale` pixels (the window's DPI / 96).
-  static Result<std::unique_ptr<CairoCanvas>> create(std::uint32_t width, std::uint32_t height,
-                                                     double scale);
+  // `scale` pixels (the window's DPI / 96). Pictures are kept as drawn up to
+  // `scaled_image_budget` bytes.
+  static Result<std::unique_ptr<CairoCanvas>> create(
+      std::uint32_t width, std::uint32_t height, double scale,
+      std::size_t scaled_image_budget = kScaledImageBudget);
   ~CairoCanvas() override;
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
@@ -42,6 +49,12 @@ class CairoCanvas final : public PictureCanvas {
                  const Colour& colour) override;
   void draw_image(const CanvasImage& image, const Rect& rect, double opacity) override;
   std::shared_ptr<CanvasImage> make_image(const BgraImage& image) override;
+  // Reads the shared pixels in place: no copy.
+  std::shared_ptr<CanvasImage> make_shared_image(std::shared_ptr<const BgraImage> image) override;
+
+  // What is kept of pictures as drawn: a picture is scaled once per size and sub-pixel place.
+  std::size_t scaled_image_count() const;
+  std::size_t scaled_image_bytes() const;
 
   // How many text layouts were made: a text drawn again with the same font (and, with an
   // ellipsis, the same width) reuses its layout while the last two pictures used it.

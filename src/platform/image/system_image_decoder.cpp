@@ -90,6 +90,26 @@ struct JpegErrors {
   bool corrupt = false;
 };
 
+// A progressive file's decoding work grows with its number of scans, which only the file's
+// size bounds: tens of thousands of tiny scans fit in an avatar's 512 KiB. Common encoders write
+// about ten; more than this many is refused when the scan starts, before it is decoded.
+constexpr int kMaxJpegScans = 100;
+
+struct JpegProgress {
+  jpeg_progress_mgr manager{};
+  JpegErrors* errors = nullptr;
+};
+
+void jpeg_count_scans(j_common_ptr info) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > kMaxJpegScans) {
+    auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
+    std::snprintf(progress->errors->message, sizeof progress->errors->message, "more than %d scans",
+                  kMaxJpegScans);
+    std::longjmp(progress->errors->jump, 1);
+  }
+}
+
 void jpeg_fail(j_common_ptr info) {
   auto* errors = reinterpret_cast<JpegErrors*>(info->err);
   info->err->format_message(info, errors->message);
@@ -110,6 +130,7 @@ void jpeg_warning(j_common_ptr info, int level) {
 struct JpegJob {
   jpeg_decompress_struct info{};
   JpegErrors errors;
+  JpegProgress progress;
   BgraImage out;
   bool created = false;
   ~JpegJob() {
@@ -129,6 +150,9 @@ Status run_jpeg(JpegJob& job, std::span<const std::uint8_t> bytes, bool pixels) 
   }
   jpeg_create_decompress(&job.info);
   job.created = true;
+  job.progress.manager.progress_monitor = jpeg_count_scans;
+  job.progress.errors = &job.errors;
+  job.info.progress = &job.progress.manager;
   jpeg_mem_src(&job.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&job.info, TRUE);
   job.out.width = job.info.image_width;

@@ -98,6 +98,30 @@ TEST(ImageDecoding, HostileFilesAreRefusedWithoutDecodingPixels) {
   }
 }
 
+// A progressive file's work grows with its scans: a common progressive JPEG (ten scans)
+// decodes, one of thousands of legal scans is refused, and so is one that repeats its last
+// scan to fill the file limit (the hostile avatar).
+TEST(ImageDecoding, ProgressiveJpegsOfTooManyScansAreRefused) {
+  const struct {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    bool ok;
+  } cases[] = {
+      {"ten scans", testing::encode_progressive_jpeg(512, 512), true},
+      {"2,090 legal scans", testing::encode_many_scan_jpeg(64, 64), false},
+      {"repeated scans up to the limit", testing::encode_many_scan_jpeg(512, 512, kMaxImageBytes),
+       false},
+  };
+  for (const auto& c : cases) {
+    CountingDecoder decoder;
+    auto image = decode_image_bytes(decoder, c.bytes);
+    EXPECT_EQ(image.ok(), c.ok) << c.name;
+    if (!c.ok && !image) {
+      EXPECT_EQ(image.error(), "JPEG: more than 100 scans") << c.name;
+    }
+  }
+}
+
 TEST(ImageDecoding, FileSizeLimitIsInclusive) {
   auto png = encode_png(4, 4, {{9, 9, 9, 255}});
   png.resize(kMaxImageBytes, 0);  // bytes after the end chunk are not read

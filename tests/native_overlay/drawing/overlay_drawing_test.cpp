@@ -272,6 +272,8 @@ TEST(OverlayDrawing, UnchangedPaintsDoNoWork) {
   ASSERT_TRUE(recorder.renderer.paint(request));
   ASSERT_TRUE(recorder.renderer.paint(request));
   EXPECT_EQ(recorder.renderer.drawn_paints(), 1u);
+  const std::size_t decoded = recorder.renderer.pictures().decoded_assets();
+  EXPECT_GE(decoded, 9u);
   PaintRequest moved = request;
   moved.width = 1280;
   moved.height = 720;
@@ -279,7 +281,7 @@ TEST(OverlayDrawing, UnchangedPaintsDoNoWork) {
   EXPECT_EQ(recorder.renderer.drawn_paints(), 2u);
   EXPECT_EQ(recorder.canvases, 2) << "a new size makes a new picture";
   // The decoded pictures survive the new canvas.
-  EXPECT_GE(recorder.renderer.pictures().decoded_assets(), 10u);
+  EXPECT_EQ(recorder.renderer.pictures().decoded_assets(), decoded);
 }
 
 TEST(OverlayDrawing, AFailedPaintReleasesAndTheNextOneRebuilds) {
