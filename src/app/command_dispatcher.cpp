@@ -7,6 +7,7 @@
 #include "native_overlay/state/reading.h"
 #include "native_overlay/state/update_command.h"
 #include "orlu/app_config.h"
+#include "orlu/commands.h"
 #include "shell/bridge_protocol.h"
 #include "stores/device_fingerprint.h"
 #include "support/json_reader.h"
@@ -177,7 +178,7 @@ Reply get_device_fingerprint_hash_body(CommandContext& context, DecodedArgs&) {
 using K = ArgKind;
 
 CommandEntry command_entry(std::string_view name, std::initializer_list<ArgumentEntry> args,
-                           CommandBody body, CommandThread thread = CommandThread::main,
+                           CommandThread thread, CommandBody body,
                            DeferredCommandBody deferred_body = nullptr) {
   CommandEntry command{name, {}, args.size(), body, deferred_body, thread};
   std::size_t i = 0;
@@ -187,10 +188,9 @@ CommandEntry command_entry(std::string_view name, std::initializer_list<Argument
   return command;
 }
 
-CommandEntry deferred_command_entry(std::string_view name,
-                                    std::initializer_list<ArgumentEntry> args,
-                                    DeferredCommandBody body) {
-  return command_entry(name, args, nullptr, CommandThread::main, body);
+CommandEntry command_entry(std::string_view name, std::initializer_list<ArgumentEntry> args,
+                           CommandThread thread, DeferredCommandBody body) {
+  return command_entry(name, args, thread, nullptr, body);
 }
 
 bool is_managed(const CommandContext& context, ArgKind kind) {
@@ -291,57 +291,16 @@ Result<ArgValue> read_page_argument(CommandArguments args, std::string_view comm
 
 }  // namespace
 
+// The table's rows come from config/commands.json; each names its body <name>_body above, so
+// a command without a body, or a body without a command, fails the build.
 const std::vector<CommandEntry>& command_table() {
+#define ORLU_COMMAND_ARG(key, kind) ArgumentEntry{key, K::kind},
+#define ORLU_COMMAND_ENTRY(name, thread, args) \
+  command_entry(#name, {args}, CommandThread::thread, name##_body),
   static const std::vector<CommandEntry> kCommands = {
-      command_entry("hide_window", {{"app", K::app}, {"overlay", K::overlay}}, hide_window_body),
-      command_entry("begin_search_input", {{"app", K::app}, {"overlay", K::overlay}},
-                    begin_search_input_body),
-      command_entry("finish_search_input", {{"app", K::app}, {"overlay", K::overlay}},
-                    finish_search_input_body),
-      command_entry("get_opening_hotkey", {{"hotkeyState", K::hotkey_state}},
-                    get_opening_hotkey_body),
-      command_entry("set_opening_hotkey",
-                    {{"app", K::app}, {"hotkeyState", K::hotkey_state}, {"hotkey", K::text}},
-                    set_opening_hotkey_body),
-      command_entry("get_local_gsi_snapshot", {{"receiver", K::receiver}},
-                    get_local_gsi_snapshot_body),
-      command_entry(
-          "update_native_overlay_state",
-          {{"store", K::store}, {"controller", K::controller}, {"snapshot", K::overlay_snapshot}},
-          update_native_overlay_state_body),
-      command_entry("diagnose_live_roster",
-                    {{"gsiPayload", K::optional_any}, {"watcher", K::watcher}},
-                    diagnose_live_roster_body),
-      command_entry("reread_last_status", {{"app", K::app}, {"watcher", K::watcher}},
-                    reread_last_status_body, CommandThread::file_worker),
-      command_entry("set_console_log_path",
-                    {{"path", K::text}, {"app", K::app}, {"watcher", K::watcher}},
-                    set_console_log_path_body, CommandThread::file_worker),
-      command_entry("get_current_match_context", {{"watcher", K::watcher}},
-                    get_current_match_context_body),
-      deferred_command_entry("open_product_link", {{"url", K::text}}, open_product_link_body),
-      command_entry("get_console_status_snapshot", {{"watcher", K::watcher}},
-                    get_console_status_snapshot_body),
-      command_entry("get_console_log_config", {{"watcher", K::watcher}},
-                    get_console_log_config_body),
-      command_entry("delete_player_note",
-                    {{"app", K::app}, {"state", K::notes_state}, {"dotaId", K::dota_id}},
-                    delete_player_note_body, CommandThread::file_worker),
-      command_entry(
-          "save_player_note",
-          {{"app", K::app}, {"state", K::notes_state}, {"dotaId", K::dota_id}, {"text", K::text}},
-          save_player_note_body, CommandThread::file_worker),
-      command_entry(
-          "load_player_notes",
-          {{"app", K::app}, {"state", K::notes_state}, {"legacyNotes", K::optional_text_map}},
-          load_player_notes_body, CommandThread::file_worker),
-      command_entry(
-          "initialize_installation_id",
-          {{"app", K::app}, {"state", K::installation_state}, {"legacyId", K::optional_text}},
-          initialize_installation_id_body, CommandThread::file_worker),
-      command_entry("get_device_fingerprint_hash", {}, get_device_fingerprint_hash_body,
-                    CommandThread::file_worker),
-  };
+      ORLU_COMMANDS(ORLU_COMMAND_ENTRY, ORLU_COMMAND_ARG)};
+#undef ORLU_COMMAND_ENTRY
+#undef ORLU_COMMAND_ARG
   return kCommands;
 }
 

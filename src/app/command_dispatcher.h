@@ -1,6 +1,6 @@
-// The command dispatcher: the nineteen commands the page calls, matched by exact name, their
-// arguments decoded in table order (injected objects and page-sent keys), the body run, and
-// exactly one answer per handled call.
+// The command dispatcher: the commands the page calls (named, with their arguments and thread,
+// in config/commands.json), matched by exact name, their arguments decoded in table order
+// (injected objects and page-sent keys), the body run, and exactly one answer per handled call.
 #pragma once
 
 #include <array>

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "dota_installation/dota_process.h"
+#include "orlu/events.h"
 #include "platform/thread.h"
 #include "support/diagnostics.h"
 
@@ -55,7 +56,7 @@ void dota_process_monitor_pass(ProcessMonitorDeps& deps) {
     shown_over_dota = (*held)->shown_over_dota;
   }
   if (game_pid && !deps.processes.is_running(*game_pid)) {
-    deps.events.emit("match-reset", nullptr);
+    deps.events.emit(events::kMatchReset, nullptr);
     hide_and_report(deps, "dota-exited");
     if (auto held = deps.overlay.lock()) {
       (*held)->dota_pid.reset();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dota_installation/dota_process.h"
+#include "orlu/events.h"
 #include "support/diagnostics.h"
 
 namespace orlu::app {
@@ -13,7 +14,7 @@ void global_shortcut_handler(ShortcutHandlerState& state, ShortcutHandlerDeps& d
     return;
   }
   if (shortcut == escape_shortcut()) {
-    deps.events.emit("overlay-escape", nullptr);
+    deps.events.emit(events::kOverlayEscape, nullptr);
     return;
   }
   {

@@ -9,12 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "console_status/console_status_snapshot.h"
+#include "orlu/events.h"
 
 namespace orlu::console_status {
 
-inline constexpr std::string_view kConsoleStatusEvent = "console-status";
-inline constexpr std::string_view kMatchIdDetectedEvent = "match-id-detected";
-inline constexpr std::string_view kMatchResetEvent = "match-reset";
+inline constexpr std::string_view kConsoleStatusEvent = events::kConsoleStatus;
+inline constexpr std::string_view kMatchIdDetectedEvent = events::kMatchIdDetected;
+inline constexpr std::string_view kMatchResetEvent = events::kMatchReset;
 
 inline constexpr std::string_view kDotaNotRunningMessage = "Ожидание Dota 2";
 inline constexpr std::string_view kWaitingForStatusMessage = "Ожидание команды status";

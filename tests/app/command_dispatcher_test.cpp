@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "../console_status/console_log_fake_system.h"
 #include "../native_overlay/fixture_support.h"
 #include "../stores/store_fixture.h"
@@ -85,6 +88,50 @@ TEST(CommandDispatcher, KnowsTheNineteenNamesInOrder) {
                 "get_current_match_context", "open_product_link", "get_console_status_snapshot",
                 "get_console_log_config", "delete_player_note", "save_player_note",
                 "load_player_notes", "initialize_installation_id", "get_device_fingerprint_hash"}));
+}
+
+// The table as config/commands.json names it: each command's name, its arguments' keys and kinds
+// in decoding order, and its thread.
+TEST(CommandDispatcher, TableIsTheConfiguredOne) {
+  std::ifstream file(std::string(ORLU_CONFIG_DIR) + "/commands.json");
+  std::stringstream text;
+  text << file.rdbuf();
+  const json config = json::parse(text.str());
+  const std::map<std::string, ArgKind> kinds = {
+      {"app", ArgKind::app},
+      {"overlay", ArgKind::overlay},
+      {"hotkey_state", ArgKind::hotkey_state},
+      {"receiver", ArgKind::receiver},
+      {"store", ArgKind::store},
+      {"controller", ArgKind::controller},
+      {"watcher", ArgKind::watcher},
+      {"notes_state", ArgKind::notes_state},
+      {"installation_state", ArgKind::installation_state},
+      {"text", ArgKind::text},
+      {"dota_id", ArgKind::dota_id},
+      {"optional_text", ArgKind::optional_text},
+      {"optional_text_map", ArgKind::optional_text_map},
+      {"optional_any", ArgKind::optional_any},
+      {"overlay_snapshot", ArgKind::overlay_snapshot},
+  };
+  const std::vector<CommandEntry>& table = command_table();
+  ASSERT_EQ(table.size(), config.at("commands").size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const json& expected = config.at("commands").at(i);
+    const CommandEntry& command = table.at(i);
+    EXPECT_EQ(command.name, expected.at("name").get<std::string>());
+    const CommandThread thread = expected.value("thread", "main") == "file_worker"
+                                     ? CommandThread::file_worker
+                                     : CommandThread::main;
+    EXPECT_EQ(command.thread, thread) << command.name;
+    ASSERT_EQ(command.arg_count, expected.at("args").size()) << command.name;
+    for (std::size_t a = 0; a < command.arg_count; ++a) {
+      const json& arg = expected.at("args").at(a);
+      EXPECT_EQ(command.args.at(a).key, arg.at(0).get<std::string>()) << command.name;
+      EXPECT_EQ(command.args.at(a).kind, kinds.at(arg.at(1).get<std::string>())) << command.name;
+    }
+    EXPECT_NE(command.body == nullptr, command.deferred_body == nullptr) << command.name;
+  }
 }
 
 TEST(CommandDispatcher, NamesMatchByExactBytes) {

@@ -87,18 +87,28 @@ class CapturedLines {
 
 // The page's reading of "native-overlay-action": an object of exactly action, row_key, field
 // and value; the action one of the listed names; a text in the keys it carries, null elsewhere.
+// The event is the one config/events.json lists with the page's payload type of an action.
 class ActionContract {
  public:
   ActionContract() {
-    std::ifstream file(std::string(ORLU_CONFIG_DIR) + "/overlay-actions.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    const nlohmann::json contract = nlohmann::json::parse(text.str());
-    event_ = contract.at("event").get<std::string>();
+    const nlohmann::json contract = read_config("overlay-actions.json");
+    const nlohmann::json events = read_config("events.json");
+    for (const nlohmann::json& event : events.at("events")) {
+      if (event.at("payload") == "NativeOverlayAction") {
+        event_ = event.at("name").get<std::string>();
+      }
+    }
     for (const nlohmann::json& action : contract.at("actions")) {
       carries_[action.at("name").get<std::string>()] =
           action.at("carries").get<std::set<std::string>>();
     }
+  }
+
+  static nlohmann::json read_config(const std::string& name) {
+    std::ifstream file(std::string(ORLU_CONFIG_DIR) + "/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return nlohmann::json::parse(text.str());
   }
 
   const std::string& event() const { return event_; }

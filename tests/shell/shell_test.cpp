@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_backend.h"
+#include "orlu/commands.h"
 #include "page_packer.h"
 #include "shell/bridge_protocol.h"
 #include "support/diagnostics.h"
@@ -281,6 +282,25 @@ TEST(ShellCommands, AnswerAppQueriesAndActOnTheCallingWindow) {
   const FakeWindow& window = *h.backend->windows.at(0);
   EXPECT_EQ(window.calls, (std::vector<std::string>{"show", "minimize", "hide"}));
   EXPECT_FALSE(window.is_visible());
+}
+
+// The page's typed map lists the shell's own commands in config/commands.json: the shell
+// registers those of its own modules (the services register the rest) and not the refused ones.
+TEST(ShellCommands, RegistersTheConfiguredCommandsOfItsModules) {
+  Harness h;
+  std::size_t checked = 0;
+  const auto check = [&](std::string_view name, bool refused) {
+    for (const std::string_view module : {"plugin:event|", "plugin:app|", "plugin:window|"}) {
+      if (name.starts_with(module)) {
+        EXPECT_EQ(h.shell.commands().contains(name), !refused) << name;
+        ++checked;
+      }
+    }
+  };
+#define ORLU_CHECK_SHELL_COMMAND(name, refused) check(name, refused);
+  ORLU_SHELL_COMMANDS(ORLU_CHECK_SHELL_COMMAND)
+#undef ORLU_CHECK_SHELL_COMMAND
+  EXPECT_EQ(checked, 9u);
 }
 
 TEST(ShellStartup, CreatesTheHiddenMainWindowBeforeSetupAndServesThePage) {

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "orlu/app_config.h"
+#include "orlu/commands.h"
 #include "shell/updater/minisign.h"
 #include "shell_services/fake_transport.h"
 
@@ -74,6 +75,25 @@ json fetch_args(const std::string& url) {
           {"headers", json::array()},
           {"body", nullptr},
           {"timeoutMs", nullptr}};
+}
+
+// The page's typed map lists the shell's own commands in config/commands.json: the services
+// register those of their modules.
+TEST_F(ServiceCommands, RegistersTheConfiguredCommandsOfTheirModules) {
+  std::size_t checked = 0;
+  const auto check = [&](std::string_view name, bool refused) {
+    for (const std::string_view module :
+         {"plugin:http|", "plugin:updater|", "plugin:resources|", "plugin:process|"}) {
+      if (name.starts_with(module)) {
+        EXPECT_EQ(registry_.contains(name), !refused) << name;
+        ++checked;
+      }
+    }
+  };
+#define ORLU_CHECK_SHELL_COMMAND(name, refused) check(name, refused);
+  ORLU_SHELL_COMMANDS(ORLU_CHECK_SHELL_COMMAND)
+#undef ORLU_CHECK_SHELL_COMMAND
+  EXPECT_EQ(checked, 9u);
 }
 
 TEST_F(ServiceCommands, FetchIsCheckedAgainstTheGrantScopeAndTheServiceHost) {

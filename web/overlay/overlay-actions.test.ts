@@ -22,7 +22,7 @@ function withSettingsLoad(h: ReturnType<typeof actionHarness>, hotkey = 'Ctrl+Al
 }
 
 describe('listener order and areas', () => {
-  it('gives an action every listener effect in order and ignores unknown names', async () => {
+  it('gives an action every listener effect in order', async () => {
     const h = actionHarness();
     withSettingsLoad(h);
     h.panels = { ...h.panels, footer: { ...h.panels.footer, popover: 'feedback', feedback_status: 'editing' }, myComplaints: { status: 'loaded', items: [], message: '' } };
@@ -32,9 +32,6 @@ describe('listener order and areas', () => {
     expect(h.panels.settings.status).toBe('open');
     await h.settle();
     expect(h.panels.settings).toMatchObject({ hotkey: 'Ctrl+Alt+K', console_path: 'C:\\dota\\console.log', console_state: 'found', console_message: 'ok', match_summary: 'Матч 77' });
-    const before = h.panels;
-    h.act('no_such_action');
-    expect(h.panels).toBe(before);
   });
 
   it('a footer toggle closes search and settings and ends a capture without giving the hotkey back', () => {

@@ -3,7 +3,7 @@ import { ApiHttpError, ApiTimeoutError, ApiUnavailableError } from '../service/e
 import type { OwnIncident } from '../service/records';
 import { ownIncident } from '../service/testing/fixtures';
 import { INITIAL_UPDATE_STATE, type UpdateState } from '../service/update-controller';
-import type { NativeOverlayAction } from '../shell/backend-records';
+import type { NativeOverlayAction, OverlayActionName } from '../shell/backend-records';
 import {
   closedComplaint,
   closedSearch,
@@ -26,7 +26,7 @@ import {
 } from './overlay-panels';
 import type { NativeFooterState } from './overlay-state';
 
-const act = (action: string, value: string | null = null, field: string | null = null): NativeOverlayAction => ({
+const act = (action: OverlayActionName, value: string | null = null, field: string | null = null): NativeOverlayAction => ({
   action,
   row_key: null,
   field,

@@ -96,6 +96,12 @@ describe('the match screen publishes the overlay', () => {
     const before = last();
     h.shell.emit('native-overlay-action', { action: 'search_append', row_key: 5, field: [], value: 7 } as never);
     expect(last().search).toEqual(before.search);
+    // A payload without one of the overlay's action names reaches no listener.
+    for (const action of ['no_such_action', 'search_open ', 7]) {
+      h.shell.emit('native-overlay-action', { action, row_key: null, field: null, value: 'x' } as never);
+    }
+    h.shell.emit('native-overlay-action', { action: 'search_close', row_key: null, field: null, value: null });
+    expect(last().search).toEqual({ ...before.search, status: 'closed' });
     h.screen.dispose();
     expect(h.shell.listenerCount('native-overlay-action')).toBe(0);
   });

@@ -9,7 +9,8 @@ import { storeOpeningHotkey } from '../service/opening-hotkey';
 import { pageBridge, subscriptionEnd, type ShellBridge } from '../service/shell';
 import { pageUpdateController } from '../service/shell-updater';
 import type { UpdateState } from '../service/update-controller';
-import type { NativeOverlayAction } from '../shell/backend-records';
+import type { NativeOverlayAction, OverlayActionName } from '../shell/backend-records';
+import { OVERLAY_ACTION_NAMES } from '../shell/overlay-actions.generated';
 import { OverlayActionHandler, type OverlayActionServices, type OverlayPanels } from './overlay-actions';
 import { closedComplaint, closedMyComplaints, closedSearch, defaultOverlayFooter, defaultOverlaySettings, withUpdateState } from './overlay-panels';
 import { OverlaySnapshotPublisher } from './overlay-publisher';
@@ -93,13 +94,22 @@ export function screenSnapshot(screen: Screen, update: UpdateState, installation
   });
 }
 
-// The event's payload as the handler reads it: a value that is not a text counts as null.
+const ACTION_NAMES: ReadonlySet<string> = new Set(OVERLAY_ACTION_NAMES);
+
+function isOverlayActionName(text: string | null): text is OverlayActionName {
+  return text !== null && ACTION_NAMES.has(text);
+}
+
+// The event's payload as the handler reads it: a value that is not a text counts as null; a
+// payload without one of the overlay's action names is dropped.
 function overlayAction(value: unknown): NativeOverlayAction | null {
   if (typeof value !== 'object' || value === null) return null;
   const record = value as Record<string, unknown>;
   const text = (key: string) => (typeof record[key] === 'string' ? (record[key] as string) : null);
   const action = text('action');
-  return action === null ? null : { action, row_key: text('row_key'), field: text('field'), value: text('value') };
+  return isOverlayActionName(action)
+    ? { action, row_key: text('row_key'), field: text('field'), value: text('value') }
+    : null;
 }
 
 /** Starts publishing and listening; the returned function ends both. */

@@ -1,5 +1,8 @@
 // The JSON records the back end answers and emits, as the page receives them. Keys keep the
 // back end's spelling (snake_case for its records, camelCase for the shell's own answers).
+import type { OverlayActionName } from './overlay-actions.generated';
+
+export type { OverlayActionName };
 
 export const CONSOLE_READ_STATES = ['dota_not_running', 'waiting', 'file_not_found', 'empty', 'found', 'error'] as const;
 export type ConsoleReadState = (typeof CONSOLE_READ_STATES)[number];
@@ -43,7 +46,7 @@ export interface OverlayStateReply {
 
 /** A click or keystroke in the native overlay; absent values are null. */
 export interface NativeOverlayAction {
-  action: string;
+  action: OverlayActionName;
   row_key: string | null;
   field: string | null;
   value: string | null;

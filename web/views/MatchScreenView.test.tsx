@@ -6,6 +6,7 @@ import { deferred } from '../service/testing/deferred';
 import type { FakeAnswer } from '../service/testing/fake-http';
 import { liveRoster, ownIncident, rosterPlayer } from '../service/testing/fixtures';
 import { button, renderApp, text, INSTALLATION_ID, type ViewHarness } from './testing/view-harness';
+import type { OverlayActionName } from '../shell/backend-records';
 
 let harness: ViewHarness | null = null;
 afterEach(() => {
@@ -212,7 +213,7 @@ describe('main window views', () => {
     await view.settle();
     const asked = () => view.viewRequests.filter((request) => request.url.includes('/incidents/mine')).length;
     expect(asked()).toBe(1);
-    const overlay = (action: string, field: string | null = null, value: string | null = null) =>
+    const overlay = (action: OverlayActionName, field: string | null = null, value: string | null = null) =>
       act(() => view.shell.emit('native-overlay-action', { action, row_key: view.screen.view.rows[5]?.row_key ?? null, field, value }));
     await overlay('open');
     await overlay('append', 'description', 'fed on purpose');

@@ -1,6 +1,7 @@
 // The overlay's actions as the page receives them: the event "native-overlay-action" with
 // {action, row_key, field, value}, a value an action does not carry written as null. The names
-// and what each carries come from config/overlay-actions.json, which the page reads too.
+// and what each carries come from config/overlay-actions.json and the event's name from
+// config/events.json, which the page reads too.
 #pragma once
 
 #include <array>
@@ -12,11 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "orlu/events.h"
 #include "orlu/overlay_actions.h"
 
 namespace orlu::native_overlay {
 
-inline constexpr std::string_view kOverlayActionEvent = "native-overlay-action";
+inline constexpr std::string_view kOverlayActionEvent = events::kNativeOverlayAction;
 
 enum class OverlayActionName : std::uint8_t {
 #define ORLU_OVERLAY_ACTION_ENUM(id, name, row_key, field, value) id,

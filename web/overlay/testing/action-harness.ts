@@ -6,7 +6,7 @@ import type { IncidentCreateRequest } from '../../service/records';
 import { deferred, type Deferred } from '../../service/testing/deferred';
 import { createFakeShell, type FakeShell } from '../../service/testing/fake-shell';
 import { ManualClock } from '../../service/testing/manual-clock';
-import type { NativeOverlayAction } from '../../shell/backend-records';
+import type { NativeOverlayAction, OverlayActionName } from '../../shell/backend-records';
 import { OverlayActionHandler, type OverlayActionServices, type OverlayPanels } from '../overlay-actions';
 import { initialOverlayPanels } from '../overlay-road';
 import { MATCH_ID, players } from './builder-input';
@@ -29,7 +29,7 @@ export interface ActionHarness {
   stored: string[];
   clipboard: string[];
   updates: number;
-  act(action: string, fields?: Partial<Omit<NativeOverlayAction, 'action'>>): void;
+  act(action: OverlayActionName, fields?: Partial<Omit<NativeOverlayAction, 'action'>>): void;
   /** The latest call of that service. */
   last(name: string): { args: unknown[]; answer: Deferred<unknown>; signal?: AbortSignal | undefined };
   settle(): Promise<void>;
