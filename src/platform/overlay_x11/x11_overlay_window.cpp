@@ -23,6 +23,7 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_keys.h"
 #include "platform/desktop/xcb_screen.h"
+#include "platform/overlay_x11/key_composer.h"
 
 namespace orlu::platform::overlay_x11 {
 namespace {
@@ -156,16 +157,6 @@ OverlayKey overlay_key(xkb_keysym_t keysym) {
   return OverlayKey::of(Kind::kOther);
 }
 
-void append_utf16(std::u16string& out, std::uint32_t scalar) {
-  if (scalar < 0x10000) {
-    out.push_back(static_cast<char16_t>(scalar));
-  } else if (scalar <= 0x10FFFF) {
-    scalar -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (scalar >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (scalar & 0x3FF)));
-  }
-}
-
 }  // namespace
 
 struct X11OverlayWindow::Impl {
@@ -181,6 +172,8 @@ struct X11OverlayWindow::Impl {
   xkb_context* xkb = nullptr;
   xkb_keymap* keymap = nullptr;
   xkb_state* key_state = nullptr;
+  // Dead keys and compose sequences of the user's locale; none where it has no table.
+  std::optional<KeyComposer> composer;
   std::int32_t keyboard_device = -1;
   std::uint8_t xkb_event_base = 0;
   std::shared_ptr<MessageQueue> messages;
@@ -304,15 +297,18 @@ struct X11OverlayWindow::Impl {
     }
   }
 
-  // What the key types in the layout and with the modifiers in effect.
-  std::u16string typed_text(xcb_keycode_t code) {
-    std::u16string text;
+  // What the key types in the layout and with the modifiers in effect, as whole code points,
+  // after any dead key or compose sequence it ends.
+  std::u32string typed_text(xcb_keycode_t code) {
+    std::u32string text;
     if (key_state == nullptr) {
       return text;
     }
-    const std::uint32_t scalar = xkb_state_key_get_utf32(key_state, code);
-    if (scalar != 0) {
-      append_utf16(text, scalar);
+    if (const std::uint32_t scalar = xkb_state_key_get_utf32(key_state, code); scalar != 0) {
+      text.push_back(static_cast<char32_t>(scalar));
+    }
+    if (composer) {
+      return composer->feed(xkb_state_key_get_one_sym(key_state, code), std::move(text));
     }
     return text;
   }
@@ -347,7 +343,7 @@ struct X11OverlayWindow::Impl {
         if (const std::optional<Modifier> own = key.modifier()) {
           now.add(*own);
         }
-        const std::u16string text = typed_text(press->detail);
+        const std::u32string text = typed_text(press->detail);
         events.on_key_press(key, now, text);
         break;
       }
@@ -389,7 +385,8 @@ struct X11OverlayWindow::Impl {
 X11OverlayWindow::X11OverlayWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 X11OverlayWindow::~X11OverlayWindow() = default;
 
-Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::string& display) {
+Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::string& display,
+                                                                   const Environment& env) {
   auto impl = std::make_unique<Impl>();
   const char* name = display.empty() ? nullptr : display.c_str();
   impl->connection = xcb_connect(name, &impl->screen_number);
@@ -477,6 +474,7 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
   }
   impl->read_keymap();
   impl->watch_keyboard();
+  impl->composer = KeyComposer::for_user(impl->xkb, env);
 
   const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/global_shortcut.h"
 #include "platform/overlay_window.h"
 #include "support/geometry.h"
@@ -36,16 +37,19 @@ class OverlayEvents {
   // Left button, in window pixels.
   virtual void on_left_press(std::int32_t x, std::int32_t y) = 0;
   virtual void on_left_release(std::int32_t x, std::int32_t y) = 0;
-  // `held`: the modifiers held after the press (before the release). `text`: the UTF-16 units
-  // the press types in the current layout (empty for keys that type nothing).
-  virtual void on_key_press(OverlayKey key, ModifierSet held, std::u16string_view text) = 0;
+  // `held`: the modifiers held after the press (before the release). `text`: the characters
+  // the press types in the current layout, each a whole code point (empty for keys that type
+  // nothing, such as a dead key that starts a sequence).
+  virtual void on_key_press(OverlayKey key, ModifierSet held, std::u32string_view text) = 0;
   virtual void on_key_release(OverlayKey key, ModifierSet held) = 0;
 };
 
 class X11OverlayWindow {
  public:
   // Connects to `display` (empty: $DISPLAY) and creates the window hidden at 1 by 1 pixels.
-  static Result<std::unique_ptr<X11OverlayWindow>> create(const std::string& display);
+  // `env` names the user's compose table (dead keys and compose sequences).
+  static Result<std::unique_ptr<X11OverlayWindow>> create(const std::string& display,
+                                                          const Environment& env);
   ~X11OverlayWindow();
   X11OverlayWindow(const X11OverlayWindow&) = delete;
   X11OverlayWindow& operator=(const X11OverlayWindow&) = delete;
