@@ -11,6 +11,7 @@
 #include "native_overlay/dota_window/dota_window.h"
 #include "native_overlay/dota_window/tracking.h"
 #include "native_overlay/renderer/overlay_renderer.h"
+#include "native_overlay/window/drawn_region.h"
 #include "native_overlay/window/paint_request.h"
 #include "platform/clock.h"
 #include "platform/graphics/cairo_canvas.h"
@@ -228,12 +229,17 @@ class OverlaySession final : public platform::OverlayWindow,
     Result<std::span<const std::uint8_t>> pixels = renderer_.paint(request);
     Status presented = pixels ? window_.present(*pixels, request.width, request.height)
                               : Status(Error{pixels.error()});
-    if (!presented) {
+    if (presented) {
+      window_.set_drawn_region(
+          [&] { return drawn_region(*pixels, request.width, request.height); });
+    } else {
       write_diagnostic_line("NATIVE_PAINT_FAILED error=" + presented.error());
       renderer_.release();
     }
     update_input_region();
     if (controller_->hit_report_requested.exchange(false)) {
+      // The report comes once the picture and both shapes are with the server.
+      window_.flush();
       write_diagnostic_line("TEST_OVERLAY_HITS " + logic_.hit_report(client()));
     }
   }

@@ -196,7 +196,8 @@ struct X11OverlayWindow::Impl {
   bool shown = false;
   PixelRect box{0, 0, 1, 1};
   std::optional<std::vector<PixelRect>> input_region;
-  bool bounding_set = false;
+  // The visible shape while no compositor runs; none: the whole window.
+  std::optional<std::vector<PixelRect>> bounding;
 
   ~Impl() {
     if (messages) {
@@ -448,9 +449,13 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
                       desktop::intern_atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
   impl->gc = xcb_generate_id(c);
   xcb_create_gc(c, impl->gc, impl->window, 0, nullptr);
-  // Clicks pass through everywhere until the first region is set.
+  // Clicks pass through everywhere until the first region is set, and nothing shows before the
+  // first picture (without a compositor an undrawn window would show black).
   xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
                        impl->window, 0, 0, 0, nullptr);
+  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                       impl->window, 0, 0, 0, nullptr);
+  impl->bounding.emplace();
 
   impl->client_list = desktop::intern_atom(c, "_NET_CLIENT_LIST");
   impl->active_window = desktop::intern_atom(c, "_NET_ACTIVE_WINDOW");
@@ -541,6 +546,10 @@ void X11OverlayWindow::set_timer_period(std::chrono::milliseconds period) {
   impl_->next_tick = Clock::now() + period;
 }
 
+void X11OverlayWindow::flush() {
+  xcb_flush(impl_->connection);
+}
+
 void X11OverlayWindow::request_paint() {
   impl_->paint_requested = true;
 }
@@ -605,29 +614,64 @@ Status X11OverlayWindow::present(std::span<const std::uint8_t> pixels, std::uint
   return {};
 }
 
-void X11OverlayWindow::set_input_region(const std::vector<PixelRect>& boxes) {
-  const bool opaque = !compositor_running();
-  if (impl_->input_region == boxes && impl_->bounding_set == opaque) {
-    return;
-  }
+namespace {
+
+std::vector<xcb_rectangle_t> shape_rectangles(const std::vector<PixelRect>& boxes) {
   std::vector<xcb_rectangle_t> rects;
+  rects.reserve(boxes.size());
   for (const PixelRect& box : boxes) {
     rects.push_back({static_cast<std::int16_t>(box.x), static_cast<std::int16_t>(box.y),
                      static_cast<std::uint16_t>(box.width),
                      static_cast<std::uint16_t>(box.height)});
   }
-  const auto count = static_cast<std::uint32_t>(rects.size());
-  xcb_shape_rectangles(impl_->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                       XCB_CLIP_ORDERING_UNSORTED, impl_->window, 0, 0, count, rects.data());
-  if (opaque) {
-    xcb_shape_rectangles(impl_->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                         XCB_CLIP_ORDERING_UNSORTED, impl_->window, 0, 0, count, rects.data());
-  } else if (impl_->bounding_set) {
-    xcb_shape_mask(impl_->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, impl_->window, 0, 0,
-                   XCB_PIXMAP_NONE);
+  return rects;
+}
+
+// Sets one of the window's shapes; a long list goes out in requests that each fit, the first
+// setting the shape and the others adding to it.
+void set_shape(xcb_connection_t* connection, xcb_window_t window, xcb_shape_kind_t kind,
+               const std::vector<PixelRect>& boxes, xcb_clip_ordering_t ordering) {
+  const std::vector<xcb_rectangle_t> rects = shape_rectangles(boxes);
+  const std::size_t per_request = std::max<std::size_t>(
+      1, (std::size_t{xcb_get_maximum_request_length(connection)} * 4 - 64) / sizeof(rects[0]));
+  std::size_t sent = 0;
+  do {
+    const std::size_t count = std::min(per_request, rects.size() - sent);
+    xcb_shape_rectangles(connection, sent == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION, kind,
+                         ordering, window, 0, 0, static_cast<std::uint32_t>(count),
+                         rects.data() + sent);
+    sent += count;
+  } while (sent < rects.size());
+}
+
+}  // namespace
+
+void X11OverlayWindow::set_input_region(const std::vector<PixelRect>& boxes) {
+  if (impl_->input_region == boxes) {
+    return;
   }
+  set_shape(impl_->connection, impl_->window, XCB_SHAPE_SK_INPUT, boxes,
+            XCB_CLIP_ORDERING_UNSORTED);
   impl_->input_region = boxes;
-  impl_->bounding_set = opaque;
+}
+
+void X11OverlayWindow::set_drawn_region(
+    const std::function<std::vector<PixelRect>()>& drawn_boxes) {
+  if (compositor_running()) {
+    if (impl_->bounding) {
+      xcb_shape_mask(impl_->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, impl_->window, 0,
+                     0, XCB_PIXMAP_NONE);
+      impl_->bounding.reset();
+    }
+    return;
+  }
+  std::vector<PixelRect> boxes = drawn_boxes();
+  if (impl_->bounding == boxes) {
+    return;
+  }
+  set_shape(impl_->connection, impl_->window, XCB_SHAPE_SK_BOUNDING, boxes,
+            XCB_CLIP_ORDERING_YX_BANDED);
+  impl_->bounding = std::move(boxes);
 }
 
 bool X11OverlayWindow::compositor_running() {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -63,6 +64,8 @@ class X11OverlayWindow {
 
   // The timer's period; the next tick comes one period from now.
   void set_timer_period(std::chrono::milliseconds period);
+  // Sends the requests made so far now instead of when the loop next waits.
+  void flush();
   void request_paint();
 
   // Moves and sizes the window and raises it above its siblings.
@@ -77,9 +80,12 @@ class X11OverlayWindow {
 
   // Copies a whole picture of premultiplied BGRA pixels, `width` x `height`, into the window.
   Status present(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height);
-  // Only these rectangles take the mouse; without a compositor they are also all that shows
-  // (the panels drawn opaque), since the window's alpha would not blend. Sent only on change.
+  // Only these rectangles take the mouse. Sent only on change.
   void set_input_region(const std::vector<PixelRect>& boxes);
+  // The drawn part of the picture: without a compositor the window's alpha cannot blend, so only
+  // these rectangles show (and take the mouse); with one the whole window shows, blended, and
+  // they are not asked for. Sent only on change.
+  void set_drawn_region(const std::function<std::vector<PixelRect>()>& drawn_boxes);
   // Whether a compositing manager owns _NET_WM_CM_S<screen>; read again by each call.
   bool compositor_running();
 

@@ -140,6 +140,22 @@ class XProbe : public orlu::testing::XQueries {
     return failed == nullptr;
   }
 
+  // The window's visible shape (the whole window when it has none).
+  std::vector<Box> bounding_shape(xcb_window_t window) {
+    std::vector<Box> boxes;
+    auto* reply = xcb_shape_get_rectangles_reply(
+        connection(), xcb_shape_get_rectangles(connection(), window, XCB_SHAPE_SK_BOUNDING),
+        nullptr);
+    if (reply != nullptr) {
+      const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+      for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+        boxes.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
+      }
+    }
+    std::free(reply);
+    return boxes;
+  }
+
   // Maps a managed window of "another program" (no _NET_WM_PID of the game).
   xcb_window_t map_other_window() {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
@@ -171,6 +187,45 @@ class XProbe : public orlu::testing::XQueries {
   // Locks the keyboard to its second layout, as a layout switch would.
   bool lock_second_layout() { return orlu::testing::lock_keyboard_layout(connection(), 1); }
 
+  // What a screen without a compositor shows of `window` over the screen's pixels (the root's
+  // own image of a window of another depth is undefined): inside the window's visible shape its
+  // own pixels, alpha ignored, elsewhere the screen's.
+  bool screenshot_without_compositor(xcb_window_t window, const Box& box,
+                                     const std::filesystem::path& file) {
+    auto* screen = xcb_get_image_reply(
+        connection(),
+        xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, root(),
+                      static_cast<std::int16_t>(box.x), static_cast<std::int16_t>(box.y),
+                      static_cast<std::uint16_t>(box.width), static_cast<std::uint16_t>(box.height),
+                      ~0U),
+        nullptr);
+    auto* own = xcb_get_image_reply(connection(),
+                                    xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                                                  0, 0, static_cast<std::uint16_t>(box.width),
+                                                  static_cast<std::uint16_t>(box.height), ~0U),
+                                    nullptr);
+    bool written = false;
+    if (screen != nullptr && own != nullptr) {
+      auto* pixels = reinterpret_cast<std::uint32_t*>(xcb_get_image_data(screen));
+      const auto* drawn = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(own));
+      for (const Box& b : bounding_shape(window)) {
+        for (int y = std::max(b.y, 0); y < std::min(b.y + b.height, box.height); ++y) {
+          for (int x = std::max(b.x, 0); x < std::min(b.x + b.width, box.width); ++x) {
+            const auto at = static_cast<std::size_t>(y * box.width + x);
+            pixels[at] = drawn[at];
+          }
+        }
+      }
+      cairo_surface_t* surface = cairo_image_surface_create_for_data(
+          xcb_get_image_data(screen), CAIRO_FORMAT_RGB24, box.width, box.height, box.width * 4);
+      written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+      cairo_surface_destroy(surface);
+    }
+    std::free(screen);
+    std::free(own);
+    return written;
+  }
+
   // The screen's pixels inside `box` as a PNG file.
   bool screenshot(const Box& box, const std::filesystem::path& file) {
     auto* image = xcb_get_image_reply(
@@ -194,6 +249,9 @@ class XProbe : public orlu::testing::XQueries {
 
 class OverlayWindowTest : public ::testing::Test {
  protected:
+  // Whether the desktop has a compositing manager (where xcompmgr is installed).
+  virtual bool with_compositor() const { return true; }
+
   void SetUp() override {
     for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
       if (find_in_path(tool).empty()) {
@@ -208,7 +266,7 @@ class OverlayWindowTest : public ::testing::Test {
     orlu::testing::XQueries queries(server_->display());
     ASSERT_TRUE(eventually([&] { return queries.window_manager_ready(); }));
     probe_ = std::make_unique<XProbe>(server_->display());
-    if (!find_in_path("xcompmgr").empty()) {
+    if (with_compositor() && !find_in_path("xcompmgr").empty()) {
       compositor_ = TestChild::start({find_in_path("xcompmgr")}, {display_env_});
       ASSERT_TRUE(compositor_.has_value());
       ASSERT_TRUE(eventually([&] { return probe_->compositor_running(); }));
@@ -620,6 +678,7 @@ TEST_F(OverlayWindowTest, AnEndedInputHandsTheKeyboardBackAndTheOverlayStaysShow
 // before the page's answer; the overlay stays shown throughout.
 TEST_F(OverlayWindowTest, ANoteSavedByItsButtonHandsTheKeyboardBackAtOnce) {
   // A game window with room for the whole details panel.
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
   game_.reset();
   ASSERT_TRUE(eventually([&] { return has_line("NATIVE_DOTA_LOST"); })) << lines_text();
   ASSERT_NO_FATAL_FAILURE(start_game({"-w", "1280", "-h", "1000"}));
@@ -703,6 +762,51 @@ TEST_F(OverlayWindowTest, UnderARussianLayoutKeysKeepTheirLatinNamesAndTypeCyril
   ASSERT_EQ(xdotool({"key", "Cyrillic_ve"}), 0);
   EXPECT_TRUE(eventually([&] { return !values_of("search_append").empty(); }));
   EXPECT_EQ(values_of("search_append"), std::vector<std::string>{"в"});
+}
+
+class OverlayWindowWithoutCompositorTest : public OverlayWindowTest {
+ protected:
+  bool with_compositor() const override { return false; }
+};
+
+// Without a compositor only what is drawn shows: an open panel, whose outside takes the clicks
+// that dismiss it, leaves the rest of the game visible instead of blacking it out.
+TEST_F(OverlayWindowWithoutCompositorTest, OnlyTheDrawnPanelsShow) {
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  game_.reset();
+  ASSERT_TRUE(eventually([&] { return has_line("NATIVE_DOTA_LOST"); })) << lines_text();
+  ASSERT_NO_FATAL_FAILURE(start_game({"-w", "1280", "-h", "1000"}));
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  NativeOverlayState settings = testing::plain_match_state();
+  settings.settings = testing::full_native_state().settings;
+  settings.settings.status = NativeSettingsStatus::kOpen;
+  publish(settings);
+  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+  const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
+  // The open settings take the mouse everywhere (a click beside them closes them).
+  ASSERT_TRUE(
+      eventually([&] { return area(probe_->input_region(overlay_)) == box.width * box.height; }));
+  ASSERT_NO_FATAL_FAILURE(await_hit_report());
+
+  const std::vector<Box> shape = probe_->bounding_shape(overlay_);
+  const auto shows = [&](int x, int y) {
+    return std::any_of(shape.begin(), shape.end(), [&](const Box& b) {
+      return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
+    });
+  };
+  const Rect panel =
+      settings_panel_rect({static_cast<double>(box.width), static_cast<double>(box.height)});
+  EXPECT_TRUE(shows(static_cast<int>((panel.left + panel.right) / 2),
+                    static_cast<int>((panel.top + panel.bottom) / 2)));
+  EXPECT_TRUE(shows(static_cast<int>((kToggleSquare.left + kToggleSquare.right) / 2),
+                    static_cast<int>((kToggleSquare.top + kToggleSquare.bottom) / 2)));
+  EXPECT_FALSE(shows(box.width - 4, box.height - 4)) << "the game's corner is left visible";
+  EXPECT_LT(area(shape), box.width * box.height);
+
+  const std::filesystem::path folder = ORLU_SCREENSHOT_DIR;
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(probe_->screenshot_without_compositor(
+      overlay_, box, folder / "overlay-settings-without-compositor.png"));
 }
 
 }  // namespace
