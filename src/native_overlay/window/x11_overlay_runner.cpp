@@ -204,7 +204,9 @@ class OverlaySession final : public platform::OverlayWindow,
     const TrackingStep step = tracking_step(cached_, found, window_.shown(), foreground);
     cached_ = found;
     if (step.show && step.place) {
-      window_.place(pixel_box(*step.place));
+      if (const Status placed = window_.place(pixel_box(*step.place)); !placed) {
+        write_diagnostic_line("NATIVE_SET_WINDOW_POS_FAILED error=" + placed.error());
+      }
       if (!window_.shown()) {
         window_.show();
         report_missing_compositor();

@@ -23,6 +23,7 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_keys.h"
 #include "platform/desktop/xcb_screen.h"
+#include "platform/overlay_x11/display_scale.h"
 #include "platform/overlay_x11/key_composer.h"
 
 namespace orlu::platform::overlay_x11 {
@@ -101,26 +102,6 @@ xcb_visualtype_t* argb_visual(const xcb_screen_t* screen) {
   return nullptr;
 }
 
-// Pixels per DIP from the Xft.dpi resource (what toolkits scale by), at least 1.
-double resource_scale(xcb_connection_t* connection, xcb_window_t root) {
-  auto reply = owned(xcb_get_property_reply(
-      connection,
-      xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 65536),
-      nullptr));
-  if (!reply) {
-    return 1;
-  }
-  const std::string text(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                         static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-  const std::string key = "Xft.dpi:";
-  const std::size_t at = text.find(key);
-  if (at == std::string::npos) {
-    return 1;
-  }
-  const double dpi = std::strtod(text.c_str() + at + key.size(), nullptr);
-  return std::max(dpi, 96.0) / 96.0;
-}
-
 std::optional<KeyCode> key_of_keysym(xkb_keysym_t keysym) {
   if (keysym >= XK_A && keysym <= XK_Z) {
     keysym = keysym - XK_A + XK_a;
@@ -189,6 +170,11 @@ struct X11OverlayWindow::Impl {
   xcb_atom_t wm_state = 0;
   xcb_atom_t wm_state_hidden = 0;
   xcb_atom_t compositor_selection = 0;
+  // The XSETTINGS manager's selection, its settings property and the window that holds it.
+  xcb_atom_t xsettings_selection = 0;
+  xcb_atom_t xsettings_settings = 0;
+  xcb_atom_t manager = 0;
+  xcb_window_t xsettings_owner = XCB_WINDOW_NONE;
 
   std::chrono::milliseconds period{500};
   Clock::time_point next_tick = Clock::now();
@@ -198,6 +184,43 @@ struct X11OverlayWindow::Impl {
   std::optional<std::vector<PixelRect>> input_region;
   // The visible shape while no compositor runs; none: the whole window.
   std::optional<std::vector<PixelRect>> bounding;
+
+  std::string property_bytes(xcb_window_t of, xcb_atom_t property, xcb_atom_t type) {
+    auto reply = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, of, property, type, 0, 65536), nullptr));
+    if (!reply || reply->format != 8) {
+      return {};
+    }
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+  }
+
+  // The scale from the desktop's DPI, read again whenever the XSETTINGS manager, its settings
+  // or the screen's resources change; a change repaints the window at the new scale.
+  void read_scale() {
+    auto owner = owned(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, xsettings_selection), nullptr));
+    const xcb_window_t now = owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
+    if (now != xsettings_owner && now != XCB_WINDOW_NONE) {
+      const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+      xcb_change_window_attributes(connection, now, XCB_CW_EVENT_MASK, &events);
+    }
+    xsettings_owner = now;
+    std::optional<double> from_settings;
+    if (xsettings_owner != XCB_WINDOW_NONE) {
+      const std::string bytes =
+          property_bytes(xsettings_owner, xsettings_settings, XCB_GET_PROPERTY_TYPE_ANY);
+      from_settings = xsettings_dpi(
+          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    }
+    const double fresh = overlay_scale(
+        from_settings,
+        resource_dpi(property_bytes(screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING)));
+    if (fresh != scale) {
+      scale = fresh;
+      paint_requested = true;
+    }
+  }
 
   ~Impl() {
     if (messages) {
@@ -354,14 +377,32 @@ struct X11OverlayWindow::Impl {
         break;
       }
       case XCB_PROPERTY_NOTIFY: {
-        const xcb_atom_t atom = reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        const xcb_atom_t atom = notify->atom;
         if (atom == active_window) {
           active_known = false;
         } else if (atom == client_list) {
           clients.reset();
+        } else if ((notify->window == screen->root && atom == XCB_ATOM_RESOURCE_MANAGER) ||
+                   (notify->window == xsettings_owner && atom == xsettings_settings)) {
+          read_scale();
         }
         break;
       }
+      case XCB_CLIENT_MESSAGE: {
+        // A new XSETTINGS manager announces itself on the root window.
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (message->type == manager && message->format == 32 &&
+            message->data.data32[1] == xsettings_selection) {
+          read_scale();
+        }
+        break;
+      }
+      case XCB_DESTROY_NOTIFY:
+        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == xsettings_owner) {
+          read_scale();
+        }
+        break;
       case XCB_MAPPING_NOTIFY:
         read_keymap();
         break;
@@ -464,11 +505,18 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
   impl->wm_state_hidden = desktop::intern_atom(c, "_NET_WM_STATE_HIDDEN");
   // The active window and the client list are followed by their change notices instead of being
   // read on every tick.
-  const std::uint32_t root_events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  // The root's structure events carry the announcement of a new XSETTINGS manager.
+  const std::uint32_t root_events =
+      XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, impl->screen->root, XCB_CW_EVENT_MASK, &root_events);
   impl->compositor_selection =
       desktop::intern_atom(c, "_NET_WM_CM_S" + std::to_string(impl->screen_number));
-  impl->scale = resource_scale(c, impl->screen->root);
+  impl->xsettings_selection =
+      desktop::intern_atom(c, "_XSETTINGS_S" + std::to_string(impl->screen_number));
+  impl->xsettings_settings = desktop::intern_atom(c, "_XSETTINGS_SETTINGS");
+  impl->manager = desktop::intern_atom(c, "MANAGER");
+  impl->read_scale();
+  impl->paint_requested = false;
 
   impl->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (impl->xkb != nullptr &&
@@ -554,17 +602,24 @@ void X11OverlayWindow::request_paint() {
   impl_->paint_requested = true;
 }
 
-void X11OverlayWindow::place(const PixelRect& box) {
+Status X11OverlayWindow::place(const PixelRect& box) {
   const PixelRect sized{box.x, box.y, std::max(box.width, 1), std::max(box.height, 1)};
   const std::uint32_t values[] = {static_cast<std::uint32_t>(sized.x),
                                   static_cast<std::uint32_t>(sized.y),
                                   static_cast<std::uint32_t>(sized.width),
                                   static_cast<std::uint32_t>(sized.height), XCB_STACK_MODE_ABOVE};
-  xcb_configure_window(impl_->connection, impl_->window,
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                           XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
-                       values);
+  auto failed = owned(xcb_request_check(
+      impl_->connection, xcb_configure_window_checked(
+                             impl_->connection, impl_->window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                             values)));
+  if (failed) {
+    return error("the X server refused to place the window (X error " +
+                 std::to_string(failed->error_code) + ")");
+  }
   impl_->box = sized;
+  return {};
 }
 
 void X11OverlayWindow::show() {

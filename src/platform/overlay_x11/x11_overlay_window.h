@@ -68,12 +68,15 @@ class X11OverlayWindow {
   void flush();
   void request_paint();
 
-  // Moves and sizes the window and raises it above its siblings.
-  void place(const PixelRect& box);
+  // Moves and sizes the window and raises it above its siblings; the error when the server
+  // refuses (the window keeps its place).
+  Status place(const PixelRect& box);
   void show();
   void hide();
   bool shown() const;
-  // The window's size in pixels and its pixels per DIP (Xft.dpi / 96, at least 1).
+  // The window's size in pixels and its pixels per DIP: the desktop's DPI / 96, at least 1,
+  // from the XSETTINGS value Xft/DPI, else the screen's resource Xft.dpi, followed as they
+  // change (a change repaints the window).
   std::int32_t width() const;
   std::int32_t height() const;
   double scale() const;

@@ -25,6 +25,7 @@
 #include "native_overlay/renderer/hit_map.h"
 #include "native_overlay/window/x11_overlay_runner.h"
 #include "platform/desktop/x11_desktop.h"
+#include "platform/desktop/xcb_screen.h"
 #include "testing/active_window.h"
 #include "testing/map_environment.h"
 #include "testing/temp_dir.h"
@@ -154,6 +155,44 @@ class XProbe : public orlu::testing::XQueries {
     }
     std::free(reply);
     return boxes;
+  }
+
+  // Destroys another client's window, as any client may.
+  void destroy(xcb_window_t window) {
+    xcb_destroy_window(connection(), window);
+    xcb_flush(connection());
+  }
+
+  // Sets a text property on the root window, as xrdb does for RESOURCE_MANAGER.
+  void set_root_text(xcb_atom_t property, const std::string& text) {
+    xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, root(), property, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(text.size()), text.data());
+    xcb_flush(connection());
+  }
+
+  // Becomes the screen's XSETTINGS manager with these settings and announces it, as a desktop's
+  // settings daemon does.
+  void start_xsettings_manager(const std::vector<std::uint8_t>& settings) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+    const xcb_window_t owner = xcb_generate_id(connection());
+    xcb_create_window(connection(), XCB_COPY_FROM_PARENT, owner, root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const xcb_atom_t property = platform::desktop::intern_atom(connection(), "_XSETTINGS_SETTINGS");
+    xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, owner, property, property, 8,
+                        static_cast<std::uint32_t>(settings.size()), settings.data());
+    const xcb_atom_t selection = platform::desktop::intern_atom(connection(), "_XSETTINGS_S0");
+    xcb_set_selection_owner(connection(), owner, selection, XCB_CURRENT_TIME);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.window = root();
+    message.format = 32;
+    message.type = platform::desktop::intern_atom(connection(), "MANAGER");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = selection;
+    message.data.data32[2] = owner;
+    xcb_send_event(connection(), 0, root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection());
   }
 
   // Maps a managed window of "another program" (no _NET_WM_PID of the game).
@@ -762,6 +801,60 @@ TEST_F(OverlayWindowTest, UnderARussianLayoutKeysKeepTheirLatinNamesAndTypeCyril
   ASSERT_EQ(xdotool({"key", "Cyrillic_ve"}), 0);
   EXPECT_TRUE(eventually([&] { return !values_of("search_append").empty(); }));
   EXPECT_EQ(values_of("search_append"), std::vector<std::string>{"в"});
+}
+
+// The desktop's DPI is followed as it changes: the screen's resource Xft.dpi, then an XSETTINGS
+// manager's Xft/DPI, which comes first. The collapsed toggle's region shows the scale.
+TEST_F(OverlayWindowTest, FollowsTheDesktopsDpi) {
+  ASSERT_TRUE(store_->offer(testing::plain_match_state()).ok());
+  controller_->notify_overlay_state_changed();
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
+  const auto toggle_at = [&](double scale) {
+    const std::vector<PixelRect> region = input_region_pixels(
+        overlay_hit_list(
+            layout_input(OverlayViewState{}, {box.width / scale, box.height / scale}, nullptr)),
+        box.width, box.height, scale);
+    std::vector<Box> boxes;
+    for (const PixelRect& r : region) {
+      boxes.push_back({r.x, r.y, r.width, r.height});
+    }
+    return boxes;
+  };
+  ASSERT_TRUE(eventually([&] { return probe_->input_region(overlay_) == toggle_at(1); }));
+
+  probe_->set_root_text(XCB_ATOM_RESOURCE_MANAGER, "Xft.antialias:\t1\nXft.dpi:\t144\n");
+  EXPECT_TRUE(eventually([&] { return probe_->input_region(overlay_) == toggle_at(1.5); }))
+      << probe_->input_region(overlay_).size();
+
+  // Xft/DPI = 192, in 1024ths, in a little-endian settings list of one integer.
+  std::vector<std::uint8_t> settings = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 7, 0};
+  for (const char c : std::string("Xft/DPI")) {
+    settings.push_back(static_cast<std::uint8_t>(c));
+  }
+  settings.push_back(0);                          // the name padded to 8 bytes
+  settings.insert(settings.end(), {1, 0, 0, 0});  // last change serial
+  const std::uint32_t dpi = 192 * 1024;
+  for (int i = 0; i < 4; ++i) {
+    settings.push_back(static_cast<std::uint8_t>(dpi >> (8 * i)));
+  }
+  probe_->start_xsettings_manager(settings);
+  EXPECT_TRUE(eventually([&] { return probe_->input_region(overlay_) == toggle_at(2); }))
+      << probe_->input_region(overlay_).size();
+}
+
+// A placement the server refuses (here: the window is gone) is written, and the overlay goes on.
+TEST_F(OverlayWindowTest, AFailedPlacementIsWritten) {
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  probe_->destroy(overlay_);
+  EXPECT_TRUE(eventually([&] {
+    for (const std::string& line : lines_.lines()) {
+      if (line.starts_with("NATIVE_SET_WINDOW_POS_FAILED error=") && line.size() > 35) {
+        return true;
+      }
+    }
+    return false;
+  })) << lines_text();
 }
 
 class OverlayWindowWithoutCompositorTest : public OverlayWindowTest {
