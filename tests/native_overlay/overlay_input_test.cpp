@@ -102,7 +102,7 @@ TEST(OverlayInput, HotkeyCaptureKeys) {
 
 TEST(OverlayInput, TypedCharacterFiltering) {
   const struct {
-    char16_t unit;
+    char32_t character;
     std::optional<std::string> text;
   } cases[] = {
       {u'a', "a"},
@@ -113,12 +113,15 @@ TEST(OverlayInput, TypedCharacterFiltering) {
       {0x1F, std::nullopt},
       {0x00, std::nullopt},
       {0x7F, std::nullopt},
-      {0xD83D, std::nullopt},  // surrogate halves
+      {0xD83D, std::nullopt},  // surrogate halves are no characters
       {0xDE00, std::nullopt},
       {0x80, "\xC2\x80"},
+      {0x1F600, "\xF0\x9F\x98\x80"},  // an emoji, whole in four bytes
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0x110000, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(typed_character(c.unit), c.text) << static_cast<int>(c.unit);
+    EXPECT_EQ(typed_character(c.character), c.text) << static_cast<std::uint32_t>(c.character);
   }
 }
 
@@ -171,7 +174,7 @@ TEST(OverlayInput, CharactersByFocusedField) {
     OverlayViewState state;
     NativeOverlayState snapshot = plain_match_state();
     c.focus(state, snapshot);
-    EXPECT_EQ(sent(overlay_char(state, &snapshot, u'ж')), c.typed) << c.name;
+    EXPECT_EQ(sent(overlay_char(state, &snapshot, U'ж')), c.typed) << c.name;
     EXPECT_EQ(sent(overlay_char(state, &snapshot, 8)), c.backspace) << c.name;
     EXPECT_EQ(sent(overlay_char(state, &snapshot, 13)), c.enter) << c.name;
     EXPECT_TRUE(overlay_char(state, &snapshot, 0xD83D).actions.empty()) << c.name;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,10 +102,13 @@ TEST(OverlayWindowLogic, TextInputTakesAndReturnsTheKeyboard) {
   EXPECT_EQ(world.window.take(), (Calls{"activatable", "focus_overlay"}));
   EXPECT_TRUE(world.logic.activates_on_click());
   world.logic.on_char(u'Ж');
+  world.logic.on_char(U'😀');  // outside the Basic Multilingual Plane, one whole character
   EXPECT_TRUE(world.logic.on_key_down(OverlayKey::of(OverlayKey::Kind::kEnter), {}));
   EXPECT_FALSE(world.logic.on_key_down(OverlayKey::of(platform::KeyCode::KeyA), {}));
-  EXPECT_EQ(world.sink->actions(), (std::vector<std::string>{"search_append", "search_submit"}));
+  EXPECT_EQ(world.sink->actions(),
+            (std::vector<std::string>{"search_append", "search_append", "search_submit"}));
   EXPECT_EQ(world.sink->events()[0].second.at("value"), "Ж");
+  EXPECT_EQ(world.sink->events()[1].second.at("value"), "😀");
 
   // The page closes the search: the game gets the keyboard back.
   state.search.status = NativeRegistrySearchStatus::kClosed;
@@ -112,6 +118,127 @@ TEST(OverlayWindowLogic, TextInputTakesAndReturnsTheKeyboard) {
   EXPECT_EQ(world.window.take(),
             (Calls{"focus_game", "not_activatable", "follow_game_window", "repaint"}));
   EXPECT_FALSE(world.logic.text_input_active());
+}
+
+// The first pixel, on a 4-pixel grid, where a click of the current view hits `kind`.
+std::optional<std::pair<std::int32_t, std::int32_t>> point_of(World& world, HitKind kind) {
+  const NativeOverlayStore::Snapshot snapshot = world.store->snapshot();
+  const std::optional<OverlayView> view = build_overlay_view(snapshot.get());
+  const HitList hits =
+      overlay_hit_list(layout_input(world.logic.view_state(), kFullHd.dips(), &*view));
+  for (std::int32_t y = 0; y < kFullHd.height; y += 4) {
+    for (std::int32_t x = 0; x < kFullHd.width; x += 4) {
+      const auto target = hit_test(hits, {static_cast<double>(x), static_cast<double>(y)});
+      if (target && target->kind == kind) {
+        return std::pair{x, y};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+void click_on(World& world, HitKind kind) {
+  const auto point = point_of(world, kind);
+  ASSERT_TRUE(point.has_value()) << hit_kind_name(kind);
+  world.logic.on_click(kFullHd, point->first, point->second);
+}
+
+// However a text input ends (a click, a key, collapsing), the keyboard goes back to the game at
+// once: before the page answers, and before the window follows the game again (which would hide
+// an overlay left in front with nothing to type into).
+TEST(OverlayWindowLogic, EveryEndedInputHandsTheKeyboardBackAtOnce) {
+  using Setup = std::function<void(NativeOverlayState&)>;
+  using Step = std::function<void(World&)>;
+  const Step escape = [](World& w) {
+    EXPECT_TRUE(w.logic.on_key_down(OverlayKey::of(platform::KeyCode::Escape), {}));
+  };
+  const Step collapse = [](World& w) {
+    w.controller->expanded = false;
+    w.logic.on_toggle();
+  };
+  const auto click = [](HitKind kind) { return [kind](World& w) { click_on(w, kind); }; };
+  const Setup note = [](NativeOverlayState& s) { s.radiant[0].note_editing = true; };
+  const Setup search = [](NativeOverlayState& s) {
+    s.search.status = NativeRegistrySearchStatus::kEditing;
+  };
+  const Setup feedback = [](NativeOverlayState& s) {
+    s.footer.popover = NativeFooterPopover::kFeedback;
+    s.footer.feedback_status = NativeFeedbackStatus::kIdle;
+  };
+  const Setup complaint = [](NativeOverlayState& s) {
+    s.complaint = full_native_state().complaint;
+  };
+  const Step note_field = [](World& w) {
+    click_on(w, HitKind::kOpenDetails);
+    click_on(w, HitKind::kNoteField);
+  };
+  const struct {
+    std::string name;
+    Setup setup;
+    Step start;
+    Step end;
+  } cases[] = {
+      {"note saved", note, note_field, click(HitKind::kNoteSave)},
+      {"note deleted", note, note_field, click(HitKind::kNoteDelete)},
+      {"note edit cancelled", note, note_field, click(HitKind::kNoteCancel)},
+      {"details left", note, note_field, click(HitKind::kDetailsBack)},
+      {"note left by Escape", note, note_field, escape},
+      {"collapsed while editing a note", note, note_field, collapse},
+      {"search left by Escape", search, click(HitKind::kSearchField), escape},
+      {"search closed", search, click(HitKind::kSearchField), click(HitKind::kSearchClose)},
+      {"search dismissed", search, click(HitKind::kSearchField), click(HitKind::kPanelDismiss)},
+      {"collapsed while searching", search, click(HitKind::kSearchField), collapse},
+      {"feedback left by Escape", feedback, click(HitKind::kFeedbackField), escape},
+      {"collapsed while writing feedback", feedback, click(HitKind::kFeedbackField), collapse},
+      {"complaint left by Escape", complaint, click(HitKind::kComplaintField), escape},
+      {"complaint cancelled", complaint, click(HitKind::kComplaintField),
+       click(HitKind::kComplaintCancel)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NativeOverlayState state = plain_match_state();
+    c.setup(state);
+    World world(state);
+    world.controller->expanded = true;
+    world.logic.on_toggle();
+    world.logic.on_state_changed();  // the match is tracked, then shown once it is ready
+    world.logic.on_state_changed();
+    c.start(world);
+    ASSERT_TRUE(world.logic.text_input_active());
+    const Calls taken = world.window.take();
+    ASSERT_NE(std::find(taken.begin(), taken.end(), "focus_overlay"), taken.end());
+
+    c.end(world);
+    const Calls calls = world.window.take();
+    const auto back = std::find(calls.begin(), calls.end(), "focus_game");
+    EXPECT_LT(back - calls.begin(),
+              std::find(calls.begin(), calls.end(), "follow_game_window") - calls.begin())
+        << ::testing::PrintToString(calls);
+    EXPECT_FALSE(world.window.activatable);
+    EXPECT_FALSE(world.logic.text_input_active());
+  }
+}
+
+// The page ends an input (here: the hotkey capture) by a state the window has not yet heard of:
+// the first look at the store takes it in, and the keyboard goes back once, not again.
+TEST(OverlayWindowLogic, AStateStoredBeforeItsMessageIsTakenInByTheNextLook) {
+  NativeOverlayState capturing = plain_match_state();
+  capturing.settings = full_native_state().settings;
+  capturing.settings.hotkey_capture = true;
+  World world(capturing);
+  world.logic.on_state_changed();
+  ASSERT_EQ(world.window.take(),
+            (Calls{"focus_overlay", "activatable", "follow_game_window", "repaint"}));
+  world.logic.reconcile_if_changed();
+  EXPECT_TRUE(world.window.take().empty()) << "nothing new: nothing to do";
+
+  NativeOverlayState ended = plain_match_state();
+  ended.revision = capturing.revision + 1;
+  ASSERT_TRUE(world.store->offer(ended).ok());
+  world.logic.reconcile_if_changed();
+  EXPECT_EQ(world.window.take(), (Calls{"focus_game", "not_activatable"}));
+  world.logic.on_state_changed();  // its message arrives
+  EXPECT_EQ(world.window.take(), (Calls{"follow_game_window", "repaint"}));
 }
 
 TEST(OverlayWindowLogic, InputRegionFollowsTheMode) {

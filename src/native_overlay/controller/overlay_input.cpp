@@ -12,13 +12,12 @@ namespace {
 using A = OverlayActionName;
 using platform::KeyCode;
 
-constexpr char16_t kBackspaceUnit = 8;
-constexpr char16_t kEnterUnit = 13;
+constexpr char32_t kBackspace = 8;
+constexpr char32_t kEnter = 13;
 
 // Controls whose click only sends their action.
-constexpr std::array<std::pair<HitKind, A>, 19> kButtonActions = {{
+constexpr std::array<std::pair<HitKind, A>, 18> kButtonActions = {{
     {HitKind::kSearchOpen, A::search_open},
-    {HitKind::kSearchClose, A::search_close},
     {HitKind::kSearchSubmit, A::search_submit},
     {HitKind::kSettingsOpen, A::settings_open},
     {HitKind::kSettingsClose, A::settings_close},
@@ -79,13 +78,19 @@ InputOutcome keyboard_taken(InputOutcome out = {}) {
   return out;
 }
 
+// Closing the search ends typing into its field at once, before the page's answer.
+InputOutcome close_search(OverlayViewState& state) {
+  state.search_focused = false;
+  return send(plain(A::search_close));
+}
+
 // The first open panel a click beside it closes.
-InputOutcome dismiss_panel(const NativeOverlayState* snapshot) {
+InputOutcome dismiss_panel(OverlayViewState& state, const NativeOverlayState* snapshot) {
   if (snapshot == nullptr) {
     return {};
   }
   if (snapshot->search.status != NativeRegistrySearchStatus::kClosed) {
-    return send(plain(A::search_close));
+    return close_search(state);
   }
   if (snapshot->settings.status == NativeSettingsStatus::kOpen) {
     return send(plain(A::settings_close));
@@ -94,6 +99,7 @@ InputOutcome dismiss_panel(const NativeOverlayState* snapshot) {
     return send(plain(A::my_complaints_close));
   }
   if (snapshot->footer.popover != NativeFooterPopover::kClosed) {
+    state.feedback_focused = false;
     return send(plain(A::footer_close));
   }
   return {};
@@ -103,16 +109,17 @@ bool console_path_editing(const NativeOverlayState* snapshot) {
   return snapshot != nullptr && snapshot->settings.console_path_editing;
 }
 
-// A control character's rule: Backspace and Enter where the field has them, else the unit typed.
-InputOutcome text_edit(char16_t unit, std::optional<NativeOverlayAction> backspace,
+// A control character's rule: Backspace and Enter where the field has them, else the character
+// typed.
+InputOutcome text_edit(char32_t character, std::optional<NativeOverlayAction> backspace,
                        std::optional<NativeOverlayAction> enter, NativeOverlayAction append) {
-  if (unit == kBackspaceUnit) {
+  if (character == kBackspace) {
     return backspace ? send(std::move(*backspace)) : InputOutcome{};
   }
-  if (unit == kEnterUnit && enter) {
+  if (character == kEnter && enter) {
     return send(std::move(*enter));
   }
-  if (std::optional<std::string> typed = typed_character(unit)) {
+  if (std::optional<std::string> typed = typed_character(character)) {
     append.value = std::move(*typed);
     return send(std::move(append));
   }
@@ -158,6 +165,9 @@ InputOutcome overlay_click(OverlayViewState& state, const NativeOverlayState* sn
     return {};
   }
   const std::string& text = target->text;
+  if (target->kind == HitKind::kSearchClose) {
+    return close_search(state);
+  }
   for (const auto& [kind, action] : kButtonActions) {
     if (kind == target->kind) {
       return send(plain(action));
@@ -247,7 +257,7 @@ InputOutcome overlay_click(OverlayViewState& state, const NativeOverlayState* sn
     case HitKind::kFooterUpdate:
       return send(plain(A::footer_update));
     case HitKind::kPanelDismiss:
-      return dismiss_panel(snapshot);
+      return dismiss_panel(state, snapshot);
     default:
       // The panels' bodies only keep the click from reaching the game.
       return {};
@@ -302,7 +312,7 @@ InputOutcome overlay_key_down(OverlayViewState& state, const NativeOverlayState*
       return send(for_row(A::details_note_cancel, note_row(state)));
     }
     if (state.search_focused) {
-      return send(plain(A::search_close));
+      return close_search(state);
     }
     if (state.settings_input_active) {
       return send(plain(A::settings_close));
@@ -347,38 +357,39 @@ InputOutcome overlay_key_up(OverlayViewState& state, OverlayKey key, platform::M
 }
 
 InputOutcome overlay_char(OverlayViewState& state, const NativeOverlayState* snapshot,
-                          char16_t unit) {
+                          char32_t character) {
   if (state.note_input_active) {
     const std::string row = note_row(state);
-    return text_edit(unit, for_row(A::details_note_backspace, row),
+    return text_edit(character, for_row(A::details_note_backspace, row),
                      NativeOverlayAction{A::details_note_append, row, std::nullopt, "\n"},
                      for_row(A::details_note_append, row));
   }
   if (console_path_editing(snapshot)) {
-    return text_edit(unit, plain(A::settings_console_path_backspace), std::nullopt,
+    return text_edit(character, plain(A::settings_console_path_backspace), std::nullopt,
                      plain(A::settings_console_path_append));
   }
   if (state.feedback_focused) {
-    return text_edit(unit, plain(A::footer_feedback_backspace),
+    return text_edit(character, plain(A::footer_feedback_backspace),
                      with_value(A::footer_feedback_append, "\n"), plain(A::footer_feedback_append));
   }
   if (state.focused_complaint_field) {
     const std::string& field = *state.focused_complaint_field;
-    return text_edit(unit, for_field(A::backspace, field), std::nullopt,
+    return text_edit(character, for_field(A::backspace, field), std::nullopt,
                      for_field(A::append, field));
   }
   if (state.search_focused) {
-    return text_edit(unit, plain(A::search_backspace), std::nullopt, plain(A::search_append));
+    return text_edit(character, plain(A::search_backspace), std::nullopt, plain(A::search_append));
   }
   return {};
 }
 
-std::optional<std::string> typed_character(char16_t unit) {
-  if (unit < 0x20 || unit == 0x7F || (unit >= 0xD800 && unit <= 0xDFFF)) {
+std::optional<std::string> typed_character(char32_t character) {
+  if (character < 0x20 || character == 0x7F || (character >= 0xD800 && character <= 0xDFFF) ||
+      character > 0x10FFFF) {
     return std::nullopt;
   }
   std::string text;
-  utf8::append(text, static_cast<char32_t>(unit));
+  utf8::append(text, character);
   return text;
 }
 

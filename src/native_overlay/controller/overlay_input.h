@@ -44,11 +44,13 @@ InputOutcome overlay_key_down(OverlayViewState& state, const NativeOverlayState*
 // A key release with the modifiers held before it; only modifier keys during hotkey capture.
 InputOutcome overlay_key_up(OverlayViewState& state, OverlayKey key, platform::ModifierSet held);
 
-// One UTF-16 code unit typed; always handled.
+// One character typed, a whole code point (also outside the Basic Multilingual Plane); always
+// handled.
 InputOutcome overlay_char(OverlayViewState& state, const NativeOverlayState* snapshot,
-                          char16_t unit);
+                          char32_t character);
 
-// The UTF-8 text of a typed unit, or none for control characters and surrogate halves.
-std::optional<std::string> typed_character(char16_t unit);
+// The UTF-8 text of a typed character, or none for control characters and for what is no
+// Unicode scalar value (surrogates, beyond U+10FFFF).
+std::optional<std::string> typed_character(char32_t character);
 
 }  // namespace orlu::native_overlay

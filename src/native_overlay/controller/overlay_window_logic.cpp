@@ -40,18 +40,29 @@ void OverlayWindowLogic::on_state_changed() {
 }
 
 void OverlayWindowLogic::on_toggle() {
-  apply(overlay_toggled(state_, controller_->expanded.load()));
+  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
+  apply(overlay_toggled(state_, controller_->expanded.load()), snapshot.get());
 }
 
 void OverlayWindowLogic::reconcile() {
-  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
+  NativeOverlayStore::Snapshot snapshot = store_->snapshot();
   const ReconcileOutcome outcome = reconcile_overlay_state(state_, snapshot.get());
   if (outcome.foreground == ReconcileOutcome::Foreground::kGame) {
     window_.focus_game();
+    keyboard_held_ = false;
   } else if (outcome.foreground == ReconcileOutcome::Foreground::kOverlay) {
     window_.focus_overlay();
+    keyboard_held_ = true;
   }
   window_.set_activatable(outcome.activatable);
+  settle_keyboard(snapshot.get());
+  reconciled_ = std::move(snapshot);
+}
+
+void OverlayWindowLogic::reconcile_if_changed() {
+  if (store_->snapshot() != reconciled_) {
+    reconcile();
+  }
 }
 
 std::optional<OverlayHitTarget> OverlayWindowLogic::target_at(const NativeOverlayState* snapshot,
@@ -94,34 +105,37 @@ bool OverlayWindowLogic::text_input_active() {
 void OverlayWindowLogic::on_click(ClientPixels client, std::int32_t x, std::int32_t y) {
   const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
   const std::optional<OverlayHitTarget> target = target_at(snapshot.get(), client, x, y);
-  apply(overlay_click(state_, snapshot.get(), target));
+  apply(overlay_click(state_, snapshot.get(), target), snapshot.get());
 }
 
 bool OverlayWindowLogic::on_key_down(OverlayKey key, platform::ModifierSet held) {
   const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
   InputOutcome outcome = overlay_key_down(state_, snapshot.get(), key, held);
   const bool handled = outcome.handled;
-  apply(std::move(outcome));
+  apply(std::move(outcome), snapshot.get());
   return handled;
 }
 
 bool OverlayWindowLogic::on_key_up(OverlayKey key, platform::ModifierSet held) {
+  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
   InputOutcome outcome = overlay_key_up(state_, key, held);
   const bool handled = outcome.handled;
-  apply(std::move(outcome));
+  apply(std::move(outcome), snapshot.get());
   return handled;
 }
 
-void OverlayWindowLogic::on_char(char16_t unit) {
+void OverlayWindowLogic::on_char(char32_t character) {
   const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
-  apply(overlay_char(state_, snapshot.get(), unit));
+  apply(overlay_char(state_, snapshot.get(), character), snapshot.get());
 }
 
-void OverlayWindowLogic::apply(InputOutcome outcome) {
+void OverlayWindowLogic::apply(InputOutcome outcome, const NativeOverlayState* snapshot) {
   if (outcome.take_keyboard) {
-    window_.set_activatable(true);
-    window_.focus_overlay();
+    take_keyboard();
   }
+  // Before the window follows the game again, which hides it unless the game or an active
+  // input is in front.
+  settle_keyboard(snapshot);
   for (const NativeOverlayAction& action : outcome.actions) {
     emit_native_overlay_action(*controller_, action);
   }
@@ -133,6 +147,24 @@ void OverlayWindowLogic::apply(InputOutcome outcome) {
   }
   if (outcome.repaint) {
     window_.repaint();
+  }
+}
+
+void OverlayWindowLogic::take_keyboard() {
+  window_.set_activatable(true);
+  window_.focus_overlay();
+  keyboard_held_ = true;
+}
+
+void OverlayWindowLogic::hand_keyboard_back() {
+  window_.focus_game();
+  window_.set_activatable(false);
+  keyboard_held_ = false;
+}
+
+void OverlayWindowLogic::settle_keyboard(const NativeOverlayState* snapshot) {
+  if (keyboard_held_ && !native_overlay::text_input_active(state_, snapshot)) {
+    hand_keyboard_back();
   }
 }
 

@@ -45,6 +45,9 @@ class OverlayWindowLogic {
   void on_toggle();
   // Before each paint: the view state brought in line with the store.
   void reconcile();
+  // The same, only when the store holds another state than the last reconcile saw: a tracking
+  // step that runs before the window hears of a new state first takes in what it changed.
+  void reconcile_if_changed();
 
   // Whether a point (client pixels) is the overlay's; elsewhere the click goes to the game.
   bool hit(ClientPixels client, std::int32_t x, std::int32_t y);
@@ -62,19 +65,29 @@ class OverlayWindowLogic {
   // Key events; false: the window's default handling gets the key.
   bool on_key_down(OverlayKey key, platform::ModifierSet held);
   bool on_key_up(OverlayKey key, platform::ModifierSet held);
-  void on_char(char16_t unit);
+  // One typed character, a whole code point.
+  void on_char(char32_t character);
 
   const OverlayViewState& view_state() const { return state_; }
 
  private:
   std::optional<OverlayHitTarget> target_at(const NativeOverlayState* snapshot, ClientPixels client,
                                             std::int32_t x, std::int32_t y);
-  void apply(InputOutcome outcome);
+  void apply(InputOutcome outcome, const NativeOverlayState* snapshot);
+  void take_keyboard();
+  void hand_keyboard_back();
+  // Once no text input is active any more, the keyboard goes back to the game at once, however
+  // the input ended (a click, a key, collapsing or the page), so the overlay is never left in
+  // front with nothing to type into.
+  void settle_keyboard(const NativeOverlayState* snapshot);
 
   std::shared_ptr<NativeOverlayController> controller_;
   std::shared_ptr<NativeOverlayStore> store_;
   OverlayWindow& window_;
   OverlayViewState state_;
+  // The overlay took the keyboard and has not handed it back since.
+  bool keyboard_held_ = false;
+  NativeOverlayStore::Snapshot reconciled_;
 };
 
 }  // namespace orlu::native_overlay

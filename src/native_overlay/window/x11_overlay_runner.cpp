@@ -11,6 +11,7 @@
 #include "native_overlay/dota_window/dota_window.h"
 #include "native_overlay/dota_window/tracking.h"
 #include "native_overlay/renderer/overlay_renderer.h"
+#include "native_overlay/window/drawn_region.h"
 #include "native_overlay/window/paint_request.h"
 #include "platform/clock.h"
 #include "platform/graphics/cairo_canvas.h"
@@ -156,12 +157,12 @@ class OverlaySession final : public platform::OverlayWindow,
     update_input_region();
   }
   void on_key_press(platform::OverlayKey key, platform::ModifierSet held,
-                    std::u16string_view text) override {
+                    std::u32string_view text) override {
     (void)logic_.on_key_down(key, held);
     // With Alt held a key is a command, not typing (AltGr, for third-level letters, is not Alt).
     if (!held.has(platform::Modifier::alt)) {
-      for (const char16_t unit : text) {
-        logic_.on_char(unit);
+      for (const char32_t character : text) {
+        logic_.on_char(character);
       }
     }
     update_input_region();
@@ -174,6 +175,10 @@ class OverlaySession final : public platform::OverlayWindow,
   ClientPixels client() const { return {window_.width(), window_.height(), window_.scale()}; }
 
   void tick() {
+    // A state the page stored before the window heard of it (its message is on the way) is
+    // taken in first: an input it ended hands the keyboard back before the overlay's place in
+    // front is judged.
+    logic_.reconcile_if_changed();
     games_.forget();
     const std::optional<DotaWindow> found = find_dota_window(cached_, games_);
     if (const std::optional<std::string> line = tracking_line(cached_, found)) {
@@ -199,7 +204,9 @@ class OverlaySession final : public platform::OverlayWindow,
     const TrackingStep step = tracking_step(cached_, found, window_.shown(), foreground);
     cached_ = found;
     if (step.show && step.place) {
-      window_.place(pixel_box(*step.place));
+      if (const Status placed = window_.place(pixel_box(*step.place)); !placed) {
+        write_diagnostic_line("NATIVE_SET_WINDOW_POS_FAILED error=" + placed.error());
+      }
       if (!window_.shown()) {
         window_.show();
         report_missing_compositor();
@@ -224,12 +231,17 @@ class OverlaySession final : public platform::OverlayWindow,
     Result<std::span<const std::uint8_t>> pixels = renderer_.paint(request);
     Status presented = pixels ? window_.present(*pixels, request.width, request.height)
                               : Status(Error{pixels.error()});
-    if (!presented) {
+    if (presented) {
+      window_.set_drawn_region(
+          [&] { return drawn_region(*pixels, request.width, request.height); });
+    } else {
       write_diagnostic_line("NATIVE_PAINT_FAILED error=" + presented.error());
       renderer_.release();
     }
     update_input_region();
     if (controller_->hit_report_requested.exchange(false)) {
+      // The report comes once the picture and both shapes are with the server.
+      window_.flush();
       write_diagnostic_line("TEST_OVERLAY_HITS " + logic_.hit_report(client()));
     }
   }
@@ -260,10 +272,10 @@ class OverlaySession final : public platform::OverlayWindow,
   bool compositor_reported_ = false;
 };
 
-Status run_overlay_window(const std::string& display,
+Status run_overlay_window(const std::string& display, const platform::Environment& env,
                           std::shared_ptr<NativeOverlayController> controller,
                           std::shared_ptr<NativeOverlayStore> store) {
-  Result<std::unique_ptr<X11OverlayWindow>> window = X11OverlayWindow::create(display);
+  Result<std::unique_ptr<X11OverlayWindow>> window = X11OverlayWindow::create(display, env);
   if (!window) {
     return Error{window.error()};
   }
@@ -276,10 +288,11 @@ Status run_overlay_window(const std::string& display,
 
 }  // namespace
 
-OverlayWindowRunner x11_overlay_window_runner(std::string display) {
-  return [display = std::move(display)](std::shared_ptr<NativeOverlayController> controller,
-                                        std::shared_ptr<NativeOverlayStore> store) {
-    return run_overlay_window(display, std::move(controller), std::move(store));
+OverlayWindowRunner x11_overlay_window_runner(std::string display,
+                                              const platform::Environment& env) {
+  return [display = std::move(display), &env](std::shared_ptr<NativeOverlayController> controller,
+                                              std::shared_ptr<NativeOverlayStore> store) {
+    return run_overlay_window(display, env, std::move(controller), std::move(store));
   };
 }
 

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "native_overlay/controller/native_overlay_controller.h"
+#include "platform/environment.h"
 
 namespace orlu::native_overlay {
 
-// The runner for the controller; `display` empty means $DISPLAY.
-OverlayWindowRunner x11_overlay_window_runner(std::string display);
+// The runner for the controller; `display` empty means $DISPLAY. `env` (which must outlive the
+// runner) names the keyboard's compose table.
+OverlayWindowRunner x11_overlay_window_runner(
+    std::string display, const platform::Environment& env = platform::real_environment());
 
 }  // namespace orlu::native_overlay

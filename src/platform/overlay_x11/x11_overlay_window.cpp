@@ -23,6 +23,8 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_keys.h"
 #include "platform/desktop/xcb_screen.h"
+#include "platform/overlay_x11/display_scale.h"
+#include "platform/overlay_x11/key_composer.h"
 
 namespace orlu::platform::overlay_x11 {
 namespace {
@@ -100,26 +102,6 @@ xcb_visualtype_t* argb_visual(const xcb_screen_t* screen) {
   return nullptr;
 }
 
-// Pixels per DIP from the Xft.dpi resource (what toolkits scale by), at least 1.
-double resource_scale(xcb_connection_t* connection, xcb_window_t root) {
-  auto reply = owned(xcb_get_property_reply(
-      connection,
-      xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 65536),
-      nullptr));
-  if (!reply) {
-    return 1;
-  }
-  const std::string text(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                         static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-  const std::string key = "Xft.dpi:";
-  const std::size_t at = text.find(key);
-  if (at == std::string::npos) {
-    return 1;
-  }
-  const double dpi = std::strtod(text.c_str() + at + key.size(), nullptr);
-  return std::max(dpi, 96.0) / 96.0;
-}
-
 std::optional<KeyCode> key_of_keysym(xkb_keysym_t keysym) {
   if (keysym >= XK_A && keysym <= XK_Z) {
     keysym = keysym - XK_A + XK_a;
@@ -156,16 +138,6 @@ OverlayKey overlay_key(xkb_keysym_t keysym) {
   return OverlayKey::of(Kind::kOther);
 }
 
-void append_utf16(std::u16string& out, std::uint32_t scalar) {
-  if (scalar < 0x10000) {
-    out.push_back(static_cast<char16_t>(scalar));
-  } else if (scalar <= 0x10FFFF) {
-    scalar -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (scalar >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (scalar & 0x3FF)));
-  }
-}
-
 }  // namespace
 
 struct X11OverlayWindow::Impl {
@@ -181,6 +153,8 @@ struct X11OverlayWindow::Impl {
   xkb_context* xkb = nullptr;
   xkb_keymap* keymap = nullptr;
   xkb_state* key_state = nullptr;
+  // Dead keys and compose sequences of the user's locale; none where it has no table.
+  std::optional<KeyComposer> composer;
   std::int32_t keyboard_device = -1;
   std::uint8_t xkb_event_base = 0;
   std::shared_ptr<MessageQueue> messages;
@@ -196,6 +170,11 @@ struct X11OverlayWindow::Impl {
   xcb_atom_t wm_state = 0;
   xcb_atom_t wm_state_hidden = 0;
   xcb_atom_t compositor_selection = 0;
+  // The XSETTINGS manager's selection, its settings property and the window that holds it.
+  xcb_atom_t xsettings_selection = 0;
+  xcb_atom_t xsettings_settings = 0;
+  xcb_atom_t manager = 0;
+  xcb_window_t xsettings_owner = XCB_WINDOW_NONE;
 
   std::chrono::milliseconds period{500};
   Clock::time_point next_tick = Clock::now();
@@ -203,7 +182,45 @@ struct X11OverlayWindow::Impl {
   bool shown = false;
   PixelRect box{0, 0, 1, 1};
   std::optional<std::vector<PixelRect>> input_region;
-  bool bounding_set = false;
+  // The visible shape while no compositor runs; none: the whole window.
+  std::optional<std::vector<PixelRect>> bounding;
+
+  std::string property_bytes(xcb_window_t of, xcb_atom_t property, xcb_atom_t type) {
+    auto reply = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, of, property, type, 0, 65536), nullptr));
+    if (!reply || reply->format != 8) {
+      return {};
+    }
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+  }
+
+  // The scale from the desktop's DPI, read again whenever the XSETTINGS manager, its settings
+  // or the screen's resources change; a change repaints the window at the new scale.
+  void read_scale() {
+    auto owner = owned(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, xsettings_selection), nullptr));
+    const xcb_window_t now = owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
+    if (now != xsettings_owner && now != XCB_WINDOW_NONE) {
+      const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+      xcb_change_window_attributes(connection, now, XCB_CW_EVENT_MASK, &events);
+    }
+    xsettings_owner = now;
+    std::optional<double> from_settings;
+    if (xsettings_owner != XCB_WINDOW_NONE) {
+      const std::string bytes =
+          property_bytes(xsettings_owner, xsettings_settings, XCB_GET_PROPERTY_TYPE_ANY);
+      from_settings = xsettings_dpi(
+          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    }
+    const double fresh = overlay_scale(
+        from_settings,
+        resource_dpi(property_bytes(screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING)));
+    if (fresh != scale) {
+      scale = fresh;
+      paint_requested = true;
+    }
+  }
 
   ~Impl() {
     if (messages) {
@@ -304,15 +321,18 @@ struct X11OverlayWindow::Impl {
     }
   }
 
-  // What the key types in the layout and with the modifiers in effect.
-  std::u16string typed_text(xcb_keycode_t code) {
-    std::u16string text;
+  // What the key types in the layout and with the modifiers in effect, as whole code points,
+  // after any dead key or compose sequence it ends.
+  std::u32string typed_text(xcb_keycode_t code) {
+    std::u32string text;
     if (key_state == nullptr) {
       return text;
     }
-    const std::uint32_t scalar = xkb_state_key_get_utf32(key_state, code);
-    if (scalar != 0) {
-      append_utf16(text, scalar);
+    if (const std::uint32_t scalar = xkb_state_key_get_utf32(key_state, code); scalar != 0) {
+      text.push_back(static_cast<char32_t>(scalar));
+    }
+    if (composer) {
+      return composer->feed(xkb_state_key_get_one_sym(key_state, code), std::move(text));
     }
     return text;
   }
@@ -347,7 +367,7 @@ struct X11OverlayWindow::Impl {
         if (const std::optional<Modifier> own = key.modifier()) {
           now.add(*own);
         }
-        const std::u16string text = typed_text(press->detail);
+        const std::u32string text = typed_text(press->detail);
         events.on_key_press(key, now, text);
         break;
       }
@@ -357,14 +377,32 @@ struct X11OverlayWindow::Impl {
         break;
       }
       case XCB_PROPERTY_NOTIFY: {
-        const xcb_atom_t atom = reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        const xcb_atom_t atom = notify->atom;
         if (atom == active_window) {
           active_known = false;
         } else if (atom == client_list) {
           clients.reset();
+        } else if ((notify->window == screen->root && atom == XCB_ATOM_RESOURCE_MANAGER) ||
+                   (notify->window == xsettings_owner && atom == xsettings_settings)) {
+          read_scale();
         }
         break;
       }
+      case XCB_CLIENT_MESSAGE: {
+        // A new XSETTINGS manager announces itself on the root window.
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (message->type == manager && message->format == 32 &&
+            message->data.data32[1] == xsettings_selection) {
+          read_scale();
+        }
+        break;
+      }
+      case XCB_DESTROY_NOTIFY:
+        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == xsettings_owner) {
+          read_scale();
+        }
+        break;
       case XCB_MAPPING_NOTIFY:
         read_keymap();
         break;
@@ -389,7 +427,8 @@ struct X11OverlayWindow::Impl {
 X11OverlayWindow::X11OverlayWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 X11OverlayWindow::~X11OverlayWindow() = default;
 
-Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::string& display) {
+Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::string& display,
+                                                                   const Environment& env) {
   auto impl = std::make_unique<Impl>();
   const char* name = display.empty() ? nullptr : display.c_str();
   impl->connection = xcb_connect(name, &impl->screen_number);
@@ -451,9 +490,13 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
                       desktop::intern_atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
   impl->gc = xcb_generate_id(c);
   xcb_create_gc(c, impl->gc, impl->window, 0, nullptr);
-  // Clicks pass through everywhere until the first region is set.
+  // Clicks pass through everywhere until the first region is set, and nothing shows before the
+  // first picture (without a compositor an undrawn window would show black).
   xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
                        impl->window, 0, 0, 0, nullptr);
+  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                       impl->window, 0, 0, 0, nullptr);
+  impl->bounding.emplace();
 
   impl->client_list = desktop::intern_atom(c, "_NET_CLIENT_LIST");
   impl->active_window = desktop::intern_atom(c, "_NET_ACTIVE_WINDOW");
@@ -462,11 +505,18 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
   impl->wm_state_hidden = desktop::intern_atom(c, "_NET_WM_STATE_HIDDEN");
   // The active window and the client list are followed by their change notices instead of being
   // read on every tick.
-  const std::uint32_t root_events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  // The root's structure events carry the announcement of a new XSETTINGS manager.
+  const std::uint32_t root_events =
+      XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, impl->screen->root, XCB_CW_EVENT_MASK, &root_events);
   impl->compositor_selection =
       desktop::intern_atom(c, "_NET_WM_CM_S" + std::to_string(impl->screen_number));
-  impl->scale = resource_scale(c, impl->screen->root);
+  impl->xsettings_selection =
+      desktop::intern_atom(c, "_XSETTINGS_S" + std::to_string(impl->screen_number));
+  impl->xsettings_settings = desktop::intern_atom(c, "_XSETTINGS_SETTINGS");
+  impl->manager = desktop::intern_atom(c, "MANAGER");
+  impl->read_scale();
+  impl->paint_requested = false;
 
   impl->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (impl->xkb != nullptr &&
@@ -477,6 +527,7 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
   }
   impl->read_keymap();
   impl->watch_keyboard();
+  impl->composer = KeyComposer::for_user(impl->xkb, env);
 
   const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) {
@@ -543,21 +594,32 @@ void X11OverlayWindow::set_timer_period(std::chrono::milliseconds period) {
   impl_->next_tick = Clock::now() + period;
 }
 
+void X11OverlayWindow::flush() {
+  xcb_flush(impl_->connection);
+}
+
 void X11OverlayWindow::request_paint() {
   impl_->paint_requested = true;
 }
 
-void X11OverlayWindow::place(const PixelRect& box) {
+Status X11OverlayWindow::place(const PixelRect& box) {
   const PixelRect sized{box.x, box.y, std::max(box.width, 1), std::max(box.height, 1)};
   const std::uint32_t values[] = {static_cast<std::uint32_t>(sized.x),
                                   static_cast<std::uint32_t>(sized.y),
                                   static_cast<std::uint32_t>(sized.width),
                                   static_cast<std::uint32_t>(sized.height), XCB_STACK_MODE_ABOVE};
-  xcb_configure_window(impl_->connection, impl_->window,
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                           XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
-                       values);
+  auto failed = owned(xcb_request_check(
+      impl_->connection, xcb_configure_window_checked(
+                             impl_->connection, impl_->window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                             values)));
+  if (failed) {
+    return error("the X server refused to place the window (X error " +
+                 std::to_string(failed->error_code) + ")");
+  }
   impl_->box = sized;
+  return {};
 }
 
 void X11OverlayWindow::show() {
@@ -607,29 +669,64 @@ Status X11OverlayWindow::present(std::span<const std::uint8_t> pixels, std::uint
   return {};
 }
 
-void X11OverlayWindow::set_input_region(const std::vector<PixelRect>& boxes) {
-  const bool opaque = !compositor_running();
-  if (impl_->input_region == boxes && impl_->bounding_set == opaque) {
-    return;
-  }
+namespace {
+
+std::vector<xcb_rectangle_t> shape_rectangles(const std::vector<PixelRect>& boxes) {
   std::vector<xcb_rectangle_t> rects;
+  rects.reserve(boxes.size());
   for (const PixelRect& box : boxes) {
     rects.push_back({static_cast<std::int16_t>(box.x), static_cast<std::int16_t>(box.y),
                      static_cast<std::uint16_t>(box.width),
                      static_cast<std::uint16_t>(box.height)});
   }
-  const auto count = static_cast<std::uint32_t>(rects.size());
-  xcb_shape_rectangles(impl_->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                       XCB_CLIP_ORDERING_UNSORTED, impl_->window, 0, 0, count, rects.data());
-  if (opaque) {
-    xcb_shape_rectangles(impl_->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                         XCB_CLIP_ORDERING_UNSORTED, impl_->window, 0, 0, count, rects.data());
-  } else if (impl_->bounding_set) {
-    xcb_shape_mask(impl_->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, impl_->window, 0, 0,
-                   XCB_PIXMAP_NONE);
+  return rects;
+}
+
+// Sets one of the window's shapes; a long list goes out in requests that each fit, the first
+// setting the shape and the others adding to it.
+void set_shape(xcb_connection_t* connection, xcb_window_t window, xcb_shape_kind_t kind,
+               const std::vector<PixelRect>& boxes, xcb_clip_ordering_t ordering) {
+  const std::vector<xcb_rectangle_t> rects = shape_rectangles(boxes);
+  const std::size_t per_request = std::max<std::size_t>(
+      1, (std::size_t{xcb_get_maximum_request_length(connection)} * 4 - 64) / sizeof(rects[0]));
+  std::size_t sent = 0;
+  do {
+    const std::size_t count = std::min(per_request, rects.size() - sent);
+    xcb_shape_rectangles(connection, sent == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION, kind,
+                         ordering, window, 0, 0, static_cast<std::uint32_t>(count),
+                         rects.data() + sent);
+    sent += count;
+  } while (sent < rects.size());
+}
+
+}  // namespace
+
+void X11OverlayWindow::set_input_region(const std::vector<PixelRect>& boxes) {
+  if (impl_->input_region == boxes) {
+    return;
   }
+  set_shape(impl_->connection, impl_->window, XCB_SHAPE_SK_INPUT, boxes,
+            XCB_CLIP_ORDERING_UNSORTED);
   impl_->input_region = boxes;
-  impl_->bounding_set = opaque;
+}
+
+void X11OverlayWindow::set_drawn_region(
+    const std::function<std::vector<PixelRect>()>& drawn_boxes) {
+  if (compositor_running()) {
+    if (impl_->bounding) {
+      xcb_shape_mask(impl_->connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, impl_->window, 0,
+                     0, XCB_PIXMAP_NONE);
+      impl_->bounding.reset();
+    }
+    return;
+  }
+  std::vector<PixelRect> boxes = drawn_boxes();
+  if (impl_->bounding == boxes) {
+    return;
+  }
+  set_shape(impl_->connection, impl_->window, XCB_SHAPE_SK_BOUNDING, boxes,
+            XCB_CLIP_ORDERING_YX_BANDED);
+  impl_->bounding = std::move(boxes);
 }
 
 bool X11OverlayWindow::compositor_running() {

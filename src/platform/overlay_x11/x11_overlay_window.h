@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/global_shortcut.h"
 #include "platform/overlay_window.h"
 #include "support/geometry.h"
@@ -36,16 +38,19 @@ class OverlayEvents {
   // Left button, in window pixels.
   virtual void on_left_press(std::int32_t x, std::int32_t y) = 0;
   virtual void on_left_release(std::int32_t x, std::int32_t y) = 0;
-  // `held`: the modifiers held after the press (before the release). `text`: the UTF-16 units
-  // the press types in the current layout (empty for keys that type nothing).
-  virtual void on_key_press(OverlayKey key, ModifierSet held, std::u16string_view text) = 0;
+  // `held`: the modifiers held after the press (before the release). `text`: the characters
+  // the press types in the current layout, each a whole code point (empty for keys that type
+  // nothing, such as a dead key that starts a sequence).
+  virtual void on_key_press(OverlayKey key, ModifierSet held, std::u32string_view text) = 0;
   virtual void on_key_release(OverlayKey key, ModifierSet held) = 0;
 };
 
 class X11OverlayWindow {
  public:
   // Connects to `display` (empty: $DISPLAY) and creates the window hidden at 1 by 1 pixels.
-  static Result<std::unique_ptr<X11OverlayWindow>> create(const std::string& display);
+  // `env` names the user's compose table (dead keys and compose sequences).
+  static Result<std::unique_ptr<X11OverlayWindow>> create(const std::string& display,
+                                                          const Environment& env);
   ~X11OverlayWindow();
   X11OverlayWindow(const X11OverlayWindow&) = delete;
   X11OverlayWindow& operator=(const X11OverlayWindow&) = delete;
@@ -59,23 +64,31 @@ class X11OverlayWindow {
 
   // The timer's period; the next tick comes one period from now.
   void set_timer_period(std::chrono::milliseconds period);
+  // Sends the requests made so far now instead of when the loop next waits.
+  void flush();
   void request_paint();
 
-  // Moves and sizes the window and raises it above its siblings.
-  void place(const PixelRect& box);
+  // Moves and sizes the window and raises it above its siblings; the error when the server
+  // refuses (the window keeps its place).
+  Status place(const PixelRect& box);
   void show();
   void hide();
   bool shown() const;
-  // The window's size in pixels and its pixels per DIP (Xft.dpi / 96, at least 1).
+  // The window's size in pixels and its pixels per DIP: the desktop's DPI / 96, at least 1,
+  // from the XSETTINGS value Xft/DPI, else the screen's resource Xft.dpi, followed as they
+  // change (a change repaints the window).
   std::int32_t width() const;
   std::int32_t height() const;
   double scale() const;
 
   // Copies a whole picture of premultiplied BGRA pixels, `width` x `height`, into the window.
   Status present(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height);
-  // Only these rectangles take the mouse; without a compositor they are also all that shows
-  // (the panels drawn opaque), since the window's alpha would not blend. Sent only on change.
+  // Only these rectangles take the mouse. Sent only on change.
   void set_input_region(const std::vector<PixelRect>& boxes);
+  // The drawn part of the picture: without a compositor the window's alpha cannot blend, so only
+  // these rectangles show (and take the mouse); with one the whole window shows, blended, and
+  // they are not asked for. Sent only on change.
+  void set_drawn_region(const std::function<std::vector<PixelRect>()>& drawn_boxes);
   // Whether a compositing manager owns _NET_WM_CM_S<screen>; read again by each call.
   bool compositor_running();
 

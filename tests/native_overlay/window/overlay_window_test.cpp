@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,7 +25,10 @@
 #include "native_overlay/renderer/hit_map.h"
 #include "native_overlay/window/x11_overlay_runner.h"
 #include "platform/desktop/x11_desktop.h"
+#include "platform/desktop/xcb_screen.h"
 #include "testing/active_window.h"
+#include "testing/map_environment.h"
+#include "testing/temp_dir.h"
 #include "testing/test_child.h"
 #include "testing/x_layout_lock.h"
 #include "testing/x_queries.h"
@@ -108,6 +112,89 @@ class XProbe : public orlu::testing::XQueries {
     return std::nullopt;
   }
 
+  // Gives the last key code that has no keysym `keysym`, as a layout with that character would.
+  bool map_spare_key(xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection());
+    const xcb_keycode_t first = setup->min_keycode;
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
+    auto* map = xcb_get_keyboard_mapping_reply(
+        connection(), xcb_get_keyboard_mapping(connection(), first, count), nullptr);
+    if (map == nullptr) {
+      return false;
+    }
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    const int per = map->keysyms_per_keycode;
+    std::optional<xcb_keycode_t> spare;
+    for (int code = count - 1; code >= 0 && !spare; --code) {
+      if (std::all_of(syms + code * per, syms + (code + 1) * per,
+                      [](xcb_keysym_t s) { return s == 0; })) {
+        spare = static_cast<xcb_keycode_t>(first + code);
+      }
+    }
+    std::free(map);
+    if (!spare) {
+      return false;
+    }
+    xcb_generic_error_t* failed = xcb_request_check(
+        connection(), xcb_change_keyboard_mapping_checked(connection(), 1, *spare, 1, &keysym));
+    std::free(failed);
+    return failed == nullptr;
+  }
+
+  // The window's visible shape (the whole window when it has none).
+  std::vector<Box> bounding_shape(xcb_window_t window) {
+    std::vector<Box> boxes;
+    auto* reply = xcb_shape_get_rectangles_reply(
+        connection(), xcb_shape_get_rectangles(connection(), window, XCB_SHAPE_SK_BOUNDING),
+        nullptr);
+    if (reply != nullptr) {
+      const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+      for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+        boxes.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
+      }
+    }
+    std::free(reply);
+    return boxes;
+  }
+
+  // Destroys another client's window, as any client may.
+  void destroy(xcb_window_t window) {
+    xcb_destroy_window(connection(), window);
+    xcb_flush(connection());
+  }
+
+  // Sets a text property on the root window, as xrdb does for RESOURCE_MANAGER.
+  void set_root_text(xcb_atom_t property, const std::string& text) {
+    xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, root(), property, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(text.size()), text.data());
+    xcb_flush(connection());
+  }
+
+  // Becomes the screen's XSETTINGS manager with these settings and announces it, as a desktop's
+  // settings daemon does.
+  void start_xsettings_manager(const std::vector<std::uint8_t>& settings) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+    const xcb_window_t owner = xcb_generate_id(connection());
+    xcb_create_window(connection(), XCB_COPY_FROM_PARENT, owner, root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const xcb_atom_t property = platform::desktop::intern_atom(connection(), "_XSETTINGS_SETTINGS");
+    xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, owner, property, property, 8,
+                        static_cast<std::uint32_t>(settings.size()), settings.data());
+    const xcb_atom_t selection = platform::desktop::intern_atom(connection(), "_XSETTINGS_S0");
+    xcb_set_selection_owner(connection(), owner, selection, XCB_CURRENT_TIME);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.window = root();
+    message.format = 32;
+    message.type = platform::desktop::intern_atom(connection(), "MANAGER");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = selection;
+    message.data.data32[2] = owner;
+    xcb_send_event(connection(), 0, root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection());
+  }
+
   // Maps a managed window of "another program" (no _NET_WM_PID of the game).
   xcb_window_t map_other_window() {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
@@ -139,6 +226,45 @@ class XProbe : public orlu::testing::XQueries {
   // Locks the keyboard to its second layout, as a layout switch would.
   bool lock_second_layout() { return orlu::testing::lock_keyboard_layout(connection(), 1); }
 
+  // What a screen without a compositor shows of `window` over the screen's pixels (the root's
+  // own image of a window of another depth is undefined): inside the window's visible shape its
+  // own pixels, alpha ignored, elsewhere the screen's.
+  bool screenshot_without_compositor(xcb_window_t window, const Box& box,
+                                     const std::filesystem::path& file) {
+    auto* screen = xcb_get_image_reply(
+        connection(),
+        xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, root(),
+                      static_cast<std::int16_t>(box.x), static_cast<std::int16_t>(box.y),
+                      static_cast<std::uint16_t>(box.width), static_cast<std::uint16_t>(box.height),
+                      ~0U),
+        nullptr);
+    auto* own = xcb_get_image_reply(connection(),
+                                    xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                                                  0, 0, static_cast<std::uint16_t>(box.width),
+                                                  static_cast<std::uint16_t>(box.height), ~0U),
+                                    nullptr);
+    bool written = false;
+    if (screen != nullptr && own != nullptr) {
+      auto* pixels = reinterpret_cast<std::uint32_t*>(xcb_get_image_data(screen));
+      const auto* drawn = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(own));
+      for (const Box& b : bounding_shape(window)) {
+        for (int y = std::max(b.y, 0); y < std::min(b.y + b.height, box.height); ++y) {
+          for (int x = std::max(b.x, 0); x < std::min(b.x + b.width, box.width); ++x) {
+            const auto at = static_cast<std::size_t>(y * box.width + x);
+            pixels[at] = drawn[at];
+          }
+        }
+      }
+      cairo_surface_t* surface = cairo_image_surface_create_for_data(
+          xcb_get_image_data(screen), CAIRO_FORMAT_RGB24, box.width, box.height, box.width * 4);
+      written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+      cairo_surface_destroy(surface);
+    }
+    std::free(screen);
+    std::free(own);
+    return written;
+  }
+
   // The screen's pixels inside `box` as a PNG file.
   bool screenshot(const Box& box, const std::filesystem::path& file) {
     auto* image = xcb_get_image_reply(
@@ -162,6 +288,9 @@ class XProbe : public orlu::testing::XQueries {
 
 class OverlayWindowTest : public ::testing::Test {
  protected:
+  // Whether the desktop has a compositing manager (where xcompmgr is installed).
+  virtual bool with_compositor() const { return true; }
+
   void SetUp() override {
     for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
       if (find_in_path(tool).empty()) {
@@ -176,7 +305,7 @@ class OverlayWindowTest : public ::testing::Test {
     orlu::testing::XQueries queries(server_->display());
     ASSERT_TRUE(eventually([&] { return queries.window_manager_ready(); }));
     probe_ = std::make_unique<XProbe>(server_->display());
-    if (!find_in_path("xcompmgr").empty()) {
+    if (with_compositor() && !find_in_path("xcompmgr").empty()) {
       compositor_ = TestChild::start({find_in_path("xcompmgr")}, {display_env_});
       ASSERT_TRUE(compositor_.has_value());
       ASSERT_TRUE(eventually([&] { return probe_->compositor_running(); }));
@@ -187,8 +316,16 @@ class OverlayWindowTest : public ::testing::Test {
 
     ASSERT_NO_FATAL_FAILURE(start_game());
 
+    // A compose table of the test's own, whatever the machine's locale.
+    const std::filesystem::path table = compose_dir_.path() / "compose";
+    std::FILE* out = std::fopen(table.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("<dead_acute> <e> : \"\xC3\xA9\"\n", out);
+    std::fclose(out);
+    keyboard_env_.values = {{"XCOMPOSEFILE", table.string()}, {"LANG", "C"}};
+
     controller_ = std::make_shared<NativeOverlayController>(
-        true, x11_overlay_window_runner(server_->display()));
+        true, x11_overlay_window_runner(server_->display(), keyboard_env_));
     attach_overlay_app_handle(*controller_, sink_);
     ASSERT_TRUE(start_native_overlay_controller(controller_, store_));
     ASSERT_TRUE(eventually([&] { return controller_->overlay_window.load() != 0; }))
@@ -209,9 +346,11 @@ class OverlayWindowTest : public ::testing::Test {
     }
   }
 
-  // Starts the stand-in game and waits for its window to be the active one.
-  void start_game() {
-    game_ = TestChild::start({ORLU_STAND_IN_GAME}, {display_env_});
+  // Starts the stand-in game (options: its window's size) and waits for its window to be the
+  // active one.
+  void start_game(std::vector<std::string> options = {}) {
+    options.insert(options.begin(), ORLU_STAND_IN_GAME);
+    game_ = TestChild::start(options, {display_env_});
     ASSERT_TRUE(game_.has_value());
     const auto active =
         orlu::testing::wait_for_active_window_of(*desktop_, game_->pid(), kPatience);
@@ -270,7 +409,8 @@ class OverlayWindowTest : public ::testing::Test {
         0);
   }
 
-  // The centre of the first control of `kind` in the layout the overlay shows for `state`.
+  // A point of the first control of `kind` in the layout the overlay shows for `state` that a
+  // click there hits (its centre where nothing drawn over it takes that): none when it has none.
   std::optional<std::pair<int, int>> centre_of(HitKind kind, const OverlayViewState& state,
                                                const NativeOverlayState* stored) {
     const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
@@ -278,13 +418,56 @@ class OverlayWindowTest : public ::testing::Test {
     const HitList hits = overlay_hit_list(
         layout_input(state, {static_cast<double>(box.width), static_cast<double>(box.height)},
                      view ? &*view : nullptr));
+    const auto hits_kind = [&](double x, double y) {
+      const std::optional<OverlayHitTarget> target = hit_test(hits, {x, y});
+      return target && target->kind == kind;
+    };
     for (const HitEntry& entry : hits) {
-      if (entry.kind == kind) {
-        return std::pair{static_cast<int>((entry.rect.left + entry.rect.right) / 2),
-                         static_cast<int>((entry.rect.top + entry.rect.bottom) / 2)};
+      if (entry.kind != kind) {
+        continue;
+      }
+      const Rect& r = entry.rect;
+      if (hits_kind((r.left + r.right) / 2, (r.top + r.bottom) / 2)) {
+        return std::pair{static_cast<int>((r.left + r.right) / 2),
+                         static_cast<int>((r.top + r.bottom) / 2)};
+      }
+      for (double y = std::ceil(r.top) + 1; y < r.bottom; y += 4) {
+        for (double x = std::ceil(r.left) + 1; x < r.right; x += 4) {
+          if (hits_kind(x, y)) {
+            return std::pair{static_cast<int>(x), static_cast<int>(y)};
+          }
+        }
       }
     }
     return std::nullopt;
+  }
+
+  // Whether the window's input region is that of the layout for `state`: the overlay shows it.
+  bool shows(const OverlayViewState& state, const NativeOverlayState* stored) {
+    const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
+    const std::optional<OverlayView> view = build_overlay_view(stored);
+    const std::vector<PixelRect> expected = input_region_pixels(
+        overlay_hit_list(
+            layout_input(state, {static_cast<double>(box.width), static_cast<double>(box.height)},
+                         view ? &*view : nullptr)),
+        box.width, box.height, 1);
+    std::vector<Box> boxes;
+    for (const PixelRect& r : expected) {
+      boxes.push_back({r.x, r.y, r.width, r.height});
+    }
+    // The server keeps the region in rectangles of its own: compare the pixels.
+    const auto pixels = [&](const std::vector<Box>& rects) {
+      std::vector<bool> inside(static_cast<std::size_t>(box.width * box.height));
+      for (const Box& r : rects) {
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, box.height); ++y) {
+          for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, box.width); ++x) {
+            inside[static_cast<std::size_t>(y * box.width + x)] = true;
+          }
+        }
+      }
+      return inside;
+    };
+    return pixels(probe_->input_region(overlay_)) == pixels(boxes);
   }
 
   // Offers `state` above the stored revision and tells the overlay.
@@ -324,6 +507,33 @@ class OverlayWindowTest : public ::testing::Test {
     ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
   }
 
+  // Waits for the window's answer to a hit report asked now: it comes after the window's next
+  // tracking step, so what that step decided is in place.
+  void await_hit_report() {
+    const std::size_t before = reports();
+    ASSERT_TRUE(request_overlay_hit_report(*controller_));
+    controller_->notify_overlay_state_changed();
+    ASSERT_TRUE(eventually([&] { return reports() > before; })) << lines_text();
+  }
+  std::size_t reports() {
+    std::size_t count = 0;
+    for (const std::string& line : lines_.lines()) {
+      count += line.starts_with("TEST_OVERLAY_HITS ") ? 1U : 0U;
+    }
+    return count;
+  }
+
+  // The actions named `name` sent so far.
+  std::vector<nlohmann::json> values_of_action(const std::string& name) {
+    std::vector<nlohmann::json> found;
+    for (const auto& [event, payload] : sink_->events()) {
+      if (payload.at("action") == name) {
+        found.push_back(payload);
+      }
+    }
+    return found;
+  }
+
   // The values of the actions named `name` sent so far.
   std::vector<std::string> values_of(const std::string& name) {
     std::vector<std::string> values;
@@ -335,6 +545,8 @@ class OverlayWindowTest : public ::testing::Test {
     return values;
   }
 
+  orlu::testing::TempDir compose_dir_;
+  orlu::testing::MapEnvironment keyboard_env_;
   testing::CapturedLines lines_;
   std::shared_ptr<testing::RecordingSink> sink_ = std::make_shared<testing::RecordingSink>();
   std::shared_ptr<NativeOverlayStore> store_ = std::make_shared<NativeOverlayStore>();
@@ -455,32 +667,115 @@ TEST_F(OverlayWindowTest, TypingIntoTheFocusedSearchFieldSendsItsCharacters) {
   focus_search_field();
   ASSERT_FALSE(HasFatalFailure());
 
-  ASSERT_EQ(xdotool({"type", "ab"}), 0);
+  // The emoji lies outside the Basic Multilingual Plane: it arrives whole, as one character.
+  // Its key is mapped for good first (xdotool's own mapping of a missing key is undone at once,
+  // possibly before the overlay reads the keyboard's new map).
+  ASSERT_TRUE(probe_->map_spare_key(0x101F600));
+  ASSERT_EQ(xdotool({"type", "a"}), 0);
+  ASSERT_EQ(xdotool({"key", "U1F600"}), 0);
+  ASSERT_EQ(xdotool({"type", "b"}), 0);
   std::vector<std::string> typed;
   EXPECT_TRUE(eventually([&] {
     typed = values_of("search_append");
-    return typed.size() >= 2;
+    return typed.size() >= 3;
   }));
-  EXPECT_EQ(typed, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(typed, (std::vector<std::string>{"a", "😀", "b"}));
   // The overlay stays over the game while it has the keyboard for typing.
   EXPECT_TRUE(over_the_game());
 }
 
 // When the last text input ends the keyboard goes straight back to the game, and the overlay
 // stays shown while the window manager catches up (it took the game for inactive before and hid).
+// The page's state ends the capture before the window hears of it, as when the tracking timer
+// runs first: the tracking step then takes the state in before it judges what is in front.
 TEST_F(OverlayWindowTest, AnEndedInputHandsTheKeyboardBackAndTheOverlayStaysShown) {
   ASSERT_TRUE(eventually([&] { return over_the_game(); }));
   ASSERT_NO_FATAL_FAILURE(start_hotkey_capture());
 
   probe_->watch_mapping(overlay_);
-  publish(testing::plain_match_state());
-  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == game_window_; }));
+  NativeOverlayState ended = testing::plain_match_state();
+  ended.revision = store_->snapshot()->revision + 1;
+  ASSERT_TRUE(store_->offer(std::move(ended)).ok());
+  bool unmapped = false;
+  ASSERT_TRUE(eventually([&] {
+    unmapped = unmapped || probe_->saw_unmap();
+    return unmapped || probe_->input_focus() == game_window_;
+  }));
+  EXPECT_FALSE(unmapped);
+  EXPECT_EQ(probe_->input_focus(), game_window_);
   ASSERT_TRUE(eventually([&] {
     const std::vector<xcb_window_t> active = probe_->windows("_NET_ACTIVE_WINDOW");
     return !active.empty() && active.front() == game_window_;
   }));
+  // The window's next step, after the window manager caught up, keeps it shown too.
+  ASSERT_NO_FATAL_FAILURE(await_hit_report());
   EXPECT_FALSE(probe_->saw_unmap());
   EXPECT_TRUE(probe_->viewable(overlay_));
+}
+
+// A note edit ended by the editor's save button gives the keyboard back to the game at once,
+// before the page's answer; the overlay stays shown throughout.
+TEST_F(OverlayWindowTest, ANoteSavedByItsButtonHandsTheKeyboardBackAtOnce) {
+  // A game window with room for the whole details panel.
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  game_.reset();
+  ASSERT_TRUE(eventually([&] { return has_line("NATIVE_DOTA_LOST"); })) << lines_text();
+  ASSERT_NO_FATAL_FAILURE(start_game({"-w", "1280", "-h", "1000"}));
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  NativeOverlayState editing = testing::plain_match_state();
+  editing.radiant[0].note_editing = true;
+  publish(editing);
+  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+  // The ready match is shown: its rows take clicks.
+  OverlayViewState view;
+  view.expanded = true;
+  view.session_view = false;
+  view.tracked_match_id = editing.match_context->match_id;
+  const NativeOverlayStore::Snapshot stored = store_->snapshot();
+  const auto row = centre_of(HitKind::kOpenDetails, view, stored.get());
+  ASSERT_TRUE(row.has_value());
+  ASSERT_TRUE(eventually([&] { return shows(view, stored.get()); }));
+  click_at(row->first, row->second);
+
+  view.details_key = editing.radiant[0].row_key;
+  const auto field = centre_of(HitKind::kNoteField, view, stored.get());
+  const auto save = centre_of(HitKind::kNoteSave, view, stored.get());
+  ASSERT_TRUE(field.has_value());
+  ASSERT_TRUE(save.has_value());
+  ASSERT_TRUE(eventually([&] { return shows(view, stored.get()); }));
+  click_at(field->first, field->second);
+  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+
+  probe_->watch_mapping(overlay_);
+  click_at(save->first, save->second);
+  bool unmapped = false;
+  ASSERT_TRUE(eventually([&] {
+    unmapped = unmapped || probe_->saw_unmap();
+    return unmapped || probe_->input_focus() == game_window_;
+  }));
+  EXPECT_FALSE(unmapped);
+  EXPECT_EQ(probe_->input_focus(), game_window_);
+  EXPECT_TRUE(eventually([&] { return !values_of_action("details_note_save").empty(); }));
+  ASSERT_NO_FATAL_FAILURE(await_hit_report());
+  EXPECT_FALSE(probe_->saw_unmap());
+  EXPECT_TRUE(probe_->viewable(overlay_));
+}
+
+// A dead acute and then "e" type one "é" (the compose table is the test's own).
+TEST_F(OverlayWindowTest, ADeadKeyAndALetterTypeOneComposedCharacter) {
+  if (find_in_path("setxkbmap").empty()) {
+    GTEST_SKIP() << "setxkbmap is not installed";
+  }
+  // The international US layout has the dead acute on its apostrophe key.
+  ASSERT_EQ(orlu::testing::run_program({"setxkbmap", "-layout", "us", "-variant", "intl"},
+                                       {display_env_}),
+            0);
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  focus_search_field();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(xdotool({"key", "dead_acute", "e", "x"}), 0);
+  EXPECT_TRUE(eventually([&] { return values_of("search_append").size() >= 2; }));
+  EXPECT_EQ(values_of("search_append"), (std::vector<std::string>{"\xC3\xA9", "x"}));
 }
 
 TEST_F(OverlayWindowTest, UnderARussianLayoutKeysKeepTheirLatinNamesAndTypeCyrillic) {
@@ -506,6 +801,105 @@ TEST_F(OverlayWindowTest, UnderARussianLayoutKeysKeepTheirLatinNamesAndTypeCyril
   ASSERT_EQ(xdotool({"key", "Cyrillic_ve"}), 0);
   EXPECT_TRUE(eventually([&] { return !values_of("search_append").empty(); }));
   EXPECT_EQ(values_of("search_append"), std::vector<std::string>{"в"});
+}
+
+// The desktop's DPI is followed as it changes: the screen's resource Xft.dpi, then an XSETTINGS
+// manager's Xft/DPI, which comes first. The collapsed toggle's region shows the scale.
+TEST_F(OverlayWindowTest, FollowsTheDesktopsDpi) {
+  ASSERT_TRUE(store_->offer(testing::plain_match_state()).ok());
+  controller_->notify_overlay_state_changed();
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
+  const auto toggle_at = [&](double scale) {
+    const std::vector<PixelRect> region = input_region_pixels(
+        overlay_hit_list(
+            layout_input(OverlayViewState{}, {box.width / scale, box.height / scale}, nullptr)),
+        box.width, box.height, scale);
+    std::vector<Box> boxes;
+    for (const PixelRect& r : region) {
+      boxes.push_back({r.x, r.y, r.width, r.height});
+    }
+    return boxes;
+  };
+  ASSERT_TRUE(eventually([&] { return probe_->input_region(overlay_) == toggle_at(1); }));
+
+  probe_->set_root_text(XCB_ATOM_RESOURCE_MANAGER, "Xft.antialias:\t1\nXft.dpi:\t144\n");
+  EXPECT_TRUE(eventually([&] { return probe_->input_region(overlay_) == toggle_at(1.5); }))
+      << probe_->input_region(overlay_).size();
+
+  // Xft/DPI = 192, in 1024ths, in a little-endian settings list of one integer.
+  std::vector<std::uint8_t> settings = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 7, 0};
+  for (const char c : std::string("Xft/DPI")) {
+    settings.push_back(static_cast<std::uint8_t>(c));
+  }
+  settings.push_back(0);                          // the name padded to 8 bytes
+  settings.insert(settings.end(), {1, 0, 0, 0});  // last change serial
+  const std::uint32_t dpi = 192 * 1024;
+  for (int i = 0; i < 4; ++i) {
+    settings.push_back(static_cast<std::uint8_t>(dpi >> (8 * i)));
+  }
+  probe_->start_xsettings_manager(settings);
+  EXPECT_TRUE(eventually([&] { return probe_->input_region(overlay_) == toggle_at(2); }))
+      << probe_->input_region(overlay_).size();
+}
+
+// A placement the server refuses (here: the window is gone) is written, and the overlay goes on.
+TEST_F(OverlayWindowTest, AFailedPlacementIsWritten) {
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  probe_->destroy(overlay_);
+  EXPECT_TRUE(eventually([&] {
+    for (const std::string& line : lines_.lines()) {
+      if (line.starts_with("NATIVE_SET_WINDOW_POS_FAILED error=") && line.size() > 35) {
+        return true;
+      }
+    }
+    return false;
+  })) << lines_text();
+}
+
+class OverlayWindowWithoutCompositorTest : public OverlayWindowTest {
+ protected:
+  bool with_compositor() const override { return false; }
+};
+
+// Without a compositor only what is drawn shows: an open panel, whose outside takes the clicks
+// that dismiss it, leaves the rest of the game visible instead of blacking it out.
+TEST_F(OverlayWindowWithoutCompositorTest, OnlyTheDrawnPanelsShow) {
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  game_.reset();
+  ASSERT_TRUE(eventually([&] { return has_line("NATIVE_DOTA_LOST"); })) << lines_text();
+  ASSERT_NO_FATAL_FAILURE(start_game({"-w", "1280", "-h", "1000"}));
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  NativeOverlayState settings = testing::plain_match_state();
+  settings.settings = testing::full_native_state().settings;
+  settings.settings.status = NativeSettingsStatus::kOpen;
+  publish(settings);
+  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+  const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
+  // The open settings take the mouse everywhere (a click beside them closes them).
+  ASSERT_TRUE(
+      eventually([&] { return area(probe_->input_region(overlay_)) == box.width * box.height; }));
+  ASSERT_NO_FATAL_FAILURE(await_hit_report());
+
+  const std::vector<Box> shape = probe_->bounding_shape(overlay_);
+  const auto shows = [&](int x, int y) {
+    return std::any_of(shape.begin(), shape.end(), [&](const Box& b) {
+      return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
+    });
+  };
+  const Rect panel =
+      settings_panel_rect({static_cast<double>(box.width), static_cast<double>(box.height)});
+  EXPECT_TRUE(shows(static_cast<int>((panel.left + panel.right) / 2),
+                    static_cast<int>((panel.top + panel.bottom) / 2)));
+  EXPECT_TRUE(shows(static_cast<int>((kToggleSquare.left + kToggleSquare.right) / 2),
+                    static_cast<int>((kToggleSquare.top + kToggleSquare.bottom) / 2)));
+  EXPECT_FALSE(shows(box.width - 4, box.height - 4)) << "the game's corner is left visible";
+  EXPECT_LT(area(shape), box.width * box.height);
+
+  const std::filesystem::path folder = ORLU_SCREENSHOT_DIR;
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(probe_->screenshot_without_compositor(
+      overlay_, box, folder / "overlay-settings-without-compositor.png"));
 }
 
 }  // namespace
