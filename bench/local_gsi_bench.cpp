@@ -1,7 +1,8 @@
 // The game-state receiver over loopback, each figure beside a reference measured in the same
 // run: a minimal C accept/read/204 loop served to the same client. Sequential posts of
 // 8/64/256 KB (rate and its share of the reference), the game's 10 posts a second while 200
-// idle and 3 slow reconnecting clients hold connections (latency percentiles), and the wake-ups
+// idle and 3 slow reconnecting clients hold connections (latency percentiles), the same posts
+// while 200 clients replace each connection the receiver drops (posts lost), and the wake-ups
 // of the idle receiver thread.
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -285,6 +286,66 @@ BENCHMARK(BM_GamePostsBesideIdleAndSlowClients)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A client that holds a connection open and, whenever the receiver hangs up on it, connects
+// again at once.
+void churn(std::uint16_t port, const std::atomic<bool>& stop) {
+  while (!stop) {
+    auto connection = platform::connect_to_loopback(port, 1s);
+    if (!connection) {
+      continue;
+    }
+    char answer[256];
+    while (!stop) {
+      const auto got = connection->read(answer, Clock::now() + 50ms);
+      if (got) {
+        break;  // answered (or closed): replace it
+      }
+    }
+  }
+}
+
+// The game's posts, 10 a second, while 200 clients hold connections open and replace each one
+// the receiver drops at once, beside 3 slow ones: no post may be lost to them.
+void BM_GamePostsBesideChurningClients(benchmark::State& state) {
+  const std::string request = post_of(game_state_body(8 * 1024));
+  local_gsi::LocalGsiReceiver receiver(free_port());
+  if (!start_gsi_receiver(receiver)) {
+    state.SkipWithError("receiver did not start");
+    return;
+  }
+  const std::uint16_t port = receiver.bound_port();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 200; ++i) {
+    clients.emplace_back([&] { churn(port, stop); });
+  }
+  for (int i = 0; i < 3; ++i) {
+    clients.emplace_back([&] { trickle(port, stop); });
+  }
+  std::this_thread::sleep_for(500ms);  // let the churn set in
+  std::int64_t failed = 0;
+  std::int64_t posts = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!post_once(port, request, 2s)) {
+      ++failed;
+    }
+    ++posts;
+    std::this_thread::sleep_until(start + 100ms);
+  }
+  stop = true;
+  for (std::thread& thread : clients) {
+    thread.join();
+  }
+  state.counters["failed_posts"] = static_cast<double>(failed);
+  state.counters["posts"] = static_cast<double>(posts);
+}
+
+BENCHMARK(BM_GamePostsBesideChurningClients)
+    ->Iterations(600)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
