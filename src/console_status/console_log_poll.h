@@ -1,6 +1,7 @@
 // Start of the console watcher and its poll thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "console_status/console_log_watcher.h"
@@ -8,6 +9,9 @@
 #include "support/result.h"
 
 namespace orlu::console_status {
+
+// The program's time between passes.
+inline constexpr std::chrono::milliseconds kConsolePollPeriod{500};
 
 // Waits one poll period (500 ms for the program); answering false ends the loop, which only
 // tests do.

@@ -13,7 +13,6 @@ using std::chrono::seconds;
 using TimePoint = ConsoleLogWatcher::TimePoint;
 
 constexpr seconds kLiveProcessProbeInterval{2};
-constexpr seconds kProbeInterval{5};
 constexpr seconds kRecoveryScanInterval{5};
 constexpr std::uint8_t kMissesUntilLost = 3;
 
@@ -298,7 +297,10 @@ void on_match_id_detected(ConsoleLogWatcher& watcher, EventSink& events,
 
 void console_watcher_tick(const ConsoleLogHost& host, ConsoleLogWatcher& watcher) {
   const TimePoint now = host.system.steady_now();
-  const bool probe_due = !watcher.last_probe ||
+  // A sign that the game may have started counts only while it does not count as running.
+  const bool requested =
+      host.probe_request != nullptr && host.probe_request->take() && !watcher.dota_running;
+  const bool probe_due = requested || !watcher.last_probe ||
                          at_least(now, *watcher.last_probe,
                                   watcher.dota_pid ? kLiveProcessProbeInterval : kProbeInterval);
   if (probe_due)

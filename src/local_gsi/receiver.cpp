@@ -185,6 +185,9 @@ class AcceptLoop {
 
   void answer(OpenConnection& connection, GsiRequestResult result) {
     const int status = store_gsi_request(std::move(result), *store_, clock_);
+    if (status == 204 && options_.on_stored_post) {
+      options_.on_stored_post();
+    }
     // A peer that went away, or will not take the few bytes now, misses its answer.
     (void)connection.socket.write_all(gsi_response_bytes(status));
     connection.socket.close();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ struct GsiReceiverOptions {
   std::chrono::milliseconds drop_grace{250};
   // Pause after a failed wait or accept, so a lasting failure is not spun on.
   std::chrono::milliseconds accept_error_pause{100};
+  // Called on the receiver's thread after each accepted post is stored, before its answer is
+  // written: a post is a sign that the game runs. Must be quick and must not throw.
+  std::function<void()> on_stored_post{};
 };
 
 // The receiver's state, owned by the shell for the life of the process. Destroying it stops the

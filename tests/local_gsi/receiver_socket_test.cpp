@@ -1,6 +1,7 @@
 // The receiver on real loopback sockets, always on a free port chosen by the system.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -93,6 +94,22 @@ TEST(ReceiverSocket, PostThenSnapshot) {
             "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(round_trip(receiver, post(R"({"later":true})")), k204);
   EXPECT_EQ(read_gsi_snapshot(receiver)->payload, nlohmann::json::parse(R"({"later":true})"));
+}
+
+TEST(ReceiverSocket, EachStoredPostIsToldBeforeItsAnswer) {
+  GsiReceiverOptions options = free_port();
+  std::atomic<int> stored{0};
+  options.on_stored_post = [&stored] { ++stored; };
+  LocalGsiReceiver receiver(options, kClock);
+  ASSERT_TRUE(start_gsi_receiver(receiver).ok());
+  const std::pair<std::string, int> posts[] = {{post(R"({"a":1})"), 1},
+                                               {post("[1]"), 1},
+                                               {"GET /gsi/ HTTP/1.1\r\n\r\n", 1},
+                                               {post("{}"), 2}};
+  for (const auto& [request, told] : posts) {
+    (void)round_trip(receiver, request);
+    EXPECT_EQ(stored.load(), told) << request;
+  }
 }
 
 TEST(ReceiverSocket, BindFailsWhenThePortIsTaken) {
