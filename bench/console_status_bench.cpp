@@ -1,6 +1,8 @@
-// The console watcher's start-up scan of a 16 MiB log and the cost of a pass with nothing new.
+// The console watcher's start-up scan of a 16 MiB log, the cost of a pass with nothing new, and
+// the time from the game's first game-state post to the watcher finding the game.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -9,7 +11,9 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
+#include "console_status/console_log_poll.h"
 #include "console_status/console_log_tail.h"
 #include "console_status/console_log_watcher.h"
 #include "support/diagnostics.h"
@@ -184,6 +188,100 @@ void BM_IdlePass(benchmark::State& state) {
   fs::remove(log);
 }
 BENCHMARK(BM_IdlePass)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The program's poll over a real clock, with no game until `started` is set; then the probe
+// finds it.
+class LateGameSystem final : public ConsoleWatcherSystem {
+ public:
+  std::atomic<bool> started{false};
+  dota::DotaProcess find_dota_process() override {
+    dota::DotaProcess process;
+    if (started) {
+      process.pid = 1;
+      process.start_time = 1;
+      process.running = true;
+    }
+    return process;
+  }
+  bool is_process_alive(const platform::ProcessIdentity&) override { return started; }
+  std::optional<std::uint32_t> process_age_seconds(const platform::ProcessIdentity&) override {
+    return 1;
+  }
+  std::vector<platform::Path> steam_root_candidates() override { return {}; }
+  std::optional<dota::DotaInstallation> find_dota_in_steam_libraries(
+      const std::optional<platform::Path>&, const std::vector<platform::Path>&) override {
+    return std::nullopt;
+  }
+  void ensure_gsi_config(GsiConfigState&, const std::optional<platform::Path>&, bool,
+                         TimePoint) override {}
+  platform::FileQuery query_file(const platform::Path& path) override {
+    return platform::query_file(path);
+  }
+  platform::FileRange read_file_range(const platform::Path& path, std::uint64_t offset,
+                                      std::size_t max_bytes) override {
+    return platform::read_file_range(path, offset, max_bytes);
+  }
+  TimePoint steady_now() override { return std::chrono::steady_clock::now(); }
+  platform::LocalDateTime local_now() override { return {2025, 6, 15, 12, 0, 0}; }
+};
+
+// Milliseconds from the game's start (with its first game-state post as a sign, or without
+// one) to the watcher counting it as running, the game starting `phase` after the first probe.
+double ms_to_detection(bool signed_post, std::chrono::milliseconds phase) {
+  LateGameSystem system;
+  NullEvents events;
+  NullEnvironment environment;
+  ProbeRequest request;
+  ConsoleLogHost host{system, events, environment, platform::real_file_system(),
+                      signed_post ? &request : nullptr};
+  ConsoleLogWatcherCell cell(ConsoleLogWatcher("/nonexistent/console.log"));
+  std::atomic<bool> stop{false};
+  std::thread poll([&] {
+    run_console_poll_loop(host, cell, [&](int periods) {
+      request.wait_for(periods * kConsolePollPeriod);
+      return !stop.load();
+    });
+  });
+  const auto watcher_sees = [&cell](auto check) {
+    for (;;) {
+      if (auto held = cell.lock(); held && check(**held))
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  watcher_sees([](const ConsoleLogWatcher& w) { return w.last_probe.has_value(); });
+  std::this_thread::sleep_for(phase);
+  const auto start = std::chrono::steady_clock::now();
+  system.started = true;
+  if (signed_post)
+    (void)request.request(std::chrono::steady_clock::now());
+  watcher_sees([](const ConsoleLogWatcher& w) { return w.dota_running; });
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  stop = true;
+  (void)request.request(std::chrono::steady_clock::now() + kProbeInterval);  // ends the wait
+  poll.join();
+  return ms;
+}
+
+// The game found after its first post (a sign to the watcher) beside the probe's own period
+// alone, over starts spread across the period.
+void BM_SignToGameDetected(benchmark::State& state) {
+  set_diagnostic_sink([](std::string_view) {});
+  double signed_ms = 0;
+  double unsigned_ms = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const std::chrono::milliseconds phase(500 + 1000 * (runs % 5));
+    signed_ms += ms_to_detection(true, phase);
+    unsigned_ms += ms_to_detection(false, phase);
+    ++runs;
+  }
+  set_diagnostic_sink({});
+  state.counters["signed_ms"] = signed_ms / runs;
+  state.counters["unsigned_ms"] = unsigned_ms / runs;
+}
+BENCHMARK(BM_SignToGameDetected)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace orlu::console_status

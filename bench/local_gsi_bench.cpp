@@ -1,11 +1,13 @@
 // The game-state receiver over loopback, each figure beside a reference measured in the same
 // run: a minimal C accept/read/204 loop served to the same client. Sequential posts of
 // 8/64/256 KB (rate and its share of the reference), the game's 10 posts a second while 200
-// idle and 3 slow reconnecting clients hold connections (latency percentiles), and the wake-ups
+// idle and 3 slow reconnecting clients hold connections (latency percentiles), the same posts
+// while 200 clients replace each connection the receiver drops (posts lost), and the wake-ups
 // of the idle receiver thread.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,7 +93,56 @@ bool post_once(std::uint16_t port, const std::string& request,
   }
 }
 
-// The reference: blocking accept, read the known number of bytes, write 204, close.
+// The /proc folder of this process's thread with the given name, if there is one.
+std::optional<std::string> task_folder(const std::string& thread_name) {
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(tasks)) {
+    const std::string task = std::string("/proc/self/task/") + entry->d_name;
+    std::string name;
+    std::getline(std::ifstream(task + "/comm"), name);
+    if (name == thread_name) {
+      found = task;
+    }
+  }
+  ::closedir(tasks);
+  return found;
+}
+
+// Voluntary context switches of the named thread, if there is one.
+std::optional<long> context_switches_of(const std::string& thread_name) {
+  const std::optional<std::string> task = task_folder(thread_name);
+  if (!task) {
+    return std::nullopt;
+  }
+  std::ifstream status(*task + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:")) {
+      return std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+// Nanoseconds the named thread has run on a CPU (the scheduler's own account), if it is there.
+std::optional<double> cpu_ns_of(const std::string& thread_name) {
+  const std::optional<std::string> task = task_folder(thread_name);
+  double run_ns = 0;
+  if (!task || !(std::ifstream(*task + "/schedstat") >> run_ns)) {
+    return std::nullopt;
+  }
+  return run_ns;
+}
+
+constexpr const char* kReceiverThread = "orlu-local-gsi";
+constexpr const char* kFloorThread = "orlu-c-floor";
+
+// The reference: blocking accept, read the known number of bytes into a buffer that holds them
+// all (so each read takes whatever has arrived), write 204, close: the floor of CPU time and
+// system calls for a post. Its thread is named, so its CPU time can be read.
 class MinimalLoop {
  public:
   explicit MinimalLoop(std::size_t request_size) : request_size_(request_size) {
@@ -122,7 +173,8 @@ class MinimalLoop {
   void serve() {
     static const char kAnswer[] =
         "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    char buffer[4096];
+    pthread_setname_np(pthread_self(), kFloorThread);
+    std::vector<char> buffer(request_size_);
     while (!stop_) {
       const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) {
@@ -130,7 +182,7 @@ class MinimalLoop {
       }
       std::size_t got = 0;
       while (got < request_size_) {
-        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        const ssize_t n = ::read(client, buffer.data() + got, request_size_ - got);
         if (n <= 0) {
           break;
         }
@@ -158,18 +210,47 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Microseconds one check of `body` takes with a warm parser: the validation any receiver of
+// the same posts must do, the best of a few rounds.
+double validation_us(const std::string& body) {
+  local_gsi::JsonObjectCheck check(local_gsi::kGsiBodyLimit, local_gsi::kGsiMaxJsonDepth);
+  const std::string padded = body + std::string(local_gsi::kJsonCheckPadding, ' ');
+  const std::string_view text(padded.data(), body.size());
+  double best = 0;
+  for (int round = 0; round < 5; ++round) {
+    constexpr int kChecks = 20;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kChecks; ++i) {
+      if (!check.accepts_padded(text)) {
+        std::abort();
+      }
+    }
+    const double each = 1e6 * seconds_since(start) / kChecks;
+    best = round == 0 ? each : std::min(best, each);
+  }
+  return best;
+}
+
 // Sequential posts of one size and shape (0: one long text, 1: shaped like the game's state),
-// alternating between the receiver and the reference so that
-// both see the same machine; the share is the receiver's rate over the reference's.
+// alternating between the receiver and the reference so that both see the same machine; the
+// share is the receiver's rate over the reference's. The CPU figures are each serving thread's
+// own time per post, and the receiver's beside the reference's plus the body's validation.
 void BM_SequentialPosts(benchmark::State& state) {
-  const std::string request =
-      post_of(body_of(static_cast<std::size_t>(state.range(0)), state.range(1)));
+  const std::string body = body_of(static_cast<std::size_t>(state.range(0)), state.range(1));
+  const std::string request = post_of(body);
   local_gsi::LocalGsiReceiver receiver(free_port());
   if (!start_gsi_receiver(receiver)) {
     state.SkipWithError("receiver did not start");
     return;
   }
   MinimalLoop reference(request.size());
+  // Both threads serve nothing but these posts; one post first makes sure both are there.
+  if (!post_once(receiver.bound_port(), request) || !post_once(reference.port(), request)) {
+    state.SkipWithError("first post failed");
+    return;
+  }
+  const std::optional<double> receiver_cpu_before = cpu_ns_of(kReceiverThread);
+  const std::optional<double> reference_cpu_before = cpu_ns_of(kFloorThread);
   double receiver_seconds = 0;
   double reference_seconds = 0;
   std::int64_t posts = 0;
@@ -197,6 +278,17 @@ void BM_SequentialPosts(benchmark::State& state) {
   state.counters["orlu_per_s"] = count / receiver_seconds;
   state.counters["c_loop_per_s"] = count / reference_seconds;
   state.counters["share_of_c_loop_pct"] = 100.0 * reference_seconds / receiver_seconds;
+  const std::optional<double> receiver_cpu = cpu_ns_of(kReceiverThread);
+  const std::optional<double> reference_cpu = cpu_ns_of(kFloorThread);
+  if (receiver_cpu && reference_cpu && receiver_cpu_before && reference_cpu_before) {
+    const double orlu_us = (*receiver_cpu - *receiver_cpu_before) / 1e3 / count;
+    const double floor_us = (*reference_cpu - *reference_cpu_before) / 1e3 / count;
+    const double check_us = validation_us(body);
+    state.counters["orlu_cpu_us"] = orlu_us;
+    state.counters["c_loop_cpu_us"] = floor_us;
+    state.counters["validation_us"] = check_us;
+    state.counters["cpu_over_floor_and_validation"] = orlu_us / (floor_us + check_us);
+  }
 }
 
 BENCHMARK(BM_SequentialPosts)
@@ -288,30 +380,65 @@ BENCHMARK(BM_GamePostsBesideIdleAndSlowClients)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Voluntary context switches of the named thread of this process, if there is one.
-std::optional<long> context_switches_of(const std::string& thread_name) {
-  DIR* tasks = ::opendir("/proc/self/task");
-  if (tasks == nullptr) {
-    return std::nullopt;
-  }
-  std::optional<long> found;
-  while (const dirent* entry = ::readdir(tasks)) {
-    const std::string task = std::string("/proc/self/task/") + entry->d_name;
-    std::string name;
-    std::getline(std::ifstream(task + "/comm"), name);
-    if (name != thread_name) {
+// A client that holds a connection open and, whenever the receiver hangs up on it, connects
+// again at once.
+void churn(std::uint16_t port, const std::atomic<bool>& stop) {
+  while (!stop) {
+    auto connection = platform::connect_to_loopback(port, 1s);
+    if (!connection) {
       continue;
     }
-    std::ifstream status(task + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.starts_with("voluntary_ctxt_switches:")) {
-        found = std::stol(line.substr(line.find(':') + 1));
+    char answer[256];
+    while (!stop) {
+      const auto got = connection->read(answer, Clock::now() + 50ms);
+      if (got) {
+        break;  // answered (or closed): replace it
       }
     }
   }
-  ::closedir(tasks);
-  return found;
 }
+
+// The game's posts, 10 a second, while 200 clients hold connections open and replace each one
+// the receiver drops at once, beside 3 slow ones: no post may be lost to them.
+void BM_GamePostsBesideChurningClients(benchmark::State& state) {
+  const std::string request = post_of(game_state_body(8 * 1024));
+  local_gsi::LocalGsiReceiver receiver(free_port());
+  if (!start_gsi_receiver(receiver)) {
+    state.SkipWithError("receiver did not start");
+    return;
+  }
+  const std::uint16_t port = receiver.bound_port();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 200; ++i) {
+    clients.emplace_back([&] { churn(port, stop); });
+  }
+  for (int i = 0; i < 3; ++i) {
+    clients.emplace_back([&] { trickle(port, stop); });
+  }
+  std::this_thread::sleep_for(500ms);  // let the churn set in
+  std::int64_t failed = 0;
+  std::int64_t posts = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!post_once(port, request, 2s)) {
+      ++failed;
+    }
+    ++posts;
+    std::this_thread::sleep_until(start + 100ms);
+  }
+  stop = true;
+  for (std::thread& thread : clients) {
+    thread.join();
+  }
+  state.counters["failed_posts"] = static_cast<double>(failed);
+  state.counters["posts"] = static_cast<double>(posts);
+}
+
+BENCHMARK(BM_GamePostsBesideChurningClients)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Wake-ups a second of the receiver's thread with no client at all (the reference: an
 // event-driven thread wakes 0 times).

@@ -67,7 +67,8 @@ void console_watcher_pass(const ConsoleLogHost& host, ConsoleLogWatcherCell& cel
   const std::uint64_t path_changes = work->path_changes;
   const std::uint64_t status_changes = work->status_changes;
   HeldEvents held;
-  const ConsoleLogHost pass_host{host.system, held, host.environment, host.files};
+  const ConsoleLogHost pass_host{host.system, held, host.environment, host.files,
+                                 host.probe_request};
   try {
     console_watcher_tick(pass_host, *work);
   } catch (...) {

@@ -10,6 +10,7 @@
 
 namespace orlu::console_status {
 
+// The program's time between passes.
 inline constexpr std::chrono::milliseconds kConsolePollPeriod{500};
 
 // Waits the given number of poll periods (500 ms each for the program); answering false ends the

@@ -13,7 +13,6 @@ using std::chrono::seconds;
 using TimePoint = ConsoleLogWatcher::TimePoint;
 
 constexpr seconds kLiveProcessProbeInterval{2};
-constexpr seconds kProbeInterval{5};
 constexpr seconds kRecoveryScanInterval{5};
 constexpr std::uint8_t kMissesUntilLost = 3;
 
@@ -312,7 +311,10 @@ bool pass_has_work(const ConsoleLogWatcher& watcher, TimePoint now) {
 
 void console_watcher_tick(const ConsoleLogHost& host, ConsoleLogWatcher& watcher) {
   const TimePoint now = host.system.steady_now();
-  if (probe_due(watcher, now))
+  // A sign that the game may have started counts only while it does not count as running.
+  const bool requested =
+      host.probe_request != nullptr && host.probe_request->take() && !watcher.dota_running;
+  if (requested || probe_due(watcher, now))
     probe(host, watcher, now);
   if (watcher.dota_running)
     follow_log_file(host, watcher, now);

@@ -13,6 +13,7 @@
 #include "console_status/console_log_system.h"
 #include "console_status/gsi_config_installer.h"
 #include "console_status/line_recognition.h"
+#include "console_status/probe_request.h"
 #include "platform/environment.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
@@ -70,12 +71,14 @@ struct ConsoleLogWatcher {
 using ConsoleLogWatcherCell = Guarded<ConsoleLogWatcher>;
 
 // What the watcher and its commands use of the application: the system, the page's events,
-// the environment that locates the application data directory, and the file system.
+// the environment that locates the application data directory, the file system, and the signs
+// that the game may have started (none: the probe keeps to its period).
 struct ConsoleLogHost {
   ConsoleWatcherSystem& system;
   EventSink& events;
   const platform::Environment& environment;
   platform::FileSystem& files;
+  ProbeRequest* probe_request = nullptr;
 };
 
 // Forgets the file position, identity, unfinished line and "status" block; keeps the path, the

@@ -32,12 +32,37 @@ std::optional<std::chrono::milliseconds> wait_before(std::optional<SteadyTime> d
   return std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
 }
 
-std::size_t oldest_idle_connection(std::span<const GsiConnectionTimes> open) {
+namespace {
+
+std::optional<std::size_t> oldest_input(std::span<const GsiConnectionTimes> open) {
+  if (open.empty()) {
+    return std::nullopt;
+  }
   const auto oldest =
       std::ranges::min_element(open, [](const GsiConnectionTimes& a, const GsiConnectionTimes& b) {
         return a.last_input < b.last_input;
       });
   return static_cast<std::size_t>(oldest - open.begin());
+}
+
+}  // namespace
+
+std::optional<std::size_t> connection_to_drop(std::span<const GsiConnectionTimes> open,
+                                              SteadyTime now, const GsiConnectionLimits& limits) {
+  const std::optional<std::size_t> oldest = oldest_input(open);
+  if (!oldest || open[*oldest].last_input + limits.drop_grace > now) {
+    return std::nullopt;
+  }
+  return oldest;
+}
+
+std::optional<SteadyTime> earliest_drop_moment(std::span<const GsiConnectionTimes> open,
+                                               const GsiConnectionLimits& limits) {
+  const std::optional<std::size_t> oldest = oldest_input(open);
+  if (!oldest) {
+    return std::nullopt;
+  }
+  return open[*oldest].last_input + limits.drop_grace;
 }
 
 }  // namespace orlu::local_gsi

@@ -19,6 +19,9 @@ struct GsiConnectionTimes {
 struct GsiConnectionLimits {
   std::chrono::milliseconds read_timeout;  // longest wait for the next bytes
   std::chrono::milliseconds whole;         // longest time a connection may take in all
+  // Shortest silence after which a connection may be dropped to make room for a new one, so
+  // that a client always has this long to send its first bytes however many others connect.
+  std::chrono::milliseconds drop_grace{0};
 };
 
 // The moment an undecided connection is answered 400: `read_timeout` after its last input, at
@@ -36,8 +39,14 @@ std::optional<SteadyTime> earliest_connection_deadline(std::span<const GsiConnec
 std::optional<std::chrono::milliseconds> wait_before(std::optional<SteadyTime> deadline,
                                                      SteadyTime now);
 
-// The connection to drop when the table is full: the one whose last input is oldest (the first
-// of equals). `open` must not be empty.
-std::size_t oldest_idle_connection(std::span<const GsiConnectionTimes> open);
+// The connection to drop at `now` when the table is full and another waits: the one whose last
+// input is oldest (the first of equals), if it has been silent at least the drop grace; none
+// while every one has had input more recently, and the newcomer then waits for a place.
+std::optional<std::size_t> connection_to_drop(std::span<const GsiConnectionTimes> open,
+                                              SteadyTime now, const GsiConnectionLimits& limits);
+
+// The moment the first open connection may be dropped to make room; none without any.
+std::optional<SteadyTime> earliest_drop_moment(std::span<const GsiConnectionTimes> open,
+                                               const GsiConnectionLimits& limits);
 
 }  // namespace orlu::local_gsi

@@ -111,10 +111,9 @@ GsiRequestReader::GsiRequestReader(JsonObjectCheck& check, std::uint16_t port)
 }
 
 std::span<char> GsiRequestReader::read_space() {
-  std::size_t room = kGsiReadChunk;
-  if (request_end_ != 0) {
-    room = std::min(room, request_end_ - filled_);
-  }
+  // Once the request's length is known the whole rest of it is offered at once (at most the
+  // body limit, which bounds that length), so a large post takes a few reads, not one a chunk.
+  const std::size_t room = request_end_ == 0 ? kGsiReadChunk : request_end_ - filled_;
   if (buffer_.size() < filled_ + room) {
     buffer_.resize(filled_ + room);
   }

@@ -52,8 +52,8 @@ class GsiRequestReader {
   // `port` is the one a Host header may name.
   GsiRequestReader(JsonObjectCheck& check, std::uint16_t port);
 
-  // Room for the next read: one chunk in the header section, in the body no more than is
-  // still missing.
+  // Room for the next read: one chunk in the header section, in the body all that is still
+  // missing.
   std::span<char> read_space();
   // Takes `count` bytes just read into read_space(); 0 means the peer closed. Gives the result
   // once the request is decided (and nothing more is to be read).

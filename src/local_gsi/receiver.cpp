@@ -33,21 +33,31 @@ class AcceptLoop {
         store_(std::move(store)),
         clock_(clock),
         options_(options),
-        limits_{options.read_timeout, options.connection_deadline},
+        limits_{options.read_timeout, options.connection_deadline, options.drop_grace},
         check_(static_cast<std::size_t>(kGsiBodyLimit), kGsiMaxJsonDepth) {}
 
   void run() {
     while (!stop_->load()) {
+      // The connections' deadlines are read on the receiver's clock. A full table with no
+      // connection that may be dropped yet leaves new ones in the system's queue, and the wait
+      // also ends when the first may be dropped.
+      const SteadyTime before = clock_.steady_now();
+      const bool accepting = has_room_at(before);
+      std::optional<SteadyTime> wake_at = earliest_deadline();
+      if (!accepting) {
+        wake_at = std::min(*wake_at, *earliest_drop_moment(open_times(), limits_));
+      }
       wait_items_.clear();
       wait_items_.push_back({wake_->poll_handle()});
-      wait_items_.push_back({listener_.poll_handle()});
+      if (accepting) {
+        wait_items_.push_back({listener_.poll_handle()});
+      }
+      first_connection_item_ = wait_items_.size();
       for (const OpenConnection& connection : open_) {
         wait_items_.push_back({connection.socket.poll_handle()});
       }
-      // The connections' deadlines are read on the receiver's clock.
-      const std::optional<std::chrono::milliseconds> timeout =
-          wait_before(earliest_deadline(), clock_.steady_now());
-      if (Status waited = platform::wait_for_input(wait_items_, timeout); !waited) {
+      if (Status waited = platform::wait_for_input(wait_items_, wait_before(wake_at, before));
+          !waited) {
         std::this_thread::sleep_for(options_.accept_error_pause);
         continue;
       }
@@ -58,7 +68,7 @@ class AcceptLoop {
       const SteadyTime now = clock_.steady_now();
       read_ready_connections(now);
       answer_expired_connections(now);
-      if (wait_items_[1].ready) {
+      if (accepting && wait_items_[1].ready) {
         accept_pending(now);
       }
     }
@@ -80,12 +90,19 @@ class AcceptLoop {
     return earliest_connection_deadline(open_times(), limits_);
   }
 
+  // Whether a new connection can be taken at `now`: the table has a free place, or holds one
+  // that may be dropped for it.
+  bool has_room_at(SteadyTime now) {
+    return open_.size() < std::max<std::size_t>(options_.max_connections, 1) ||
+           connection_to_drop(open_times(), now, limits_).has_value();
+  }
+
   // Reads what each ready connection has; those whose request is decided are answered. The
-  // wait items after the first two follow `open_` in order.
+  // wait items from `first_connection_item_` on follow `open_` in order.
   void read_ready_connections(SteadyTime now) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < open_.size(); ++i) {
-      if (!wait_items_[i + 2].ready || !read_available(open_[i], now)) {
+      if (!wait_items_[first_connection_item_ + i].ready || !read_available(open_[i], now)) {
         if (kept != i) {
           open_[kept] = std::move(open_[i]);
         }
@@ -130,10 +147,12 @@ class AcceptLoop {
   }
 
   // Accepts what is pending, at most a table's worth per pass so that a flood of connections
-  // cannot keep the open ones from being read.
+  // cannot keep the open ones from being read, and only while there is room: the rest wait in
+  // the system's queue.
   void accept_pending(SteadyTime now) {
-    for (std::size_t accepted_count = 0;
-         accepted_count < std::max<std::size_t>(options_.max_connections, 1); ++accepted_count) {
+    const std::size_t limit = std::max<std::size_t>(options_.max_connections, 1);
+    for (std::size_t accepted_count = 0; accepted_count < limit && has_room_at(now);
+         ++accepted_count) {
       Result<std::optional<platform::TcpConnection>> accepted = listener_.accept_now();
       if (!accepted) {
         std::this_thread::sleep_for(options_.accept_error_pause);
@@ -142,28 +161,33 @@ class AcceptLoop {
       if (!accepted->has_value()) {
         return;
       }
-      if (!open_.empty() && open_.size() >= options_.max_connections) {
-        drop_oldest_idle();
-      }
       OpenConnection connection{std::move(**accepted), GsiRequestReader(check_, listener_.port()),
                                 GsiConnectionTimes{now, now}};
-      // The request often came with the connection: read it now rather than after a wait.
-      if (!read_available(connection, now)) {
-        open_.push_back(std::move(connection));
+      // The request often came with the connection: read it now rather than after a wait, and
+      // it then needs no place in the table.
+      if (read_available(connection, now)) {
+        continue;
       }
+      if (open_.size() >= limit) {
+        drop_silent_longest(now);
+      }
+      open_.push_back(std::move(connection));
     }
   }
 
-  // Full: the connection idle the longest is answered as if its time had run out.
-  void drop_oldest_idle() {
-    const auto oldest =
-        open_.begin() + static_cast<std::ptrdiff_t>(oldest_idle_connection(open_times()));
+  // Full: the connection silent the longest is answered as if its time had run out.
+  void drop_silent_longest(SteadyTime now) {
+    const auto oldest = open_.begin() + static_cast<std::ptrdiff_t>(
+                                            *connection_to_drop(open_times(), now, limits_));
     answer(*oldest, GsiRequestResult{400, std::nullopt});
     open_.erase(oldest);
   }
 
   void answer(OpenConnection& connection, GsiRequestResult result) {
     const int status = store_gsi_request(std::move(result), *store_, clock_);
+    if (status == 204 && options_.on_stored_post) {
+      options_.on_stored_post();
+    }
     // A peer that went away, or will not take the few bytes now, misses its answer.
     (void)connection.socket.write_all(gsi_response_bytes(status));
     connection.socket.close();
@@ -179,6 +203,7 @@ class AcceptLoop {
   JsonObjectCheck check_;
   std::vector<OpenConnection> open_;
   std::vector<platform::InputWaitItem> wait_items_;
+  std::size_t first_connection_item_ = 0;  // the wait item of `open_[0]`
   std::vector<GsiConnectionTimes> times_;
 };
 

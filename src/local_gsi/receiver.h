@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +22,10 @@
 
 namespace orlu::local_gsi {
 
-// Connections open at once; a new one beyond this drops the one idle the longest.
-inline constexpr std::size_t kGsiMaxConnections = 32;
+// Connections open at once: room for a crowd of local clients holding connections beside the
+// game's, well inside the program's file-descriptor budget. A new one beyond this drops the one
+// silent the longest, once that one has been silent for the drop grace.
+inline constexpr std::size_t kGsiMaxConnections = 256;
 
 struct GsiReceiverOptions {
   std::uint16_t port = kGsiPort;  // 0 binds a free port (tests)
@@ -32,8 +35,14 @@ struct GsiReceiverOptions {
   // place for long.
   std::chrono::milliseconds connection_deadline{5000};
   std::size_t max_connections = kGsiMaxConnections;
+  // Shortest silence after which a connection may be dropped for a new one; until one has been
+  // silent that long, new connections wait in the system's queue, their bytes with them.
+  std::chrono::milliseconds drop_grace{250};
   // Pause after a failed wait or accept, so a lasting failure is not spun on.
   std::chrono::milliseconds accept_error_pause{100};
+  // Called on the receiver's thread after each accepted post is stored, before its answer is
+  // written: a post is a sign that the game runs. Must be quick and must not throw.
+  std::function<void()> on_stored_post{};
 };
 
 // The receiver's state, owned by the shell for the life of the process. Destroying it stops the

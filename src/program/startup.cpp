@@ -25,6 +25,7 @@
 #include "app/tray_events.h"
 #include "console_status/console_log_poll.h"
 #include "console_status/console_log_system.h"
+#include "console_status/probe_request.h"
 #include "desktop/ewmh_foreground.h"
 #include "desktop/gtk_backend.h"
 #include "desktop/gtk_main_window.h"
@@ -34,6 +35,7 @@
 #include "local_gsi/receiver.h"
 #include "native_overlay/controller/native_overlay_controller.h"
 #include "native_overlay/window/x11_overlay_runner.h"
+#include "platform/clock.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
 #include "platform/firmware.h"
@@ -236,8 +238,13 @@ Status setup_app(Program& program) {
   }
 
   // 3. The console-log watcher, whose poll thread lives for the process.
-  Result<platform::Thread> poll =
-      console_status::start_console_watcher(program.console_host, managed.watcher);
+  // Its waits between passes end early when a game-state post asks for a probe.
+  console_status::ProbeRequest* probe_request = program.console_host.probe_request;
+  Result<platform::Thread> poll = console_status::start_console_watcher(
+      program.console_host, managed.watcher, [probe_request](int periods) {
+        probe_request->wait_for(periods * console_status::kConsolePollPeriod);
+        return true;
+      });
   if (!poll) {
     return error("failed to spawn thread: " + poll.error());
   }
@@ -343,8 +350,13 @@ void run() {
           environment, native_overlay::x11_overlay_window_runner(""));
   controller->avatar_transport =
       std::make_shared<platform::CurlHttpTransport>(platform::default_curl_options());
+  // A stored game-state post asks the console watcher to look for the game at once.
+  console_status::ProbeRequest probe_request;
   local_gsi::GsiReceiverOptions receiver_options;
   receiver_options.port = gsi_port_from(environment);
+  receiver_options.on_stored_post = [&probe_request] {
+    (void)probe_request.request(platform::real_clock().steady_now());
+  };
   ManagedState managed(receiver_options, store, controller);
   ShortcutHandlerState shortcut_state;
 
@@ -450,7 +462,8 @@ void run() {
 
   // The command dispatcher.
   console_status::ConsoleLogHost console_host{console_status::real_console_watcher_system(),
-                                              *events, environment, platform::real_file_system()};
+                                              *events, environment, platform::real_file_system(),
+                                              &probe_request};
   const stores::StoreContext store_context = stores::real_store_context();
   CommandContext commands;
   commands.overlay = &managed.overlay;

@@ -164,12 +164,27 @@ TEST(ReadGsiRequest, OneByteAtATimeFindsTheTerminator) {
   EXPECT_EQ(result.payload->text(), R"({"a":[1,2]})");
 }
 
-TEST(ReadGsiRequest, BodyReadsAskForNoMoreThanIsMissing) {
-  ScriptedChunks source(
-      {"POST /gsi/ HTTP/1.1\r\nContent-Length: 5000\r\n\r\n", object_of_size(5000)});
-  ASSERT_EQ(read_gsi_request(source).status, 204);
-  // One header read, then 4,096 and the remaining 904 bytes.
-  EXPECT_EQ(source.requested, (std::vector<std::size_t>{4096, 4096, 904}));
+TEST(ReadGsiRequest, BodyReadsOfferAllThatIsMissing) {
+  // Once the header section gives the length, one read may take the whole rest, and none asks
+  // for a byte beyond the request's end.
+  const std::string head = "POST /gsi/ HTTP/1.1\r\nContent-Length: 5000\r\n\r\n";
+  const std::string largest = post(object_of_size(262144));
+  const struct {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::vector<std::size_t> requested;
+  } cases[] = {
+      {"header, then the body", {head, object_of_size(5000)}, {4096, 5000}},
+      {"header, then the body in two pieces",
+       {head, object_of_size(5000).substr(0, 3000), object_of_size(5000).substr(3000)},
+       {4096, 5000, 2000}},
+      {"the largest post in one piece", {largest}, {4096, largest.size() - 4096}},
+  };
+  for (const auto& c : cases) {
+    ScriptedChunks source(c.chunks);
+    EXPECT_EQ(read_gsi_request(source).status, 204) << c.name;
+    EXPECT_EQ(source.requested, c.requested) << c.name;
+  }
 }
 
 TEST(ReadGsiRequest, RefusesOversizedHeaderBeforeReadingMore) {

@@ -1,7 +1,14 @@
 // The receiver on real loopback sockets, always on a free port chosen by the system.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "local_gsi/receiver.h"
@@ -89,6 +96,22 @@ TEST(ReceiverSocket, PostThenSnapshot) {
   EXPECT_EQ(read_gsi_snapshot(receiver)->payload, nlohmann::json::parse(R"({"later":true})"));
 }
 
+TEST(ReceiverSocket, EachStoredPostIsToldBeforeItsAnswer) {
+  GsiReceiverOptions options = free_port();
+  std::atomic<int> stored{0};
+  options.on_stored_post = [&stored] { ++stored; };
+  LocalGsiReceiver receiver(options, kClock);
+  ASSERT_TRUE(start_gsi_receiver(receiver).ok());
+  const std::pair<std::string, int> posts[] = {{post(R"({"a":1})"), 1},
+                                               {post("[1]"), 1},
+                                               {"GET /gsi/ HTTP/1.1\r\n\r\n", 1},
+                                               {post("{}"), 2}};
+  for (const auto& [request, told] : posts) {
+    (void)round_trip(receiver, request);
+    EXPECT_EQ(stored.load(), told) << request;
+  }
+}
+
 TEST(ReceiverSocket, BindFailsWhenThePortIsTaken) {
   Result<platform::TcpListener> taken = platform::listen_on_loopback(0);
   ASSERT_TRUE(taken.ok()) << taken.error();
@@ -144,18 +167,72 @@ TEST(ReceiverSocket, SlowClientsDoNotHoldThePostsBack) {
   }
 }
 
-TEST(ReceiverSocket, FullTableDropsTheConnectionIdleLongest) {
+// Connections established with the receiver's listener that it has not taken yet, from the
+// system's table of loopback sockets (a listening socket's receive-queue field is that count).
+std::optional<unsigned> waiting_in_listen_queue(std::uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  char local[16];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string slot, address, remote, state, queues;
+    fields >> slot >> address >> remote >> state >> queues;
+    if (address == local && state == "0A" && queues.size() == 17) {
+      return static_cast<unsigned>(std::stoul(queues.substr(9), nullptr, 16));
+    }
+  }
+  return std::nullopt;
+}
+
+// Waits (with a far safety bound) until `count` connections wait in the listener's queue.
+bool until_waiting_in_listen_queue(std::uint16_t port, unsigned count) {
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (waiting_in_listen_queue(port) != count) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      return false;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+TEST(ReceiverSocket, FullTableDropsTheConnectionSilentLongest) {
   GsiReceiverOptions options = patient();
   options.max_connections = 2;
+  options.drop_grace = 0ms;
   LocalGsiReceiver receiver(options, kClock);
   ASSERT_TRUE(start_gsi_receiver(receiver).ok());
   platform::TcpConnection first = connect(receiver);
   platform::TcpConnection second = connect(receiver);
-  // The third makes room by answering the first as if its time had run out.
-  EXPECT_EQ(round_trip(receiver, post(R"({"third":3})")), k204);
+  // The third, silent too, makes room by answering the first as if its time had run out.
+  platform::TcpConnection third = connect(receiver);
   EXPECT_EQ(read_all(first), k400);
   ASSERT_TRUE(second.write_all(post(R"({"second":2})")).ok());
   EXPECT_EQ(read_all(second), k204);
+  ASSERT_TRUE(third.write_all(post(R"({"third":3})")).ok());
+  EXPECT_EQ(read_all(third), k204);
+}
+
+TEST(ReceiverSocket, ConnectionsWithinTheirGraceAreNotDroppedForNewOnes) {
+  // The game has connected and not sent yet when others crowd in: until a connection has been
+  // silent for the grace, new ones wait in the system's queue, their requests with them, and
+  // are taken once a place frees.
+  GsiReceiverOptions options = patient();
+  options.max_connections = 2;
+  options.drop_grace = std::chrono::hours(1);
+  LocalGsiReceiver receiver(options, kClock);
+  ASSERT_TRUE(start_gsi_receiver(receiver).ok());
+  platform::TcpConnection game = connect(receiver);
+  platform::TcpConnection other = connect(receiver);
+  platform::TcpConnection newcomer = connect(receiver);
+  ASSERT_TRUE(newcomer.write_all(post(R"({"newcomer":1})")).ok());
+  ASSERT_TRUE(until_waiting_in_listen_queue(receiver.bound_port(), 1));
+
+  ASSERT_TRUE(game.write_all(post(R"({"game":1})")).ok());
+  EXPECT_EQ(read_all(game), k204);
+  EXPECT_EQ(read_all(newcomer), k204);
+  ASSERT_TRUE(other.write_all(post(R"({"other":1})")).ok());
+  EXPECT_EQ(read_all(other), k204);
 }
 
 TEST(ReceiverSocket, OnlyTheLoopbackHostOfItsOwnPortMayPost) {

@@ -147,15 +147,26 @@ TEST(GsiConnections, WaitIsWhatIsLeftBeforeTheDeadlineRoundedUp) {
   EXPECT_EQ(wait_before(now - milliseconds(5), now), milliseconds(0));
 }
 
-TEST(GsiConnections, DropsTheOneWhoseLastInputIsOldest) {
+TEST(GsiConnections, DropsTheOneSilentLongestOnceItsGraceHasPassed) {
   using std::chrono::milliseconds;
   const SteadyTime start{};
-  // The oldest connection spoke last; the second oldest has been silent longest.
+  const GsiConnectionLimits limits{milliseconds(2000), milliseconds(5000), milliseconds(250)};
+  // The oldest connection spoke last; the second oldest has been silent longest (since 100).
   const GsiConnectionTimes open[] = {{start, start + milliseconds(900)},
                                      {start + milliseconds(100), start + milliseconds(100)},
                                      {start + milliseconds(200), start + milliseconds(200)},
                                      {start + milliseconds(300), start + milliseconds(100)}};
-  EXPECT_EQ(oldest_idle_connection(open), 1u);
+  EXPECT_EQ(earliest_drop_moment(open, limits), start + milliseconds(350));
+  const struct {
+    int now_ms;
+    std::optional<std::size_t> dropped;
+  } cases[] = {{200, std::nullopt}, {349, std::nullopt}, {350, 1u}, {5000, 1u}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(connection_to_drop(open, start + milliseconds(c.now_ms), limits), c.dropped)
+        << "at " << c.now_ms << " ms";
+  }
+  EXPECT_EQ(connection_to_drop({}, start, limits), std::nullopt);
+  EXPECT_EQ(earliest_drop_moment({}, limits), std::nullopt);
 }
 
 }  // namespace

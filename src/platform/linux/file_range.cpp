@@ -1,7 +1,9 @@
 #include "platform/file_range.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -33,6 +35,14 @@ FileRange read_file_range(const Path& path, std::uint64_t offset, std::size_t ma
   if (::lseek(opened.fd.get(), static_cast<off_t>(offset), SEEK_SET) < 0)
     return failure(Outcome::seek_failed, linux_impl::system_error(errno).text);
   FileRange range;
+  // Room for what the file holds from `offset` on, taken once: a range of many megabytes would
+  // otherwise be copied again each time the text outgrew its room.
+  struct stat info {};
+  if (::fstat(opened.fd.get(), &info) == 0 && info.st_size > 0 &&
+      static_cast<std::uint64_t>(info.st_size) > offset) {
+    range.bytes.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(max_bytes, static_cast<std::uint64_t>(info.st_size) - offset)));
+  }
   if (Status read = linux_impl::read_up_to(opened.fd.get(), max_bytes, range.bytes); !read)
     return failure(Outcome::read_failed, read.error());
   return range;
