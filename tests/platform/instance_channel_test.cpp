@@ -138,15 +138,17 @@ TEST(InstanceChannel, AnotherUsersProcessIsNotHeard) {
     }
     // The request as a launch sends it, past the launch's own check of the serving user.
     const int fd = connect_raw(dir.path());
-    if (fd < 0 || ::write(fd, "show\n", 5) != 5) {
+    if (fd < 0) {
       ::_exit(3);
     }
+    // The channel may have closed the connection already: a refused send is no answer either.
+    (void)::send(fd, "show\n", 5, MSG_NOSIGNAL);
     char answer[16] = {};
     ::_exit(::read(fd, answer, sizeof answer) > 0 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(shows, 0);
 }
