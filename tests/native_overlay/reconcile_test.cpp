@@ -226,5 +226,33 @@ TEST(Reconcile, NoteEditLastsWhileTheStateReportsIt) {
   EXPECT_TRUE(view.note_input_active);
 }
 
+TEST(Reconcile, ANoteEditBegunHereOutlastsTheStatesSentBeforeThePageTookItIn) {
+  OverlayViewState view;
+  NativeOverlayState state = match_state(42, kReady);
+  (void)reconcile_overlay_state(view, &state);
+  view.details_key = "radiant-2";
+  view.note_input_active = true;  // the click on the note, as the input logic records it
+  view.note_edit_pending = true;
+
+  // A state the page sent before it took the edit in: the edit and the keyboard stay.
+  EXPECT_EQ(reconcile_overlay_state(view, &state),
+            (ReconcileOutcome{Foreground::kUnchanged, true}));
+  EXPECT_TRUE(view.note_input_active);
+
+  // The page shows the edit, then ends it: the keyboard goes back to the game.
+  state.radiant[2].note_editing = true;
+  (void)reconcile_overlay_state(view, &state);
+  EXPECT_FALSE(view.note_edit_pending);
+  state.radiant[2].note_editing = false;
+  EXPECT_EQ(reconcile_overlay_state(view, &state), (ReconcileOutcome{Foreground::kGame, true}));
+  EXPECT_FALSE(view.note_input_active);
+
+  // Leaving the details ends a pending edit as well.
+  view.note_input_active = view.note_edit_pending = true;
+  view.details_key.reset();
+  EXPECT_EQ(reconcile_overlay_state(view, &state), (ReconcileOutcome{Foreground::kGame, true}));
+  EXPECT_FALSE(view.note_input_active || view.note_edit_pending);
+}
+
 }  // namespace
 }  // namespace orlu::native_overlay

@@ -220,6 +220,7 @@ InputOutcome overlay_click(OverlayViewState& state, const NativeOverlayState* sn
     }
     case HitKind::kNoteEdit:
       state.note_input_active = true;
+      state.note_edit_pending = true;
       return keyboard_taken(send(for_row(A::details_note_edit, text)));
     case HitKind::kNoteField:
       state.note_input_active = true;

@@ -32,6 +32,9 @@ struct OverlayViewState {
   bool own_complaints_open = false;
   bool feedback_focused = false;
   bool note_input_active = false;
+  // A note edit begun here that no state from the page has shown yet: a state sent before the
+  // page took the edit in does not end it.
+  bool note_edit_pending = false;
   bool session_view = true;
 
   friend bool operator==(const OverlayViewState&, const OverlayViewState&) = default;

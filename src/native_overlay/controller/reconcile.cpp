@@ -149,10 +149,20 @@ ReconcileOutcome reconcile_overlay_state(OverlayViewState& state,
     state.feedback_focused = false;
   }
 
-  // 8. A note edit lasts while the state reports the open details' note as being edited.
+  // 8. A note edit lasts while the state reports the open details' note as being edited. One
+  // begun here lasts until the page has shown it once: a state the page sent before it took the
+  // edit in (a busy page, or a post of its own in between) does not end it.
   if (state.note_input_active) {
-    state.note_input_active = snapshot != nullptr && state.details_key &&
-                              details_note_editing(*snapshot, *state.details_key);
+    const bool editing = snapshot != nullptr && state.details_key &&
+                         details_note_editing(*snapshot, *state.details_key);
+    if (editing) {
+      state.note_edit_pending = false;
+    }
+    state.note_input_active =
+        editing || (state.note_edit_pending && snapshot != nullptr && state.details_key);
+  }
+  if (!state.note_input_active) {
+    state.note_edit_pending = false;
   }
 
   // A finished note edit with no other input hands the keyboard back to the game as well, so
