@@ -21,18 +21,32 @@ using namespace std::chrono_literals;
 // Far above a loaded machine's worst case; a passing ask answers at once.
 constexpr auto kPatience = 30s;
 
-// A client socket connected to the channel in `folder`, or -1.
-int connect_raw(const Path& folder) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// The address of the channel's socket in `folder`.
+sockaddr_un channel_address(const Path& folder) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string path = (folder / "instance.sock").string();
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return address;
+}
+
+// A client socket connected to the channel in `folder`, or -1.
+int connect_raw(const Path& folder) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = channel_address(folder);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+// Serves the channel in `folder`; every show asked for succeeds and counts in `shows`.
+auto serve_counting_shows(const Path& folder, std::atomic<int>& shows) {
+  return serve_instance_channel(folder, [&shows] {
+    ++shows;
+    return Status{};
+  });
 }
 
 TEST(InstanceChannel, ALaterLaunchGetsTheRunningCopysWindowShownAndItsFailureText) {
@@ -71,18 +85,12 @@ TEST(InstanceChannel, ASocketLeftByACopyThatDiedIsReplaced) {
   testing::TempDir dir;
   // A bound socket whose server is gone, as a killed copy leaves it.
   const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = (dir.path() / "instance.sock").string();
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const sockaddr_un address = channel_address(dir.path());
   ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ::close(stale);
 
   std::atomic<int> shows{0};
-  auto channel = serve_instance_channel(dir.path(), [&] {
-    ++shows;
-    return Status{};
-  });
+  auto channel = serve_counting_shows(dir.path(), shows);
   ASSERT_TRUE(channel.ok()) << channel.error();
   EXPECT_TRUE(ask_running_copy_to_show(dir.path(), kPatience).ok());
   EXPECT_EQ(shows, 1);
@@ -93,10 +101,7 @@ TEST(InstanceChannel, ASocketLeftByACopyThatDiedIsReplaced) {
 TEST(InstanceChannel, SilentAndUnknownRequestsShowNothingAndBlockNoOne) {
   testing::TempDir dir;
   std::atomic<int> shows{0};
-  auto channel = serve_instance_channel(dir.path(), [&] {
-    ++shows;
-    return Status{};
-  });
+  auto channel = serve_counting_shows(dir.path(), shows);
   ASSERT_TRUE(channel.ok()) << channel.error();
 
   const int silent = connect_raw(dir.path());
@@ -122,10 +127,7 @@ TEST(InstanceChannel, AnotherUsersProcessIsNotHeard) {
   }
   testing::TempDir dir;
   std::atomic<int> shows{0};
-  auto channel = serve_instance_channel(dir.path(), [&] {
-    ++shows;
-    return Status{};
-  });
+  auto channel = serve_counting_shows(dir.path(), shows);
   ASSERT_TRUE(channel.ok()) << channel.error();
   // Let the other user reach the socket at all, so only its credentials keep it out.
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
