@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -139,9 +140,13 @@ TEST(InstanceChannel, AnotherUsersProcessIsNotHeard) {
       ::_exit(2);
     }
     // The request as a launch sends it, past the launch's own check of the serving user.
+    // The channel may hang up before the request is written: that refusal is not heard either.
     const int fd = connect_raw(dir.path());
-    if (fd < 0 || ::write(fd, "show\n", 5) != 5) {
+    if (fd < 0) {
       ::_exit(3);
+    }
+    if (::send(fd, "show\n", 5, MSG_NOSIGNAL) != 5) {
+      ::_exit(errno == EPIPE || errno == ECONNRESET ? 1 : 3);
     }
     char answer[16] = {};
     ::_exit(::read(fd, answer, sizeof answer) > 0 ? 0 : 1);
