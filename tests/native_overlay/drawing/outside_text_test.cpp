@@ -94,6 +94,14 @@ TEST(OutsideText, EveryDrawnTextKeepsOutsideDirectionsInsideIsolates) {
     return r;
   };
   const auto keep = [](NativeOverlayState& s) { close_every_panel(s); };
+  // Every panel closed but the one `member` holds.
+  const auto open_only = [](auto member) {
+    return [member](NativeOverlayState& s) {
+      const auto panel = s.*member;
+      close_every_panel(s);
+      s.*member = panel;
+    };
+  };
   const std::vector<std::pair<const char*, PaintRequest>> screens = {
       {"match view", request(hostile, keep)},
       {"own complaints", request(hostile, open_only(&NativeOverlayState::my_complaints))},
