@@ -23,20 +23,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A running game, the real log file, and clocks moved by hand.
-class BenchSystem final : public ConsoleWatcherSystem {
+// The game's process 1 (running or not), no Steam install, the real log file and a fixed
+// local time.
+class RealFilesSystem : public ConsoleWatcherSystem {
  public:
-  TimePoint now{};
-  dota::DotaProcess find_dota_process() override {
+  static dota::DotaProcess game_process(bool running) {
     dota::DotaProcess process;
-    process.pid = 1;
-    process.start_time = 1;
-    process.running = true;
+    if (running) {
+      process.pid = 1;
+      process.start_time = 1;
+      process.running = true;
+    }
     return process;
-  }
-  bool is_process_alive(const platform::ProcessIdentity&) override { return true; }
-  std::optional<std::uint32_t> process_age_seconds(const platform::ProcessIdentity&) override {
-    return 3600;
   }
   std::vector<platform::Path> steam_root_candidates() override { return {}; }
   std::optional<dota::DotaInstallation> find_dota_in_steam_libraries(
@@ -52,8 +50,19 @@ class BenchSystem final : public ConsoleWatcherSystem {
                                       std::size_t max_bytes) override {
     return platform::read_file_range(path, offset, max_bytes);
   }
-  TimePoint steady_now() override { return now; }
   platform::LocalDateTime local_now() override { return {2025, 6, 15, 12, 0, 0}; }
+};
+
+// A running game, the real log file, and clocks moved by hand.
+class BenchSystem final : public RealFilesSystem {
+ public:
+  TimePoint now{};
+  dota::DotaProcess find_dota_process() override { return game_process(true); }
+  bool is_process_alive(const platform::ProcessIdentity&) override { return true; }
+  std::optional<std::uint32_t> process_age_seconds(const platform::ProcessIdentity&) override {
+    return 3600;
+  }
+  TimePoint steady_now() override { return now; }
 };
 
 class NullEvents final : public EventSink {
@@ -191,38 +200,15 @@ BENCHMARK(BM_IdlePass)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 // The program's poll over a real clock, with no game until `started` is set; then the probe
 // finds it.
-class LateGameSystem final : public ConsoleWatcherSystem {
+class LateGameSystem final : public RealFilesSystem {
  public:
   std::atomic<bool> started{false};
-  dota::DotaProcess find_dota_process() override {
-    dota::DotaProcess process;
-    if (started) {
-      process.pid = 1;
-      process.start_time = 1;
-      process.running = true;
-    }
-    return process;
-  }
+  dota::DotaProcess find_dota_process() override { return game_process(started); }
   bool is_process_alive(const platform::ProcessIdentity&) override { return started; }
   std::optional<std::uint32_t> process_age_seconds(const platform::ProcessIdentity&) override {
     return 1;
   }
-  std::vector<platform::Path> steam_root_candidates() override { return {}; }
-  std::optional<dota::DotaInstallation> find_dota_in_steam_libraries(
-      const std::optional<platform::Path>&, const std::vector<platform::Path>&) override {
-    return std::nullopt;
-  }
-  void ensure_gsi_config(GsiConfigState&, const std::optional<platform::Path>&, bool,
-                         TimePoint) override {}
-  platform::FileQuery query_file(const platform::Path& path) override {
-    return platform::query_file(path);
-  }
-  platform::FileRange read_file_range(const platform::Path& path, std::uint64_t offset,
-                                      std::size_t max_bytes) override {
-    return platform::read_file_range(path, offset, max_bytes);
-  }
   TimePoint steady_now() override { return std::chrono::steady_clock::now(); }
-  platform::LocalDateTime local_now() override { return {2025, 6, 15, 12, 0, 0}; }
 };
 
 // Milliseconds from the game's start (with its first game-state post as a sign, or without

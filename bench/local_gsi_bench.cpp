@@ -231,6 +231,15 @@ double validation_us(const std::string& body) {
   return best;
 }
 
+// Starts `receiver`; when it does not start, the benchmark is skipped with the reason.
+bool started(local_gsi::LocalGsiReceiver& receiver, benchmark::State& state) {
+  if (!start_gsi_receiver(receiver)) {
+    state.SkipWithError("receiver did not start");
+    return false;
+  }
+  return true;
+}
+
 // Sequential posts of one size and shape (0: one long text, 1: shaped like the game's state),
 // alternating between the receiver and the reference so that both see the same machine; the
 // share is the receiver's rate over the reference's. The CPU figures are each serving thread's
@@ -239,8 +248,7 @@ void BM_SequentialPosts(benchmark::State& state) {
   const std::string body = body_of(static_cast<std::size_t>(state.range(0)), state.range(1));
   const std::string request = post_of(body);
   local_gsi::LocalGsiReceiver receiver(free_port());
-  if (!start_gsi_receiver(receiver)) {
-    state.SkipWithError("receiver did not start");
+  if (!started(receiver, state)) {
     return;
   }
   MinimalLoop reference(request.size());
@@ -326,8 +334,7 @@ void BM_GamePostsBesideIdleAndSlowClients(benchmark::State& state) {
   const bool crowded = state.range(0) == 1;
   const std::string request = post_of(game_state_body(8 * 1024));
   local_gsi::LocalGsiReceiver receiver(free_port());
-  if (!start_gsi_receiver(receiver)) {
-    state.SkipWithError("receiver did not start");
+  if (!started(receiver, state)) {
     return;
   }
   const std::uint16_t port = receiver.bound_port();
@@ -403,8 +410,7 @@ void churn(std::uint16_t port, const std::atomic<bool>& stop) {
 void BM_GamePostsBesideChurningClients(benchmark::State& state) {
   const std::string request = post_of(game_state_body(8 * 1024));
   local_gsi::LocalGsiReceiver receiver(free_port());
-  if (!start_gsi_receiver(receiver)) {
-    state.SkipWithError("receiver did not start");
+  if (!started(receiver, state)) {
     return;
   }
   const std::uint16_t port = receiver.bound_port();
@@ -444,8 +450,7 @@ BENCHMARK(BM_GamePostsBesideChurningClients)
 // event-driven thread wakes 0 times).
 void BM_IdleReceiverWakeUps(benchmark::State& state) {
   local_gsi::LocalGsiReceiver receiver(free_port());
-  if (!start_gsi_receiver(receiver)) {
-    state.SkipWithError("receiver did not start");
+  if (!started(receiver, state)) {
     return;
   }
   std::this_thread::sleep_for(200ms);  // let it settle into its wait

@@ -4,6 +4,7 @@
 // same warm paint with only its texts drawn, the text half of the paint.
 #include <benchmark/benchmark.h>
 
+#include "native_overlay/drawing/cairo_canvases.h"
 #include "native_overlay/match_states.h"
 #include "native_overlay/renderer/overlay_renderer.h"
 #include "platform/graphics/cairo_canvas.h"
@@ -14,14 +15,7 @@ namespace {
 using namespace orlu;
 using namespace orlu::native_overlay;
 
-Result<std::unique_ptr<platform::PictureCanvas>> cairo(std::uint32_t w, std::uint32_t h,
-                                                       double scale) {
-  auto canvas = platform::CairoCanvas::create(w, h, scale);
-  if (!canvas) {
-    return Error{canvas.error()};
-  }
-  return std::unique_ptr<platform::PictureCanvas>(std::move(*canvas));
-}
+const CanvasFactory cairo = testing::cairo_canvases();
 
 PaintRequest full_match(std::int64_t width, std::int64_t height, double scale) {
   static const NativeOverlayState state = [] {
@@ -87,17 +81,11 @@ class TextsOnly final : public platform::PictureCanvas {
 
 void BM_PaintWarmTextsOnly(benchmark::State& state) {
   PaintRequest request = full_match(state.range(0), state.range(1), scale_of(state));
-  OverlayRenderer renderer(
-      [](std::uint32_t w, std::uint32_t h,
-         double scale) -> Result<std::unique_ptr<platform::PictureCanvas>> {
-        auto canvas = platform::CairoCanvas::create(w, h, scale);
-        if (!canvas) {
-          return Error{canvas.error()};
-        }
-        return std::unique_ptr<platform::PictureCanvas>(
-            std::make_unique<TextsOnly>(std::move(*canvas)));
-      },
-      platform::system_image_decoder(), nullptr);
+  OverlayRenderer renderer(testing::cairo_canvases([](std::unique_ptr<platform::CairoCanvas> real) {
+                             return std::unique_ptr<platform::PictureCanvas>(
+                                 std::make_unique<TextsOnly>(std::move(real)));
+                           }),
+                           platform::system_image_decoder(), nullptr);
   (void)renderer.paint(request);
   for (auto _ : state) {
     ++request.context.minutes_open;

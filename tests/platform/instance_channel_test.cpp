@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -21,18 +22,32 @@ using namespace std::chrono_literals;
 // Far above a loaded machine's worst case; a passing ask answers at once.
 constexpr auto kPatience = 30s;
 
-// A client socket connected to the channel in `folder`, or -1.
-int connect_raw(const Path& folder) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// The address of the channel's socket in `folder`.
+sockaddr_un channel_address(const Path& folder) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string path = (folder / "instance.sock").string();
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return address;
+}
+
+// A client socket connected to the channel in `folder`, or -1.
+int connect_raw(const Path& folder) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = channel_address(folder);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+// Serves the channel in `folder`; every show asked for succeeds and counts in `shows`.
+auto serve_counting_shows(const Path& folder, std::atomic<int>& shows) {
+  return serve_instance_channel(folder, [&shows] {
+    ++shows;
+    return Status{};
+  });
 }
 
 TEST(InstanceChannel, ALaterLaunchGetsTheRunningCopysWindowShownAndItsFailureText) {
@@ -71,18 +86,12 @@ TEST(InstanceChannel, ASocketLeftByACopyThatDiedIsReplaced) {
   testing::TempDir dir;
   // A bound socket whose server is gone, as a killed copy leaves it.
   const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = (dir.path() / "instance.sock").string();
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const sockaddr_un address = channel_address(dir.path());
   ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ::close(stale);
 
   std::atomic<int> shows{0};
-  auto channel = serve_instance_channel(dir.path(), [&] {
-    ++shows;
-    return Status{};
-  });
+  auto channel = serve_counting_shows(dir.path(), shows);
   ASSERT_TRUE(channel.ok()) << channel.error();
   EXPECT_TRUE(ask_running_copy_to_show(dir.path(), kPatience).ok());
   EXPECT_EQ(shows, 1);
@@ -93,10 +102,7 @@ TEST(InstanceChannel, ASocketLeftByACopyThatDiedIsReplaced) {
 TEST(InstanceChannel, SilentAndUnknownRequestsShowNothingAndBlockNoOne) {
   testing::TempDir dir;
   std::atomic<int> shows{0};
-  auto channel = serve_instance_channel(dir.path(), [&] {
-    ++shows;
-    return Status{};
-  });
+  auto channel = serve_counting_shows(dir.path(), shows);
   ASSERT_TRUE(channel.ok()) << channel.error();
 
   const int silent = connect_raw(dir.path());
@@ -122,10 +128,7 @@ TEST(InstanceChannel, AnotherUsersProcessIsNotHeard) {
   }
   testing::TempDir dir;
   std::atomic<int> shows{0};
-  auto channel = serve_instance_channel(dir.path(), [&] {
-    ++shows;
-    return Status{};
-  });
+  auto channel = serve_counting_shows(dir.path(), shows);
   ASSERT_TRUE(channel.ok()) << channel.error();
   // Let the other user reach the socket at all, so only its credentials keep it out.
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
@@ -137,18 +140,20 @@ TEST(InstanceChannel, AnotherUsersProcessIsNotHeard) {
       ::_exit(2);
     }
     // The request as a launch sends it, past the launch's own check of the serving user.
+    // The channel may hang up before the request is written: that refusal is not heard either.
     const int fd = connect_raw(dir.path());
     if (fd < 0) {
       ::_exit(3);
     }
-    // The channel may have closed the connection already: a refused send is no answer either.
-    (void)::send(fd, "show\n", 5, MSG_NOSIGNAL);
+    if (::send(fd, "show\n", 5, MSG_NOSIGNAL) != 5) {
+      ::_exit(errno == EPIPE || errno == ECONNRESET ? 1 : 3);
+    }
     char answer[16] = {};
     ::_exit(::read(fd, answer, sizeof answer) > 0 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(shows, 0);
 }

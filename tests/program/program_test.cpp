@@ -223,6 +223,20 @@ class ProgramTest : public ::testing::Test {
     log_ = std::make_unique<LineLog>(errors[0]);
   }
 
+  // A second launch of the program beside the first, with its standard error collected.
+  struct SecondLaunch {
+    std::optional<Child> child;
+    std::unique_ptr<LineLog> log;
+  };
+  void launch_second_copy(SecondLaunch& second) {
+    int errors[2];
+    ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+    second.child = Child::start({ORLU_PROGRAM}, program_environment(), -1, errors[1]);
+    close(errors[1]);
+    ASSERT_TRUE(second.child.has_value());
+    second.log = std::make_unique<LineLog>(errors[0]);
+  }
+
   // The page's answer to get_local_gsi_snapshot through its bridge, once the page has loaded.
   std::optional<nlohmann::json> read_snapshot_through_page() {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -534,13 +548,10 @@ TEST_F(ProgramTest, ASecondLaunchShowsTheRunningCopysWindowAndEnds) {
   ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
   ASSERT_FALSE(a_program_window_is_viewable());
 
-  int errors[2];
-  ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
-  std::optional<Child> second = Child::start({ORLU_PROGRAM}, program_environment(), -1, errors[1]);
-  close(errors[1]);
-  ASSERT_TRUE(second.has_value());
-  LineLog second_log(errors[0]);
-  EXPECT_EQ(second->wait_for_exit(), 0) << second_log.all();
+  SecondLaunch second;
+  ASSERT_NO_FATAL_FAILURE(launch_second_copy(second));
+  LineLog& second_log = *second.log;
+  EXPECT_EQ(second.child->wait_for_exit(), 0) << second_log.all();
   EXPECT_TRUE(second_log.wait_for(std::regex("^INSTANCE_ALREADY_RUNNING .*result=ok")).has_value())
       << second_log.all();
   EXPECT_TRUE(eventually([&] { return a_program_window_is_viewable(); })) << log_->all();
@@ -556,15 +567,12 @@ TEST_F(ProgramTest, ASecondLaunchThatCannotReachTheRunningCopySaysItIsRunning) {
   // The running copy's channel gone, as on a folder that cannot hold a socket.
   ASSERT_TRUE(std::filesystem::remove(channel_socket()));
 
-  int errors[2];
-  ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
-  std::optional<Child> second = Child::start({ORLU_PROGRAM}, program_environment(), -1, errors[1]);
-  close(errors[1]);
-  ASSERT_TRUE(second.has_value());
-  LineLog second_log(errors[0]);
+  SecondLaunch second;
+  ASSERT_NO_FATAL_FAILURE(launch_second_copy(second));
+  LineLog& second_log = *second.log;
   EXPECT_TRUE(second_log.wait_for(std::regex("orlu is already running")).has_value())
       << second_log.all();
-  EXPECT_EQ(second->wait_for_exit(), kStartupFailed) << second_log.all();
+  EXPECT_EQ(second.child->wait_for_exit(), kStartupFailed) << second_log.all();
   EXPECT_EQ(second_log.all().find("hotkey is held"), std::string::npos) << second_log.all();
   EXPECT_FALSE(a_program_window_is_viewable());
 

@@ -560,6 +560,16 @@ def stop_helpers(helpers):
         helper.wait()
 
 
+def end_run(process, helpers, home):
+    """Ends what one run leaves: its process when the run broke off before it ended, the
+    helpers, and the run's home folder."""
+    if process is not None:
+        process.kill()
+        process.wait()
+    stop_helpers(helpers)
+    shutil.rmtree(home, ignore_errors=True)
+
+
 def run_blank_once(args, smaps_dir, screenshots):
     """One start of the blank web window (the reference): its figures hidden after its page
     loaded and then shown, {phase: figures}, phases named as the program's."""
@@ -593,11 +603,7 @@ def run_blank_once(args, smaps_dir, screenshots):
         blank.wait(timeout=PATIENCE)
         blank = None
     finally:
-        if blank is not None:
-            blank.kill()
-            blank.wait()
-        stop_helpers(helpers)
-        shutil.rmtree(home, ignore_errors=True)
+        end_run(blank, helpers, home)
     return phases
 
 
@@ -680,11 +686,7 @@ def run_once(args, trust, smaps_dir, screenshots):
         program.wait(timeout=PATIENCE)
         program = None
     finally:
-        if program is not None:
-            program.kill()
-            program.wait()
-        stop_helpers(helpers)
-        shutil.rmtree(home, ignore_errors=True)
+        end_run(program, helpers, home)
     return startup, phases
 
 

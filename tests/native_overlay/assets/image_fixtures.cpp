@@ -36,8 +36,15 @@ std::vector<std::uint8_t> encode_png(std::uint32_t width, std::uint32_t height,
   return out;
 }
 
-std::vector<std::uint8_t> encode_jpeg(std::uint32_t width, std::uint32_t height,
-                                      std::uint8_t grey) {
+namespace {
+
+// A JPEG in memory of `samples`, rows of `width` pixels of `components` samples each in
+// `space`; `configure` sets what the defaults leave (quality, scans) before compression starts.
+template <typename Configure>
+std::vector<std::uint8_t> compress_jpeg(std::uint32_t width, std::uint32_t height, int components,
+                                        J_COLOR_SPACE space,
+                                        const std::vector<std::uint8_t>& samples,
+                                        Configure configure) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -47,13 +54,14 @@ std::vector<std::uint8_t> encode_jpeg(std::uint32_t width, std::uint32_t height,
   jpeg_mem_dest(&info, &buffer, &size);
   info.image_width = width;
   info.image_height = height;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
+  info.input_components = components;
+  info.in_color_space = space;
   jpeg_set_defaults(&info);
+  configure(info);
   jpeg_start_compress(&info, TRUE);
-  std::vector<std::uint8_t> row(width, grey);
+  const std::size_t stride = std::size_t{width} * static_cast<std::size_t>(components);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW line = row.data();
+    auto* line = const_cast<JSAMPLE*>(samples.data() + std::size_t{info.next_scanline} * stride);
     jpeg_write_scanlines(&info, &line, 1);
   }
   jpeg_finish_compress(&info);
@@ -61,6 +69,14 @@ std::vector<std::uint8_t> encode_jpeg(std::uint32_t width, std::uint32_t height,
   jpeg_destroy_compress(&info);
   std::free(buffer);
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_jpeg(std::uint32_t width, std::uint32_t height,
+                                      std::uint8_t grey) {
+  const std::vector<std::uint8_t> samples(std::size_t{width} * height, grey);
+  return compress_jpeg(width, height, 1, JCS_GRAYSCALE, samples, [](jpeg_compress_struct&) {});
 }
 
 namespace {
@@ -110,36 +126,16 @@ std::vector<std::uint8_t> colour_frame(std::uint32_t width, std::uint32_t height
 
 std::vector<std::uint8_t> encode_colour_jpeg(std::uint32_t width, std::uint32_t height,
                                              const std::vector<jpeg_scan_info>* script) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  if (script != nullptr) {
-    info.scan_info = script->data();
-    info.num_scans = static_cast<int>(script->size());
-  } else {
-    jpeg_simple_progression(&info);
-  }
-  jpeg_start_compress(&info, TRUE);
-  const std::vector<std::uint8_t> rgb = colour_frame(width, height);
-  while (info.next_scanline < info.image_height) {
-    auto* line = const_cast<JSAMPLE*>(rgb.data() + std::size_t{info.next_scanline} * width * 3);
-    jpeg_write_scanlines(&info, &line, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<std::uint8_t> out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
+  return compress_jpeg(width, height, 3, JCS_RGB, colour_frame(width, height),
+                       [script](jpeg_compress_struct& info) {
+                         jpeg_set_quality(&info, 95, TRUE);
+                         if (script != nullptr) {
+                           info.scan_info = script->data();
+                           info.num_scans = static_cast<int>(script->size());
+                         } else {
+                           jpeg_simple_progression(&info);
+                         }
+                       });
 }
 
 }  // namespace

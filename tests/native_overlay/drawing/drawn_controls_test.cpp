@@ -7,11 +7,10 @@
 #include <map>
 #include <set>
 
+#include "drawn_texts.h"
 #include "native_overlay/overlay_states.h"
 #include "native_overlay/renderer/hit_map.h"
 #include "native_overlay/renderer/overlay_renderer.h"
-#include "platform/image/system_image_decoder.h"
-#include "text_capture.h"
 
 namespace orlu::native_overlay {
 namespace {
@@ -24,19 +23,6 @@ std::string describe(const std::optional<OverlayHitTarget>& target) {
   }
   std::string text(hit_kind_name(target->kind));
   return target->text.empty() ? text : text + "(" + target->text + ")";
-}
-
-std::vector<DrawnText> drawn_texts(const PaintRequest& request) {
-  std::vector<DrawnText> texts;
-  OverlayRenderer renderer(
-      [&texts](std::uint32_t w, std::uint32_t h,
-               double) -> Result<std::unique_ptr<platform::PictureCanvas>> {
-        return std::unique_ptr<platform::PictureCanvas>(
-            std::make_unique<TextCapture>(w, h, texts, nullptr));
-      },
-      platform::system_image_decoder(), nullptr);
-  EXPECT_TRUE(renderer.paint(request));
-  return texts;
 }
 
 std::optional<OverlayHitTarget> hit_at(const PaintRequest& request, Point point) {

@@ -3,12 +3,11 @@
 // and the real canvas lays the overlay's own words after an isolated name in their own order.
 #include <gtest/gtest.h>
 
+#include "drawn_texts.h"
 #include "native_overlay/overlay_states.h"
 #include "native_overlay/renderer/overlay_renderer.h"
 #include "native_overlay/renderer/view_texts.h"
 #include "platform/graphics/cairo_canvas.h"
-#include "platform/image/system_image_decoder.h"
-#include "text_capture.h"
 
 namespace orlu::native_overlay {
 namespace {
@@ -42,19 +41,6 @@ const std::string kHostile = std::string(kOverride) + "Тень\u200Fש";
     return ::testing::AssertionFailure() << "an isolate left open in \"" << text << "\"";
   }
   return ::testing::AssertionSuccess();
-}
-
-std::vector<DrawnText> drawn_texts(const PaintRequest& request) {
-  std::vector<DrawnText> texts;
-  OverlayRenderer renderer(
-      [&texts](std::uint32_t w, std::uint32_t h,
-               double) -> Result<std::unique_ptr<platform::PictureCanvas>> {
-        return std::unique_ptr<platform::PictureCanvas>(
-            std::make_unique<TextCapture>(w, h, texts, nullptr));
-      },
-      platform::system_image_decoder(), nullptr);
-  EXPECT_TRUE(renderer.paint(request));
-  return texts;
 }
 
 // Every outside text the overlay shows beside its own words, hostile.
@@ -108,26 +94,19 @@ TEST(OutsideText, EveryDrawnTextKeepsOutsideDirectionsInsideIsolates) {
     return r;
   };
   const auto keep = [](NativeOverlayState& s) { close_every_panel(s); };
+  // Every panel closed but the one `member` holds.
+  const auto open_only = [](auto member) {
+    return [member](NativeOverlayState& s) {
+      const auto panel = s.*member;
+      close_every_panel(s);
+      s.*member = panel;
+    };
+  };
   const std::vector<std::pair<const char*, PaintRequest>> screens = {
       {"match view", request(hostile, keep)},
-      {"own complaints", request(hostile,
-                                 [](NativeOverlayState& s) {
-                                   const auto mine = s.my_complaints;
-                                   close_every_panel(s);
-                                   s.my_complaints = mine;
-                                 })},
-      {"search", request(hostile,
-                         [](NativeOverlayState& s) {
-                           const auto search = s.search;
-                           close_every_panel(s);
-                           s.search = search;
-                         })},
-      {"changelog", request(hostile,
-                            [](NativeOverlayState& s) {
-                              const auto footer = s.footer;
-                              close_every_panel(s);
-                              s.footer = footer;
-                            })},
+      {"own complaints", request(hostile, open_only(&NativeOverlayState::my_complaints))},
+      {"search", request(hostile, open_only(&NativeOverlayState::search))},
+      {"changelog", request(hostile, open_only(&NativeOverlayState::footer))},
       {"settings", request(hostile,
                            [](NativeOverlayState& s) {
                              close_every_panel(s);

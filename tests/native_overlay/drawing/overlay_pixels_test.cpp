@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "cairo_canvases.h"
 #include "native_overlay/overlay_states.h"
 #include "native_overlay/renderer/draw_primitives.h"
 #include "native_overlay/renderer/overlay_renderer.h"
@@ -54,16 +55,7 @@ void write_png(const Picture& picture, const std::string& name) {
 }
 
 Picture render(const PaintRequest& request, const std::string& name) {
-  OverlayRenderer renderer(
-      [](std::uint32_t w, std::uint32_t h,
-         double scale) -> Result<std::unique_ptr<platform::PictureCanvas>> {
-        auto canvas = platform::CairoCanvas::create(w, h, scale);
-        if (!canvas) {
-          return Error{canvas.error()};
-        }
-        return std::unique_ptr<platform::PictureCanvas>(std::move(*canvas));
-      },
-      platform::system_image_decoder(), nullptr);
+  OverlayRenderer renderer(cairo_canvases(), platform::system_image_decoder(), nullptr);
   auto pixels = renderer.paint(request);
   EXPECT_TRUE(pixels);
   Picture picture{std::max(request.width, 1u), std::max(request.height, 1u), {}};

@@ -507,6 +507,34 @@ class OverlayWindowTest : public ::testing::Test {
     ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
   }
 
+  // Ends the first game and starts one whose window is 1280 x 1000, with the overlay over it.
+  void restart_game_taller() {
+    ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+    game_.reset();
+    ASSERT_TRUE(eventually([&] { return has_line("NATIVE_DOTA_LOST"); })) << lines_text();
+    ASSERT_NO_FATAL_FAILURE(start_game({"-w", "1280", "-h", "1000"}));
+    ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  }
+
+  // The keyboard comes back to the game with the overlay never unmapped on the way (the mapping
+  // is watched from before the input ended).
+  void expect_keyboard_back_while_mapped() {
+    bool unmapped = false;
+    ASSERT_TRUE(eventually([&] {
+      unmapped = unmapped || probe_->saw_unmap();
+      return unmapped || probe_->input_focus() == game_window_;
+    }));
+    EXPECT_FALSE(unmapped);
+    EXPECT_EQ(probe_->input_focus(), game_window_);
+  }
+
+  // The window's next tracking step keeps the overlay shown too.
+  void expect_shown_after_next_step() {
+    ASSERT_NO_FATAL_FAILURE(await_hit_report());
+    EXPECT_FALSE(probe_->saw_unmap());
+    EXPECT_TRUE(probe_->viewable(overlay_));
+  }
+
   // Waits for the window's answer to a hit report asked now: it comes after the window's next
   // tracking step, so what that step decided is in place.
   void await_hit_report() {
@@ -696,32 +724,20 @@ TEST_F(OverlayWindowTest, AnEndedInputHandsTheKeyboardBackAndTheOverlayStaysShow
   NativeOverlayState ended = testing::plain_match_state();
   ended.revision = store_->snapshot()->revision + 1;
   ASSERT_TRUE(store_->offer(std::move(ended)).ok());
-  bool unmapped = false;
-  ASSERT_TRUE(eventually([&] {
-    unmapped = unmapped || probe_->saw_unmap();
-    return unmapped || probe_->input_focus() == game_window_;
-  }));
-  EXPECT_FALSE(unmapped);
-  EXPECT_EQ(probe_->input_focus(), game_window_);
+  ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
   ASSERT_TRUE(eventually([&] {
     const std::vector<xcb_window_t> active = probe_->windows("_NET_ACTIVE_WINDOW");
     return !active.empty() && active.front() == game_window_;
   }));
   // The window's next step, after the window manager caught up, keeps it shown too.
-  ASSERT_NO_FATAL_FAILURE(await_hit_report());
-  EXPECT_FALSE(probe_->saw_unmap());
-  EXPECT_TRUE(probe_->viewable(overlay_));
+  ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
 }
 
 // A note edit ended by the editor's save button gives the keyboard back to the game at once,
 // before the page's answer; the overlay stays shown throughout.
 TEST_F(OverlayWindowTest, ANoteSavedByItsButtonHandsTheKeyboardBackAtOnce) {
   // A game window with room for the whole details panel.
-  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
-  game_.reset();
-  ASSERT_TRUE(eventually([&] { return has_line("NATIVE_DOTA_LOST"); })) << lines_text();
-  ASSERT_NO_FATAL_FAILURE(start_game({"-w", "1280", "-h", "1000"}));
-  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  ASSERT_NO_FATAL_FAILURE(restart_game_taller());
   NativeOverlayState editing = testing::plain_match_state();
   editing.radiant[0].note_editing = true;
   publish(editing);
@@ -748,17 +764,9 @@ TEST_F(OverlayWindowTest, ANoteSavedByItsButtonHandsTheKeyboardBackAtOnce) {
 
   probe_->watch_mapping(overlay_);
   click_at(save->first, save->second);
-  bool unmapped = false;
-  ASSERT_TRUE(eventually([&] {
-    unmapped = unmapped || probe_->saw_unmap();
-    return unmapped || probe_->input_focus() == game_window_;
-  }));
-  EXPECT_FALSE(unmapped);
-  EXPECT_EQ(probe_->input_focus(), game_window_);
+  ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
   EXPECT_TRUE(eventually([&] { return !values_of_action("details_note_save").empty(); }));
-  ASSERT_NO_FATAL_FAILURE(await_hit_report());
-  EXPECT_FALSE(probe_->saw_unmap());
-  EXPECT_TRUE(probe_->viewable(overlay_));
+  ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
 }
 
 // A dead acute and then "e" type one "é" (the compose table is the test's own).
@@ -865,11 +873,7 @@ class OverlayWindowWithoutCompositorTest : public OverlayWindowTest {
 // Without a compositor only what is drawn shows: an open panel, whose outside takes the clicks
 // that dismiss it, leaves the rest of the game visible instead of blacking it out.
 TEST_F(OverlayWindowWithoutCompositorTest, OnlyTheDrawnPanelsShow) {
-  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
-  game_.reset();
-  ASSERT_TRUE(eventually([&] { return has_line("NATIVE_DOTA_LOST"); })) << lines_text();
-  ASSERT_NO_FATAL_FAILURE(start_game({"-w", "1280", "-h", "1000"}));
-  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  ASSERT_NO_FATAL_FAILURE(restart_game_taller());
   NativeOverlayState settings = testing::plain_match_state();
   settings.settings = testing::full_native_state().settings;
   settings.settings.status = NativeSettingsStatus::kOpen;
