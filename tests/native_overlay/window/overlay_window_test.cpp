@@ -226,23 +226,34 @@ class XProbe : public orlu::testing::XQueries {
   // Locks the keyboard to its second layout, as a layout switch would.
   bool lock_second_layout() { return orlu::testing::lock_keyboard_layout(connection(), 1); }
 
+  // The pixels of `drawable` inside `box` (the screen's for the root), or null; freed by the
+  // caller.
+  xcb_get_image_reply_t* image_of(xcb_drawable_t drawable, const Box& box) {
+    return xcb_get_image_reply(
+        connection(),
+        xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
+                      static_cast<std::int16_t>(box.x), static_cast<std::int16_t>(box.y),
+                      static_cast<std::uint16_t>(box.width), static_cast<std::uint16_t>(box.height),
+                      ~0U),
+        nullptr);
+  }
+
+  static bool write_png(xcb_get_image_reply_t* image, const Box& box,
+                        const std::filesystem::path& file) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        xcb_get_image_data(image), CAIRO_FORMAT_RGB24, box.width, box.height, box.width * 4);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+  }
+
   // What a screen without a compositor shows of `window` over the screen's pixels (the root's
   // own image of a window of another depth is undefined): inside the window's visible shape its
   // own pixels, alpha ignored, elsewhere the screen's.
   bool screenshot_without_compositor(xcb_window_t window, const Box& box,
                                      const std::filesystem::path& file) {
-    auto* screen = xcb_get_image_reply(
-        connection(),
-        xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, root(),
-                      static_cast<std::int16_t>(box.x), static_cast<std::int16_t>(box.y),
-                      static_cast<std::uint16_t>(box.width), static_cast<std::uint16_t>(box.height),
-                      ~0U),
-        nullptr);
-    auto* own = xcb_get_image_reply(connection(),
-                                    xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window,
-                                                  0, 0, static_cast<std::uint16_t>(box.width),
-                                                  static_cast<std::uint16_t>(box.height), ~0U),
-                                    nullptr);
+    auto* screen = image_of(root(), box);
+    auto* own = image_of(window, Box{0, 0, box.width, box.height});
     bool written = false;
     if (screen != nullptr && own != nullptr) {
       auto* pixels = reinterpret_cast<std::uint32_t*>(xcb_get_image_data(screen));
@@ -255,10 +266,7 @@ class XProbe : public orlu::testing::XQueries {
           }
         }
       }
-      cairo_surface_t* surface = cairo_image_surface_create_for_data(
-          xcb_get_image_data(screen), CAIRO_FORMAT_RGB24, box.width, box.height, box.width * 4);
-      written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
-      cairo_surface_destroy(surface);
+      written = write_png(screen, box, file);
     }
     std::free(screen);
     std::free(own);
@@ -267,20 +275,8 @@ class XProbe : public orlu::testing::XQueries {
 
   // The screen's pixels inside `box` as a PNG file.
   bool screenshot(const Box& box, const std::filesystem::path& file) {
-    auto* image = xcb_get_image_reply(
-        connection(),
-        xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, root(),
-                      static_cast<std::int16_t>(box.x), static_cast<std::int16_t>(box.y),
-                      static_cast<std::uint16_t>(box.width), static_cast<std::uint16_t>(box.height),
-                      ~0U),
-        nullptr);
-    if (image == nullptr) {
-      return false;
-    }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        xcb_get_image_data(image), CAIRO_FORMAT_RGB24, box.width, box.height, box.width * 4);
-    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
+    auto* image = image_of(root(), box);
+    const bool written = image != nullptr && write_png(image, box, file);
     std::free(image);
     return written;
   }
