@@ -2,7 +2,6 @@
 // main window, the foreground query, the Escape scheduler, events and a manual clock.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "app/window_ops.h"
-#include "platform/clock.h"
 #include "platform/global_shortcut.h"
 #include "support/diagnostics.h"
 #include "support/event_sink.h"
@@ -159,15 +157,6 @@ class RecordingEvents : public EventSink {
     events.emplace_back(std::string(event), std::move(payload));
   }
   std::vector<std::pair<std::string, nlohmann::json>> events;
-};
-
-class ManualClock : public platform::Clock {
- public:
-  std::int64_t unix_millis() const override { return 0; }
-  std::chrono::steady_clock::time_point steady_now() const override { return now; }
-  void advance(std::chrono::nanoseconds step) { now += step; }
-
-  std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
 };
 
 }  // namespace orlu::app::testing
