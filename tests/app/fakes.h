@@ -88,11 +88,11 @@ class DesktopRecorder : public MainWindow,
   void set_no_activate(WindowHandle root, bool on) override {
     log.push_back("no_activate " + hex(root) + " " + (on ? "on" : "off"));
   }
-  std::optional<WindowRect> window_rect(WindowHandle) override {
+  std::optional<PixelRect> window_rect(WindowHandle) override {
     log.push_back("rect");
     return rect;
   }
-  void place_top_most(WindowHandle, const WindowRect& r) override {
+  void place_top_most(WindowHandle, const PixelRect& r) override {
     log.push_back("top_most " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
                   std::to_string(r.width) + "x" + std::to_string(r.height));
   }
@@ -136,7 +136,7 @@ class DesktopRecorder : public MainWindow,
   bool visible = false;
   bool stays_visible = false;
   std::optional<std::string> root_error;
-  std::optional<WindowRect> rect = WindowRect{10, 20, 1180, 590};
+  std::optional<PixelRect> rect = PixelRect{10, 20, 1180, 590};
   std::optional<ForegroundProcess> foreground;
   // Operation name ("show", "focus", ...) -> the error it answers.
   std::map<std::string, std::string> failing;
