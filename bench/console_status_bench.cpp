@@ -17,6 +17,7 @@
 #include "console_status/console_log_tail.h"
 #include "console_status/console_log_watcher.h"
 #include "support/diagnostics.h"
+#include "testing/fake_clock.h"
 
 namespace orlu::console_status {
 namespace {
@@ -56,13 +57,13 @@ class RealFilesSystem : public ConsoleWatcherSystem {
 // A running game, the real log file, and clocks moved by hand.
 class BenchSystem final : public RealFilesSystem {
  public:
-  TimePoint now{};
+  orlu::testing::FakeClock clock;
   dota::DotaProcess find_dota_process() override { return game_process(true); }
   bool is_process_alive(const platform::ProcessIdentity&) override { return true; }
   std::optional<std::uint32_t> process_age_seconds(const platform::ProcessIdentity&) override {
     return 3600;
   }
-  TimePoint steady_now() override { return now; }
+  TimePoint steady_now() override { return clock.steady_now(); }
 };
 
 class NullEvents final : public EventSink {
@@ -191,7 +192,7 @@ void BM_IdlePass(benchmark::State& state) {
   console_watcher_tick(h.host, watcher);
   const auto step = std::chrono::milliseconds(state.range(0));
   for (auto _ : state) {
-    h.system.now += step;
+    h.system.clock.advance(step);
     console_watcher_tick(h.host, watcher);
   }
   fs::remove(log);

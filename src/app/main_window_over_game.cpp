@@ -21,12 +21,12 @@ Error main_window_missing() {
 
 }  // namespace
 
-WindowRect top_most_placement(const std::optional<WindowRect>& rect) {
+PixelRect top_most_placement(const std::optional<PixelRect>& rect) {
   if (!rect) {
-    return WindowRect{0, 0, 1, 1};
+    return PixelRect{0, 0, 1, 1};
   }
-  return WindowRect{rect->x, rect->y, std::clamp(rect->width, 1, kMaxPlacementSize),
-                    std::clamp(rect->height, 1, kMaxPlacementSize)};
+  return PixelRect{rect->x, rect->y, std::clamp(rect->width, 1, kMaxPlacementSize),
+                   std::clamp(rect->height, 1, kMaxPlacementSize)};
 }
 
 void show_main_window_from_tray(MainWindowDeps& deps) {
@@ -58,7 +58,7 @@ Status show_main_window_over_dota(MainWindow& window) {
     return error(root.error());
   }
   window.set_no_activate(*root, true);
-  const WindowRect placement = top_most_placement(window.window_rect(*root));
+  const PixelRect placement = top_most_placement(window.window_rect(*root));
   window.place_top_most(*root, placement);
   window.show_without_activation(*root);
   return {};

@@ -44,6 +44,6 @@ Status begin_search_input(MainWindowDeps& deps);
 Status finish_search_input(MainWindowDeps& deps);
 
 // A window rectangle cut to 1..8192 in size; an unreadable one is 0,0 with 1 by 1.
-WindowRect top_most_placement(const std::optional<WindowRect>& rect);
+PixelRect top_most_placement(const std::optional<PixelRect>& rect);
 
 }  // namespace orlu::app

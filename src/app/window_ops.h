@@ -7,21 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "support/geometry.h"
 #include "support/result.h"
 
 namespace orlu::app {
 
 // A native top-level window (an X window id); 0 means none.
 using WindowHandle = std::uint64_t;
-
-struct WindowRect {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-
-  friend bool operator==(const WindowRect&, const WindowRect&) = default;
-};
 
 // The web-view window labelled "main". Every call on the main thread.
 class MainWindow {
@@ -42,9 +34,9 @@ class MainWindow {
   // While on, the window takes neither activation nor focus, mouse clicks included; each change
   // also refreshes the window frame.
   virtual void set_no_activate(WindowHandle root, bool on) = 0;
-  virtual std::optional<WindowRect> window_rect(WindowHandle root) = 0;
+  virtual std::optional<PixelRect> window_rect(WindowHandle root) = 0;
   // Keeps the window above all others at `rect`, without activating it.
-  virtual void place_top_most(WindowHandle root, const WindowRect& rect) = 0;
+  virtual void place_top_most(WindowHandle root, const PixelRect& rect) = 0;
   virtual void show_without_activation(WindowHandle root) = 0;
   virtual void hide_native(WindowHandle root) = 0;
   virtual bool is_visible(WindowHandle root) = 0;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console_status/keyvalues.h"
 #include "platform/files.h"
+#include "support/keyvalues.h"
 #include "support/result.h"
 
 namespace orlu::console_status {

@@ -46,7 +46,7 @@ class GtkMainWindow final : public app::MainWindow {
     flush();
   }
 
-  std::optional<app::WindowRect> window_rect(app::WindowHandle) override {
+  std::optional<PixelRect> window_rect(app::WindowHandle) override {
     int x = 0;
     int y = 0;
     int width = 0;
@@ -56,10 +56,10 @@ class GtkMainWindow final : public app::MainWindow {
     if (width <= 0 || height <= 0) {
       return std::nullopt;
     }
-    return app::WindowRect{x, y, width, height};
+    return PixelRect{x, y, width, height};
   }
 
-  void place_top_most(app::WindowHandle, const app::WindowRect& rect) override {
+  void place_top_most(app::WindowHandle, const PixelRect& rect) override {
     gtk_window_set_keep_above(gtk_window(), TRUE);
     gtk_window_move(gtk_window(), rect.x, rect.y);
     gtk_window_resize(gtk_window(), rect.width, rect.height);

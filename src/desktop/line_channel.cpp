@@ -6,6 +6,8 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/linux/eintr.h"
+
 namespace orlu::desktop {
 namespace {
 
@@ -18,8 +20,9 @@ struct Watch {
 gboolean on_readable(gint fd, GIOCondition, gpointer data) {
   auto* watch = static_cast<Watch*>(data);
   std::array<char, 4096> buffer{};
-  const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+  const ssize_t got = platform::linux_impl::retry_on_eintr(
+      [&] { return ::read(fd, buffer.data(), buffer.size()); });
+  if (got < 0 && errno == EAGAIN) {
     return G_SOURCE_CONTINUE;
   }
   if (got <= 0) {

@@ -1,9 +1,10 @@
 #include "dota_installation/library_folders.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
-#include "support/keyvalues_tokens.h"
+#include "support/keyvalues.h"
 #include "support/unicode_text.h"
 
 namespace orlu::dota {
@@ -32,21 +33,44 @@ std::vector<std::string_view> components(std::string_view path) {
   return parts;
 }
 
-// Each double quote opens a token and the next one closes it; everything outside quotes is
-// passed over, a backslash protects nothing, and an unclosed quote ends the list.
-std::vector<std::string_view> quoted_tokens(std::string_view text) {
-  std::vector<std::string_view> strings;
-  for (const KeyValuesToken& token :
-       tokenize_keyvalues(text, KeyValuesComments::not_allowed).tokens) {
-    if (token.kind == KeyValuesToken::Kind::text)
-      strings.push_back(token.text);
-  }
-  return strings;
-}
-
 bool all_ascii_digits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// Looks at every pair of neighbouring strings, whatever the blocks around them: the window
+// moves by one string, so a path value can be the next pair's key.
+class LibraryPathCollector final : public KeyValuesVisitor {
+ public:
+  bool block(std::string_view key) override { return take(key); }
+  bool value(std::string_view key, std::string_view value) override {
+    return take(key) && take(value);
+  }
+  bool loose(std::string_view text) override { return take(text); }
+
+  std::vector<std::string> paths;
+
+ private:
+  // False once the list is full.
+  bool take(std::string_view text) {
+    if (previous_)
+      consider(*previous_, text);
+    previous_ = text;
+    return paths.size() < kMaxSteamLibraries;
+  }
+  void consider(std::string_view key, std::string_view value) {
+    const bool named_path = equals_ignore_ascii_case(key, "path");
+    const bool numbered_path =
+        all_ascii_digits(key) && value.find_first_of("/\\") != std::string_view::npos;
+    if (!named_path && !numbered_path)
+      return;
+    std::string path = unescape_doubled_backslashes(value);
+    if (seen_.insert(normalized_path(path)).second)
+      paths.push_back(std::move(path));
+  }
+
+  std::optional<std::string_view> previous_;
+  std::unordered_set<std::string> seen_;
+};
 
 }  // namespace
 
@@ -77,22 +101,9 @@ std::string unescape_doubled_backslashes(std::string_view text) {
 }
 
 std::vector<std::string> library_paths_from_vdf(std::string_view text) {
-  const std::vector<std::string_view> tokens = quoted_tokens(text);
-  std::vector<std::string> paths;
-  std::unordered_set<std::string> seen;
-  for (std::size_t i = 0; i + 1 < tokens.size() && paths.size() < kMaxSteamLibraries; ++i) {
-    const std::string_view key = tokens[i];
-    const std::string_view value = tokens[i + 1];
-    const bool named_path = equals_ignore_ascii_case(key, "path");
-    const bool numbered_path =
-        all_ascii_digits(key) && value.find_first_of("/\\") != std::string_view::npos;
-    if (!named_path && !numbered_path)
-      continue;
-    std::string path = unescape_doubled_backslashes(value);
-    if (seen.insert(normalized_path(path)).second)
-      paths.push_back(std::move(path));
-  }
-  return paths;
+  LibraryPathCollector collector;
+  (void)read_keyvalues(text, KeyValuesDialect::lenient, collector);
+  return std::move(collector.paths);
 }
 
 }  // namespace orlu::dota

@@ -1,9 +1,10 @@
 #include "dota_installation/steam_roots.h"
 
+#include <algorithm>
 #include <array>
 
 #include "dota_installation/library_folders.h"
-#include "support/keyvalues_tokens.h"
+#include "support/keyvalues.h"
 #include "support/unicode_text.h"
 #include "support/utf8.h"
 
@@ -16,56 +17,59 @@ constexpr std::size_t kRegistryFileBytes = 4 * 1024 * 1024;
 constexpr std::array<std::string_view, 5> kSteamKey = {"Registry", "HKCU", "Software", "Valve",
                                                        "Steam"};
 
-using Token = KeyValuesToken;
+// Finds the first value named `value_name` directly in the block that `key_path` reaches.
+class RegistryValueFinder final : public KeyValuesVisitor {
+ public:
+  RegistryValueFinder(std::span<const std::string_view> key_path, std::string_view value_name)
+      : key_path_(key_path), value_name_(value_name) {}
 
-// Quoted strings and braces; anything else outside quotes is passed over, and an unclosed quote
-// ends the list.
-std::vector<Token> tokenize_blocks(std::string_view text) {
-  std::vector<Token> tokens = tokenize_keyvalues(text, KeyValuesComments::not_allowed).tokens;
-  std::erase_if(tokens, [](const Token& token) { return token.kind == Token::Kind::stray; });
-  return tokens;
-}
+  bool block(std::string_view key) override {
+    if (matched_ == depth_ && matched_ < key_path_.size() &&
+        equals_ignore_ascii_case(key, key_path_[matched_])) {
+      ++matched_;
+    }
+    ++depth_;
+    return true;
+  }
+  // A "}" with no block open ends the search.
+  bool block_end() override {
+    if (depth_ == 0)
+      return false;
+    --depth_;
+    matched_ = std::min(matched_, depth_);
+    return true;
+  }
+  bool value(std::string_view key, std::string_view value) override {
+    if (matched_ == key_path_.size() && depth_ == matched_ &&
+        equals_ignore_ascii_case(key, value_name_)) {
+      found = value;
+      return false;
+    }
+    return true;
+  }
+
+  std::optional<std::string_view> found;
+
+ private:
+  std::span<const std::string_view> key_path_;
+  std::string_view value_name_;
+  std::size_t depth_ = 0;    // blocks entered so far
+  std::size_t matched_ = 0;  // how many leading ones follow `key_path`
+};
 
 }  // namespace
 
 std::optional<std::string> read_registry_string(std::string_view registry_text,
                                                 std::span<const std::string_view> key_path,
                                                 std::string_view value_name) {
-  const std::vector<Token> tokens = tokenize_blocks(registry_text);
-  // The blocks entered so far; `matched` counts how many leading ones follow `key_path`.
-  std::vector<std::string_view> open_blocks;
-  std::size_t matched = 0;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const Token& token = tokens[i];
-    if (token.kind == Token::Kind::close) {
-      if (open_blocks.empty())
-        return std::nullopt;
-      open_blocks.pop_back();
-      matched = std::min(matched, open_blocks.size());
-      continue;
-    }
-    if (token.kind != Token::Kind::text || i + 1 >= tokens.size())
-      continue;
-    const Token& next = tokens[i + 1];
-    if (next.kind == Token::Kind::open) {
-      if (matched == open_blocks.size() && matched < key_path.size() &&
-          equals_ignore_ascii_case(token.text, key_path[matched])) {
-        ++matched;
-      }
-      open_blocks.push_back(token.text);
-      ++i;
-    } else if (next.kind == Token::Kind::text) {
-      if (matched == key_path.size() && open_blocks.size() == matched &&
-          equals_ignore_ascii_case(token.text, value_name)) {
-        std::string value = unescape_doubled_backslashes(utf8::decode_lossy(next.text));
-        if (trim(value).empty())
-          return std::nullopt;
-        return value;
-      }
-      ++i;
-    }
-  }
-  return std::nullopt;
+  RegistryValueFinder finder(key_path, value_name);
+  (void)read_keyvalues(registry_text, KeyValuesDialect::lenient, finder);
+  if (!finder.found)
+    return std::nullopt;
+  std::string value = unescape_doubled_backslashes(utf8::decode_lossy(*finder.found));
+  if (trim(value).empty())
+    return std::nullopt;
+  return value;
 }
 
 std::vector<platform::Path> steam_root_candidates(const platform::Environment& env,

@@ -1,5 +1,6 @@
 // Rectangles of the overlay in device-independent pixels (DIP): left, top, right, bottom, with
-// both edges inside; and the whole-pixel rectangles the window hands to the system.
+// both edges inside; and the one whole-pixel rectangle for everything the system measures in
+// pixels (windows, their client areas, input regions).
 #pragma once
 
 #include <algorithm>

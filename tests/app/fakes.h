@@ -2,7 +2,6 @@
 // main window, the foreground query, the Escape scheduler, events and a manual clock.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "app/window_ops.h"
-#include "platform/clock.h"
 #include "platform/global_shortcut.h"
 #include "support/diagnostics.h"
 #include "support/event_sink.h"
@@ -90,11 +88,11 @@ class DesktopRecorder : public MainWindow,
   void set_no_activate(WindowHandle root, bool on) override {
     log.push_back("no_activate " + hex(root) + " " + (on ? "on" : "off"));
   }
-  std::optional<WindowRect> window_rect(WindowHandle) override {
+  std::optional<PixelRect> window_rect(WindowHandle) override {
     log.push_back("rect");
     return rect;
   }
-  void place_top_most(WindowHandle, const WindowRect& r) override {
+  void place_top_most(WindowHandle, const PixelRect& r) override {
     log.push_back("top_most " + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
                   std::to_string(r.width) + "x" + std::to_string(r.height));
   }
@@ -138,7 +136,7 @@ class DesktopRecorder : public MainWindow,
   bool visible = false;
   bool stays_visible = false;
   std::optional<std::string> root_error;
-  std::optional<WindowRect> rect = WindowRect{10, 20, 1180, 590};
+  std::optional<PixelRect> rect = PixelRect{10, 20, 1180, 590};
   std::optional<ForegroundProcess> foreground;
   // Operation name ("show", "focus", ...) -> the error it answers.
   std::map<std::string, std::string> failing;
@@ -159,15 +157,6 @@ class RecordingEvents : public EventSink {
     events.emplace_back(std::string(event), std::move(payload));
   }
   std::vector<std::pair<std::string, nlohmann::json>> events;
-};
-
-class ManualClock : public platform::Clock {
- public:
-  std::int64_t unix_millis() const override { return 0; }
-  std::chrono::steady_clock::time_point steady_now() const override { return now; }
-  void advance(std::chrono::nanoseconds step) { now += step; }
-
-  std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
 };
 
 }  // namespace orlu::app::testing

@@ -57,14 +57,14 @@ TEST(ShowFromHotkey, WakesTheMonitorOnlyWhenItTracksTheGame) {
 
 TEST(ShowFromHotkey, Placement) {
   struct Case {
-    std::optional<WindowRect> rect;
-    WindowRect expected;
+    std::optional<PixelRect> rect;
+    PixelRect expected;
   };
   const Case cases[] = {
       {std::nullopt, {0, 0, 1, 1}},
-      {WindowRect{-5, 7, 9000, 20000}, {-5, 7, 8192, 8192}},
-      {WindowRect{3, 4, 0, -2}, {3, 4, 1, 1}},
-      {WindowRect{3, 4, 8192, 1}, {3, 4, 8192, 1}},
+      {PixelRect{-5, 7, 9000, 20000}, {-5, 7, 8192, 8192}},
+      {PixelRect{3, 4, 0, -2}, {3, 4, 1, 1}},
+      {PixelRect{3, 4, 8192, 1}, {3, 4, 8192, 1}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(top_most_placement(c.rect), c.expected);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "testing/fake_clock.h"
 
 namespace orlu::app {
 namespace {
@@ -12,13 +13,13 @@ using native_overlay::NativeOverlayController;
 using native_overlay::OverlayWindowMessages;
 using platform::ShortcutState;
 using testing::DesktopRecorder;
-using testing::ManualClock;
 using testing::RecordingEvents;
 
 const OpeningHotkeyShortcut kOpening = parse_opening_hotkey("Ctrl+Shift+D").value();
 
 struct HandlerWorld {
   HandlerWorld() {
+    clock.set_steady_now(std::chrono::steady_clock::time_point(1h));
     deps.on_opening_hotkey_pressed = [this] {
       ++actions;
       if (during_action) {
@@ -33,7 +34,7 @@ struct HandlerWorld {
 
   OpeningHotkeyGuard hotkey;
   RecordingEvents events;
-  ManualClock clock;
+  orlu::testing::FakeClock clock;
   ShortcutHandlerState state;
   ShortcutHandlerDeps deps{hotkey, events, clock, {}};
   int actions = 0;

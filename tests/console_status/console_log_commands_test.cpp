@@ -328,10 +328,11 @@ TEST(RunConsolePollLoop, WaitsForTheNextProbeWhileTheGameDoesNotRun) {
   };
   for (const Case& c : cases) {
     CommandFixture f;
-    const auto start = f.system.now;
+    const auto start = f.system.steady_now();
     const auto elapsed_ms = [&] {
       return static_cast<int>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(f.system.now - start).count());
+          std::chrono::duration_cast<std::chrono::milliseconds>(f.system.steady_now() - start)
+              .count());
     };
     bool game_started = false;
     std::vector<int> waits;
@@ -345,7 +346,7 @@ TEST(RunConsolePollLoop, WaitsForTheNextProbeWhileTheGameDoesNotRun) {
     };
     run_console_poll_loop(f.host, f.cell, [&](int periods) {
       waits.push_back(periods);
-      f.system.now += periods * kConsolePollPeriod;
+      f.system.clock.advance(periods * kConsolePollPeriod);
       if (c.game_from_ms && !game_started && elapsed_ms() >= *c.game_from_ms) {
         run_game_with_log(f, "");
         game_started = true;

@@ -14,6 +14,7 @@
 #include "console_status/console_log_watcher.h"
 #include "support/diagnostics.h"
 #include "support/event_sink.h"
+#include "testing/fake_clock.h"
 #include "testing/faulty_file_system.h"
 #include "testing/map_environment.h"
 
@@ -33,7 +34,7 @@ class FakeWatcherSystem : public ConsoleWatcherSystem {
   // Answers of the installation search, from an image path and from the Steam folders.
   std::optional<dota::DotaInstallation> from_image;
   std::optional<dota::DotaInstallation> from_steam;
-  TimePoint now{};
+  orlu::testing::FakeClock clock;
   platform::LocalDateTime local{2025, 6, 15, 12, 0, 0};
 
   // Failures to inject into the real file operations.
@@ -63,7 +64,7 @@ class FakeWatcherSystem : public ConsoleWatcherSystem {
     listed = {};
     alive.clear();
   }
-  void advance(int seconds) { now += std::chrono::seconds(seconds); }
+  void advance(int seconds) { clock.advance(std::chrono::seconds(seconds)); }
 
   dota::DotaProcess find_dota_process() override {
     ++process_searches;
@@ -108,7 +109,7 @@ class FakeWatcherSystem : public ConsoleWatcherSystem {
       return *range_failure;
     return platform::read_file_range(path, offset, max_bytes);
   }
-  TimePoint steady_now() override { return now; }
+  TimePoint steady_now() override { return clock.steady_now(); }
   platform::LocalDateTime local_now() override { return local; }
 };
 

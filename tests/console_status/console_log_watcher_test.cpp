@@ -89,7 +89,7 @@ TEST(ConsoleWatcherTick, ProbeScheduleThreeMissesAndAReusedProcessId) {
       {38, [](WatcherFixture& w) { w.system.start_game(44); }, 9, 4, true, {}, {}},
   };
   for (const Step& step : steps) {
-    f.system.now = ConsoleLogWatcher::TimePoint{} + std::chrono::seconds(step.at);
+    f.system.clock.set_steady_now(ConsoleLogWatcher::TimePoint{} + std::chrono::seconds(step.at));
     step.change(f);
     f.tick();
     const std::string at = "at " + std::to_string(step.at) + " s";

@@ -54,7 +54,7 @@ TEST(ConsoleWatcherTick, ASignProbesForTheGameAtOnceWhileItIsNotRunning) {
   f.system.advance(1);
   f.tick();  // without a sign the next probe is 5 s away
   EXPECT_EQ(f.system.process_searches, 1);
-  ASSERT_TRUE(request.request(f.system.now));
+  ASSERT_TRUE(request.request(f.system.steady_now()));
   f.tick();
   EXPECT_EQ(f.system.process_searches, 2);
   EXPECT_EQ(f.diagnostics.take(),
@@ -62,7 +62,7 @@ TEST(ConsoleWatcherTick, ASignProbesForTheGameAtOnceWhileItIsNotRunning) {
 
   // Once the game runs, a sign adds nothing to the quick check's own period.
   f.system.advance(1);
-  ASSERT_TRUE(request.request(f.system.now));
+  ASSERT_TRUE(request.request(f.system.steady_now()));
   f.tick();
   EXPECT_EQ(f.system.process_searches, 2);
   EXPECT_EQ(f.system.alive_checks, 0);

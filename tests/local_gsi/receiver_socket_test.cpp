@@ -13,21 +13,16 @@
 
 #include "local_gsi/receiver.h"
 #include "platform/tcp.h"
+#include "testing/fake_clock.h"
 
 namespace orlu::local_gsi {
 namespace {
 
 using namespace std::chrono_literals;
 
-class FixedClock final : public platform::Clock {
- public:
-  std::int64_t unix_millis() const override { return 1'700'000'000'000; }
-  std::chrono::steady_clock::time_point steady_now() const override {
-    return std::chrono::steady_clock::now();
-  }
-};
-
-const FixedClock kClock;
+// Connections time out on the real monotonic clock.
+const orlu::testing::FakeClock kClock(1'700'000'000'000,
+                                      orlu::testing::FakeClock::SteadyReadings::real);
 
 GsiReceiverOptions free_port() {
   GsiReceiverOptions options;

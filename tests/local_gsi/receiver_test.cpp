@@ -4,18 +4,13 @@
 
 #include "local_gsi/gsi_connections.h"
 #include "local_gsi/scripted_chunks.h"
+#include "testing/fake_clock.h"
 
 namespace orlu::local_gsi {
 namespace {
 
+using orlu::testing::FakeClock;
 using testing::ScriptedChunks;
-
-class FakeClock final : public platform::Clock {
- public:
-  std::int64_t millis = 0;
-  std::int64_t unix_millis() const override { return millis; }
-  std::chrono::steady_clock::time_point steady_now() const override { return {}; }
-};
 
 std::string post(std::string_view body) {
   return "POST /gsi/ HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
@@ -30,7 +25,7 @@ int serve(std::string request, GsiSnapshotStore& store, const FakeClock& clock) 
 TEST(ServeGsiRequest, StoresTheObjectWithItsArrivalTime) {
   GsiSnapshotStore store;
   FakeClock clock;
-  clock.millis = 1'700'000'000'123;
+  clock.set_unix_millis(1'700'000'000'123);
   EXPECT_FALSE(store.read().has_value());
   ASSERT_EQ(serve(post("{}"), store, clock), 204);
   EXPECT_EQ(store.read(), (GsiSnapshot{1'700'000'000'123, nlohmann::json::object()}));
@@ -39,10 +34,10 @@ TEST(ServeGsiRequest, StoresTheObjectWithItsArrivalTime) {
 TEST(ServeGsiRequest, RefusedPostsKeepThePreviousSnapshot) {
   GsiSnapshotStore store;
   FakeClock clock;
-  clock.millis = 1000;
+  clock.set_unix_millis(1000);
   ASSERT_EQ(serve(post(R"({"map":{"matchid":"7"}})"), store, clock), 204);
   const auto before = store.read();
-  clock.millis = 2000;
+  clock.set_unix_millis(2000);
   const std::string refused[] = {post("[]"), post("{"), "GET /gsi/ HTTP/1.1\r\n\r\n",
                                  "POST /gsi/ HTTP/1.1\r\nContent-Length: 9\r\n\r\n{}"};
   for (const std::string& request : refused) {
@@ -54,7 +49,7 @@ TEST(ServeGsiRequest, RefusedPostsKeepThePreviousSnapshot) {
 TEST(ServeGsiRequest, ClockBeforeTheEpochStoresZero) {
   GsiSnapshotStore store;
   FakeClock clock;
-  clock.millis = -5000;
+  clock.set_unix_millis(-5000);
   ASSERT_EQ(serve(post("{}"), store, clock), 204);
   EXPECT_EQ(store.read()->received_at_ms, 0u);
 }
@@ -77,9 +72,9 @@ TEST(GsiSnapshotJson, WritesKeysInOrderAndPayloadMembersSorted) {
 TEST(ServeGsiRequest, NumbersOutOfRangeAreRefusedAndTheSnapshotStaysReadable) {
   GsiSnapshotStore store;
   FakeClock clock;
-  clock.millis = 1000;
+  clock.set_unix_millis(1000);
   ASSERT_EQ(serve(post(R"({"good":1})"), store, clock), 204);
-  clock.millis = 2000;
+  clock.set_unix_millis(2000);
   for (const std::string& body :
        {std::string(R"({"a":1e400})"), "{\"a\":" + std::string(400, '7') + "}"}) {
     EXPECT_EQ(serve(post(body), store, clock), 400) << body;

@@ -11,7 +11,7 @@ namespace {
 
 struct FakeWindow {
   std::uint32_t pid = 0;
-  ScreenRect client{0, 0, 640, 480};
+  PixelRect client{0, 0, 640, 480};
   bool visible = true;
   bool minimised = false;
 };
@@ -36,7 +36,7 @@ class FakeDesktop final : public GameWindowSource {
     return windows[window].pid;
   }
   bool is_game_process(std::uint32_t pid) override { return pid >= 100 && pid < 200; }
-  std::optional<ScreenRect> client_rect_on_screen(NativeWindow window) override {
+  std::optional<PixelRect> client_rect_on_screen(NativeWindow window) override {
     if (!windows.contains(window)) {
       return std::nullopt;
     }
@@ -60,7 +60,7 @@ TEST(FindDotaWindow, TakesTheFirstVisibleGameWindowWithAClientArea) {
     std::optional<NativeWindow> expected;
   };
   const Case cases[] = {
-      {"a game window", {101, {10, 20, 650, 500}}, 1},
+      {"a game window", {101, {10, 20, 640, 480}}, 1},
       {"another program", {7}, 2},
       {"no process", {0}, 2},
       {"hidden", {101, {0, 0, 640, 480}, false}, 2},
@@ -70,7 +70,7 @@ TEST(FindDotaWindow, TakesTheFirstVisibleGameWindowWithAClientArea) {
   for (const Case& c : cases) {
     FakeDesktop desktop;
     desktop.add(1, c.first);
-    desktop.add(2, {102, {5, 5, 105, 105}});
+    desktop.add(2, {102, {5, 5, 100, 100}});
     const std::optional<DotaWindow> found = find_dota_window(std::nullopt, desktop);
     ASSERT_TRUE(found.has_value()) << c.name;
     EXPECT_EQ(found->window, c.expected) << c.name;
@@ -91,9 +91,9 @@ TEST(FindDotaWindow, KeepsTheCachedWindowWithoutEnumeratingAndTakesItsFreshRecta
   desktop.add(2, {102});
   const std::optional<DotaWindow> cached = DotaWindow{{0, 0, 640, 480}, 2, 102};
   // Moved, hidden without being minimised, even empty: still the one followed.
-  desktop.windows[2] = {102, {30, 40, 30, 520}, false};
+  desktop.windows[2] = {102, {30, 40, 0, 480}, false};
   const std::optional<DotaWindow> found = find_dota_window(cached, desktop);
-  EXPECT_EQ(found, (DotaWindow{{30, 40, 30, 520}, 2, 102}));
+  EXPECT_EQ(found, (DotaWindow{{30, 40, 0, 480}, 2, 102}));
   EXPECT_EQ(desktop.enumerations, 0);
 }
 
@@ -136,7 +136,7 @@ TEST(TrackingPeriod, FastWhileFoundSlowWhileNot) {
 }
 
 TEST(TrackingStep, ShowsOverTheGameOnlyWhileItOrTheOverlayIsInFront) {
-  const DotaWindow game{{100, 50, 740, 530}, 9, 101};
+  const DotaWindow game{{100, 50, 640, 480}, 9, 101};
   const ForegroundFacts game_active{9, 101, false};
   const ForegroundFacts game_process_active{77, 101, false};
   const ForegroundFacts other_active{77, 5, false};
@@ -162,11 +162,11 @@ TEST(TrackingStep, ShowsOverTheGameOnlyWhileItOrTheOverlayIsInFront) {
 }
 
 TEST(TrackingStep, RepaintsOnlyAfterAMoveOrWhenShownAnew) {
-  const DotaWindow game{{100, 50, 740, 530}, 9, 101};
+  const DotaWindow game{{100, 50, 640, 480}, 9, 101};
   DotaWindow moved = game;
-  moved.client.left = 101;
+  moved.client.x = 101;
   DotaWindow resized = game;
-  resized.client.bottom = 600;
+  resized.client.height = 600;
   const ForegroundFacts active{9, 101, false};
   EXPECT_FALSE(tracking_step(game, game, true, active).repaint);
   EXPECT_TRUE(tracking_step(game, game, false, active).repaint);

@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <mutex>
 
 #include "platform/net/curl_http_transport.h"
@@ -16,6 +15,7 @@
 #include "shell_services/fake_transport.h"
 #include "shell_services/test_tools.h"
 #include "support/base64.h"
+#include "testing/fake_clock.h"
 #include "testing/temp_dir.h"
 
 namespace orlu::shell::updater {
@@ -261,18 +261,6 @@ TEST_F(Updater, AClosedOfferCannotBeInstalled) {
   expect_nothing_installed();
 }
 
-// Each reading of the time is 10 ms later than the one before.
-class TickingClock final : public platform::Clock {
- public:
-  std::int64_t unix_millis() const override { return 0; }
-  std::chrono::steady_clock::time_point steady_now() const override {
-    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(10 * ++ticks_));
-  }
-
- private:
-  mutable std::atomic<std::int64_t> ticks_{0};
-};
-
 // The package streams into a file beside the program (not into memory), is verified from
 // there, and its progress comes at most every 100 ms of the clock, not per network piece.
 TEST(UpdaterDownload, StreamsToTheFileBesideTheProgramWithPacedProgress) {
@@ -322,7 +310,8 @@ TEST(UpdaterDownload, StreamsToTheFileBesideTheProgramWithPacedProgress) {
   settings.current_version = "1.0.6";
   ExecutableFileInstaller installer(program);
   RecordingSink sink;
-  TickingClock clock;
+  orlu::testing::FakeClock clock;
+  clock.step_each_reading(std::chrono::milliseconds(10));  // each reading 10 ms after the last
   UpdaterService service(transport, settings, installer, sink, clock);
   AnswerBox checked;
   service.check({{"timeoutMs", nullptr}}, checked.completion());

@@ -126,7 +126,7 @@ TEST(PlayerNotesFile, IsWrittenCompactWithFixedKeyOrder) {
   EXPECT_EQ(
       fx.read(kNotesFile),
       R"({"version":1,"notes":{"42":{"text":"Играет \"керри\"\tи\nрашит","updated_at":"1700000000"}}})");
-  fx.clock.millis = -1;  // a clock before the epoch
+  fx.clock.set_unix_millis(-1);  // a clock before the epoch
   ASSERT_TRUE(save_player_note(fx.context(), state, 7, "seven"));
   EXPECT_EQ(load(fx, state), reply_of({{"42", {"Играет \"керри\"\tи\nрашит", "1700000000"}},
                                        {"7", {"seven", "0"}}}));

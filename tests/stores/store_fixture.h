@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "stores/store_context.h"
+#include "testing/fake_clock.h"
 #include "testing/faulty_file_system.h"
 #include "testing/map_environment.h"
 #include "testing/temp_dir.h"
@@ -31,13 +32,6 @@ class CountingRandom final : public platform::RandomSource {
 
  private:
   std::uint8_t next_ = 0;
-};
-
-class FixedClock final : public platform::Clock {
- public:
-  std::int64_t millis = 1'700'000'000'999;
-  std::int64_t unix_millis() const override { return millis; }
-  std::chrono::steady_clock::time_point steady_now() const override { return {}; }
 };
 
 // A process list of chosen IDs, to tell which writers of leftover temporary files still run.
@@ -75,7 +69,7 @@ struct StoreFixture {
   RecordingFileSystem files;
   orlu::testing::MapEnvironment environment;
   CountingRandom random;
-  FixedClock clock;
+  orlu::testing::FakeClock clock{1'700'000'000'999};
   ListedProcesses processes;
   static constexpr std::uint32_t kProcessId = 4242;
 

@@ -9,7 +9,7 @@ std::optional<DotaWindow> keep_cached(const DotaWindow& cached, GameWindowSource
   if (!source.present(cached.window) || source.window_pid(cached.window) != cached.pid) {
     return std::nullopt;
   }
-  const std::optional<ScreenRect> client = source.client_rect_on_screen(cached.window);
+  const std::optional<PixelRect> client = source.client_rect_on_screen(cached.window);
   if (!client) {
     return std::nullopt;
   }
@@ -24,8 +24,8 @@ std::optional<DotaWindow> game_window(NativeWindow window, GameWindowSource& sou
   if (!pid || *pid == 0 || !source.is_game_process(*pid)) {
     return std::nullopt;
   }
-  const std::optional<ScreenRect> client = source.client_rect_on_screen(window);
-  if (!client || client->width() <= 0 || client->height() <= 0) {
+  const std::optional<PixelRect> client = source.client_rect_on_screen(window);
+  if (!client || client->width <= 0 || client->height <= 0) {
     return std::nullopt;
   }
   return DotaWindow{*client, window, *pid};

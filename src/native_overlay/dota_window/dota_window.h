@@ -7,24 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "support/geometry.h"
+
 namespace orlu::native_overlay {
 
 // A native window handle (an X window id); 0 means none.
 using NativeWindow = std::uint64_t;
 
-// A rectangle in screen pixels; right and bottom are one past the last pixel.
-struct ScreenRect {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t right = 0;
-  std::int32_t bottom = 0;
-  std::int32_t width() const { return right - left; }
-  std::int32_t height() const { return bottom - top; }
-  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
-
 struct DotaWindow {
-  ScreenRect client;  // the client area on screen
+  PixelRect client;  // the client area in screen pixels
   NativeWindow window = 0;
   std::uint32_t pid = 0;
   friend bool operator==(const DotaWindow&, const DotaWindow&) = default;
@@ -44,7 +35,7 @@ class GameWindowSource {
   virtual std::optional<std::uint32_t> window_pid(NativeWindow window) = 0;
   // The process runs the game (by its image name).
   virtual bool is_game_process(std::uint32_t pid) = 0;
-  virtual std::optional<ScreenRect> client_rect_on_screen(NativeWindow window) = 0;
+  virtual std::optional<PixelRect> client_rect_on_screen(NativeWindow window) = 0;
 };
 
 // The cached window when it is still present, still owned by the same process and has a client

@@ -36,7 +36,7 @@ bool game_in_front(const DotaWindow& game, const ForegroundFacts& foreground);
 
 struct TrackingStep {
   bool show = false;
-  std::optional<ScreenRect> place;  // set while shown: the game's client area
+  std::optional<PixelRect> place;  // set while shown: the game's client area
   bool repaint = false;
 };
 

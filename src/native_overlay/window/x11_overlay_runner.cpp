@@ -26,14 +26,6 @@ namespace {
 using platform::overlay_x11::OverlayMessage;
 using platform::overlay_x11::X11OverlayWindow;
 
-ScreenRect screen_rect(const PixelRect& box) {
-  return {box.x, box.y, box.x + box.width, box.y + box.height};
-}
-
-PixelRect pixel_box(const ScreenRect& rect) {
-  return {rect.left, rect.top, rect.width(), rect.height()};
-}
-
 // The desktop's windows as the game-window search sees them: each window's facts read once per
 // tracking step, those of the listed windows all at once.
 class X11GameWindows final : public GameWindowSource {
@@ -72,9 +64,8 @@ class X11GameWindows final : public GameWindowSource {
   bool is_game_process(std::uint32_t pid) override {
     return dota::is_dota_process(platform::real_process_table(), pid);
   }
-  std::optional<ScreenRect> client_rect_on_screen(NativeWindow window) override {
-    const std::optional<PixelRect> box = facts(window).client;
-    return box ? std::optional(screen_rect(*box)) : std::nullopt;
+  std::optional<PixelRect> client_rect_on_screen(NativeWindow window) override {
+    return facts(window).client;
   }
 
  private:
@@ -204,7 +195,7 @@ class OverlaySession final : public platform::OverlayWindow,
     const TrackingStep step = tracking_step(cached_, found, window_.shown(), foreground);
     cached_ = found;
     if (step.show && step.place) {
-      if (const Status placed = window_.place(pixel_box(*step.place)); !placed) {
+      if (const Status placed = window_.place(*step.place); !placed) {
         write_diagnostic_line("NATIVE_SET_WINDOW_POS_FAILED error=" + placed.error());
       }
       if (!window_.shown()) {

@@ -1,8 +1,6 @@
 #include "platform/desktop/x11_hotkeys.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <array>
@@ -17,6 +15,7 @@
 
 #include "platform/desktop/x11_keys.h"
 #include "platform/desktop/xcb_screen.h"
+#include "platform/input_wait.h"
 #include "platform/thread.h"
 
 namespace orlu::platform::desktop {
@@ -41,7 +40,7 @@ struct X11HotkeyService::Impl {
   xcb_window_t root = 0;
   std::optional<X11Keyboard> keyboard;
   ShortcutEventHandler handler;
-  std::array<int, 2> wake{-1, -1};
+  WakeSignal wake;
 
   std::mutex mutex;
   std::deque<Request> requests;
@@ -57,11 +56,6 @@ struct X11HotkeyService::Impl {
   ~Impl() {
     if (connection != nullptr) {
       xcb_disconnect(connection);
-    }
-    for (const int fd : wake) {
-      if (fd >= 0) {
-        close(fd);
-      }
     }
   }
 
@@ -141,8 +135,7 @@ struct X11HotkeyService::Impl {
       requests.push_back(Request{register_shortcut, shortcut, {}});
       done = requests.back().done.get_future();
     }
-    const char byte = 1;
-    (void)!write(wake[1], &byte, 1);
+    wake.raise();
     return done.get();
   }
 
@@ -232,11 +225,10 @@ struct X11HotkeyService::Impl {
         wait_for_stop();
         return;
       }
-      std::array<pollfd, 2> fds{{{x_fd, POLLIN, 0}, {wake[0], POLLIN, 0}}};
+      std::array<pollfd, 2> fds{{{x_fd, POLLIN, 0}, {wake.poll_handle(), POLLIN, 0}}};
       (void)poll(fds.data(), fds.size(), -1);
       if ((fds[1].revents & POLLIN) != 0) {
-        char bytes[64];
-        (void)!read(wake[0], bytes, sizeof bytes);
+        wake.clear();
       }
     }
   }
@@ -257,10 +249,9 @@ struct X11HotkeyService::Impl {
       if (stop) {
         return;
       }
-      pollfd fd{wake[0], POLLIN, 0};
+      pollfd fd{wake.poll_handle(), POLLIN, 0};
       (void)poll(&fd, 1, -1);
-      char bytes[64];
-      (void)!read(wake[0], bytes, sizeof bytes);
+      wake.clear();
     }
   }
 };
@@ -280,9 +271,11 @@ Result<std::unique_ptr<X11HotkeyService>> X11HotkeyService::start(const std::str
   if (!impl->keyboard) {
     return error("cannot read the keyboard mapping");
   }
-  if (pipe2(impl->wake.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+  Result<WakeSignal> wake = create_wake_signal();
+  if (!wake) {
     return error("cannot create the hotkey wake-up pipe");
   }
+  impl->wake = std::move(*wake);
   Impl* raw = impl.get();
   Result<Thread> thread = spawn_thread("orlu-hotkeys", 0, [raw] { raw->serve(); });
   if (!thread) {
@@ -299,8 +292,7 @@ X11HotkeyService::~X11HotkeyService() {
     std::lock_guard<std::mutex> locked(impl_->mutex);
     impl_->stopping = true;
   }
-  const char byte = 1;
-  (void)!write(impl_->wake[1], &byte, 1);
+  impl_->wake.raise();
   impl_->thread->join();
   if (impl_->lookahead) {
     std::free(*impl_->lookahead);

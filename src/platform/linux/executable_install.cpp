@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/executable_install.h"
+#include "platform/linux/eintr.h"
 #include "platform/linux/system_error.h"
 #include "platform/linux/unique_fd.h"
 
@@ -56,10 +57,8 @@ Status StagedExecutable::read_back(const std::function<void(std::string_view pie
   }
   std::string buffer(std::size_t{1} << 20, '\0');
   for (std::uint64_t offset = 0; offset < size_;) {
-    const ssize_t got = ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t got = linux_impl::retry_on_eintr(
+        [&] { return ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset)); });
     if (got < 0) {
       return Error{"cannot read the new program back: " + linux_impl::system_error(errno).text};
     }

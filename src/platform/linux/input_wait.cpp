@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/eintr.h"
 #include "platform/linux/poll_timeout.h"
 #include "platform/linux/system_error.h"
 
@@ -16,6 +17,7 @@ namespace orlu::platform {
 namespace {
 
 using linux_impl::poll_timeout_for;
+using linux_impl::retry_on_eintr;
 using linux_impl::system_error;
 
 }  // namespace
@@ -41,14 +43,12 @@ WakeSignal::~WakeSignal() {
 void WakeSignal::raise() const {
   const std::uint64_t one = 1;
   // A full counter already wakes the waiter, so a failed write loses nothing.
-  while (::write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
-  }
+  (void)retry_on_eintr([&] { return ::write(fd_, &one, sizeof one); });
 }
 
 void WakeSignal::clear() const {
   std::uint64_t count = 0;
-  while (::read(fd_, &count, sizeof count) < 0 && errno == EINTR) {
-  }
+  (void)retry_on_eintr([&] { return ::read(fd_, &count, sizeof count); });
 }
 
 Result<WakeSignal> create_wake_signal() {

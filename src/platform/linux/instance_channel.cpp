@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/input_wait.h"
+#include "platform/linux/eintr.h"
 #include "platform/linux/poll_timeout.h"
 #include "platform/linux/system_error.h"
 #include "platform/linux/unique_fd.h"
@@ -59,18 +60,14 @@ Result<std::string> read_line(int fd, Clock::time_point deadline) {
   std::string line;
   for (;;) {
     pollfd ready{fd, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, linux_impl::poll_timeout(deadline));
-    if (polled < 0 && errno == EINTR) {
-      continue;
-    }
+    const int polled = linux_impl::retry_on_eintr(
+        [&] { return ::poll(&ready, 1, linux_impl::poll_timeout(deadline)); });
     if (polled <= 0) {
       return error(polled == 0 ? "no answer in time" : system_error(errno).text);
     }
     char buffer[kLineLimit];
-    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t got =
+        linux_impl::retry_on_eintr([&] { return ::recv(fd, buffer, sizeof buffer, 0); });
     if (got <= 0) {
       return error(got == 0 ? "the channel closed before its answer" : system_error(errno).text);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/child_environment.h"
+#include "platform/linux/eintr.h"
 #include "platform/linux/system_error.h"
 #include "platform/thread.h"
 
@@ -57,9 +58,7 @@ void open_with_helper(const std::string& helper, std::string_view link, OpenLink
   // Owned by nobody: it ends when the helper exits, after handing on its outcome.
   auto reaper = spawn_thread("orlu-open-link", 0, [child, helper, done] {
     int status = 0;
-    pid_t waited = 0;
-    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
-    }
+    const pid_t waited = linux_impl::retry_on_eintr([&] { return ::waitpid(child, &status, 0); });
     done(waited < 0 ? Status(linux_impl::system_error(errno)) : exit_outcome(helper, status));
   });
   if (!reaper) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/linux/eintr.h"
 #include "platform/linux/system_error.h"
 #include "platform/random.h"
 
@@ -13,10 +14,9 @@ class KernelRandom final : public RandomSource {
   Status fill(std::span<std::uint8_t> out) override {
     std::size_t done = 0;
     while (done < out.size()) {
-      const ssize_t got = ::getrandom(out.data() + done, out.size() - done, 0);
+      const ssize_t got = linux_impl::retry_on_eintr(
+          [&] { return ::getrandom(out.data() + done, out.size() - done, 0); });
       if (got < 0) {
-        if (errno == EINTR)
-          continue;
         return linux_impl::system_error(errno);
       }
       done += static_cast<std::size_t>(got);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/linux/eintr.h"
 #include "platform/linux/poll_timeout.h"
 #include "platform/linux/system_error.h"
 #include "platform/linux/unique_fd.h"
@@ -32,28 +33,27 @@ sockaddr_in loopback_address(std::uint16_t port) {
 Result<bool> wait_for(int fd, short events, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     pollfd entry{fd, events, 0};
-    const int ready = ::poll(&entry, 1, poll_timeout(deadline));
+    const int ready =
+        linux_impl::retry_on_eintr([&] { return ::poll(&entry, 1, poll_timeout(deadline)); });
     if (ready > 0) {
       return true;
     }
-    if (ready == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        return false;
-      }
-      continue;
-    }
-    if (errno != EINTR) {
+    if (ready < 0) {
       return system_error(errno);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
     }
   }
 }
 
 // Accepts one pending connection of `listener_fd` with `flags`; empty when none is pending.
 Result<std::optional<TcpConnection>> accept_pending(int listener_fd, int flags) {
-  const int fd = ::accept4(listener_fd, nullptr, nullptr, flags);
+  const int fd =
+      linux_impl::retry_on_eintr([&] { return ::accept4(listener_fd, nullptr, nullptr, flags); });
   if (fd < 0) {
     // The peer may have given up between poll and accept: nothing pending after all.
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) {
       return std::optional<TcpConnection>();
     }
     return system_error(errno);
@@ -101,11 +101,12 @@ Result<std::size_t> TcpConnection::read(std::span<char> into,
     if (!*ready) {
       return error("timed out");
     }
-    const ssize_t got = ::recv(fd_, into.data(), into.size(), MSG_DONTWAIT);
+    const ssize_t got = linux_impl::retry_on_eintr(
+        [&] { return ::recv(fd_, into.data(), into.size(), MSG_DONTWAIT); });
     if (got >= 0) {
       return static_cast<std::size_t>(got);
     }
-    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
       return system_error(errno);
     }
   }
@@ -115,18 +116,15 @@ Result<std::optional<std::size_t>> TcpConnection::read_now(std::span<char> into)
   if (fd_ < 0) {
     return error("connection closed");
   }
-  for (;;) {
-    const ssize_t got = ::recv(fd_, into.data(), into.size(), MSG_DONTWAIT);
-    if (got >= 0) {
-      return std::optional<std::size_t>(static_cast<std::size_t>(got));
-    }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      return std::optional<std::size_t>();
-    }
-    if (errno != EINTR) {
-      return system_error(errno);
-    }
+  const ssize_t got = linux_impl::retry_on_eintr(
+      [&] { return ::recv(fd_, into.data(), into.size(), MSG_DONTWAIT); });
+  if (got >= 0) {
+    return std::optional<std::size_t>(static_cast<std::size_t>(got));
   }
+  if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    return std::optional<std::size_t>();
+  }
+  return system_error(errno);
 }
 
 Status TcpConnection::write_all(std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/linux/eintr.h"
 #include "platform/linux/system_error.h"
 
 namespace orlu::platform::linux_impl {
@@ -34,13 +35,11 @@ Status unique_fd::close() {
 
 Status write_all(int fd, std::string_view bytes, FdKind kind) {
   while (!bytes.empty()) {
-    const ssize_t put = kind == FdKind::socket
-                            ? ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                            : ::write(fd, bytes.data(), bytes.size());
+    const ssize_t put = retry_on_eintr([&] {
+      return kind == FdKind::socket ? ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                    : ::write(fd, bytes.data(), bytes.size());
+    });
     if (put < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       return system_error(errno);
     }
     if (put == 0) {
@@ -56,11 +55,8 @@ Status read_up_to(int fd, std::size_t max_bytes, std::string& out) {
   std::size_t taken = 0;
   while (taken < max_bytes) {
     const std::size_t want = std::min(sizeof buffer, max_bytes - taken);
-    const ssize_t got = ::read(fd, buffer, want);
+    const ssize_t got = retry_on_eintr([&] { return ::read(fd, buffer, want); });
     if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       return system_error(errno);
     }
     if (got == 0) {

@@ -2,7 +2,6 @@
 
 #include <X11/keysym.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -23,6 +22,8 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_keys.h"
 #include "platform/desktop/xcb_screen.h"
+#include "platform/input_wait.h"
+#include "platform/linux/eintr.h"
 #include "platform/overlay_x11/display_scale.h"
 #include "platform/overlay_x11/key_composer.h"
 
@@ -39,11 +40,11 @@ ReplyPtr<Reply> owned(Reply* reply) {
   return ReplyPtr<Reply>(reply, &std::free);
 }
 
-// The two private messages in arrival order, and the eventfd that wakes the loop for them.
+// The two private messages in arrival order, and the wake signal that wakes the loop for them.
 class MessageQueue final : public OverlayWindowMessages {
  public:
-  MessageQueue(int wake_fd, OverlayWindowHandle window) : wake_fd_(wake_fd), window_(window) {}
-  ~MessageQueue() override { close(wake_fd_); }
+  MessageQueue(WakeSignal wake, OverlayWindowHandle window)
+      : wake_(std::move(wake)), window_(window) {}
   MessageQueue(const MessageQueue&) = delete;
   MessageQueue& operator=(const MessageQueue&) = delete;
 
@@ -54,10 +55,9 @@ class MessageQueue final : public OverlayWindowMessages {
     return post(window, OverlayMessage::kStateChanged);
   }
 
-  int wake_fd() const { return wake_fd_; }
+  int wake_fd() const { return wake_.poll_handle(); }
   std::deque<OverlayMessage> take() {
-    std::uint64_t count = 0;
-    (void)!read(wake_fd_, &count, sizeof count);
+    wake_.clear();
     const std::lock_guard held(mutex_);
     return std::exchange(messages_, {});
   }
@@ -75,11 +75,12 @@ class MessageQueue final : public OverlayWindowMessages {
       }
       messages_.push_back(message);
     }
-    const std::uint64_t one = 1;
-    return write(wake_fd_, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+    // A full wake counter already wakes the loop, so a message queued is a message seen.
+    wake_.raise();
+    return true;
   }
 
-  const int wake_fd_;
+  const WakeSignal wake_;
   std::mutex mutex_;
   OverlayWindowHandle window_;
   std::deque<OverlayMessage> messages_;
@@ -529,11 +530,11 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
   impl->watch_keyboard();
   impl->composer = KeyComposer::for_user(impl->xkb, env);
 
-  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0) {
-    return error(std::string("cannot create the overlay's wake-up: ") + std::strerror(errno));
+  Result<WakeSignal> wake = create_wake_signal();
+  if (!wake) {
+    return error("cannot create the overlay's wake-up: " + wake.error());
   }
-  impl->messages = std::make_shared<MessageQueue>(wake, impl->window);
+  impl->messages = std::make_shared<MessageQueue>(std::move(*wake), impl->window);
   xcb_flush(c);
   return std::unique_ptr<X11OverlayWindow>(new X11OverlayWindow(std::move(impl)));
 }
@@ -570,10 +571,15 @@ Status X11OverlayWindow::run(OverlayEvents& events) {
       events.on_timer();
       continue;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(impl.next_tick - now).count();
     pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0},
                      {impl.messages->wake_fd(), POLLIN, 0}};
-    if (poll(fds, 2, static_cast<int>(wait)) < 0 && errno != EINTR) {
+    // Until the next tick, counted again after an interruption.
+    const int polled = linux_impl::retry_on_eintr([&] {
+      const auto wait =
+          std::chrono::ceil<std::chrono::milliseconds>(impl.next_tick - Clock::now()).count();
+      return poll(fds, 2, static_cast<int>(std::max<decltype(wait)>(wait, 0)));
+    });
+    if (polled < 0) {
       return error(std::string("the overlay's wait failed: ") + std::strerror(errno));
     }
     if ((fds[1].revents & POLLIN) != 0) {
