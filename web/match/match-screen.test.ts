@@ -48,11 +48,11 @@ describe('match switch', () => {
     await h.clock.advance(0);
     h.log.length = 0;
     matchDetected(h, MATCH);
-    expect(h.screen.getState().rosterPhase).toBe('loading');
+    expect(h.screen.getSnapshot().rosterPhase).toBe('loading');
     await h.clock.advance(0);
     const steps = h.log.filter((line) => !line.includes('gsi/latest'));
     expect(steps).toEqual(switchSteps(MATCH));
-    const state = h.screen.getState();
+    const state = h.screen.getSnapshot();
     expect(h.screen.view.rows.map((row) => row.row_key)).toHaveLength(10);
     expect(state.insights.status).toBe('ready');
     expect(state.rosterPhase).toBe('ready');
@@ -72,14 +72,14 @@ describe('match switch', () => {
     const h = harness({ route });
     matchDetected(h, MATCH);
     await h.clock.advance(0);
-    expect(h.screen.getState().insights.status).toBe('loading');
+    expect(h.screen.getSnapshot().insights.status).toBe('loading');
     const phases: string[] = [];
     h.screen.subscribe((state) => phases.push(`${state.rosterPhase}:${state.liveRosterMatchId}`));
     matchDetected(h, OTHER_MATCH);
     expect(phases[0]).toBe('loading:null');
     holdInsights!({ status: 200, body: { players: [] } });
     await h.clock.advance(0);
-    const state = h.screen.getState();
+    const state = h.screen.getSnapshot();
     expect(state.currentMatchId).toBe(OTHER_MATCH);
     expect(state.liveRosterMatchId).toBe(OTHER_MATCH);
     expect(state.insights.key.startsWith(`${OTHER_MATCH}:`)).toBe(true);
@@ -93,7 +93,7 @@ describe('match switch', () => {
     const first = h.requestsTo('/live-players').length;
     matchDetected(h, MATCH, VIEWER);
     await h.clock.advance(0);
-    expect(h.screen.getState().contextViewerId).toBe(VIEWER);
+    expect(h.screen.getSnapshot().contextViewerId).toBe(VIEWER);
     expect(h.requestsTo('/live-players').length).toBe(first + 1);
   });
 });
@@ -105,7 +105,7 @@ describe('context race at start', () => {
     matchDetected(h, OTHER_MATCH);
     h.contextAnswer({ match_id: MATCH, viewer_dota_id: 5, source: 'snapshot' });
     await h.clock.advance(0);
-    expect(h.screen.getState().currentMatchId).toBe(OTHER_MATCH);
+    expect(h.screen.getSnapshot().currentMatchId).toBe(OTHER_MATCH);
   });
 
   it('takes the start-up answer without an event', async () => {
@@ -113,7 +113,7 @@ describe('context race at start', () => {
     await h.clock.advance(0);
     h.contextAnswer({ match_id: MATCH, viewer_dota_id: 5, source: 'snapshot' });
     await h.clock.advance(0);
-    expect(h.screen.getState()).toMatchObject({ currentMatchId: MATCH, contextViewerId: 5 });
+    expect(h.screen.getSnapshot()).toMatchObject({ currentMatchId: MATCH, contextViewerId: 5 });
   });
 });
 
@@ -124,22 +124,22 @@ describe('game state and the ended-match rule', () => {
     const h = harness();
     gsi(h, playing(MATCH));
     await h.clock.advance(IDLE_POLL_MS);
-    expect(h.screen.getState()).toMatchObject({ currentMatchId: MATCH, contextViewerId: VIEWER });
+    expect(h.screen.getSnapshot()).toMatchObject({ currentMatchId: MATCH, contextViewerId: VIEWER });
     gsi(h, { map: { matchid: MATCH }, player: { activity: 'menu' } });
     await h.clock.advance(2000);
-    expect(h.screen.getState().currentMatchId).toBeNull();
+    expect(h.screen.getSnapshot().currentMatchId).toBeNull();
     h.gsiSnapshot.value = null;
     matchDetected(h, MATCH);
-    expect(h.screen.getState().currentMatchId).toBeNull();
+    expect(h.screen.getSnapshot().currentMatchId).toBeNull();
     matchDetected(h, OTHER_MATCH);
-    expect(h.screen.getState().currentMatchId).toBe(OTHER_MATCH);
+    expect(h.screen.getSnapshot().currentMatchId).toBe(OTHER_MATCH);
     h.screen.resetMatch();
     gsi(h, playing(777));
     await h.clock.advance(IDLE_POLL_MS);
-    expect(h.screen.getState().currentMatchId).toBe(777);
+    expect(h.screen.getSnapshot().currentMatchId).toBe(777);
     h.gsiSnapshot.value = null;
     matchDetected(h, MATCH);
-    expect(h.screen.getState().currentMatchId).toBe(MATCH);
+    expect(h.screen.getSnapshot().currentMatchId).toBe(MATCH);
   });
 
   // The back end answered, with a time that is no time: its sample tells nothing, and the service is not asked.
@@ -158,7 +158,7 @@ describe('game state and the ended-match rule', () => {
     h.screen.start();
     await h.clock.advance(IDLE_POLL_MS);
     expect(h.requestsTo('/gsi/latest')).toHaveLength(0);
-    expect(h.screen.getState()).toMatchObject({ currentMatchId: null, localPlayer: { account_id: null } });
+    expect(h.screen.getSnapshot()).toMatchObject({ currentMatchId: null, localPlayer: { account_id: null } });
   });
 
   it('keeps the current match when another match ended, and resets on "match-reset"', async () => {
@@ -166,9 +166,9 @@ describe('game state and the ended-match rule', () => {
     matchDetected(h, MATCH);
     gsi(h, { map: { matchid: 5 }, player: { activity: 'menu' } });
     await h.clock.advance(2000);
-    expect(h.screen.getState().currentMatchId).toBe(MATCH);
+    expect(h.screen.getSnapshot().currentMatchId).toBe(MATCH);
     h.shell.emit('match-reset', null);
-    expect(h.screen.getState().currentMatchId).toBeNull();
+    expect(h.screen.getSnapshot().currentMatchId).toBeNull();
   });
 
   it('keeps the local player of fresh samples, clears it 10 s after the last one, and tells the heartbeat', async () => {
@@ -179,9 +179,9 @@ describe('game state and the ended-match rule', () => {
     expect(h.heartbeatAccounts).toEqual([77]);
     gsi(h, null);
     await h.clock.advance(IDLE_POLL_MS);
-    expect(h.screen.getState().localPlayer.account_id).toBe(77);
+    expect(h.screen.getSnapshot().localPlayer.account_id).toBe(77);
     await h.clock.advance(IDLE_POLL_MS);
-    expect(h.screen.getState().localPlayer.account_id).toBeNull();
+    expect(h.screen.getSnapshot().localPlayer.account_id).toBeNull();
     expect(h.screen.view.gsiSummary).toBe('GSI: accountid — · hero — · team —');
     expect(h.heartbeatAccounts).toEqual([77, null]);
   });
@@ -203,7 +203,7 @@ describe('game state and the ended-match rule', () => {
       Object.fromEntries(Array.from({ length: 5 }, (_, slot) => [`p${base + slot}`, { accountid: base + slot, team_slot: slot + 1, name: `g${base + slot}`, team_name: name }]));
     gsi(h, { map: { matchid: MATCH }, player: { activity: 'playing', accountid: 100, team2: team(100, 'radiant'), team3: team(200, 'dire') } });
     await h.clock.advance(IDLE_POLL_MS);
-    expect(h.screen.getState().localRosterFingerprint).toMatch(/^100:0:0\|/);
+    expect(h.screen.getSnapshot().localRosterFingerprint).toMatch(/^100:0:0\|/);
     await h.clock.advance(300);
     expect(h.requestsTo('/local-roster/enrich')).toHaveLength(1);
     expect(h.screen.view.rows[0]).toMatchObject({ row_key: 'live:100', verified_dota_account_id: 100 });
@@ -215,13 +215,13 @@ describe('console status intake', () => {
   it('warns only while no match is current, switches on an accepted status, and renews an accepted one without switching', async () => {
     const h = harness();
     h.screen.onConsoleStatus(status(null));
-    expect(h.screen.getState().intakeWarning).toBe('Status не принят: MatchID ещё не получен.');
+    expect(h.screen.getSnapshot().intakeWarning).toBe('Status не принят: MatchID ещё не получен.');
     h.screen.onConsoleStatus(status(MATCH, ['a', 'b']));
-    expect(h.screen.getState().intakeWarning).toBe('Этот status не содержит состав матча. Вероятно, открыт режим просмотра.');
+    expect(h.screen.getSnapshot().intakeWarning).toBe('Этот status не содержит состав матча. Вероятно, открыт режим просмотра.');
     h.screen.onConsoleStatus({ ...status(MATCH), state: 'error' });
-    expect(h.screen.getState()).toMatchObject({ consoleReadState: 'error', currentMatchId: null });
+    expect(h.screen.getSnapshot()).toMatchObject({ consoleReadState: 'error', currentMatchId: null });
     h.screen.onConsoleStatus(status(MATCH, [' a ', ...Array.from({ length: 9 }, (_, i) => `n${i}`), 'SourceTV']));
-    const accepted = h.screen.getState();
+    const accepted = h.screen.getSnapshot();
     expect(accepted).toMatchObject({ currentMatchId: MATCH, intakeWarning: '', consoleReadState: 'found' });
     expect(accepted.acceptedStatus?.players[0]).toBe('a');
     expect(h.screen.view.rows.map((row) => row.source)).toEqual(Array(10).fill('status'));
@@ -229,7 +229,7 @@ describe('console status intake', () => {
     h.screen.onConsoleStatus(status(MATCH));
     expect(h.screen.matchGeneration).toBe(generation);
     h.screen.onConsoleStatus(status(null));
-    expect(h.screen.getState().intakeWarning).toBe('');
+    expect(h.screen.getSnapshot().intakeWarning).toBe('');
   });
 
   it('a reset with no current match changes no generation and keeps the warning', () => {
@@ -238,7 +238,7 @@ describe('console status intake', () => {
     const generation = h.screen.matchGeneration;
     h.screen.resetMatch();
     expect(h.screen.matchGeneration).toBe(generation);
-    expect(h.screen.getState().intakeWarning).not.toBe('');
+    expect(h.screen.getSnapshot().intakeWarning).not.toBe('');
   });
 });
 
@@ -248,9 +248,9 @@ describe('90-minute expiry', () => {
     h.screen.onConsoleStatus(status(MATCH));
     await h.clock.jump(STATUS_EXPIRY_MS - 60_000);
     await h.clock.advance(60_000);
-    expect(h.screen.getState().currentMatchId).toBe(MATCH);
+    expect(h.screen.getSnapshot().currentMatchId).toBe(MATCH);
     await h.clock.advance(30_000);
-    expect(h.screen.getState().currentMatchId).toBeNull();
+    expect(h.screen.getSnapshot().currentMatchId).toBeNull();
   });
 
   it('keeps the 30-second rhythm from the start and follows a renewed status', async () => {
@@ -262,9 +262,9 @@ describe('90-minute expiry', () => {
     h.screen.onConsoleStatus(status(MATCH));
     await h.clock.jump(STATUS_EXPIRY_MS - 60_000);
     await h.clock.advance(60_000 + 19_999);
-    expect(h.screen.getState().currentMatchId).toBe(MATCH);
+    expect(h.screen.getSnapshot().currentMatchId).toBe(MATCH);
     await h.clock.advance(1);
-    expect(h.screen.getState().currentMatchId).toBeNull();
+    expect(h.screen.getSnapshot().currentMatchId).toBeNull();
   });
 
   it('waits from an accepted status to the first check of the rhythm that finds it too old', () => {
@@ -292,9 +292,9 @@ describe('90-minute expiry', () => {
     await h.clock.jump(9 * 60_000);
     await h.clock.advance(2 * 60_000);
     await h.clock.jump(4 * 60_000);
-    expect(h.screen.getState().currentMatchId).toBe(OTHER_MATCH);
+    expect(h.screen.getSnapshot().currentMatchId).toBe(OTHER_MATCH);
     await h.clock.jump(120 * 60_000);
-    expect(h.screen.getState().currentMatchId).toBe(OTHER_MATCH);
+    expect(h.screen.getSnapshot().currentMatchId).toBe(OTHER_MATCH);
   });
 });
 
@@ -308,7 +308,7 @@ describe('insights refresh', () => {
     const batches = h.requestsTo('/batch');
     expect(batches).toHaveLength(2);
     expect(JSON.parse(batches[1]!.body!)).toMatchObject({ force_refresh: true });
-    expect(h.screen.getState().insights.status).toBe('ready');
+    expect(h.screen.getSnapshot().insights.status).toBe('ready');
     matchDetected(h, MATCH, 4242);
     await h.clock.advance(0);
     matchDetected(h, MATCH, VIEWER);
@@ -327,8 +327,8 @@ describe('insights refresh', () => {
     matchDetected(h, MATCH);
     await h.clock.advance(31_000);
     expect(calls).toBe(2);
-    expect(h.screen.getState().insights).toMatchObject({ status: 'ready' });
-    expect(h.screen.getState().insights.players.size).toBe(10);
+    expect(h.screen.getSnapshot().insights).toMatchObject({ status: 'ready' });
+    expect(h.screen.getSnapshot().insights.players.size).toBe(10);
   });
 });
 
@@ -337,10 +337,10 @@ describe('encounters and notes', () => {
     const h = harness();
     matchDetected(h, MATCH, 4242);
     await h.clock.advance(0);
-    expect(Object.keys(h.screen.getState().encounters)).toHaveLength(0);
+    expect(Object.keys(h.screen.getSnapshot().encounters)).toHaveLength(0);
     matchDetected(h, MATCH, VIEWER);
     await h.clock.advance(60_000);
-    const encounters = h.screen.getState().encounters;
+    const encounters = h.screen.getSnapshot().encounters;
     expect(Object.keys(encounters).sort()).toEqual(Array.from({ length: 9 }, (_, i) => String(1001 + i)));
     expect(encounters['1001']).toMatchObject({ total_encounters: 1, match_ids: [MATCH] });
     expect(JSON.parse(h.storage.items.get(ENCOUNTERS_STORAGE_KEY)!)['1001'].total_encounters).toBe(1);
@@ -351,25 +351,25 @@ describe('encounters and notes', () => {
     h.storage.failWrites = true;
     matchDetected(h, MATCH);
     await h.clock.advance(0);
-    expect(h.screen.getState().encounterStorageError).toBe(ENCOUNTER_SAVE_FAILED_TEXT);
-    expect(Object.keys(h.screen.getState().encounters)).toHaveLength(9);
+    expect(h.screen.getSnapshot().encounterStorageError).toBe(ENCOUNTER_SAVE_FAILED_TEXT);
+    expect(Object.keys(h.screen.getSnapshot().encounters)).toHaveLength(9);
     expect(h.warnings).toEqual(['[encounters] the encounter history could not be written to local storage']);
     h.storage.failWrites = false;
     h.screen.tagPlayer(1001, 'avoid');
-    expect(h.screen.getState().encounterStorageError).toBeNull();
+    expect(h.screen.getSnapshot().encounterStorageError).toBeNull();
   });
 
   it('starts with the legacy notes, then the back end notes; a saved note goes through the note command', async () => {
     const h = harness({ start: false });
     h.storage.items.set('dota-vorn.player-notes.v1', JSON.stringify({ '7': ' legacy ' }));
     h.screen.start();
-    expect(h.screen.getState().notes).toEqual({ '7': 'legacy' });
+    expect(h.screen.getSnapshot().notes).toEqual({ '7': 'legacy' });
     await h.clock.advance(0);
     expect(h.shell.calls.find((call) => call.command === 'load_player_notes')?.args).toEqual({ legacyNotes: { '7': 'legacy' } });
-    expect(h.screen.getState().notes).toEqual({ '7': 'legacy', '42': 'stored note' });
+    expect(h.screen.getSnapshot().notes).toEqual({ '7': 'legacy', '42': 'stored note' });
     await h.screen.saveNote(9, ' new ');
     expect(h.shell.calls.at(-1)).toEqual({ command: 'save_player_note', args: { dotaId: 9, text: 'new' } });
-    expect(h.screen.getState().notes['9']).toBe('new');
+    expect(h.screen.getSnapshot().notes['9']).toBe('new');
   });
 });
 
@@ -396,12 +396,12 @@ describe('note editor and player card follow the rows', () => {
     h.screen.selectRow(row);
     h.screen.setSearchResultDotaIds([77]);
     h.screen.setNoteEditor({ dota_id: 77, draft: 'x', message: '' });
-    expect(h.screen.getState().noteEditor.dota_id).toBe(77);
+    expect(h.screen.getSnapshot().noteEditor.dota_id).toBe(77);
     h.screen.setSearchResultDotaIds([]);
-    expect(h.screen.getState().noteEditor.dota_id).toBeNull();
+    expect(h.screen.getSnapshot().noteEditor.dota_id).toBeNull();
     h.screen.setNoteEditor({ dota_id: row.verified_dota_account_id, draft: 'x', message: '' });
     matchDetected(h, OTHER_MATCH);
-    expect(h.screen.getState()).toMatchObject({ selectedRow: null, noteEditor: { dota_id: null } });
+    expect(h.screen.getSnapshot()).toMatchObject({ selectedRow: null, noteEditor: { dota_id: null } });
   });
 });
 
@@ -430,8 +430,8 @@ describe('rows and viewer', () => {
     await h.clock.advance(0);
     expect(JSON.parse(h.requestsTo('/batch')[0]!.body!)).not.toHaveProperty('viewer_dota_id');
     expect(h.screen.view).toMatchObject({ requestViewerId: null, viewerId: 1004, displayViewerId: 1004 });
-    expect(h.screen.getState().encounters['1004']).toBeUndefined();
-    expect(Object.keys(h.screen.getState().encounters)).toHaveLength(9);
+    expect(h.screen.getSnapshot().encounters['1004']).toBeUndefined();
+    expect(Object.keys(h.screen.getSnapshot().encounters)).toHaveLength(9);
   });
 
   it('resets whatever match is current on a "menu" game state without a map block', async () => {
@@ -439,7 +439,7 @@ describe('rows and viewer', () => {
     matchDetected(h, MATCH);
     gsi(h, { player: { activity: 'menu' } });
     await h.clock.advance(2000);
-    expect(h.screen.getState().currentMatchId).toBeNull();
+    expect(h.screen.getSnapshot().currentMatchId).toBeNull();
     expect(h.screen.view.rows).toEqual([]);
   });
 });

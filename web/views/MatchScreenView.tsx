@@ -32,9 +32,9 @@ export const TABLE_HEADERS = ['Герой', 'Игрок', 'orlu', 'Встреч�
 
 /** The controller's current state; the view draws again on every published change. */
 export function useScreenState(screen: MatchScreen): MatchScreenState {
-  const [state, setState] = useState(() => screen.getState());
+  const [state, setState] = useState(() => screen.getSnapshot());
   useEffect(() => {
-    setState(screen.getState());
+    setState(screen.getSnapshot());
     const stop = screen.subscribe(setState);
     return () => {
       stop();
@@ -145,12 +145,14 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
   const [toast, setToast] = useState('');
   useEffect(() => {
     screen.start();
+    const endOverlayRoad = services.startOverlayRoad();
     consolePanel.start();
     return () => {
       consolePanel.dispose();
+      endOverlayRoad();
       screen.dispose();
     };
-  }, [screen, consolePanel]);
+  }, [screen, consolePanel, services]);
   const recommend = useCallback<RecommendDraft>((request, signal) => services.api.recommendDraft(request, { signal }), [services]);
   const openComplaint = useCallback((target: ComplaintTarget) => screen.setComplaintTarget(target), [screen]);
   const counts = participantCounts(view.rows);

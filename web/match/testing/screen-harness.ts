@@ -1,6 +1,6 @@
 // A match screen wired to the fake shell, a scripted in-process service and the manual clock, with
 // one ordered log of what the screen asked of the back end, the service and local storage.
-import { createApiClient } from '../../service/api-client';
+import { createApiClient, type ApiClient } from '../../service/api-client';
 import { createFakeShell, type FakeShell } from '../../service/testing/fake-shell';
 import { createFakeTransport, type FakeAnswer, type RecordedRequest } from '../../service/testing/fake-http';
 import { liveRoster, insight } from '../../service/testing/fixtures';
@@ -8,7 +8,7 @@ import { ManualClock } from '../../service/testing/manual-clock';
 import type { HttpTransport } from '../../service/transport';
 import type { KeyValueStorage } from '../../service/installation-id';
 import { ENCOUNTERS_STORAGE_KEY } from '../encounters';
-import { MatchScreen, type MatchScreenOptions } from '../match-screen';
+import { MatchScreen } from '../match-screen';
 
 export const BASE = 'https://service.test';
 export const MATCH = 8000000001;
@@ -48,6 +48,8 @@ export function memoryStorage(log?: string[]): KeyValueStorage & { items: Map<st
 
 export interface ScreenHarness {
   screen: MatchScreen;
+  /** The client of the scripted service the screen asks. */
+  api: ApiClient;
   shell: FakeShell;
   clock: ManualClock;
   storage: ReturnType<typeof memoryStorage>;
@@ -69,8 +71,6 @@ export interface HarnessOptions {
   transport?: HttpTransport;
   baseUrl?: string;
   start?: boolean;
-  /** The overlay's publisher and action services (default: the page's own). */
-  overlay?: MatchScreenOptions['overlay'];
 }
 
 export function screenHarness(options: HarnessOptions = {}): ScreenHarness {
@@ -120,12 +120,11 @@ export function screenHarness(options: HarnessOptions = {}): ScreenHarness {
     storage,
     onHeartbeatAccount: (id) => heartbeatAccounts.push(id),
     warn: (line) => warnings.push(line),
-    // The overlay's own requests go to the same scripted service.
-    overlay: { ...options.overlay, services: { api, ...options.overlay?.services } },
   });
   if (options.start !== false) screen.start();
   return {
     screen,
+    api,
     shell,
     clock,
     storage,
