@@ -1,5 +1,6 @@
 // One note editor, as either window shows it: whose note is open, the draft, and the message of a
-// failed save. A save closes the editor once it succeeded; a failure keeps it open with its text.
+// failed save. The overlay's save closes the editor once it succeeded and keeps it open with a
+// message when it failed; the main window's card leaves editing at once (commit).
 import { firstCharacters, withoutLastCharacter } from '../service/characters';
 import { Store, type Model } from '../service/model';
 import { CLOSED_NOTE_EDITOR, MAX_NOTE_CODE_POINTS, settleNoteEditor, type NoteEditor } from './notes';
@@ -62,10 +63,13 @@ export class NoteEditorModel implements Model<NoteEditor> {
     this.cell.set(CLOSED_NOTE_EDITOR);
   }
 
-  /** Leaves editing with the draft kept, so the next edit of the same card goes on from it. */
-  pause(): void {
-    const editor = this.getSnapshot();
-    if (editor.dota_id !== null) this.cell.set({ ...editor, dota_id: null, message: '' });
+  /**
+   * Saves `text` as that player's note and leaves editing at once, the text kept as the draft for
+   * the next edit; the answer is not awaited (the main window's card: its note shows once saved).
+   */
+  commit(dotaId: number, text: string): void {
+    this.cell.set({ dota_id: null, draft: text, message: '' });
+    this.options.save(dotaId, text).catch(() => undefined);
   }
 
   /** Saves the draft as that player's note; the draft belongs to the editor's player only. */
