@@ -1,10 +1,12 @@
 #!/usr/bin/env node
-// Fails when a back-end module includes a header of a module above it. The order is the one the
-// root CMakeLists.txt builds in (ORLU_MODULES, bottom layer first), with a module's own
-// add_subdirectory lines giving the order of its parts (native_overlay/state before
-// native_overlay/renderer...). Usage: check-layering.mjs [ROOT] (the repository by default).
+// Fails when a back-end module includes a header of a module above it, or a page folder imports
+// from one above it (which is also how an import circle between two folders shows). The back end's
+// order is the one the root CMakeLists.txt builds in (ORLU_MODULES, bottom layer first), with a
+// module's own add_subdirectory lines giving the order of its parts (native_overlay/state before
+// native_overlay/renderer...); the page's is PAGE_FOLDERS, as the README's Layout lists web/.
+// Usage: check-layering.mjs [ROOT] (the repository by default).
 import { readFileSync, readdirSync, existsSync } from "node:fs";
-import { join, relative, sep } from "node:path";
+import { dirname, join, relative, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 
 // The modules, bottom first, as paths under src/.
@@ -67,13 +69,53 @@ export function upwardIncludes(root) {
   return found;
 }
 
+// The page's folders under web/, bottom first: the typed bridge, the service client, the match
+// screen, the overlay road (which reads the match screen), the views. Other files are unchecked.
+export const PAGE_FOLDERS = ["shell", "service", "match", "overlay", "views"];
+
+function* pageFiles(folder) {
+  for (const entry of readdirSync(folder, { withFileTypes: true })) {
+    const path = join(folder, entry.name);
+    if (entry.isDirectory()) {
+      if (entry.name !== "node_modules") yield* pageFiles(path);
+    } else if (/\.(ts|tsx)$/.test(entry.name)) {
+      yield path;
+    }
+  }
+}
+
+// Every relative import of a page folder above the importing file's, tests included, as
+// "file:line: text".
+export function upwardPageImports(root) {
+  const web = join(root, "web");
+  const found = [];
+  for (const folder of PAGE_FOLDERS) {
+    const own = PAGE_FOLDERS.indexOf(folder);
+    if (!existsSync(join(web, folder))) continue;
+    for (const file of pageFiles(join(web, folder))) {
+      const path = relative(web, file).split(sep).join("/");
+      readFileSync(file, "utf8").split("\n").forEach((line, index) => {
+        const from = line.match(/^\s*(?:import|export)\b.*\bfrom\s+'(\.[^']*)'/) ?? line.match(/^\s*import\s+'(\.[^']*)'/);
+        if (!from) return;
+        const target = relative(web, join(dirname(file), from[1])).split(sep).join("/");
+        const targetIndex = PAGE_FOLDERS.indexOf(target.split("/")[0]);
+        if (targetIndex > own) {
+          found.push(`web/${path}:${index + 1}: ${folder} imports ${PAGE_FOLDERS[targetIndex]} ` +
+                     `("${from[1]}"), a folder above it`);
+        }
+      });
+    }
+  }
+  return found;
+}
+
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const root = process.argv[2] ?? join(fileURLToPath(new URL(".", import.meta.url)), "..");
-  const found = upwardIncludes(root);
+  const found = [...upwardIncludes(root), ...upwardPageImports(root)];
   for (const line of found) console.error(line);
   if (found.length > 0) {
-    console.error(`layering: ${found.length} upward include(s)`);
+    console.error(`layering: ${found.length} upward include(s) or import(s)`);
     process.exit(1);
   }
-  console.log("layering: no module includes one above it");
+  console.log("layering: no module includes one above it, no page folder imports one above it");
 }

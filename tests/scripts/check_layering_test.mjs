@@ -4,7 +4,7 @@ import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { moduleOrder, upwardIncludes } from "../../scripts/check-layering.mjs";
+import { moduleOrder, upwardIncludes, upwardPageImports } from "../../scripts/check-layering.mjs";
 
 const tree = mkdtempSync(join(tmpdir(), "layering-"));
 try {
@@ -27,6 +27,19 @@ try {
     'src/base/planted.cpp:1: base includes top ("top/c.h"), a module above it',
     'src/mid/low/planted.h:2: mid/low includes mid/high ("mid/high/b.h"), a module above it',
   ]);
+
+  // The page: imports down the folder order pass; one up (the half of a circle) fails, tests too.
+  write("web/overlay/road.ts", "import { screen } from '../match/screen';\nimport type { Clock } from '../service/clock';\n");
+  write("web/views/App.tsx", "import { road } from '../overlay/road';\nimport { render } from 'preact';\n");
+  write("web/match/screen.ts", "export const screen = 1;\n// from '../overlay/road' in a comment\n");
+  write("web/main.tsx", "import { App } from './views/App';\n");
+  assert.deepEqual(upwardPageImports(tree), []);
+  write("web/match/screen.ts", "import { x } from './parts';\nimport type { Road } from '../overlay/road';\n");
+  write("web/service/clock.test.ts", "export { screen } from '../match/screen';\n");
+  assert.deepEqual(upwardPageImports(tree).sort(), [
+    "web/match/screen.ts:2: match imports overlay (\"../overlay/road\"), a folder above it",
+    "web/service/clock.test.ts:1: service imports match (\"../match/screen\"), a folder above it",
+  ]);
 } finally {
   rmSync(tree, { recursive: true, force: true });
 }
@@ -34,4 +47,5 @@ try {
 const repository = join(fileURLToPath(new URL(".", import.meta.url)), "..", "..");
 assert.ok(moduleOrder(repository).length > 10, "the repository's module list is read");
 assert.deepEqual(upwardIncludes(repository), []);
+assert.deepEqual(upwardPageImports(repository), []);
 console.log("check-layering: all cases pass");

@@ -78,7 +78,7 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
   const textOf = (selector: string) => run<string>(`return document.querySelector(arguments[0])?.textContent ?? null`, selector);
   const calls = (command: string) =>
     run<Array<Record<string, unknown>>>(
-      'return window.__standIn.calls.filter((c) => c.cmd === arguments[0]).map((c) => c.args)',
+      'return window.__standIn.calls.filter((c) => c.command === arguments[0]).map((c) => c.args)',
       command,
     );
   const emit = (event: string, payload: unknown) => run('window.__standIn.emit(arguments[0], arguments[1])', event, payload);

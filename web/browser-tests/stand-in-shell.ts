@@ -1,10 +1,9 @@
 // The stand-in shell of the browser tests: loaded before the page's module script, it installs the
-// page's mock bridge with answers for every back-end command the main window calls, and serves the
+// page tests' fake shell as the injected bridge, with answers for every back-end command the main window calls, and serves the
 // shell's HTTP commands with the web view's fetch against the fake service. The test drives it
 // through `window.__standIn` (events, recorded calls, stored notes).
-import { toBase64 } from '../service/testing/fake-shell';
-import { installMockBridge, type MockBridge } from '../shell/testing';
-import type { EventName, EventPayload } from '../shell/bridge-map';
+import { createFakeShell, installNativeBridge, toBase64, type FakeShell } from '../service/testing/fake-shell';
+import type { CommandName, EventName, EventPayload } from '../shell/bridge-map';
 import { NOT_RUNNING_STATUS } from '../views/testing/console-fixture';
 
 export interface StandInConfig {
@@ -15,7 +14,7 @@ export interface StandInConfig {
 }
 
 export interface StandIn {
-  calls: MockBridge['calls'];
+  calls: FakeShell['calls'];
   notes: Record<string, string>;
   emit<E extends EventName>(event: E, payload: EventPayload<E>): void;
   /** How many listeners of an event the page has registered. */
@@ -34,7 +33,6 @@ const notes: Record<string, string> = {};
 const pending = new Map<number, { response: Promise<Response>; controller: AbortController }>();
 const bodies = new Map<number, ReadableStreamDefaultReader<Uint8Array>>();
 let nextRid = 1;
-const listeners = new Map<string, number>();
 
 function serviceUrl(url: string): string {
   const base = config.serviceBaseUrl.replace(/\/$/, '');
@@ -124,25 +122,15 @@ const commands: Record<string, (args: Args) => unknown> = {
   },
 };
 
-const bridge = installMockBridge((cmd, args) => {
-  const handler = commands[cmd];
-  if (!handler) throw `unknown command ${cmd}`;
-  return handler(args);
-});
-
-// Counts the page's registrations, so a test can wait until the page listens.
-const registered = window.__orluBridge;
-if (registered) {
-  const register = registered.registerHandler.bind(registered);
-  registered.registerHandler = (event, handler) => {
-    listeners.set(event, (listeners.get(event) ?? 0) + 1);
-    return register(event, handler);
-  };
+const fake = createFakeShell();
+for (const [command, handler] of Object.entries(commands)) {
+  fake.handle(command as CommandName, (args) => handler((args ?? {}) as Args));
 }
+installNativeBridge(fake);
 
 window.__standIn = {
-  calls: bridge.calls,
+  calls: fake.calls,
   notes,
-  emit: (event, payload) => bridge.emit(event, payload),
-  listening: (event) => listeners.get(event) ?? 0,
+  emit: (event, payload) => fake.emit(event, payload),
+  listening: (event) => fake.listenerCount(event as EventName),
 };

@@ -10,7 +10,7 @@ async function intakeOnce(): Promise<void> {
   await h.clock.flush();
   matchDetected(h, MATCH);
   // Everything settles in microtasks; the bound only turns a regression into a failure.
-  for (let turn = 0; h.screen.getState().insights.status !== 'ready' || h.screen.view.rows.length !== 10; turn += 1) {
+  for (let turn = 0; h.screen.getSnapshot().insights.status !== 'ready' || h.screen.view.rows.length !== 10; turn += 1) {
     if (turn > 100_000) throw new Error('the intake did not complete');
     await Promise.resolve();
   }

@@ -36,10 +36,10 @@ describe('match switch against the fake service', () => {
     for (const match of [MATCH, OTHER_MATCH]) {
       harness.log.length = 0;
       matchDetected(harness, match);
-      expect(harness.screen.getState()).toMatchObject({ currentMatchId: match, rosterPhase: 'loading', liveRosterMatchId: null });
-      await settled(() => expect(harness.screen.getState().insights.status).toBe('ready'));
+      expect(harness.screen.getSnapshot()).toMatchObject({ currentMatchId: match, rosterPhase: 'loading', liveRosterMatchId: null });
+      await settled(() => expect(harness.screen.getSnapshot().insights.status).toBe('ready'));
       expect(harness.log).toEqual(switchSteps(match));
-      const state = harness.screen.getState();
+      const state = harness.screen.getSnapshot();
       expect(harness.screen.view.rows.map((row) => row.row_key)).toEqual(Array.from({ length: 10 }, (_, i) => `live:${1000 + i}`));
       expect(state.friendships).toEqual({ matchId: match, data: { relationships: [], accounts: [] } });
       expect(state.insights.players.get(VIEWER)?.is_viewer).toBe(true);
@@ -47,6 +47,6 @@ describe('match switch against the fake service', () => {
     }
     const batch = service.requestsFor('getPlayerInsights').at(-1)!;
     expect(batch.body).toEqual({ dota_ids: Array.from({ length: 10 }, (_, i) => 1000 + i), viewer_dota_id: VIEWER, statistics_scope: 'ranked' });
-    expect(harness.screen.getState().encounters['1001']?.total_encounters).toBe(2);
+    expect(harness.screen.getSnapshot().encounters['1001']?.total_encounters).toBe(2);
   });
 });

@@ -1,45 +1,36 @@
-// The page's side of the overlay's input: four listeners of "native-overlay-action" (note, footer,
-// own complaints, main, in that order) apply each action to the panel states and the note editor,
-// start the requests it asks for and drop answers that come after their generation moved on.
+// The page's side of the overlay's input: each "native-overlay-action" runs the steps the action
+// table (ACTION_STEPS) lists for it, in order. The complaint, the footer's feedback and the note
+// editor are feature models the main window uses too; the search, settings and own-complaints
+// panels are kept here. Answers that come after their generation moved on are dropped.
 import type { ParticipantRow } from '../match/match-identity';
 import { complaintTargetOf } from '../match/match-identity';
-import { CLOSED_NOTE_EDITOR, MAX_NOTE_CODE_POINTS, settleNoteEditor, type NoteEditor } from '../match/notes';
+import { NoteEditorModel, type EditorCell } from '../match/note-editor-model';
 import { KeyedTimers, TIMER_DELAYS_MS } from '../match/scheduling';
 import type { ApiClient } from '../service/api-client';
+import { firstCharacters, withoutLastCharacter } from '../service/characters';
 import type { Clock } from '../service/clock';
 import { PRODUCT_LINK } from '../service/constants';
 import { CONSOLE_PANEL_TEXTS } from '../service/console-status-panel';
-import { searchErrorText } from '../service/errors';
 import { HOTKEY_SETTING_TEXTS } from '../service/hotkey-setting';
+import { Store, type Model } from '../service/model';
 import { normalizeName } from '../service/names';
 import { DEFAULT_OPENING_HOTKEY, HOTKEY_CAPTURE_PROMPT, normalizeOpeningHotkey } from '../service/opening-hotkey';
 import { isText } from '../service/record-checks';
-import type { ConsoleStatusSnapshot, NativeOverlayAction } from '../shell/backend-records';
+import type { ConsoleStatusSnapshot, NativeOverlayAction, OverlayActionName } from '../shell/backend-records';
 import type { InvokeCommand } from '../shell/bridge-map';
-import { buildIncidentRequest, complaintErrorText, COMPLAINT_SENT_TEXT, validateComplaint } from './complaints';
-import { firstCharacters, withoutLastCharacter } from '../service/characters';
+import { ComplaintModel } from './complaint-model';
+import { FeedbackModel } from './feedback-model';
 import {
-  closedComplaint,
   closedMyComplaints,
   closedSearch,
-  complaintStillValid,
-  editComplaint,
-  editFeedback,
+  defaultOverlaySettings,
   editSearchQuery,
-  feedbackFailed,
-  feedbackSent,
-  finishComplaintSubmit,
-  isCurrentComplaintAnswer,
   loadedMyComplaints,
   loadingMyComplaints,
   myComplaintsFailed,
-  openComplaint,
   openSearch,
   searchFailed,
-  startComplaintSubmit,
-  startFeedback,
   startSearch,
-  type ComplaintRequestNote,
 } from './overlay-panels';
 import type {
   NativeComplaintState,
@@ -51,19 +42,19 @@ import type {
 import {
   applySearchDetails,
   candidateSearchResults,
-  classifySearchQuery,
   exactSearchResults,
   isCurrentDetailsAnswer,
   isSearchableQuery,
   resetSearchDetails,
   startSearchDetails,
 } from './registry-search';
+import { RegistrySearchModel } from './registry-search-model';
 
 export const MAX_CONSOLE_PATH = 1024;
 export const COPY_TIMER = 'native-settings-copy';
 const SEARCH_DETAILS_PREFIX = 'search:';
 
-/** The panel states the overlay draws; the match screen holds them for the life of the page. */
+/** The panel states the overlay draws. */
 export interface OverlayPanels {
   complaint: NativeComplaintState;
   search: NativeRegistrySearchState;
@@ -72,16 +63,21 @@ export interface OverlayPanels {
   footer: NativeFooterState;
 }
 
+/** The panels the handler keeps itself; the complaint and the footer are feature models. */
+export type OwnPanels = Pick<OverlayPanels, 'search' | 'settings' | 'myComplaints'>;
+
+export function initialOwnPanels(): OwnPanels {
+  return { search: closedSearch, settings: defaultOverlaySettings(''), myComplaints: closedMyComplaints };
+}
+
 /** What the handler reads and writes of the match screen. */
 export interface OverlayActionHost {
   currentMatchId(): number | null;
   participants(): readonly ParticipantRow[];
   notes(): Readonly<Record<string, string>>;
-  noteEditor(): NoteEditor;
   installationId(): string;
-  panels(): OverlayPanels;
-  setPanels(patch: Partial<OverlayPanels>): void;
-  setNoteEditor(editor: NoteEditor): void;
+  /** Where the overlay's note editor lives (the match screen closes it when its player is gone). */
+  noteEditor: EditorCell;
   /** Saves (or, for an empty text, deletes) a note; the shown notes change once it succeeded. */
   saveNote(dotaId: number, text: string): Promise<void>;
   addReportedName(normalizedName: string): void;
@@ -106,84 +102,249 @@ function consoleFields(status: ConsoleStatusSnapshot): Pick<NativeSettingsState,
   };
 }
 
-export class OverlayActionHandler {
-  private searchGeneration = 0;
+type Step =
+  | 'note'
+  | 'feedbackToggle'
+  | 'feedbackClose'
+  | 'feedbackGiveWay'
+  | 'feedbackEdit'
+  | 'feedbackSubmit'
+  | 'productLink'
+  | 'updateAction'
+  | 'ownComplaintsLoad'
+  | 'ownComplaintsClose'
+  | 'settingsOpen'
+  | 'settingsClose'
+  | 'copyId'
+  | 'hotkeyChange'
+  | 'hotkeyKey'
+  | 'hotkeyReset'
+  | 'consoleReread'
+  | 'consolePathEdit'
+  | 'consolePathType'
+  | 'consolePathSave'
+  | 'searchOpen'
+  | 'panelsGiveWay'
+  | 'searchClose'
+  | 'searchDetailsBack'
+  | 'searchResult'
+  | 'searchType'
+  | 'searchSubmit'
+  | 'complaintOpen'
+  | 'complaintCancel'
+  | 'complaintEdit'
+  | 'complaintSubmit';
+
+/** Each action's steps, in the order they run: note, footer, own complaints, then the other panels. */
+export const ACTION_STEPS: { readonly [A in OverlayActionName]: readonly Step[] } = {
+  details_note_edit: ['note'],
+  details_note_save: ['note'],
+  details_note_delete: ['note'],
+  details_note_cancel: ['note'],
+  details_note_append: ['note'],
+  details_note_backspace: ['note'],
+  footer_changelog_toggle: ['feedbackToggle', 'ownComplaintsClose', 'panelsGiveWay'],
+  footer_feedback_toggle: ['feedbackToggle', 'ownComplaintsClose', 'panelsGiveWay'],
+  footer_close: ['feedbackClose'],
+  footer_telegram: ['productLink'],
+  footer_update: ['updateAction'],
+  footer_feedback_append: ['feedbackEdit'],
+  footer_feedback_backspace: ['feedbackEdit'],
+  footer_feedback_submit: ['feedbackSubmit'],
+  my_complaints_open: ['feedbackGiveWay', 'ownComplaintsLoad'],
+  my_complaints_retry: ['ownComplaintsLoad'],
+  my_complaints_close: ['ownComplaintsClose'],
+  settings_open: ['feedbackGiveWay', 'ownComplaintsClose', 'settingsOpen'],
+  settings_close: ['settingsClose'],
+  settings_copy_id: ['copyId'],
+  settings_hotkey_change: ['hotkeyChange'],
+  settings_hotkey_key: ['hotkeyKey'],
+  settings_hotkey_reset: ['hotkeyReset'],
+  settings_update_check: ['updateAction'],
+  settings_console_reread: ['consoleReread'],
+  settings_console_path_edit: ['consolePathEdit'],
+  settings_console_path_append: ['consolePathType'],
+  settings_console_path_backspace: ['consolePathType'],
+  settings_console_path_save: ['consolePathSave'],
+  search_open: ['feedbackGiveWay', 'ownComplaintsClose', 'searchOpen'],
+  search_close: ['searchClose'],
+  search_details_back: ['searchDetailsBack'],
+  search_result: ['searchResult'],
+  search_append: ['searchType'],
+  search_backspace: ['searchType'],
+  search_submit: ['searchSubmit'],
+  open: ['ownComplaintsClose', 'complaintOpen'],
+  cancel: ['complaintCancel'],
+  select_category: ['complaintEdit'],
+  append: ['complaintEdit'],
+  backspace: ['complaintEdit'],
+  submit: ['complaintSubmit'],
+};
+
+export class OverlayActionHandler implements Model<OverlayPanels> {
+  readonly complaint: ComplaintModel;
+  readonly feedback: FeedbackModel;
+  readonly noteEditor: NoteEditorModel;
+  private readonly lookup: RegistrySearchModel;
+  private readonly own: Store<OwnPanels>;
+  private combined: { parts: unknown[]; panels: OverlayPanels } | null = null;
   private detailsGeneration = 0;
   private detailsRequest: AbortController | null = null;
   private settingsGeneration = 0;
   private savedHotkey = DEFAULT_OPENING_HOTKEY;
   private myComplaintsGeneration = 0;
-  private feedbackGeneration = 0;
-  private feedbackSending = false;
-  private feedbackRequest: AbortController | null = null;
-  private complaintGeneration = 0;
-  private complaintSubmitting = false;
   private alive = true;
   private readonly timers: KeyedTimers;
 
-  /** The four listeners, in the order they hear every action. */
-  readonly listeners: readonly ((action: NativeOverlayAction) => void)[] = [
-    (action) => this.onNoteAction(action),
-    (action) => this.onFooterAction(action),
-    (action) => this.onOwnComplaintsAction(action),
-    (action) => this.onMainAction(action),
-  ];
+  private readonly steps: { readonly [S in Step]: (action: NativeOverlayAction) => void } = {
+    note: (action) => this.onNoteAction(action),
+    feedbackToggle: (action) => this.feedback.toggle(action.action === 'footer_changelog_toggle' ? 'changelog' : 'feedback'),
+    feedbackClose: () => this.feedback.close(),
+    feedbackGiveWay: () => this.feedback.giveWay(),
+    feedbackEdit: (action) => this.feedback.edit(action),
+    feedbackSubmit: () => void this.feedback.submit(),
+    productLink: () => void this.services.invoke('open_product_link', { url: PRODUCT_LINK }).catch(() => undefined),
+    updateAction: () => this.services.updatePrimaryAction(),
+    ownComplaintsLoad: () => void this.loadOwnComplaints(),
+    ownComplaintsClose: () => this.closeOwnComplaints(),
+    settingsOpen: () => {
+      this.lookup.close();
+      this.set({ search: closedSearch });
+      void this.openSettings();
+    },
+    settingsClose: () => {
+      this.settingsGeneration += 1;
+      this.timers.cancel(COPY_TIMER);
+      this.set({ settings: this.closedSettings(true) });
+    },
+    copyId: () => void this.copyInstallationId(),
+    hotkeyChange: () => this.toggleHotkeyCapture(),
+    hotkeyKey: (action) => this.takeCapturedKey(action.value ?? ''),
+    hotkeyReset: () => void this.resetHotkey(),
+    consoleReread: () => void this.rereadConsole(),
+    consolePathEdit: () => this.setSettings({ console_path_editing: true, console_path_error: '' }),
+    consolePathType: (action) => this.editConsolePath(action),
+    consolePathSave: () => void this.saveConsolePath(),
+    searchOpen: () => this.set({ settings: this.closedSettings(false), search: openSearch(this.panels.search) }),
+    panelsGiveWay: () => this.set({ settings: this.closedSettings(false), search: closedSearch }),
+    searchClose: () => {
+      this.lookup.close();
+      this.dropDetails();
+      this.set({ search: closedSearch });
+    },
+    searchDetailsBack: (action) => {
+      this.dropDetails();
+      if (action.value) this.set({ search: resetSearchDetails(this.panels.search, action.value) });
+    },
+    searchResult: (action) => void this.loadDetails(action.value ?? ''),
+    searchType: (action) => {
+      this.lookup.close();
+      this.set({ search: editSearchQuery(this.panels.search, action) });
+    },
+    searchSubmit: () => void this.submitSearch(),
+    complaintOpen: (action) => {
+      this.settingsGeneration += 1;
+      this.lookup.close();
+      this.set({ settings: this.closedSettings(false), search: closedSearch });
+      this.openComplaintFor(action.row_key);
+    },
+    complaintCancel: () => this.complaint.close(),
+    complaintEdit: (action) => this.complaint.edit(action),
+    complaintSubmit: () => void this.complaint.submit(),
+  };
 
+  /** `initial`: the panels it starts from (by default all closed). */
   constructor(
     private readonly host: OverlayActionHost,
     private readonly services: OverlayActionServices,
+    initial: Partial<OverlayPanels> = {},
   ) {
     this.timers = new KeyedTimers(services.clock);
+    const { complaint, footer, ...own } = initial;
+    this.own = new Store<OwnPanels>({ ...initialOwnPanels(), ...own });
+    this.complaint = new ComplaintModel({
+      api: services.api,
+      installationId: () => host.installationId(),
+      currentMatchId: () => host.currentMatchId(),
+      onSent: (target) => {
+        host.addReportedName(normalizeName(target.nickname));
+        host.raiseOwnComplaintsRefresh();
+      },
+    }, complaint);
+    this.feedback = new FeedbackModel(services.api, footer);
+    this.noteEditor = new NoteEditorModel({ save: (dotaId, text) => host.saveNote(dotaId, text), cell: host.noteEditor });
+    this.lookup = new RegistrySearchModel(services.api);
   }
 
   handle(action: NativeOverlayAction): void {
-    for (const listener of this.listeners) listener(action);
+    for (const step of ACTION_STEPS[action.action]) this.steps[step](action);
   }
 
-  /** The listeners are gone: a feedback send is cancelled and late answers change nothing. */
+  // ----- the panels as one model -----
+
+  /** Every panel the overlay draws; the same object while none changed. */
+  getSnapshot(): OverlayPanels {
+    const own = this.own.getSnapshot();
+    const complaint = this.complaint.getSnapshot();
+    const footer = this.feedback.getSnapshot();
+    const parts = [own, complaint, footer];
+    if (this.combined && this.combined.parts.every((part, index) => part === parts[index])) return this.combined.panels;
+    const panels = { ...own, complaint, footer };
+    this.combined = { parts, panels };
+    return panels;
+  }
+
+  subscribe(listener: (panels: OverlayPanels) => void): () => void {
+    const tell = () => listener(this.getSnapshot());
+    const stops = [this.own.subscribe(tell), this.complaint.subscribe(tell), this.feedback.subscribe(tell)];
+    return () => {
+      for (const stop of stops) stop();
+    };
+  }
+
+  /** The actions are no longer heard: a feedback send is cancelled and late answers change nothing. */
   dispose(): void {
     if (!this.alive) return;
-    this.cancelFeedbackSend();
+    this.feedback.dispose();
+    this.complaint.dispose();
+    this.noteEditor.dispose();
     this.myComplaintsGeneration += 1;
     this.detailsGeneration += 1;
     this.detailsRequest?.abort();
     this.detailsRequest = null;
     this.timers.clear();
     this.alive = false;
+    this.own.clearListeners();
   }
 
   /** A new current match (or none): the complaint form closes and its answer is dropped. */
   matchChanged(): void {
-    this.complaintGeneration += 1;
-    this.complaintSubmitting = false;
-    if (this.panels.complaint.status !== 'closed') this.set({ complaint: closedComplaint });
+    this.complaint.close();
   }
 
   /** Closes a complaint whose match or target row is gone. */
   keepComplaintValid(): void {
-    const rowKeys = this.host.participants().map((row) => row.row_key);
-    if (!complaintStillValid(this.panels.complaint, this.host.currentMatchId(), rowKeys)) this.set({ complaint: closedComplaint });
+    this.complaint.keepValid(
+      this.host.currentMatchId(),
+      this.host.participants().map((row) => row.row_key),
+    );
   }
 
   // ----- state access -----
 
-  private get panels(): OverlayPanels {
-    return this.host.panels();
+  private get panels(): OwnPanels {
+    return this.own.getSnapshot();
   }
 
-  private set(patch: Partial<OverlayPanels>): void {
-    if (this.alive) this.host.setPanels(patch);
+  private set(patch: Partial<OwnPanels>): void {
+    if (this.alive) this.own.set({ ...this.own.getSnapshot(), ...patch });
   }
 
   private setSettings(change: Partial<NativeSettingsState>): void {
     this.set({ settings: { ...this.panels.settings, ...change } });
   }
 
-  private setFooter(change: Partial<NativeFooterState>): void {
-    this.set({ footer: { ...this.panels.footer, ...change } });
-  }
-
-  // ----- note listener -----
+  // ----- notes -----
 
   private resolveNotePlayer(rowKey: string | null): number | null {
     const key = rowKey ?? '';
@@ -192,149 +353,44 @@ export class OverlayActionHandler {
     const resultKey = key.startsWith(SEARCH_DETAILS_PREFIX) ? key.slice(SEARCH_DETAILS_PREFIX.length) : key;
     const result = this.panels.search.results.find((entry) => entry.key === resultKey);
     if (result?.dota_id != null) return result.dota_id;
-    return this.host.noteEditor().dota_id;
+    return this.noteEditor.getSnapshot().dota_id;
   }
 
   private onNoteAction(action: NativeOverlayAction): void {
-    if (!action.action.startsWith('details_note_')) return;
     const player = this.resolveNotePlayer(action.row_key);
     if (player === null) return;
-    const editor = this.host.noteEditor();
+    const editor = this.noteEditor;
     switch (action.action) {
       case 'details_note_edit':
-        this.host.setNoteEditor({ dota_id: player, draft: this.host.notes()[String(player)] ?? '', message: '' });
+        editor.edit(player, this.host.notes()[String(player)] ?? '');
         break;
       case 'details_note_append':
-        if (editor.dota_id === player) {
-          this.host.setNoteEditor({ ...editor, draft: firstCharacters(editor.draft + (action.value ?? ''), MAX_NOTE_CODE_POINTS), message: '' });
-        }
+        editor.append(player, action.value ?? '');
         break;
       case 'details_note_backspace':
-        if (editor.dota_id === player) this.host.setNoteEditor({ ...editor, draft: withoutLastCharacter(editor.draft), message: '' });
+        editor.backspace(player);
         break;
       case 'details_note_cancel':
-        this.host.setNoteEditor(CLOSED_NOTE_EDITOR);
+        editor.cancel();
         break;
       case 'details_note_save':
-        // The draft belongs to the editor's player; it is never saved as another player's note.
-        if (editor.dota_id === player) void this.storeNote(player, editor.draft, 'Не удалось сохранить');
+        void editor.save(player);
         break;
       case 'details_note_delete':
-        void this.storeNote(player, '', 'Не удалось удалить');
+        void editor.remove(player);
         break;
     }
   }
 
-  private async storeNote(player: number, text: string, failureText: string): Promise<void> {
-    let message: string | undefined;
-    try {
-      await this.host.saveNote(player, text);
-    } catch {
-      message = failureText;
-    }
-    if (this.alive) this.host.setNoteEditor(settleNoteEditor(this.host.noteEditor(), player, message));
-  }
+  // ----- own complaints -----
 
-  // ----- footer listener -----
-
-  private cancelFeedbackSend(): void {
-    this.feedbackGeneration += 1;
-    this.feedbackSending = false;
-    this.feedbackRequest?.abort();
-    this.feedbackRequest = null;
-  }
-
-  private onFooterAction(action: NativeOverlayAction): void {
-    const footer = this.panels.footer;
-    switch (action.action) {
-      case 'footer_changelog_toggle':
-      case 'footer_feedback_toggle': {
-        this.cancelFeedbackSend();
-        const popover = action.action === 'footer_changelog_toggle' ? 'changelog' : 'feedback';
-        this.setFooter({
-          popover: footer.popover === popover ? 'closed' : popover,
-          feedback_status: popover === 'feedback' ? 'editing' : 'idle',
-          feedback_message: '',
-        });
-        break;
-      }
-      case 'footer_close':
-        this.cancelFeedbackSend();
-        this.setFooter({ popover: 'closed', feedback_status: 'idle', feedback_message: '' });
-        break;
-      case 'my_complaints_open':
-      case 'settings_open':
-      case 'search_open':
-        this.cancelFeedbackSend();
-        this.setFooter({ popover: 'closed', feedback_status: 'idle' });
-        break;
-      case 'footer_telegram':
-        this.services.invoke('open_product_link', { url: PRODUCT_LINK }).catch(() => undefined);
-        break;
-      case 'footer_update':
-        this.services.updatePrimaryAction();
-        break;
-      case 'footer_feedback_append':
-      case 'footer_feedback_backspace': {
-        const next = editFeedback(footer, action);
-        if (next !== footer) this.set({ footer: next });
-        break;
-      }
-      case 'footer_feedback_submit':
-        void this.sendFeedback();
-        break;
-    }
-  }
-
-  private isCurrentFeedbackAnswer(generation: number): boolean {
-    const footer = this.panels.footer;
-    return this.alive && generation === this.feedbackGeneration && footer.popover === 'feedback' && footer.feedback_status === 'submitting';
-  }
-
-  private async sendFeedback(): Promise<void> {
-    if (this.feedbackSending) return;
-    const started = startFeedback(this.panels.footer);
-    if (started !== this.panels.footer) this.set({ footer: started });
-    if (started.feedback_status !== 'submitting') return;
-    this.feedbackSending = true;
-    this.feedbackGeneration += 1;
-    const generation = this.feedbackGeneration;
-    const request = new AbortController();
-    this.feedbackRequest = request;
-    try {
-      await this.services.api.createFeedback(started.feedback_text, { signal: request.signal });
-      if (this.isCurrentFeedbackAnswer(generation)) this.set({ footer: feedbackSent(this.panels.footer) });
-    } catch (failure) {
-      if (this.isCurrentFeedbackAnswer(generation)) this.set({ footer: feedbackFailed(this.panels.footer, failure) });
-    }
-    if (generation === this.feedbackGeneration) {
-      this.feedbackSending = false;
-      this.feedbackRequest = null;
-    }
-  }
-
-  // ----- own-complaints listener -----
-
-  private onOwnComplaintsAction(action: NativeOverlayAction): void {
-    switch (action.action) {
-      case 'my_complaints_open':
-      case 'my_complaints_retry':
-        void this.loadOwnComplaints();
-        break;
-      case 'my_complaints_close':
-      case 'settings_open':
-      case 'search_open':
-      case 'open':
-      case 'footer_changelog_toggle':
-      case 'footer_feedback_toggle':
-        this.myComplaintsGeneration += 1;
-        if (this.panels.myComplaints.status !== 'closed') this.set({ myComplaints: closedMyComplaints });
-        break;
-    }
+  private closeOwnComplaints(): void {
+    this.myComplaintsGeneration += 1;
+    if (this.panels.myComplaints.status !== 'closed') this.set({ myComplaints: closedMyComplaints });
   }
 
   private async loadOwnComplaints(): Promise<void> {
-    this.searchGeneration += 1;
+    this.lookup.close();
     this.settingsGeneration += 1;
     this.set({ search: closedSearch, settings: this.closedSettings(false) });
     this.myComplaintsGeneration += 1;
@@ -347,99 +403,6 @@ export class OverlayActionHandler {
       next = myComplaintsFailed(failure);
     }
     if (this.alive && generation === this.myComplaintsGeneration) this.set({ myComplaints: next });
-  }
-
-  // ----- main listener -----
-
-  private onMainAction(action: NativeOverlayAction): void {
-    switch (action.action) {
-      case 'settings_open':
-        this.searchGeneration += 1;
-        this.set({ search: closedSearch });
-        void this.openSettings();
-        break;
-      case 'settings_close':
-        this.settingsGeneration += 1;
-        this.timers.cancel(COPY_TIMER);
-        this.set({ settings: this.closedSettings(true) });
-        break;
-      case 'settings_copy_id':
-        void this.copyInstallationId();
-        break;
-      case 'settings_hotkey_change':
-        this.toggleHotkeyCapture();
-        break;
-      case 'settings_hotkey_key':
-        this.takeCapturedKey(action.value ?? '');
-        break;
-      case 'settings_hotkey_reset':
-        void this.resetHotkey();
-        break;
-      case 'settings_update_check':
-        this.services.updatePrimaryAction();
-        break;
-      case 'settings_console_reread':
-        void this.rereadConsole();
-        break;
-      case 'settings_console_path_edit':
-        this.setSettings({ console_path_editing: true, console_path_error: '' });
-        break;
-      case 'settings_console_path_append':
-      case 'settings_console_path_backspace':
-        this.editConsolePath(action);
-        break;
-      case 'settings_console_path_save':
-        void this.saveConsolePath();
-        break;
-      case 'search_open':
-        this.set({ settings: this.closedSettings(false), search: openSearch(this.panels.search) });
-        break;
-      case 'footer_changelog_toggle':
-      case 'footer_feedback_toggle':
-        this.set({ settings: this.closedSettings(false), search: closedSearch });
-        break;
-      case 'search_close':
-        this.searchGeneration += 1;
-        this.dropDetails();
-        this.set({ search: closedSearch });
-        break;
-      case 'search_details_back':
-        this.dropDetails();
-        if (action.value) this.set({ search: resetSearchDetails(this.panels.search, action.value) });
-        break;
-      case 'search_result':
-        void this.loadDetails(action.value ?? '');
-        break;
-      case 'search_append':
-      case 'search_backspace':
-        this.searchGeneration += 1;
-        this.set({ search: editSearchQuery(this.panels.search, action) });
-        break;
-      case 'search_submit':
-        void this.submitSearch();
-        break;
-      case 'open':
-        this.settingsGeneration += 1;
-        this.searchGeneration += 1;
-        this.set({ settings: this.closedSettings(false), search: closedSearch });
-        this.openComplaintFor(action.row_key);
-        break;
-      case 'cancel':
-        this.complaintGeneration += 1;
-        this.complaintSubmitting = false;
-        this.set({ complaint: closedComplaint });
-        break;
-      case 'select_category':
-      case 'append':
-      case 'backspace': {
-        const next = editComplaint(this.panels.complaint, action);
-        if (next !== this.panels.complaint) this.set({ complaint: next });
-        break;
-      }
-      case 'submit':
-        void this.submitComplaint();
-        break;
-    }
   }
 
   // ----- settings -----
@@ -571,28 +534,21 @@ export class OverlayActionHandler {
     this.detailsRequest = null;
   }
 
-  private isCurrentSearchAnswer(generation: number): boolean {
-    return this.alive && generation === this.searchGeneration && this.panels.search.status === 'loading';
-  }
-
   private async submitSearch(): Promise<void> {
     const search = this.panels.search;
     const query = search.query.trim();
     if (!isSearchableQuery(query) || search.status === 'loading' || search.status === 'closed') return;
-    this.searchGeneration += 1;
-    const generation = this.searchGeneration;
     this.set({ search: startSearch(search) });
-    let next: NativeRegistrySearchState;
-    try {
-      next =
-        classifySearchQuery(query) === 'dota_id'
-          ? exactSearchResults(await this.services.api.getPlayer(query))
-          : candidateSearchResults((await this.services.api.searchPlayerProfiles(query)).matches);
-      next = { ...next, query };
-    } catch (failure) {
-      next = searchFailed(query, searchErrorText(failure));
-    }
-    if (this.isCurrentSearchAnswer(generation)) this.set({ search: next });
+    const found = await this.lookup.search(query);
+    if (found === null || !this.alive || this.panels.search.status !== 'loading') return;
+    const next =
+      found.kind === 'error'
+        ? searchFailed(query, found.message)
+        : {
+            ...(found.kind === 'dota_id' ? exactSearchResults(found.player) : candidateSearchResults(found.matches)),
+            query,
+          };
+    this.set({ search: next });
   }
 
   private async loadDetails(key: string): Promise<void> {
@@ -624,51 +580,11 @@ export class OverlayActionHandler {
     const matchId = this.host.currentMatchId();
     if (!participant || matchId === null) return;
     const target = complaintTargetOf(participant);
-    this.complaintGeneration += 1;
-    this.complaintSubmitting = false;
-    this.set({
-      complaint: openComplaint(matchId, {
-        row_key: participant.row_key,
-        nickname: target.nickname,
-        confirmed_player_id: target.confirmedPlayerId,
-        verified_dota_id: target.verifiedDotaId ?? null,
-      }),
-    });
-  }
-
-  private async submitComplaint(): Promise<void> {
-    const complaint = this.panels.complaint;
-    const target = complaint.target;
-    if (this.complaintSubmitting || (complaint.status !== 'editing' && complaint.status !== 'error') || target === null) return;
-    const values = { category: complaint.selected_category, description: complaint.description, evidenceUrl: complaint.evidence_url };
-    const invalid = validateComplaint(values);
-    if (invalid !== null) {
-      this.set({ complaint: { ...complaint, status: 'error', message: invalid } });
-      return;
-    }
-    this.complaintSubmitting = true;
-    const note: ComplaintRequestNote = { matchId: complaint.match_id, rowKey: target.row_key, generation: this.complaintGeneration };
-    this.set({ complaint: startComplaintSubmit(complaint) });
-    const request = buildIncidentRequest({
+    this.complaint.open(matchId, {
+      row_key: participant.row_key,
       nickname: target.nickname,
-      confirmedPlayerId: target.confirmed_player_id,
-      verifiedDotaId: target.verified_dota_id,
-      matchId: complaint.match_id,
-      reporterInstallId: this.host.installationId(),
-      values,
+      confirmed_player_id: target.confirmedPlayerId,
+      verified_dota_id: target.verifiedDotaId ?? null,
     });
-    const current = () =>
-      this.alive && isCurrentComplaintAnswer(note, this.host.currentMatchId(), this.complaintGeneration, this.panels.complaint);
-    try {
-      await this.services.api.createIncident(request);
-      if (current()) {
-        this.host.addReportedName(normalizeName(target.nickname));
-        this.host.raiseOwnComplaintsRefresh();
-        this.set({ complaint: finishComplaintSubmit(this.panels.complaint, true, COMPLAINT_SENT_TEXT) });
-      }
-    } catch (failure) {
-      if (current()) this.set({ complaint: finishComplaintSubmit(this.panels.complaint, false, complaintErrorText(failure)) });
-    }
-    if (this.complaintGeneration === note.generation) this.complaintSubmitting = false;
   }
 }

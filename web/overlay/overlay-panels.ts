@@ -233,7 +233,7 @@ export function feedbackFailed(f: NativeFooterState, failure: unknown): NativeFo
 
 // ----- complaint editor -----
 
-export function openComplaint(matchId: number, target: NativeComplaintTarget): NativeComplaintState {
+export function openComplaint(matchId: number | null, target: NativeComplaintTarget): NativeComplaintState {
   return { ...closedComplaint, options: [...closedComplaint.options], status: 'editing', match_id: matchId, target };
 }
 

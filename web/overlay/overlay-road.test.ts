@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { ENCOUNTERS_STORAGE_KEY } from '../match/encounters';
 import { matchDetected, MATCH, OTHER_MATCH, screenHarness } from '../match/testing/screen-harness';
 import { INITIAL_UPDATE_STATE } from '../service/update-controller';
-import { screenSnapshot } from './overlay-road';
+import { defaultOverlayRoadOptions, screenSnapshot, startOverlayRoad, type OverlayRoadOptions } from './overlay-road';
+import { OverlayActionHandler } from './overlay-actions';
 import { ManualClock } from '../service/testing/manual-clock';
 import type { InvokeCommand } from '../shell/bridge-map';
 import { OverlaySnapshotPublisher } from './overlay-publisher';
@@ -18,22 +19,31 @@ function roadHarness() {
     return { status: 'applied', revision: args?.snapshot.revision ?? 0 };
   }) as unknown as InvokeCommand;
   const clipboard: string[] = [];
-  const h = screenHarness({
-    start: false,
-    overlay: {
-      publisher: new OverlaySnapshotPublisher(invoke, LOAD_TIME),
-      installationId: () => '0f0f0f0f-0000-4000-8000-000000000000',
-      services: {
-        invoke: (async () => null) as unknown as InvokeCommand,
-        api: {} as never,
-        clock: new ManualClock(),
-        writeClipboard: async (text) => void clipboard.push(text),
-        updatePrimaryAction: () => undefined,
-        storeHotkey: () => undefined,
-      },
+  const h = screenHarness({ start: false });
+  const options: OverlayRoadOptions = {
+    publisher: new OverlaySnapshotPublisher(invoke, LOAD_TIME),
+    installationId: () => '0f0f0f0f-0000-4000-8000-000000000000',
+    updates: defaultOverlayRoadOptions(h.shell).updates,
+    services: {
+      invoke: (async () => null) as unknown as InvokeCommand,
+      api: {} as never,
+      clock: new ManualClock(),
+      writeClipboard: async (text: string) => void clipboard.push(text),
+      updatePrimaryAction: () => undefined,
+      storeHotkey: () => undefined,
     },
-  });
-  return { h, sent, clipboard, last: () => sent.at(-1) as NativeOverlayState };
+  };
+  // The page's composition root starts the road beside the screen and ends it first.
+  let endRoad = () => undefined as void;
+  const start = () => {
+    h.screen.start();
+    endRoad = startOverlayRoad(h.screen, h.shell, options);
+  };
+  const dispose = () => {
+    endRoad();
+    h.screen.dispose();
+  };
+  return { h, sent, clipboard, start, dispose, last: () => sent.at(-1) as NativeOverlayState };
 }
 
 describe('the match screen publishes the overlay', () => {
@@ -49,16 +59,17 @@ describe('the match screen publishes the overlay', () => {
     h.screen.start();
     matchDetected(h, MATCH, null);
     await h.clock.advance(0);
-    const screen = { getState: () => h.screen.getState(), view: { ...h.screen.view, viewerId: 4242, displayViewerId: null } };
-    const state = screenSnapshot(screen as unknown as Parameters<typeof screenSnapshot>[0], INITIAL_UPDATE_STATE, '', h.clock.now());
+    const screen = { getSnapshot: () => h.screen.getSnapshot(), view: { ...h.screen.view, viewerId: 4242, displayViewerId: null } };
+    const panels = new OverlayActionHandler({} as never, { clock: h.clock } as never).getSnapshot();
+    const state = screenSnapshot(screen as unknown as Parameters<typeof screenSnapshot>[0], panels, INITIAL_UPDATE_STATE, '', h.clock.now());
     const rows = [...state.radiant, ...state.dire];
     expect(rows).toHaveLength(10);
     expect(rows.find((row) => row.dota_id === 1003)?.encounter.summary).toBe('—');
   });
 
   it('publishes on start and after changes, with revisions one apart, and renders actions as new states', async () => {
-    const { h, sent, last } = roadHarness();
-    h.screen.start();
+    const { h, sent, last, start } = roadHarness();
+    start();
     await h.clock.advance(0);
     expect(sent[0]).toMatchObject({ revision: LOAD_TIME + 1, lifecycle: { state: 'no_match' } });
     expect(sent[0]?.settings.orlu_id).toBe('0f0f0f0f-0000-4000-8000-000000000000');
@@ -81,16 +92,15 @@ describe('the match screen publishes the overlay', () => {
 
     matchDetected(h, OTHER_MATCH);
     await h.clock.advance(0);
-    expect(h.screen.getState().overlayPanels.complaint.status).toBe('closed');
     expect(last().complaint.status).toBe('closed');
     writeContractState('road-next-match', last(), last().revision);
   });
 
   it('opens the search from an action and stops listening when disposed', async () => {
-    const { h, last } = roadHarness();
-    h.screen.start();
+    const { h, last, start, dispose } = roadHarness();
+    start();
     await h.clock.advance(0);
-    expect(h.shell.listenerCount('native-overlay-action')).toBe(4);
+    expect(h.shell.listenerCount('native-overlay-action')).toBe(1);
     h.shell.emit('native-overlay-action', { action: 'search_open', row_key: null, field: null, value: null });
     expect(last().search.status).toBe('editing');
     const before = last();
@@ -102,7 +112,7 @@ describe('the match screen publishes the overlay', () => {
     }
     h.shell.emit('native-overlay-action', { action: 'search_close', row_key: null, field: null, value: null });
     expect(last().search).toEqual({ ...before.search, status: 'closed' });
-    h.screen.dispose();
+    dispose();
     expect(h.shell.listenerCount('native-overlay-action')).toBe(0);
   });
 });

@@ -1,7 +1,10 @@
-// Connects the match screen to the native overlay: after every change of the screen's state the
-// view-model is rebuilt and handed to the publisher (identical results cost nothing), and the four
-// action listeners are registered on "native-overlay-action" for as long as the screen is shown.
+// Connects the match screen to the native overlay: after every change of the screen's state or of
+// the overlay's panels the view-model is rebuilt and handed to the publisher (identical results
+// cost nothing), and the action handler hears "native-overlay-action" for as long as the road runs.
+// The page's composition root starts it beside the match screen.
 import type { MatchScreen } from '../match/match-screen';
+import type { EditorCell } from '../match/note-editor-model';
+import type { NoteEditor } from '../match/notes';
 import { api as pageApi } from '../service/api-client';
 import { systemClock } from '../service/clock';
 import { currentInstallationId } from '../service/installation-id';
@@ -9,10 +12,11 @@ import { storeOpeningHotkey } from '../service/opening-hotkey';
 import { pageBridge, subscriptionEnd, type ShellBridge } from '../service/shell';
 import { pageUpdateController } from '../service/shell-updater';
 import type { UpdateState } from '../service/update-controller';
+import type { Model } from '../service/model';
 import type { NativeOverlayAction, OverlayActionName } from '../shell/backend-records';
 import { OVERLAY_ACTION_NAMES } from '../shell/overlay-actions.generated';
 import { OverlayActionHandler, type OverlayActionServices, type OverlayPanels } from './overlay-actions';
-import { closedComplaint, closedMyComplaints, closedSearch, defaultOverlayFooter, defaultOverlaySettings, withUpdateState } from './overlay-panels';
+import { withUpdateState } from './overlay-panels';
 import { OverlaySnapshotPublisher } from './overlay-publisher';
 import { buildOverlaySnapshot } from './overlay-snapshot';
 import type { NativeOverlaySnapshot } from './overlay-state';
@@ -20,19 +24,7 @@ import type { NativeOverlaySnapshot } from './overlay-state';
 /** The page's one publisher, created when the page loads: its first revision is the load time. */
 export const overlayPublisher = new OverlaySnapshotPublisher(pageBridge.invoke, Date.now());
 
-export function initialOverlayPanels(): OverlayPanels {
-  return {
-    complaint: closedComplaint,
-    search: closedSearch,
-    settings: defaultOverlaySettings(''),
-    myComplaints: closedMyComplaints,
-    footer: defaultOverlayFooter(),
-  };
-}
-
-interface UpdateSource {
-  getSnapshot(): UpdateState;
-  subscribe(listener: (state: UpdateState) => void): () => void;
+interface UpdateSource extends Model<UpdateState> {
   primaryAction(): Promise<void>;
 }
 
@@ -61,14 +53,26 @@ export function defaultOverlayRoadOptions(shell: ShellBridge): OverlayRoadOption
 
 type Screen = Pick<
   MatchScreen,
-  'getState' | 'view' | 'subscribe' | 'setOverlayPanels' | 'setNoteEditor' | 'saveNote' | 'addReportedName' | 'raiseOwnComplaintsRefresh'
+  | 'getSnapshot'
+  | 'view'
+  | 'subscribe'
+  | 'setNoteEditor'
+  | 'setSearchResultDotaIds'
+  | 'saveNote'
+  | 'addReportedName'
+  | 'raiseOwnComplaintsRefresh'
 >;
 
-/** The snapshot of the screen's current state, with the settings fields other sources fill. */
-export function screenSnapshot(screen: Screen, update: UpdateState, installationId: string, nowMs: number): NativeOverlaySnapshot {
-  const state = screen.getState();
+/** The snapshot of the screen's current state and the overlay's panels, with the settings fields other sources fill. */
+export function screenSnapshot(
+  screen: Pick<Screen, 'getSnapshot' | 'view'>,
+  panels: OverlayPanels,
+  update: UpdateState,
+  installationId: string,
+  nowMs: number,
+): NativeOverlaySnapshot {
+  const state = screen.getSnapshot();
   const view = screen.view;
-  const panels = state.overlayPanels;
   const settings = { ...withUpdateState(panels.settings, update), orlu_id: installationId, gsi_summary: view.gsiSummary };
   return buildOverlaySnapshot({
     currentMatchId: state.currentMatchId,
@@ -112,19 +116,33 @@ function overlayAction(value: unknown): NativeOverlayAction | null {
     : null;
 }
 
+// The overlay's note editor is a field of the screen's state: the screen closes it when its player
+// leaves the table and the search results.
+function screenNoteEditor(screen: Screen): EditorCell {
+  return {
+    getSnapshot: () => screen.getSnapshot().noteEditor,
+    subscribe: (listener: (editor: NoteEditor) => void) => {
+      let last = screen.getSnapshot().noteEditor;
+      return screen.subscribe((state) => {
+        if (state.noteEditor === last) return;
+        last = state.noteEditor;
+        listener(last);
+      });
+    },
+    set: (editor) => screen.setNoteEditor(editor),
+  };
+}
+
 /** Starts publishing and listening; the returned function ends both. */
 export function startOverlayRoad(screen: Screen, shell: ShellBridge, options: OverlayRoadOptions): () => void {
   const installationId = () => options.installationId() ?? '';
   const handler = new OverlayActionHandler(
     {
-      currentMatchId: () => screen.getState().currentMatchId,
+      currentMatchId: () => screen.getSnapshot().currentMatchId,
       participants: () => screen.view.rows,
-      notes: () => screen.getState().notes,
-      noteEditor: () => screen.getState().noteEditor,
+      notes: () => screen.getSnapshot().notes,
       installationId,
-      panels: () => screen.getState().overlayPanels,
-      setPanels: (patch) => screen.setOverlayPanels(patch),
-      setNoteEditor: (editor) => screen.setNoteEditor(editor),
+      noteEditor: screenNoteEditor(screen),
       saveNote: (dotaId, text) => screen.saveNote(dotaId, text),
       addReportedName: (name) => screen.addReportedName(name),
       raiseOwnComplaintsRefresh: () => screen.raiseOwnComplaintsRefresh(),
@@ -132,9 +150,9 @@ export function startOverlayRoad(screen: Screen, shell: ShellBridge, options: Ov
     options.services,
   );
 
-  let matchId = screen.getState().currentMatchId;
+  let matchId = screen.getSnapshot().currentMatchId;
   const publish = () => {
-    const state = screen.getState();
+    const state = screen.getSnapshot();
     if (state.currentMatchId !== matchId) {
       matchId = state.currentMatchId;
       handler.matchChanged();
@@ -142,7 +160,7 @@ export function startOverlayRoad(screen: Screen, shell: ShellBridge, options: Ov
     handler.keepComplaintValid();
     let snapshot: NativeOverlaySnapshot;
     try {
-      snapshot = screenSnapshot(screen, options.updates.getSnapshot(), installationId(), options.services.clock.now());
+      snapshot = screenSnapshot(screen, handler.getSnapshot(), options.updates.getSnapshot(), installationId(), options.services.clock.now());
     } catch (failure) {
       // A record the builder cannot read must not break the match screen; the next change retries.
       console.warn(`[overlay] the overlay state could not be built: ${String(failure)}`);
@@ -150,18 +168,23 @@ export function startOverlayRoad(screen: Screen, shell: ShellBridge, options: Ov
     }
     void options.publisher.publish(snapshot);
   };
+  // The search results' players keep their notes editable: the screen hears of them before the
+  // new panels are published, so one state carries both.
+  const shareSearchResults = (panels: OverlayPanels) =>
+    screen.setSearchResultDotaIds(panels.search.results.flatMap((result) => (result.dota_id === null ? [] : [result.dota_id])));
 
-  const stops: Array<() => void> = [screen.subscribe(publish), options.updates.subscribe(publish)];
-  for (const listener of handler.listeners) {
-    stops.push(
-      subscriptionEnd(
-        shell.listen('native-overlay-action', (event) => {
-          const action = overlayAction(event.payload);
-          if (action) listener(action);
-        }),
-      ),
-    );
-  }
+  const stops: Array<() => void> = [
+    handler.subscribe(shareSearchResults),
+    screen.subscribe(publish),
+    handler.subscribe(publish),
+    options.updates.subscribe(publish),
+    subscriptionEnd(
+      shell.listen('native-overlay-action', (event) => {
+        const action = overlayAction(event.payload);
+        if (action) handler.handle(action);
+      }),
+    ),
+  ];
   publish();
   return () => {
     handler.dispose();

@@ -7,10 +7,10 @@ import {
   INITIAL_CONSOLE_SNAPSHOT,
   consoleMatchLine,
 } from './console-status-panel';
-import { ManualClock } from './testing/manual-clock';
+import { settlePromises } from './testing/manual-clock';
 import { createFakeShell } from './testing/fake-shell';
 
-const flush = () => new ManualClock().flush();
+const flush = settlePromises;
 
 function snapshot(state: ConsoleReadState, extra: Partial<ConsoleStatusSnapshot> = {}): ConsoleStatusSnapshot {
   return { ...INITIAL_CONSOLE_SNAPSHOT, state, message: `msg ${state}`, ...extra };

@@ -1,6 +1,7 @@
 // The console-log panel's state: the back end's last console status, the log path being edited,
 // a busy flag and an error text. It is the page's only subscriber of "console-status" and hands
 // every snapshot on to the match screen through its status callbacks.
+import type { Model } from './model';
 import type { ConsoleReadState, ConsoleStatusSnapshot } from '../shell/backend-records';
 import { subscriptionEnd, type ShellBridge } from './shell';
 import { createWindowBridge, type WindowBridge } from './window-bridge';
@@ -55,7 +56,7 @@ function handsOnStatus(state: ConsoleReadState): boolean {
   return state === 'found' || state === 'empty';
 }
 
-export class ConsoleStatusPanelState {
+export class ConsoleStatusPanelState implements Model<ConsolePanelView> {
   private view: ConsolePanelView = { snapshot: INITIAL_CONSOLE_SNAPSHOT, path: '', busy: false, error: '' };
   private readonly viewListeners = new Set<(view: ConsolePanelView) => void>();
   private readonly statusListeners = new Set<ConsoleStatusCallbacks>();

@@ -4,9 +4,9 @@ import type { KeyValueStorage } from './installation-id';
 import { OPENING_HOTKEY_STORAGE_KEY, OVERLAY_ESCAPE_PAGE_EVENT } from './opening-hotkey';
 import { createShellAdapter } from './shell';
 import { createFakeShell, type CommandHandler } from './testing/fake-shell';
-import { ManualClock } from './testing/manual-clock';
+import { settlePromises } from './testing/manual-clock';
 
-const flush = () => new ManualClock().flush();
+const flush = settlePromises;
 
 let disposeAll: Array<() => void> = [];
 afterEach(() => {

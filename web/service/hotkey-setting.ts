@@ -1,5 +1,6 @@
 // The opening-hotkey row's state: the hotkey the back end holds, and the capture of a new one
 // from the page's keyboard events. A refused combination leaves the back end's old hotkey in force.
+import type { Model } from './model';
 import type { KeyValueStorage } from './installation-id';
 import {
   DEFAULT_OPENING_HOTKEY,
@@ -37,7 +38,7 @@ export interface HotkeySettingOptions {
   window?: Pick<WindowBridge, 'beginSearchInput' | 'finishSearchInput'>;
 }
 
-export class HotkeySettingState {
+export class HotkeySettingState implements Model<HotkeySettingView> {
   private view: HotkeySettingView = {
     current: DEFAULT_OPENING_HOTKEY,
     capturing: false,

@@ -5,7 +5,7 @@ import { pageHeartbeatAdapter } from './heartbeat';
 import { connectShell, pageShell, runsInsideShell, subscriptionEnd } from './shell';
 import { deferred } from './testing/deferred';
 import { createFakeShell } from './testing/fake-shell';
-import { ManualClock } from './testing/manual-clock';
+import { settlePromises } from './testing/manual-clock';
 import { heartbeatOk } from './testing/fixtures';
 
 // One file, in order: the page before and after its start connects the bridge.
@@ -56,7 +56,7 @@ describe('the page shell', () => {
 });
 
 describe('subscriptionEnd', () => {
-  const flush = () => new ManualClock().flush();
+  const flush = settlePromises;
 
   it.each([
     ['after the registration', true],

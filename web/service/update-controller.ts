@@ -1,6 +1,7 @@
 // The update flow's one shared state: checking for a newer version, downloading and installing it
 // through the shell's updater, then restarting. Views read the published state and call
 // `primaryAction` or `dismiss`; the shell side is the adapter (shell-updater.ts).
+import type { Model } from './model';
 import type { UpdateDownloadEvent } from '../shell/backend-records';
 import type { Clock, TimerId } from './clock';
 import { PAGE_VERSION } from './constants';
@@ -94,7 +95,7 @@ function trimmedNotes(body: string | null): string | null {
   return notes === '' ? null : notes;
 }
 
-export class UpdateController {
+export class UpdateController implements Model<UpdateState> {
   private state: UpdateState = INITIAL_UPDATE_STATE;
   private candidate: AvailableUpdate | null = null;
   private checkFlight: Promise<void> | null = null;

@@ -1,20 +1,14 @@
-// The main window's complaint form: a modal over the match screen. One send at a time; a failure
-// keeps what was typed and shows the service's reason. The page's own check alone decides what may
+// The main window's complaint form: a modal over the match screen, drawn from the complaint model
+// the overlay uses too. One send at a time; a failure keeps what was typed and shows the service's reason. The page's own check alone decides what may
 // be sent (the engine's checks are off), so its messages are the ones the user reads.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo } from 'preact/hooks';
 import type { ComplaintTarget } from '../match/match-identity';
-import {
-  buildIncidentRequest,
-  COMPLAINT_CATEGORIES,
-  complaintErrorText,
-  DEFAULT_COMPLAINT_CATEGORY,
-  MAX_DESCRIPTION,
-  validateComplaint,
-  type ComplaintValues,
-} from '../overlay/complaints';
+import { ComplaintModel } from '../overlay/complaint-model';
+import { COMPLAINT_CATEGORIES, MAX_DESCRIPTION } from '../overlay/complaints';
 import { characterCount } from '../service/characters';
 import { ModalBackdrop, ModalHead } from './Modal';
 import { usePageServices } from './page-services';
+import { useModel } from './use-model';
 
 export interface ComplaintFormProps {
   target: ComplaintTarget;
@@ -26,59 +20,33 @@ export interface ComplaintFormProps {
 
 export function ComplaintForm({ target, matchId, installationId, onClose, onSuccess }: ComplaintFormProps) {
   const { api, window: windowBridge } = usePageServices();
-  const [values, setValues] = useState<ComplaintValues>({ category: DEFAULT_COMPLAINT_CATEGORY, description: '', evidenceUrl: '' });
-  const [message, setMessage] = useState('');
-  const [sending, setSending] = useState(false);
-  const inFlight = useRef(false);
-  // An answer counts only while its form is shown: the match screen keys every opened form by a
-  // generation of its own, so a form that was closed or replaced is gone and drops its answer.
-  const shown = useRef(true);
-  useEffect(
-    () => () => {
-      shown.current = false;
-    },
-    [],
-  );
+  // One model per shown form: the match screen keys every opened form by a generation of its own,
+  // so a form that was closed or replaced is gone and its model drops the answer.
+  const model = useMemo(() => {
+    const form = new ComplaintModel({ api, installationId: () => installationId });
+    const verified = target.verifiedDotaId ?? null;
+    form.open(matchId, { row_key: '', nickname: target.nickname, confirmed_player_id: target.confirmedPlayerId, verified_dota_id: verified });
+    return form;
+    // The form's target and match are fixed for its life (a new target is a new form).
+  }, [api]);
+  useEffect(() => () => model.dispose(), [model]);
+  const form = useModel(model);
   const finishInput = () => windowBridge.finishSearchInput().catch(() => undefined);
   const close = () => {
     finishInput();
     onClose();
   };
-  const edit = (change: Partial<ComplaintValues>) => setValues((current) => ({ ...current, ...change }));
   const submit = async (event: Event) => {
     event.preventDefault();
-    if (inFlight.current) return;
-    const problem = validateComplaint(values);
-    if (problem !== null) {
-      setMessage(problem);
-      return;
-    }
-    inFlight.current = true;
-    setSending(true);
-    setMessage('');
-    try {
-      await api.createIncident(
-        buildIncidentRequest({
-          nickname: target.nickname,
-          confirmedPlayerId: target.confirmedPlayerId,
-          verifiedDotaId: target.verifiedDotaId,
-          matchId,
-          reporterInstallId: installationId,
-          values,
-        }),
-      );
-      if (!shown.current) return;
+    if (await model.submit()) {
       onSuccess();
       finishInput();
-    } catch (failure) {
-      if (shown.current) setMessage(complaintErrorText(failure));
-    } finally {
-      if (shown.current) {
-        inFlight.current = false;
-        setSending(false);
-      }
     }
   };
+  const values = { category: form.selected_category, description: form.description, evidenceUrl: form.evidence_url };
+  const edit = (change: Partial<typeof values>) => model.setValues(change);
+  const message = form.status === 'error' ? form.message : '';
+  const sending = form.status === 'submitting';
   const confirmed = target.confirmedPlayerId !== null || target.verifiedDotaId !== undefined;
   return (
     <ModalBackdrop onClose={close}>

@@ -3,10 +3,10 @@
 import { FileCog, RefreshCw } from 'lucide-preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { consoleMatchLine, type ConsoleStatusPanelState } from '../service/console-status-panel';
-import { useObservable } from './use-observable';
+import { useModel } from './use-model';
 
 export function ConsoleStatusPanel({ panel }: { panel: ConsoleStatusPanelState }) {
-  const view = useObservable(panel);
+  const view = useModel(panel);
   const field = useRef<HTMLInputElement>(null);
   // A path longer than the field shows its end (the file and the folders nearest it) while the
   // user is not editing it.

@@ -4,7 +4,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { HOTKEY_SETTING_TEXTS, HotkeySettingState } from '../service/hotkey-setting';
 import type { KeyValueStorage } from '../service/installation-id';
 import { pageBridge, type InvokeCommand } from '../service/shell';
-import { useObservable } from './use-observable';
+import { useModel } from './use-model';
 
 export interface HotkeySettingProps {
   invoke?: InvokeCommand;
@@ -17,7 +17,7 @@ export function HotkeySetting({ invoke = pageBridge.invoke, storage }: HotkeySet
     row.start();
     return () => row.dispose();
   }, [row]);
-  const view = useObservable(row);
+  const view = useModel(row);
   return (
     <section class="settings-row hotkey-setting">
       <div>

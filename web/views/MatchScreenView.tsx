@@ -12,7 +12,7 @@ import {
   type ComplaintTarget,
   type ParticipantRow,
 } from '../match/match-identity';
-import type { MatchScreen, MatchScreenState, MatchScreenView as ScreenView } from '../match/match-screen';
+import type { MatchScreenState, MatchScreenView as ScreenView } from '../match/match-screen';
 import { TIMER_DELAYS_MS } from '../match/scheduling';
 import { COMPLAINT_SENT_TEXT } from '../overlay/complaints';
 import { draftPanelKey, type RecommendDraft } from '../service/draft';
@@ -22,6 +22,7 @@ import { ComplaintForm } from './ComplaintForm';
 import { DraftAiPanel } from './DraftAiPanel';
 import { MatchPlayerRow } from './MatchPlayerRow';
 import { usePageServices } from './page-services';
+import { useModel } from './use-model';
 import { PlayerCard } from './PlayerCard';
 import { RegistrySearch } from './RegistrySearch';
 import { SettingsPanel } from './SettingsPanel';
@@ -29,19 +30,6 @@ import { OwnComplaintsPanel } from './OwnComplaintsPanel';
 
 export const IDENTITY_NOTICE_TEXT = 'Идентификация игроков станет доступна, как только матч появится в GC.';
 export const TABLE_HEADERS = ['Герой', 'Игрок', 'orlu', 'Встречи', 'Статистика 14д', 'Ранг', 'Пул', 'Жалобы'] as const;
-
-/** The controller's current state; the view draws again on every published change. */
-export function useScreenState(screen: MatchScreen): MatchScreenState {
-  const [state, setState] = useState(() => screen.getState());
-  useEffect(() => {
-    setState(screen.getState());
-    const stop = screen.subscribe(setState);
-    return () => {
-      stop();
-    };
-  }, [screen]);
-  return state;
-}
 
 interface RowInputs {
   note: string;
@@ -138,19 +126,21 @@ function SelectedPlayerCard({ state, view }: { state: MatchScreenState; view: Sc
 export function MatchScreenView({ installationId }: { installationId: string }) {
   const services = usePageServices();
   const { screen, consolePanel } = services;
-  const state = useScreenState(screen);
+  const state = useModel(screen);
   const view = screen.view;
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [complaintsOpen, setComplaintsOpen] = useState(false);
   const [toast, setToast] = useState('');
   useEffect(() => {
     screen.start();
+    const endOverlayRoad = services.startOverlayRoad();
     consolePanel.start();
     return () => {
       consolePanel.dispose();
+      endOverlayRoad();
       screen.dispose();
     };
-  }, [screen, consolePanel]);
+  }, [screen, consolePanel, services]);
   const recommend = useCallback<RecommendDraft>((request, signal) => services.api.recommendDraft(request, { signal }), [services]);
   const openComplaint = useCallback((target: ComplaintTarget) => screen.setComplaintTarget(target), [screen]);
   const counts = participantCounts(view.rows);

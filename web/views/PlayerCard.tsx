@@ -1,7 +1,7 @@
 // The player card: a modal with the selected row's facts, form, encounter history, personal tag and
 // the local note. Closing it (backdrop or cross) gives the keyboard back to the game.
 import { Pencil } from 'lucide-preact';
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { PERSONAL_TAGS, personalTagLabel, storedDateMs, type EncounterRecord, type PersonalTag } from '../match/encounters';
 import { FormBreakdownTable, HeroStrip } from '../match/hero-views';
 import {
@@ -14,13 +14,16 @@ import {
   type PeerRecord,
 } from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
-import { MAX_NOTE_CODE_POINTS } from '../match/notes';
+import { NoteEditorModel } from '../match/note-editor-model';
+import { MAX_NOTE_CODE_POINTS, type NoteEditor } from '../match/notes';
+import { Store } from '../service/model';
 import { firstCharacters } from '../service/characters';
 import { shownStatus } from '../overlay/registry-search';
 import type { PlayerInsight } from '../service/records';
 import { ModalBackdrop, ModalHead } from './Modal';
 import { usePageServices } from './page-services';
 import { resultClass } from './registry-badge';
+import { useModel } from './use-model';
 
 export interface PlayerCardProps {
   player: ParticipantRow;
@@ -31,7 +34,7 @@ export interface PlayerCardProps {
   insightsLoading: boolean;
   note: string;
   onPersonalTag: (tag: PersonalTag) => void;
-  onSaveNote: (text: string) => void;
+  onSaveNote: (text: string) => void | Promise<void>;
   onReport: () => void;
   onClose: () => void;
 }
@@ -65,15 +68,25 @@ function keptNoteDraft(box: HTMLTextAreaElement): string {
   return kept;
 }
 
-function NoteSection({ note, onSaveNote }: Pick<PlayerCardProps, 'note' | 'onSaveNote'>) {
+function NoteSection({ dotaId, note, onSaveNote }: Pick<PlayerCardProps, 'note' | 'onSaveNote'> & { dotaId: number }) {
   const { window: windowBridge } = usePageServices();
-  const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState(note);
-  useEffect(() => setDraft(note), [note]);
-  const finish = () => {
-    setEditing(false);
-    windowBridge.finishSearchInput().catch(() => undefined);
-  };
+  const save = useRef(onSaveNote);
+  save.current = onSaveNote;
+  // One editor for the card's life, starting from the note as its draft.
+  const model = useMemo(
+    () =>
+      new NoteEditorModel({
+        save: async (_, text) => save.current(text),
+        cell: new Store<NoteEditor>({ dota_id: null, draft: note, message: '' }),
+      }),
+    [],
+  );
+  const editor = useModel(model);
+  const editing = editor.dota_id !== null;
+  const draft = editor.draft;
+  useEffect(() => model.setDraft(note), [model, note]);
+  useEffect(() => () => model.dispose(), [model]);
+  const finish = () => windowBridge.finishSearchInput().catch(() => undefined);
   return (
     <section class="card-section card-note">
       <div class="card-section-head">
@@ -83,7 +96,7 @@ function NoteSection({ note, onSaveNote }: Pick<PlayerCardProps, 'note' | 'onSav
           class="icon-button"
           title="Редактировать заметку"
           onClick={() => {
-            setEditing(true);
+            model.edit(dotaId, model.getSnapshot().draft);
             windowBridge.beginSearchInput().catch(() => undefined);
           }}
         >
@@ -96,14 +109,14 @@ function NoteSection({ note, onSaveNote }: Pick<PlayerCardProps, 'note' | 'onSav
             ref={(element) => element?.focus()}
             placeholder="Видна только на этом компьютере"
             value={draft}
-            onInput={(event) => setDraft(keptNoteDraft(event.currentTarget))}
+            onInput={(event) => model.setDraft(keptNoteDraft(event.currentTarget))}
           />
           <div class="note-actions">
             <button
               type="button"
               class="primary"
               onClick={() => {
-                onSaveNote(draft);
+                model.commit(dotaId, draft);
                 finish();
               }}
             >
@@ -113,8 +126,7 @@ function NoteSection({ note, onSaveNote }: Pick<PlayerCardProps, 'note' | 'onSav
               <button
                 type="button"
                 onClick={() => {
-                  setDraft('');
-                  onSaveNote('');
+                  model.commit(dotaId, '');
                   finish();
                 }}
               >
@@ -246,7 +258,7 @@ export function PlayerCard(props: PlayerCardProps) {
             <HistorySections encounter={props.encounter} insight={insight} onPersonalTag={props.onPersonalTag} />
           )
         )}
-        <NoteSection note={props.note} onSaveNote={props.onSaveNote} />
+        <NoteSection dotaId={props.player.verified_dota_account_id ?? 0} note={props.note} onSaveNote={props.onSaveNote} />
         <footer class="modal-actions">
           <button type="button" class="report-button" onClick={props.onReport}>
             Пожаловаться

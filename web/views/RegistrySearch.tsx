@@ -1,53 +1,26 @@
-// The registry search box of the match screen's toolbar: a Dota ID is looked up exactly, anything
-// else by name; the answers show in a popover with a complaint button each.
+// The registry search box of the match screen's toolbar, over the lookup model the overlay's search
+// uses too: a Dota ID is looked up exactly, anything else by name; the answers show in a popover
+// with a complaint button each.
 import { Loader2, Search, X } from 'lucide-preact';
-import { useRef, useState } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import type { ComplaintTarget } from '../match/match-identity';
-import {
-  classifySearchQuery,
-  isSearchableQuery,
-  NO_MATCHES_TEXT,
-  NOT_FOUND_TEXT,
-  searchReportTarget,
-  type RegistryAnswer,
-} from '../overlay/registry-search';
-import { searchErrorText } from '../service/errors';
+import { isSearchableQuery, NO_MATCHES_TEXT, NOT_FOUND_TEXT, searchReportTarget, type RegistryAnswer } from '../overlay/registry-search';
+import { RegistrySearchModel } from '../overlay/registry-search-model';
 import { usePageServices } from './page-services';
 import { NameMatchCard, RegistryPlayerCard } from './RegistryCards';
-
-export type RegistryLookupState =
-  | { kind: 'idle' }
-  | { kind: 'loading' }
-  | RegistryAnswer
-  | { kind: 'error'; message: string };
+import { useModel } from './use-model';
 
 export function RegistrySearch({ onReport }: { onReport: (target: ComplaintTarget) => void }) {
   const { api, window: windowBridge } = usePageServices();
   const [text, setText] = useState('');
-  const [state, setState] = useState<RegistryLookupState>({ kind: 'idle' });
-  const generation = useRef(0);
+  const model = useMemo(() => new RegistrySearchModel(api), [api]);
+  const state = useModel(model);
   const searchable = isSearchableQuery(text);
-  const submit = async (event: Event) => {
+  const submit = (event: Event) => {
     event.preventDefault();
-    if (!isSearchableQuery(text)) return;
-    const mine = ++generation.current;
-    setState({ kind: 'loading' });
-    const query = text;
-    let next: RegistryLookupState;
-    try {
-      next =
-        classifySearchQuery(query) === 'dota_id'
-          ? { kind: 'dota_id', player: await api.getPlayer(query.trim()) }
-          : { kind: 'name', matches: (await api.searchPlayerProfiles(query)).matches };
-    } catch (failure) {
-      next = { kind: 'error', message: searchErrorText(failure) };
-    }
-    if (generation.current === mine) setState(next);
+    if (isSearchableQuery(text)) void model.search(text);
   };
-  const close = () => {
-    generation.current += 1;
-    setState({ kind: 'idle' });
-  };
+  const close = () => model.close();
   const report = (answer: RegistryAnswer, index: number) => {
     const target = searchReportTarget(answer, index);
     if (target) onReport(target);

@@ -12,7 +12,7 @@ import {
   updateProgressFill,
   updateProgressLabel,
 } from '../service/update-presentation';
-import { useObservable } from './use-observable';
+import { useModel } from './use-model';
 
 export interface UpdateDialogProps {
   controller?: UpdateController;
@@ -21,7 +21,7 @@ export interface UpdateDialogProps {
 }
 
 export function UpdateDialog({ controller = pageUpdateController, insideShell = runsInsideShell() }: UpdateDialogProps) {
-  const state = useObservable(controller);
+  const state = useModel(controller);
   useEffect(() => controller.scheduleStartCheck(insideShell), [controller, insideShell]);
   if (!updateDialogVisible(state)) return null;
   const busy = updateBusy(state);

@@ -3,10 +3,10 @@ import { RefreshCw } from 'lucide-preact';
 import { pageUpdateController } from '../service/shell-updater';
 import type { UpdateController } from '../service/update-controller';
 import { updateSettingActionDisabled, updateSettingActionText, updateSettingHint } from '../service/update-presentation';
-import { useObservable } from './use-observable';
+import { useModel } from './use-model';
 
 export function UpdateSetting({ controller = pageUpdateController }: { controller?: UpdateController }) {
-  const state = useObservable(controller);
+  const state = useModel(controller);
   const hint = updateSettingHint(state);
   return (
     <section class="settings-row update-setting">

@@ -1,6 +1,7 @@
 // What the main window's views reach outside themselves: the match screen's controller, the
-// console-log panel's state, the window bridge, the service client, the clock, the clipboard, the heartbeat
-// and the hotkey re-apply. The page builds one set (createPageServices); tests hand their own.
+// console-log panel's state, the overlay road, the window bridge, the service client, the clock, the
+// clipboard, the heartbeat and the hotkey re-apply. createPageServices is the page's composition
+// root: it builds the one set and wires the overlay road to the match screen; tests hand their own.
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import { createPageMatchScreen } from '../match/page-match-screen';
@@ -12,12 +13,15 @@ import { heartbeatSender } from '../service/heartbeat';
 import { reapplyStoredOpeningHotkey } from '../service/opening-hotkey';
 import { pageBridge, type ListenEvent } from '../service/shell';
 import { createWindowBridge, type WindowBridge } from '../service/window-bridge';
+import { defaultOverlayRoadOptions, startOverlayRoad } from '../overlay/overlay-road';
 
 export type ViewApi = Pick<ApiClient, 'recommendDraft' | 'createIncident' | 'getOwnIncidents' | 'getPlayer' | 'searchPlayerProfiles'>;
 
 export interface PageServices {
   screen: MatchScreen;
   consolePanel: ConsoleStatusPanelState;
+  /** Starts the overlay road over the started screen; the returned function ends it. */
+  startOverlayRoad(): () => void;
   window: WindowBridge;
   api: ViewApi;
   /** The clock of the views' own timers (the draft recommender's wait). */
@@ -42,6 +46,7 @@ export function createPageServices(): PageServices {
   return {
     screen,
     consolePanel: createConsolePanelFor(screen),
+    startOverlayRoad: () => startOverlayRoad(screen, pageBridge, defaultOverlayRoadOptions(pageBridge)),
     window: createWindowBridge(pageBridge.invoke),
     api: pageApi,
     clock: systemClock,

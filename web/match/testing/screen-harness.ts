@@ -1,14 +1,16 @@
 // A match screen wired to the fake shell, a scripted in-process service and the manual clock, with
 // one ordered log of what the screen asked of the back end, the service and local storage.
-import { createApiClient } from '../../service/api-client';
+import { afterEach } from 'vitest';
+import { createApiClient, type ApiClient } from '../../service/api-client';
 import { createFakeShell, type FakeShell } from '../../service/testing/fake-shell';
 import { createFakeTransport, type FakeAnswer, type RecordedRequest } from '../../service/testing/fake-http';
 import { liveRoster, insight } from '../../service/testing/fixtures';
 import { ManualClock } from '../../service/testing/manual-clock';
 import type { HttpTransport } from '../../service/transport';
 import type { KeyValueStorage } from '../../service/installation-id';
+import type { ConsoleStatusSnapshot } from '../console-status';
 import { ENCOUNTERS_STORAGE_KEY } from '../encounters';
-import { MatchScreen, type MatchScreenOptions } from '../match-screen';
+import { MatchScreen } from '../match-screen';
 
 export const BASE = 'https://service.test';
 export const MATCH = 8000000001;
@@ -48,6 +50,8 @@ export function memoryStorage(log?: string[]): KeyValueStorage & { items: Map<st
 
 export interface ScreenHarness {
   screen: MatchScreen;
+  /** The client of the scripted service the screen asks. */
+  api: ApiClient;
   shell: FakeShell;
   clock: ManualClock;
   storage: ReturnType<typeof memoryStorage>;
@@ -69,8 +73,6 @@ export interface HarnessOptions {
   transport?: HttpTransport;
   baseUrl?: string;
   start?: boolean;
-  /** The overlay's publisher and action services (default: the page's own). */
-  overlay?: MatchScreenOptions['overlay'];
 }
 
 export function screenHarness(options: HarnessOptions = {}): ScreenHarness {
@@ -120,12 +122,11 @@ export function screenHarness(options: HarnessOptions = {}): ScreenHarness {
     storage,
     onHeartbeatAccount: (id) => heartbeatAccounts.push(id),
     warn: (line) => warnings.push(line),
-    // The overlay's own requests go to the same scripted service.
-    overlay: { ...options.overlay, services: { api, ...options.overlay?.services } },
   });
   if (options.start !== false) screen.start();
   return {
     screen,
+    api,
     shell,
     clock,
     storage,
@@ -153,3 +154,36 @@ export function switchSteps(matchId: number): string[] {
 export function matchDetected(harness: ScreenHarness, matchId: number, viewer: number | null = VIEWER): void {
   harness.shell.emit('match-id-detected', { match_id: matchId, viewer_dota_id: viewer, source: 'lobby_match_id' });
 }
+
+/** A harness maker for one test file: every screen it made is disposed after each test. */
+export function disposedAfterEach(): (...args: Parameters<typeof screenHarness>) => ScreenHarness {
+  let open: ScreenHarness[] = [];
+  afterEach(() => {
+    for (const h of open) h.screen.dispose();
+    open = [];
+  });
+  return (...args) => {
+    const h = screenHarness(...args);
+    open.push(h);
+    return h;
+  };
+}
+
+/** A found console status of that match with ten names. */
+export const consoleStatus = (matchId: number | null, names = Array.from({ length: 10 }, (_, i) => `n${i}`)): ConsoleStatusSnapshot => ({
+  state: 'found',
+  players: names,
+  status_players: [],
+  match_id: matchId,
+  game_mode: null,
+  game_state: null,
+  message: '',
+});
+
+/** The game-state payload the next poll reads. */
+export const setGameState = (h: ScreenHarness, payload: unknown) => {
+  h.gsiSnapshot.value = payload;
+};
+
+/** Without a match and with the game not running, the game state is polled every 10 s. */
+export const IDLE_POLL_MS = 10_000;

@@ -1,14 +1,17 @@
 // An overlay action handler over an in-memory host and scripted services: each service call waits
-// for the test to settle it, so tests decide the order of answers.
+// for the test to settle it, so tests decide the order of answers. `panels` reads the handler's
+// panels; setting it (before the first action) starts the handler from those panels.
 import { buildParticipants, type ParticipantRow } from '../../match/match-identity';
-import { CLOSED_NOTE_EDITOR, type NoteEditor } from '../../match/notes';
+import type { NoteEditor } from '../../match/notes';
+import { Store } from '../../service/model';
+import { CLOSED_NOTE_EDITOR } from '../../match/notes';
 import type { IncidentCreateRequest } from '../../service/records';
 import { deferred, type Deferred } from '../../service/testing/deferred';
 import { createFakeShell, type FakeShell } from '../../service/testing/fake-shell';
 import { ManualClock } from '../../service/testing/manual-clock';
 import type { NativeOverlayAction, OverlayActionName } from '../../shell/backend-records';
+import { defaultOverlaySettings } from '../overlay-panels';
 import { OverlayActionHandler, type OverlayActionServices, type OverlayPanels } from '../overlay-actions';
-import { initialOverlayPanels } from '../overlay-road';
 import { MATCH_ID, players } from './builder-input';
 
 export const INSTALLATION_ID = '0f0f0f0f-0000-4000-8000-000000000000';
@@ -38,11 +41,10 @@ export interface ActionHarness {
 export function actionHarness(): ActionHarness {
   const shell = createFakeShell();
   const clock = new ManualClock();
+  const noteEditor = new Store<NoteEditor>(CLOSED_NOTE_EDITOR);
   const h = {
     shell,
     clock,
-    panels: { ...initialOverlayPanels(), settings: { ...initialOverlayPanels().settings, orlu_id: INSTALLATION_ID } },
-    noteEditor: CLOSED_NOTE_EDITOR,
     notes: { '1001': 'stored' } as Record<string, string>,
     participants: buildParticipants(players(), null),
     matchId: MATCH_ID as number | null,
@@ -76,22 +78,26 @@ export function actionHarness(): ActionHarness {
     updatePrimaryAction: () => void (h.updates += 1),
     storeHotkey: (text) => void h.stored.push(text),
   };
-  h.handler = new OverlayActionHandler(
-    {
-      currentMatchId: () => h.matchId,
-      participants: () => h.participants,
-      notes: () => h.notes,
-      noteEditor: () => h.noteEditor,
-      installationId: () => INSTALLATION_ID,
-      panels: () => h.panels,
-      setPanels: (patch) => void (h.panels = { ...h.panels, ...patch }),
-      setNoteEditor: (editor) => void (h.noteEditor = editor),
-      saveNote: (dotaId, text) => call('saveNote')(dotaId, text),
-      addReportedName: (name) => void h.reported.push(name),
-      raiseOwnComplaintsRefresh: () => void (h.refreshes += 1),
-    },
-    services,
-  );
+  const host = {
+    currentMatchId: () => h.matchId,
+    participants: () => h.participants,
+    notes: () => h.notes,
+    installationId: () => INSTALLATION_ID,
+    noteEditor,
+    saveNote: (dotaId: number, text: string) => call('saveNote')(dotaId, text),
+    addReportedName: (name: string) => void h.reported.push(name),
+    raiseOwnComplaintsRefresh: () => void (h.refreshes += 1),
+  };
+  const startFrom = (panels: Partial<OverlayPanels>) => new OverlayActionHandler(host, services, panels);
+  h.handler = startFrom({ settings: defaultOverlaySettings(INSTALLATION_ID) });
+  Object.defineProperty(h, 'panels', {
+    get: () => h.handler.getSnapshot(),
+    set: (panels: OverlayPanels) => void (h.handler = startFrom(panels)),
+  });
+  Object.defineProperty(h, 'noteEditor', {
+    get: () => noteEditor.getSnapshot(),
+    set: (editor: NoteEditor) => noteEditor.set(editor),
+  });
   h.act = (action, fields = {}) => h.handler.handle({ action, row_key: null, field: null, value: null, ...fields });
   h.last = (name) => {
     const found = h.calls.filter((entry) => entry.name === name).at(-1);

@@ -1,5 +1,9 @@
-// A fake of the web view's bridge: program commands answered by scripted handlers, events emitted
-// by the test, and the shell's HTTP commands served from a FakeHandler with the body in chunks.
+// The page tests' one fake of the web view's bridge: program commands answered by scripted
+// handlers, events emitted by the test, and the shell's HTTP commands served from a FakeHandler
+// with the body in chunks. The page's services take it as their shell; installNativeBridge puts it
+// behind the page's own bridge module instead (window.__orluBridge), as the browser tests' stand-in
+// shell does.
+import type { EventHandler, NativeBridge } from '../../shell/bridge';
 import type { CommandArgs, CommandName, EventName, EventPayload, InvokeCommand, ListenEvent } from '../../shell/bridge-map';
 import type { ShellBridge, ShellEvent } from '../shell';
 import { bodyText, type FakeHandler, type RecordedRequest } from './fake-http';
@@ -24,6 +28,8 @@ export interface FakeShell extends ShellBridge {
   handle<C extends CommandName>(command: C, handler: CommandHandler<C>): void;
   emit<E extends EventName>(event: E, payload: EventPayload<E>): void;
   listenerCount(event: EventName): number;
+  /** Registers a listener at once (listen's registration, without the wait). */
+  listenNow(event: string, handler: (event: ShellEvent<unknown>) => void): () => void;
   /** Serves "plugin:http|*"; bodies go out in chunks of `chunkBytes`. */
   serveHttp(handler: FakeHandler, chunkBytes?: number): void;
   httpRequests(): RecordedRequest[];
@@ -53,15 +59,16 @@ export function createFakeShell(): FakeShell {
       if (!handler) throw `unknown command ${command}`;
       return await handler(args);
     }) as InvokeCommand,
-    listen: (async <T>(event: string, handler: (event: ShellEvent<T>) => void) => {
+    listen: (async <T>(event: string, handler: (event: ShellEvent<T>) => void) =>
+      shell.listenNow(event, handler as (event: ShellEvent<unknown>) => void)) as ListenEvent,
+    listenNow(event, handler) {
       const set = listeners.get(event) ?? new Set();
-      const wrapped = handler as (event: ShellEvent<unknown>) => void;
-      set.add(wrapped);
+      set.add(handler);
       listeners.set(event, set);
       return () => {
-        set.delete(wrapped);
+        set.delete(handler);
       };
-    }) as ListenEvent,
+    },
     handle(command, handler) {
       handlers.set(command, handler as (args: unknown) => unknown);
     },
@@ -113,4 +120,33 @@ export function createFakeShell(): FakeShell {
     },
   };
   return shell;
+}
+
+/**
+ * Installs the fake as the injected bridge (`window.__orluBridge`): the page's invoke reaches its
+ * handlers (a thrown failure rejects with its text, as the real bridge does), and its emit reaches
+ * the handlers the page registered. Returns the uninstall.
+ */
+export function installNativeBridge(fake: FakeShell): () => void {
+  const unlistens = new Map<number, () => void>();
+  let nextHandler = 1;
+  let nextEvent = 1;
+  fake.handle('plugin:event|listen', () => nextEvent++);
+  fake.handle('plugin:event|unlisten', () => null);
+  const bridge: NativeBridge = {
+    invoke: (cmd, args) => (fake.invoke as (command: string, args: Record<string, unknown>) => Promise<unknown>)(cmd, args),
+    registerHandler(event, handler: EventHandler<unknown>) {
+      const id = nextHandler++;
+      unlistens.set(id, fake.listenNow(event, ({ payload }) => handler({ event, id, payload })));
+      return id;
+    },
+    unregisterHandler(_event, id) {
+      unlistens.get(id)?.();
+      unlistens.delete(id);
+    },
+  };
+  window.__orluBridge = bridge;
+  return () => {
+    delete window.__orluBridge;
+  };
 }

@@ -3,6 +3,11 @@
 import { setImmediate as realSetImmediate } from 'node:timers';
 import type { Clock, TimerId } from '../clock';
 
+/** Lets every promise that can settle now settle (a turn of the event loop). */
+export function settlePromises(): Promise<void> {
+  return new Promise<void>((resolve) => realSetImmediate(resolve));
+}
+
 interface Timer {
   due: number;
   period: number | null;
@@ -45,7 +50,7 @@ export class ManualClock implements Clock {
 
   /** Lets every promise that can settle now settle. */
   async flush(): Promise<void> {
-    await new Promise<void>((resolve) => realSetImmediate(resolve));
+    await settlePromises();
   }
 
   async advance(ms: number): Promise<void> {

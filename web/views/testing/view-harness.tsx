@@ -6,6 +6,7 @@ import { screenHarness, type ScreenHarness, type ServiceRoute, readyService, BAS
 import { createApiClient } from '../../service/api-client';
 import { createFakeTransport, type RecordedRequest } from '../../service/testing/fake-http';
 import { createWindowBridge } from '../../service/window-bridge';
+import { defaultOverlayRoadOptions, startOverlayRoad } from '../../overlay/overlay-road';
 import { App } from '../App';
 import { createConsolePanelFor, type PageServices } from '../page-services';
 import { NOT_RUNNING_STATUS } from './console-fixture';
@@ -53,6 +54,11 @@ export function renderApp(route: ServiceRoute = readyService, overrides: Partial
   const services: PageServices = {
     screen: harness.screen,
     consolePanel: createConsolePanelFor(harness.screen, harness.shell),
+    // The overlay's requests go to the same scripted service as the screen's.
+    startOverlayRoad: () => {
+      const road = defaultOverlayRoadOptions(harness.shell);
+      return startOverlayRoad(harness.screen, harness.shell, { ...road, services: { ...road.services, api: harness.api, clock: harness.clock } });
+    },
     window: createWindowBridge(harness.shell.invoke),
     api,
     clock: harness.clock,

@@ -4,7 +4,7 @@
 import { describe, expect, it } from 'vitest';
 import { readMatchScenario } from '../../tools/fake-service/server.mjs';
 import { gameStatePayload } from '../../tools/game-simulator/simulator.mjs';
-import { buildLocalGsiRoster, classifyGsiSnapshot, readLocalGsiPlayer } from '../match/game-state';
+import { buildLocalGsiRoster, classifyGsiSnapshot, readLocalGsiPlayer } from './game-state';
 
 const scenario = readMatchScenario();
 const NOW = 1_800_000_000_000;
