@@ -3,12 +3,13 @@
 import { heroById, heroDisplayName } from '../match/hero-catalog';
 import type { HeroRecord, PlayerForm } from '../match/insight-presentation';
 import type { NativeDataState, NativeFormSummary, NativePoolHero } from './overlay-state';
+import { LIMITS } from './overlay-view-model.generated';
 
 export const LOADING_TEXT = 'Загрузка…';
 export const NO_GAMES_TEXT = '0 игр';
-export const MAX_RECENT_RESULTS = 20;
-export const MAX_RECENT_HEROES = 20;
-export const MAX_POOL_HEROES = 5;
+export const MAX_RECENT_RESULTS = LIMITS.NativeFormSummary.recent_results.max;
+export const MAX_RECENT_HEROES = LIMITS.NativePlayerRow.recent_heroes.max;
+export const MAX_POOL_HEROES = LIMITS.NativePlayerRow.hero_pool.max;
 
 /** "12W 9L · 57%", or "0 игр" without games. */
 export function formSummaryText(form: PlayerForm): string {

@@ -1,11 +1,13 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, expectTypeOf, it } from 'vitest';
 import { buildParticipants } from '../match/match-identity';
 import { insight } from '../service/testing/fixtures';
 import type { PlayerInsight } from '../service/records';
+import type { UpdateStatus } from '../service/update-controller';
 import { defaultOverlayFooter, defaultOverlaySettings, loadedMyComplaints, openComplaint } from './overlay-panels';
 import { cutToBytes, overlayText } from './overlay-sanitize';
 import { buildOverlaySnapshot, type OverlayBuilderInput } from './overlay-snapshot';
 import type { NativeOverlaySnapshot, NativeRegistrySearchState } from './overlay-state';
+import type { UPDATE_STATUSES } from './overlay-view-model.generated';
 import { candidateSearchResults } from './registry-search';
 import { idleInput, insightsOf, MATCH_ID, matchInput, players } from './testing/builder-input';
 import { writeContractState } from './testing/contract-writer';
@@ -40,6 +42,12 @@ describe('texts', () => {
     ['emoji kept', 'a😀', 'a😀'],
   ])('overlayText replaces %s', (_name, text, clean) => {
     expect(overlayText(text, 100)).toBe(clean);
+  });
+});
+
+describe('the update statuses', () => {
+  it('are the update controller\'s, so that every status it reports reaches the overlay', () => {
+    expectTypeOf<UpdateStatus>().toEqualTypeOf<(typeof UPDATE_STATUSES)[number]>();
   });
 });
 

@@ -6,8 +6,10 @@
 //   character; a required text left empty becomes "—";
 // - avatar addresses: one the overlay would refuse (too long, a control character) is left out,
 //   never cut, since a cut address names another picture;
-// - notes and drafts: at most 500 characters;
+// - notes and drafts: at most NOTE_CHARACTERS (500) characters;
 // - counts: whole numbers clamped to their unsigned range (8, 16 or 32 bits), lists cut to their caps;
+// the texts' byte limits, the lists' caps and each field's kind come from the generated field list
+// (config/overlay-view-model.json), so a new plain field is cleaned with no change here.
 // - IDs: a Dota ID outside 1..2^32-1 names nobody: optional IDs become null, a row whose ID is
 //   invalid or repeated is dropped (the counts of the lifecycle follow), a friend badge is dropped;
 // - form figures: when wins + losses differ from games, games becomes wins + losses; recent results
@@ -17,15 +19,12 @@
 //   is dropped, the viewer's row has no peers;
 // - rank badges that break the medal rule are dropped; a complaint that is not closed needs a
 //   target, a valid selection and a match; enumerations outside their values fall back.
-import { MAX_NOTE_CODE_POINTS } from '../match/notes';
 import { COMPLAINT_CATEGORIES } from './complaints';
 import { firstCharacters } from '../service/characters';
 import { SNAPSHOT_CLOSED_COMPLAINT } from './overlay-panels';
-import { CANDIDATE_IDENTITY_LABEL, EXACT_IDENTITY_LABEL } from './registry-search';
 import type {
   NativeComplaintOption,
   NativeComplaintState,
-  NativeComplaintTarget,
   NativeEncounterSide,
   NativeEncounterSummary,
   NativeFooterState,
@@ -42,13 +41,19 @@ import type {
   NativeRegistrySearchState,
   NativeSettingsState,
 } from './overlay-state';
+import {
+  LIMITS,
+  NATIVE_FORM_CLASSIFICATION_VALUES,
+  NOTE_CHARACTERS,
+  type SpecialFields,
+  VIEW_MODEL_FIELDS,
+  type ViewModelRecords,
+} from './overlay-view-model.generated';
 
 const U16 = 0xffff;
 const U32 = 0xffffffff;
 const MISSING = '—';
 const COMPLAINT_CATEGORY_VALUES = COMPLAINT_CATEGORIES.map((category) => category.value);
-const UPDATE_STATUSES = ['idle', 'checking', 'available', 'up_to_date', 'downloading', 'installing', 'error'];
-const SEARCH_IDENTITY_LABELS = [CANDIDATE_IDENTITY_LABEL, EXACT_IDENTITY_LABEL];
 
 // ----- texts -----
 
@@ -86,7 +91,7 @@ export function requiredOverlayText(value: unknown, limit: number): string {
 }
 
 function noteText(value: unknown, limit: number): string {
-  return firstCharacters(overlayText(value, limit), MAX_NOTE_CODE_POINTS);
+  return firstCharacters(overlayText(value, limit), NOTE_CHARACTERS);
 }
 
 // ----- numbers and IDs -----
@@ -113,7 +118,63 @@ function percentOrNull(value: unknown): number | null {
 const pick = <T extends string>(value: unknown, allowed: readonly T[], fallback: T): T =>
   allowed.includes(value as T) ? (value as T) : fallback;
 
-const ASSET_KEY = /^[a-z0-9_]{1,64}$/;
+const ASSET_KEY = new RegExp(`^[a-z0-9_]{1,${LIMITS.NativeHero.asset_key.max}}$`);
+
+// ----- records by their field list -----
+
+type FieldSpec = (typeof VIEW_MODEL_FIELDS)[keyof typeof VIEW_MODEL_FIELDS][number];
+type RecordName = keyof ViewModelRecords;
+
+/** One field cleaned by its kind alone (the fields of kind `special` are filled by hand). */
+function cleanField(field: FieldSpec, value: unknown): unknown {
+  switch (field.kind) {
+    case 'text':
+      return field.min > 0 ? requiredOverlayText(value, field.max) : overlayText(value, field.max);
+    case 'note':
+      return noteText(value, field.max);
+    case 'optional_text':
+      // A cut or mended text (an avatar's address) would name something else: it is left out.
+      return typeof value === 'string' && value.length >= field.min && overlayText(value, field.max) === value ? value : null;
+    case 'one_of':
+      return pick(value, field.values, field.values[0]);
+    case 'texts':
+      return (Array.isArray(value) ? value : []).slice(0, field.entries).map((item) => requiredOverlayText(item, field.max));
+    case 'bool':
+      return value === true;
+    case 'count':
+      return Math.max(field.min, clampCount(value, field.max));
+    case 'dota_id':
+      return dotaIdOrNull(value);
+    case 'wide_id':
+      return wideIdOrNull(value) ?? 0;
+    case 'optional_wide_id':
+      return wideIdOrNull(value);
+    case 'enum':
+      return pick(value, field.values, field.fallback);
+    case 'optional_enum':
+      return (field.values as readonly string[]).includes(value as string) ? value : null;
+    case 'special':
+      throw new Error(`overlay field ${field.name} needs a value of its own`);
+  }
+}
+
+/**
+ * A record with its fields in declared order: each field of `given` as given, every other field
+ * cleaned by its kind. `given` must hold the record's special fields and may replace others.
+ */
+function sanitizeRecord<N extends RecordName>(
+  name: N,
+  value: ViewModelRecords[N],
+  given: Pick<ViewModelRecords[N], SpecialFields[N] & keyof ViewModelRecords[N]> & Partial<ViewModelRecords[N]>,
+): ViewModelRecords[N] {
+  const source = value as unknown as Record<string, unknown>;
+  const own = given as Record<string, unknown>;
+  const record: Record<string, unknown> = {};
+  for (const field of VIEW_MODEL_FIELDS[name] as readonly FieldSpec[]) {
+    record[field.name] = Object.hasOwn(own, field.name) ? own[field.name] : cleanField(field, source[field.name]);
+  }
+  return record as unknown as ViewModelRecords[N];
+}
 
 // ----- statistics -----
 
@@ -126,54 +187,40 @@ function consistentCounts(wins: unknown, losses: unknown): { games: number; wins
 
 function sanitizeForm(form: NativeFormSummary): NativeFormSummary {
   // Wins and losses decide: games becomes their sum when the service's figures disagree.
-  const { games, wins, losses } = consistentCounts(form.wins, form.losses);
+  const counts = consistentCounts(form.wins, form.losses);
   const results = (Array.isArray(form.recent_results) ? form.recent_results : [])
     .filter((result) => result === 'W' || result === 'L')
-    .slice(0, Math.min(20, games));
-  const classified = games > 0;
-  return {
-    state: pick(form.state, ['loading', 'ready', 'unavailable'], 'unavailable'),
-    source: form.source === 'ranked_14d' || form.source === 'legacy_7d' ? form.source : null,
+    .slice(0, Math.min(LIMITS.NativeFormSummary.recent_results.max, counts.games));
+  const classified = counts.games > 0;
+  const key = form.classification_key;
+  return sanitizeRecord('NativeFormSummary', form, {
     partial: false,
-    games,
-    wins,
-    losses,
+    ...counts,
     winrate: percentOrNull(form.winrate),
-    summary: requiredOverlayText(form.summary, 64),
-    classification_key: classified
-      ? form.classification_key && ['ruiner', 'poor', 'average', 'good', 'excellent'].includes(form.classification_key)
-        ? form.classification_key
-        : null
-      : null,
-    classification_label: classified ? overlayText(form.classification_label, 64) : '',
+    classification_key: classified && key && NATIVE_FORM_CLASSIFICATION_VALUES.includes(key) ? key : null,
+    classification_label: classified ? overlayText(form.classification_label, LIMITS.NativeFormSummary.classification_label.max) : '',
     recent_results: results,
-  };
+  });
 }
 
 function sanitizeHeroes(heroes: readonly NativePoolHero[], cap: number): NativePoolHero[] {
   return (Array.isArray(heroes) ? heroes : [])
     .filter((hero) => clampCount(hero.hero_id, U16) > 0 && hero.hero_id === clampCount(hero.hero_id, U16))
     .slice(0, cap)
-    .map((hero) => {
-      const counts = consistentCounts(hero.wins, hero.losses);
-      const key = typeof hero.asset_key === 'string' && ASSET_KEY.test(hero.asset_key) ? hero.asset_key : null;
-      return {
-        hero_id: hero.hero_id,
-        display_name: requiredOverlayText(hero.display_name, 64),
-        asset_key: key,
-        games: counts.games,
-        wins: counts.wins,
-        losses: counts.losses,
+    .map((hero) =>
+      sanitizeRecord('NativePoolHero', hero, {
+        asset_key: typeof hero.asset_key === 'string' && ASSET_KEY.test(hero.asset_key) ? hero.asset_key : null,
+        ...consistentCounts(hero.wins, hero.losses),
         winrate: percentOrNull(hero.winrate),
-      };
-    });
+      }),
+    );
 }
 
 function sanitizeHero(hero: NativeHero | null): NativeHero | null {
   if (!hero || !(hero.hero_id > 0) || hero.hero_id !== clampCount(hero.hero_id, U16) || !ASSET_KEY.test(hero.asset_key)) {
     return null;
   }
-  return { hero_id: hero.hero_id, display_name: requiredOverlayText(hero.display_name, 64), asset_key: hero.asset_key };
+  return sanitizeRecord('NativeHero', hero, {});
 }
 
 function sanitizeRank(badge: NativeRankPresentation | null): NativeRankPresentation | null {
@@ -203,14 +250,9 @@ function sanitizeSide(side: NativeEncounterSide | null): NativeEncounterSide | n
 
 function sanitizeEncounter(encounter: NativeEncounterSummary, isViewer: boolean): NativeEncounterSummary {
   const peers = encounter.peers;
-  return {
-    peers:
-      isViewer || !peers ? null : { together: sanitizeSide(peers.together), against: sanitizeSide(peers.against) },
-    summary: requiredOverlayText(encounter.summary, 64),
-    with_summary: requiredOverlayText(encounter.with_summary, 32),
-    against_summary: requiredOverlayText(encounter.against_summary, 32),
-    personal_tag: overlayText(encounter.personal_tag, 32),
-  };
+  return sanitizeRecord('NativeEncounterSummary', encounter, {
+    peers: isViewer || !peers ? null : { together: sanitizeSide(peers.together), against: sanitizeSide(peers.against) },
+  });
 }
 
 // ----- rows -----
@@ -219,49 +261,25 @@ function sanitizeBadge(badge: NativeFriendBadge | null, rowDotaId: number): Nati
   if (!badge) return null;
   const id = dotaIdOrNull(badge.relation_player_id);
   if (id === null || id === rowDotaId || (badge.relation_team !== 'radiant' && badge.relation_team !== 'dire')) return null;
-  return {
-    relation_player_id: id,
-    relation_nickname: requiredOverlayText(badge.relation_nickname, 128),
-    relation_team: badge.relation_team,
-    extra_count: clampCount(badge.extra_count, 8),
-  };
+  return sanitizeRecord('NativeFriendBadge', badge, { relation_player_id: id, relation_team: badge.relation_team });
 }
 
 function sanitizeRow(row: NativePlayerRow, slot: number): NativePlayerRow {
   const dotaId = row.dota_id as number;
-  const visibility = pick(row.stats_visibility, ['public', 'hidden', 'unavailable'], 'unavailable');
-  const form = sanitizeForm(row.form);
-  // A cut or mended address would name another picture: one the overlay refuses is left out.
-  const avatar = typeof row.profile_avatar_url === 'string' ? row.profile_avatar_url : '';
-  const avatarAccepted = avatar !== '' && overlayText(avatar, 2048) === avatar;
-  return {
-    stats_visibility: visibility,
+  const clean = sanitizeRecord('NativePlayerRow', row, {
     friend_badge: sanitizeBadge(row.friend_badge, dotaId),
-    row_key: requiredOverlayText(row.row_key, 64),
     dota_id: dotaId,
     identity_verified: true,
     team_slot: slot,
-    is_viewer: row.is_viewer === true,
-    nickname: requiredOverlayText(row.nickname, 128),
-    profile_avatar_url: avatarAccepted ? avatar : null,
     hero: sanitizeHero(row.hero),
-    orlu_status: requiredOverlayText(row.orlu_status, 64),
-    confirmed_complaints: clampCount(row.confirmed_complaints, U32),
-    note: noteText(row.note, 2000),
-    note_editing: row.note_editing === true,
-    note_draft: noteText(row.note_draft, 2000),
-    note_message: overlayText(row.note_message, 120),
     encounter: sanitizeEncounter(row.encounter, row.is_viewer === true),
-    form: { ...form, partial: row.form.partial === true && form.state === 'ready' && visibility === 'hidden' },
-    recent_heroes: sanitizeHeroes(row.recent_heroes, 20),
-    pool_state: pick(row.pool_state, ['loading', 'ready', 'unavailable'], 'unavailable'),
-    pool_message: overlayText(row.pool_message, 64),
-    rank_state: pick(row.rank_state, ['loading', 'ready', 'unavailable'], 'unavailable'),
-    rank: requiredOverlayText(row.rank, 64),
+    form: sanitizeForm(row.form),
+    recent_heroes: sanitizeHeroes(row.recent_heroes, LIMITS.NativePlayerRow.recent_heroes.max),
     rank_badge: sanitizeRank(row.rank_badge),
-    hero_pool: sanitizeHeroes(row.hero_pool, 5),
-    complaint_available: row.complaint_available === true,
-  };
+    hero_pool: sanitizeHeroes(row.hero_pool, LIMITS.NativePlayerRow.hero_pool.max),
+  });
+  const partial = row.form.partial === true && clean.form.state === 'ready' && clean.stats_visibility === 'hidden';
+  return { ...clean, form: { ...clean.form, partial } };
 }
 
 // Rows keep their team order; a row whose key, after its text rule, or Dota ID is invalid or
@@ -269,7 +287,7 @@ function sanitizeRow(row: NativePlayerRow, slot: number): NativePlayerRow {
 function sanitizeTeam(rows: readonly NativePlayerRow[], keys: Set<string>, ids: Set<number>): NativePlayerRow[] {
   const kept: NativePlayerRow[] = [];
   for (const row of rows) {
-    if (kept.length === 5) break;
+    if (kept.length === LIMITS.NativeOverlayState.radiant.max) break;
     const id = dotaIdOrNull(row.dota_id);
     if (id === null || ids.has(id) || row.identity_verified !== true) continue;
     const clean = sanitizeRow({ ...row, dota_id: id }, kept.length);
@@ -283,123 +301,45 @@ function sanitizeTeam(rows: readonly NativePlayerRow[], keys: Set<string>, ids: 
 
 // ----- panels -----
 
-function sanitizeTarget(target: NativeComplaintTarget): NativeComplaintTarget {
-  return {
-    row_key: requiredOverlayText(target.row_key, 64),
-    nickname: requiredOverlayText(target.nickname, 128),
-    confirmed_player_id: dotaIdOrNull(target.confirmed_player_id),
-    verified_dota_id: dotaIdOrNull(target.verified_dota_id),
-  };
-}
-
 function sanitizeComplaint(complaint: NativeComplaintState): NativeComplaintState {
   const options: NativeComplaintOption[] = (Array.isArray(complaint.options) ? complaint.options : [])
     .filter((option) => COMPLAINT_CATEGORY_VALUES.includes(option.value))
-    .slice(0, 8)
-    .map((option) => ({ value: option.value, label: requiredOverlayText(option.label, 64) }));
-  const texts = {
-    selected_category: overlayText(complaint.selected_category, 64),
-    description: overlayText(complaint.description, 2000),
-    evidence_url: overlayText(complaint.evidence_url, 2048),
-    message: overlayText(complaint.message, 256),
-  };
-  const status = pick(complaint.status, ['closed', 'editing', 'submitting', 'success', 'error'], 'closed');
-  if (status === 'closed') return { ...texts, status, match_id: null, target: null, options };
-  const matchId = wideIdOrNull(complaint.match_id);
-  const selected = options.some((option) => option.value === texts.selected_category);
-  if (!complaint.target || matchId === null || !selected) return SNAPSHOT_CLOSED_COMPLAINT;
-  return { status, match_id: matchId, target: sanitizeTarget(complaint.target), options, ...texts };
+    .slice(0, LIMITS.NativeComplaintState.options.max)
+    .map((option) => sanitizeRecord('NativeComplaintOption', option, { value: option.value }));
+  const clean = sanitizeRecord('NativeComplaintState', complaint, { target: null, options });
+  if (clean.status === 'closed') return { ...clean, match_id: null };
+  const selected = options.some((option) => option.value === clean.selected_category);
+  if (!complaint.target || clean.match_id === null || !selected) return SNAPSHOT_CLOSED_COMPLAINT;
+  return { ...clean, target: sanitizeRecord('NativeComplaintTarget', complaint.target, {}) };
 }
 
 function sanitizeSearchResult(result: NativeRegistrySearchResult): NativeRegistrySearchResult {
-  return {
-    key: requiredOverlayText(result.key, 96),
-    nickname: requiredOverlayText(result.nickname, 160),
-    dota_id: dotaIdOrNull(result.dota_id),
-    status: requiredOverlayText(result.status, 96),
-    confirmed_complaints: clampCount(result.confirmed_complaints, U32),
-    identity_label: pick(result.identity_label, SEARCH_IDENTITY_LABELS, CANDIDATE_IDENTITY_LABEL),
-    details_state: pick(result.details_state, ['loading', 'ready', 'unavailable'], 'unavailable'),
+  return sanitizeRecord('NativeRegistrySearchResult', result, {
     form: sanitizeForm(result.form),
-    rank: requiredOverlayText(result.rank, 64),
     rank_badge: sanitizeRank(result.rank_badge),
-    recent_heroes: sanitizeHeroes(result.recent_heroes, 20),
-    hero_pool: sanitizeHeroes(result.hero_pool, 5),
-    note: noteText(result.note, 2000),
-    note_editing: result.note_editing === true,
-    note_draft: noteText(result.note_draft, 2000),
-    note_message: overlayText(result.note_message, 120),
-  };
+    recent_heroes: sanitizeHeroes(result.recent_heroes, LIMITS.NativeRegistrySearchResult.recent_heroes.max),
+    hero_pool: sanitizeHeroes(result.hero_pool, LIMITS.NativeRegistrySearchResult.hero_pool.max),
+  });
 }
 
 function sanitizeSearch(search: NativeRegistrySearchState): NativeRegistrySearchState {
-  return {
-    status: pick(search.status, ['closed', 'editing', 'loading', 'results', 'empty', 'error'], 'closed'),
-    query: overlayText(search.query, 80),
-    results: (Array.isArray(search.results) ? search.results : []).slice(0, 8).map(sanitizeSearchResult),
-    message: overlayText(search.message, 256),
-  };
+  const results = (Array.isArray(search.results) ? search.results : []).slice(0, LIMITS.NativeRegistrySearchState.results.max);
+  return sanitizeRecord('NativeRegistrySearchState', search, { results: results.map(sanitizeSearchResult) });
 }
 
 function sanitizeSettings(settings: NativeSettingsState): NativeSettingsState {
-  return {
-    status: settings.status === 'open' ? 'open' : 'closed',
-    orlu_id: overlayText(settings.orlu_id, 64),
-    id_copied: settings.id_copied === true,
-    hotkey: overlayText(settings.hotkey, 64),
-    hotkey_capture: settings.hotkey_capture === true,
-    hotkey_error: overlayText(settings.hotkey_error, 160),
-    update_status: pick(settings.update_status, UPDATE_STATUSES, 'idle'),
-    version: overlayText(settings.version, 32),
-    update_message: overlayText(settings.update_message, 256),
-    console_state: overlayText(settings.console_state, 64),
-    console_message: overlayText(settings.console_message, 256),
-    console_path: overlayText(settings.console_path, 1024),
-    console_path_editing: settings.console_path_editing === true,
-    console_path_error: overlayText(settings.console_path_error, 160),
-    match_summary: overlayText(settings.match_summary, 128),
-    gsi_summary: overlayText(settings.gsi_summary, 256),
-  };
-}
-
-function sanitizeMyComplaint(item: NativeMyComplaintItem): NativeMyComplaintItem {
-  return {
-    incident_id: wideIdOrNull(item.incident_id) ?? 0,
-    target: requiredOverlayText(item.target, 128),
-    dota_id: dotaIdOrNull(item.dota_id),
-    category: requiredOverlayText(item.category, 64),
-    status: requiredOverlayText(item.status, 32),
-    created_at: requiredOverlayText(item.created_at, 64),
-    match_id: wideIdOrNull(item.match_id),
-    description: overlayText(item.description, 240),
-    has_media: item.has_media === true,
-    moderation_comment: overlayText(item.moderation_comment, 240),
-  };
+  return sanitizeRecord('NativeSettingsState', settings, {});
 }
 
 function sanitizeMyComplaints(state: NativeMyComplaintsState): NativeMyComplaintsState {
-  return {
-    status: pick(state.status, ['closed', 'loading', 'loaded', 'empty', 'error'], 'closed'),
-    items: (Array.isArray(state.items) ? state.items : []).slice(0, 50).map(sanitizeMyComplaint),
-    message: overlayText(state.message, 256),
-  };
+  const items = (Array.isArray(state.items) ? state.items : []).slice(0, LIMITS.NativeMyComplaintsState.items.max);
+  return sanitizeRecord('NativeMyComplaintsState', state, {
+    items: items.map((item: NativeMyComplaintItem) => sanitizeRecord('NativeMyComplaintItem', item, {})),
+  });
 }
 
 function sanitizeFooter(footer: NativeFooterState): NativeFooterState {
-  return {
-    popover: pick(footer.popover, ['closed', 'changelog', 'feedback'], 'closed'),
-    changelog_version: overlayText(footer.changelog_version, 32),
-    changelog_items: (Array.isArray(footer.changelog_items) ? footer.changelog_items : [])
-      .slice(0, 8)
-      .map((item) => requiredOverlayText(item, 120)),
-    feedback_text: overlayText(footer.feedback_text, 1600),
-    feedback_status: pick(
-      footer.feedback_status,
-      ['idle', 'editing', 'submitting', 'success', 'validation_error', 'rate_limited', 'blocked', 'unavailable'],
-      'idle',
-    ),
-    feedback_message: overlayText(footer.feedback_message, 160),
-  };
+  return sanitizeRecord('NativeFooterState', footer, {});
 }
 
 // ----- the whole state -----
@@ -430,7 +370,7 @@ export function sanitizeOverlaySnapshot(state: NativeOverlaySnapshot): NativeOve
   const dire = sanitizeTeam(state.dire, keys, ids);
   const rows = radiant.length + dire.length;
   // Dropped rows lower the identity count; ready needs all ten.
-  const detected = Math.max(clampCount(state.lifecycle.detected_players, 10), rows);
+  const detected = Math.max(clampCount(state.lifecycle.detected_players, LIMITS.NativeOverlayLifecycle.detected_players.max), rows);
   let lifecycle = { ...state.lifecycle, detected_players: detected, identity_ready: rows };
   if (rows === 10) lifecycle = { state: 'ready', detected_players: 10, identity_ready: 10 };
   else if (rows > 0 || lifecycle.state === 'ready' || lifecycle.state === 'waiting_identity') {

@@ -13,13 +13,13 @@ import {
   toPoolHero,
 } from './overlay-form';
 import type { NativeDataState, NativeRegistrySearchResult, NativeRegistrySearchState } from './overlay-state';
+import { IDENTITY_LABELS, LIMITS } from './overlay-view-model.generated';
 
 export type SearchQueryKind = 'dota_id' | 'name';
 
 export const MIN_QUERY_LENGTH = 2;
-export const MAX_SEARCH_RESULTS = 8;
-export const EXACT_IDENTITY_LABEL = 'ID подтверждён';
-export const CANDIDATE_IDENTITY_LABEL = 'Возможное совпадение';
+export const MAX_SEARCH_RESULTS = LIMITS.NativeRegistrySearchState.results.max;
+export const [CANDIDATE_IDENTITY_LABEL, EXACT_IDENTITY_LABEL] = IDENTITY_LABELS;
 export const NOT_FOUND_TEXT = 'Игрок не найден';
 export const NO_MATCHES_TEXT = 'Совпадений нет';
 

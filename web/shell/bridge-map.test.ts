@@ -11,7 +11,9 @@ const web = join(dirname(fileURLToPath(import.meta.url)), '..');
 const readConfig = (name: string): string => readFileSync(join(web, '../config', name), 'utf8');
 
 describe('the typed bridge map', () => {
-  // The back end's command table and event names are generated from the same files at build time.
+  // The back end's command table and event names are generated from the same files at build time;
+  // the view-model's header (src/native_overlay/state/view_model.generated.h) is kept in the tree
+  // and checked here with the page's modules.
   it.each(generatedContracts(readConfig))('$path is what config/ generates (npm run contracts)', ({ path, text }) => {
     expect(readFileSync(join(web, path), 'utf8')).toBe(text);
   });

@@ -1,7 +1,10 @@
 // Writes the page's side of the contracts in config/: the typed command and event maps
 // (config/commands.json, config/events.json) and the overlay's action names
 // (config/overlay-actions.json), as TypeScript modules kept in the tree. The back end's side is
-// generated from the same files by CMake.
+// generated from the same files by CMake. The overlay's view-model (config/overlay-view-model.json)
+// has both of its sides written by view-model-generator.ts.
+
+import { viewModelHeaderSource, viewModelModuleSource } from './view-model-generator';
 
 type Json = unknown;
 
@@ -141,11 +144,13 @@ export function overlayActionsSource(actionsJson: Json): string {
   ].join('\n');
 }
 
-/** Each generated module's path under web/ and its text, from the config files' texts. */
+/** Each generated file's path from web/ and its text, from the config files' texts. */
 export function generatedContracts(readConfig: (name: string) => string): Array<{ path: string; text: string }> {
   const json = (name: string): Json => JSON.parse(readConfig(name)) as Json;
   return [
     { path: 'shell/bridge-contract.generated.ts', text: bridgeContractSource(json('commands.json'), json('events.json')) },
     { path: 'shell/overlay-actions.generated.ts', text: overlayActionsSource(json('overlay-actions.json')) },
+    { path: 'overlay/overlay-view-model.generated.ts', text: viewModelModuleSource(json('overlay-view-model.json')) },
+    { path: '../src/native_overlay/state/view_model.generated.h', text: viewModelHeaderSource(json('overlay-view-model.json')) },
   ];
 }

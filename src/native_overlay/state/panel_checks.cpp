@@ -1,74 +1,121 @@
+#include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "native_overlay/state/validation.h"
+#include "native_overlay/state/check_steps.h"
 #include "support/utf8.h"
 
 namespace orlu::native_overlay {
 namespace {
 
-constexpr std::size_t kMaxComplaintOptions = 8;
 constexpr std::array<std::string_view, 6> kComplaintCategories = {
     "other", "feeding", "griefing", "toxicity", "cheating", "account_buying"};
 
-constexpr std::size_t kMaxSearchResults = 8;
-constexpr std::size_t kMaxNoteCharacters = 500;
-constexpr std::size_t kMaxRecentHeroes = 20;
-constexpr std::size_t kMaxPoolHeroes = 5;
-constexpr std::array<std::string_view, 2> kIdentityLabels = {"ID подтверждён",
-                                                             "Возможное совпадение"};
+template <std::size_t N>
+bool is_one_of(const std::array<std::string_view, N>& texts, std::string_view text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
 
-bool is_complaint_category(std::string_view value) {
-  for (std::string_view category : kComplaintCategories) {
-    if (value == category)
-      return true;
+// ---- Complaint form (steps of NativeComplaintOption, NativeComplaintTarget and
+// NativeComplaintState) ---------------------------------------------------------------------
+
+Status check_value(const NativeComplaintOption& option, NoContext) {
+  if (!is_one_of(kComplaintCategories, option.value))
+    return error("native complaint category is invalid");
+  return {};
+}
+
+Status check_identity(const NativeComplaintTarget& target, NoContext) {
+  if ((target.confirmed_player_id && *target.confirmed_player_id == 0) ||
+      (target.verified_dota_id && *target.verified_dota_id == 0))
+    return error("native complaint identity is invalid");
+  return {};
+}
+
+Status validate_complaint_option(const NativeComplaintOption& record) {
+  [[maybe_unused]] const NoContext context;
+  ORLU_RUN_CHECKS(ORLU_NATIVE_COMPLAINT_OPTION_CHECKS)
+  return {};
+}
+
+Status validate_complaint_target(const NativeComplaintTarget& record) {
+  [[maybe_unused]] const NoContext context;
+  ORLU_RUN_CHECKS(ORLU_NATIVE_COMPLAINT_TARGET_CHECKS)
+  return {};
+}
+
+Status check_options(const NativeComplaintState& complaint, NoContext) {
+  if (complaint.options.size() > Limits<NativeComplaintState>::options.max)
+    return error("native complaint options are too large");
+  for (const NativeComplaintOption& option : complaint.options) {
+    if (Status s = validate_complaint_option(option); !s)
+      return s;
   }
-  return false;
+  return {};
 }
 
-bool is_identity_label(std::string_view label) {
-  return label == kIdentityLabels[0] || label == kIdentityLabels[1];
+Status check_target(const NativeComplaintState& complaint, NoContext) {
+  if (complaint.status == NativeComplaintStatus::kClosed) {
+    if (complaint.match_id || complaint.target)
+      return error("closed native complaint retains target");
+    return {};
+  }
+  if (!complaint.target)
+    return error("native complaint target is missing");
+  if (!complaint.match_id || !option_values_contain(complaint.options, complaint.selected_category))
+    return error("native complaint selection is invalid");
+  return validate_complaint_target(*complaint.target);
 }
 
-Status validate_search_result(const NativeRegistrySearchResult& result) {
-  if (Status s = validate_overlay_text(result.key, 96, "search result key"); !s)
-    return s;
-  if (Status s = validate_overlay_text(result.nickname, 160, "search result nickname"); !s)
-    return s;
-  if (Status s = validate_overlay_text(result.status, 96, "search result status"); !s)
-    return s;
-  if (!is_identity_label(result.identity_label))
+// ---- Registry search (steps of NativeRegistrySearchResult and NativeRegistrySearchState) ----
+
+Status check_identity_label(const NativeRegistrySearchResult& result, NoContext) {
+  if (!is_one_of(kIdentityLabels, result.identity_label))
     return error("native search identity label is invalid");
-  if (Status s = validate_overlay_text(result.form.summary, 64, "search form summary"); !s)
-    return s;
-  if (Status s = validate_optional_overlay_text(result.form.classification_label, 64,
-                                                "search form classification");
-      !s)
-    return s;
-  if (Status s = validate_overlay_text(result.rank, 64, "search rank"); !s)
-    return s;
-  if (Status s = validate_optional_overlay_text(result.note, 2000, "search player note"); !s)
-    return s;
-  if (Status s =
-          validate_optional_overlay_text(result.note_draft, 2000, "search player note draft");
-      !s)
-    return s;
-  if (Status s =
-          validate_optional_overlay_text(result.note_message, 120, "search player note message");
-      !s)
-    return s;
-  if (utf8::count_scalars(result.note) > kMaxNoteCharacters ||
-      utf8::count_scalars(result.note_draft) > kMaxNoteCharacters)
+  return {};
+}
+
+Status check_note_characters(const NativeRegistrySearchResult& result, NoContext) {
+  if (utf8::count_scalars(result.note) > kNoteCharacters ||
+      utf8::count_scalars(result.note_draft) > kNoteCharacters)
     return error("search player note is too large");
-  if (Status s = validate_rank_presentation(result.rank_badge); !s)
-    return s;
+  return {};
+}
+
+Status check_rank_badge(const NativeRegistrySearchResult& result, NoContext) {
+  return validate_rank_presentation(result.rank_badge);
+}
+
+Status check_form(const NativeRegistrySearchResult& result, NoContext) {
   if (!form_counts_hold(result.form, /*results_within_games=*/false))
     return error("native search form is invalid");
-  if (result.recent_heroes.size() > kMaxRecentHeroes || result.hero_pool.size() > kMaxPoolHeroes)
+  return {};
+}
+
+Status check_heroes(const NativeRegistrySearchResult& result, NoContext) {
+  using ResultLimits = Limits<NativeRegistrySearchResult>;
+  if (result.recent_heroes.size() > ResultLimits::recent_heroes.max ||
+      result.hero_pool.size() > ResultLimits::hero_pool.max)
     return error("native search insight heroes are too large");
   if (Status s = validate_hero_list(result.recent_heroes, "search recent hero"); !s)
     return s;
   return validate_hero_list(result.hero_pool, "search pool hero");
+}
+
+Status validate_search_result(const NativeRegistrySearchResult& record) {
+  [[maybe_unused]] const NoContext context;
+  ORLU_RUN_CHECKS(ORLU_NATIVE_REGISTRY_SEARCH_RESULT_CHECKS)
+  return {};
+}
+
+Status check_results(const NativeRegistrySearchState& search, NoContext) {
+  if (search.results.size() > Limits<NativeRegistrySearchState>::results.max)
+    return error("native search results are too large");
+  for (const NativeRegistrySearchResult& result : search.results) {
+    if (Status s = validate_search_result(result); !s)
+      return s;
+  }
+  return {};
 }
 
 }  // namespace
@@ -81,56 +128,15 @@ bool option_values_contain(const NativeComplaintOptions& options, std::string_vi
   return false;
 }
 
-Status validate_complaint_state(const NativeComplaintState& complaint) {
-  if (Status s =
-          validate_optional_overlay_text(complaint.description, 2000, "complaint description");
-      !s)
-    return s;
-  if (Status s = validate_optional_overlay_text(complaint.evidence_url, 2048, "complaint evidence");
-      !s)
-    return s;
-  if (Status s = validate_optional_overlay_text(complaint.message, 256, "complaint message"); !s)
-    return s;
-  if (complaint.options.size() > kMaxComplaintOptions)
-    return error("native complaint options are too large");
-  for (const NativeComplaintOption& option : complaint.options) {
-    if (!is_complaint_category(option.value))
-      return error("native complaint category is invalid");
-    if (Status s = validate_overlay_text(option.label, 64, "complaint category label"); !s)
-      return s;
-  }
-
-  if (complaint.status == NativeComplaintStatus::kClosed) {
-    if (complaint.match_id || complaint.target)
-      return error("closed native complaint retains target");
-    return {};
-  }
-  if (!complaint.target)
-    return error("native complaint target is missing");
-  if (!complaint.match_id || !option_values_contain(complaint.options, complaint.selected_category))
-    return error("native complaint selection is invalid");
-  const NativeComplaintTarget& target = *complaint.target;
-  if (Status s = validate_overlay_text(target.row_key, 64, "complaint row key"); !s)
-    return s;
-  if (Status s = validate_overlay_text(target.nickname, 128, "complaint nickname"); !s)
-    return s;
-  if ((target.confirmed_player_id && *target.confirmed_player_id == 0) ||
-      (target.verified_dota_id && *target.verified_dota_id == 0))
-    return error("native complaint identity is invalid");
+Status validate_complaint_state(const NativeComplaintState& record) {
+  [[maybe_unused]] const NoContext context;
+  ORLU_RUN_CHECKS(ORLU_NATIVE_COMPLAINT_STATE_CHECKS)
   return {};
 }
 
-Status validate_search_state(const NativeRegistrySearchState& search) {
-  if (Status s = validate_optional_overlay_text(search.query, 80, "search query"); !s)
-    return s;
-  if (Status s = validate_optional_overlay_text(search.message, 256, "search message"); !s)
-    return s;
-  if (search.results.size() > kMaxSearchResults)
-    return error("native search results are too large");
-  for (const NativeRegistrySearchResult& result : search.results) {
-    if (Status s = validate_search_result(result); !s)
-      return s;
-  }
+Status validate_search_state(const NativeRegistrySearchState& record) {
+  [[maybe_unused]] const NoContext context;
+  ORLU_RUN_CHECKS(ORLU_NATIVE_REGISTRY_SEARCH_STATE_CHECKS)
   return {};
 }
 

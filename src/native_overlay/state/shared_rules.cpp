@@ -19,11 +19,11 @@ bool is_asset_key(std::string_view key) {
 }
 
 bool form_counts_hold(const NativeFormSummary& form, bool results_within_games) {
-  constexpr std::size_t kMaxRecentResults = 20;
   if (std::uint64_t{form.wins} + form.losses != form.games)
     return false;
   const std::size_t results = form.recent_results.size();
-  if (results > kMaxRecentResults || (results_within_games && results > form.games))
+  if (results > Limits<NativeFormSummary>::recent_results.max ||
+      (results_within_games && results > form.games))
     return false;
   for (const std::string& result : form.recent_results) {
     if (result != "W" && result != "L")

@@ -5,8 +5,8 @@
 namespace orlu::native_overlay {
 namespace {
 
-constexpr std::size_t kMaxTeamRows = 5;
-constexpr std::uint8_t kMaxPlayers = 10;
+constexpr std::size_t kMaxTeamRows = Limits<NativeOverlayState>::radiant.max;
+constexpr std::size_t kMaxPlayers = Limits<NativeOverlayLifecycle>::detected_players.max;
 constexpr std::size_t kFullRoster = 10;
 constexpr float kMinScale = 0.75f;
 constexpr float kMaxScale = 2.0f;

@@ -50,10 +50,11 @@ Status validate_hero_list(const NativePoolHeroes& heroes, std::string_view label
   for (const NativePoolHero& hero : heroes) {
     if (!pool_hero_metrics_hold(hero))
       return invalid("metrics are invalid");
-    if (!overlay_text_holds(hero.display_name, 64))
+    if (!overlay_text_holds(hero.display_name, Limits<NativePoolHero>::display_name.max))
       return invalid("name is invalid");
     if (hero.asset_key &&
-        (!overlay_text_holds(*hero.asset_key, 64) || !is_asset_key(*hero.asset_key)))
+        (!overlay_text_holds(*hero.asset_key, Limits<NativePoolHero>::asset_key.max) ||
+         !is_asset_key(*hero.asset_key)))
       return invalid("asset key is invalid");
   }
   return {};
