@@ -4,7 +4,7 @@ import type { MatchBackend, NotesMap } from './backend';
 import { firstCharacters } from '../service/characters';
 import { pageStorage, type KeyValueStorage } from '../service/installation-id';
 import { DECIMAL_KEY, readStoredObject } from './stored-object';
-import { NOTE_CHARACTERS } from '../overlay/overlay-view-model.generated';
+import { NOTE_CHARACTERS } from '../shell/overlay-view-model.generated';
 
 export const LEGACY_NOTES_STORAGE_KEY = 'dota-vorn.player-notes.v1';
 export const MAX_NOTE_CODE_POINTS = NOTE_CHARACTERS;

@@ -3,7 +3,7 @@
 import { heroById, heroDisplayName } from '../match/hero-catalog';
 import type { HeroRecord, PlayerForm } from '../match/insight-presentation';
 import type { NativeDataState, NativeFormSummary, NativePoolHero } from './overlay-state';
-import { LIMITS } from './overlay-view-model.generated';
+import { LIMITS } from '../shell/overlay-view-model.generated';
 
 export const LOADING_TEXT = 'Загрузка…';
 export const NO_GAMES_TEXT = '0 игр';

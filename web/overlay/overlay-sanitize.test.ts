@@ -7,7 +7,7 @@ import { defaultOverlayFooter, defaultOverlaySettings, loadedMyComplaints, openC
 import { cutToBytes, overlayText } from './overlay-sanitize';
 import { buildOverlaySnapshot, type OverlayBuilderInput } from './overlay-snapshot';
 import type { NativeOverlaySnapshot, NativeRegistrySearchState } from './overlay-state';
-import type { UPDATE_STATUSES } from './overlay-view-model.generated';
+import type { UPDATE_STATUSES } from '../shell/overlay-view-model.generated';
 import { candidateSearchResults } from './registry-search';
 import { idleInput, insightsOf, MATCH_ID, matchInput, players } from './testing/builder-input';
 import { writeContractState } from './testing/contract-writer';

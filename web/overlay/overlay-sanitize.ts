@@ -48,7 +48,7 @@ import {
   type SpecialFields,
   VIEW_MODEL_FIELDS,
   type ViewModelRecords,
-} from './overlay-view-model.generated';
+} from '../shell/overlay-view-model.generated';
 
 const U16 = 0xffff;
 const U32 = 0xffffffff;

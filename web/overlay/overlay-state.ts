@@ -1,7 +1,7 @@
 // The overlay view-model the page builds and the back end reads, validates and draws. Its types,
 // enumeration values and limits are generated from config/overlay-view-model.json, from which
 // the back end's records come too.
-import type { NativeOverlayState } from './overlay-view-model.generated';
+import type { NativeOverlayState } from '../shell/overlay-view-model.generated';
 
 export type {
   NativeComplaintOption,
@@ -38,8 +38,8 @@ export type {
   NativeSettingsStatus,
   NativeStatsVisibility,
   NativeUiState,
-} from './overlay-view-model.generated';
-export { OVERLAY_SCHEMA_VERSION } from './overlay-view-model.generated';
+} from '../shell/overlay-view-model.generated';
+export { OVERLAY_SCHEMA_VERSION } from '../shell/overlay-view-model.generated';
 
 /** The state as the builder gives it; the publisher appends the revision. */
 export type NativeOverlaySnapshot = Omit<NativeOverlayState, 'revision'>;

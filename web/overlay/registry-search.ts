@@ -13,7 +13,7 @@ import {
   toPoolHero,
 } from './overlay-form';
 import type { NativeDataState, NativeRegistrySearchResult, NativeRegistrySearchState } from './overlay-state';
-import { IDENTITY_LABELS, LIMITS } from './overlay-view-model.generated';
+import { IDENTITY_LABELS, LIMITS } from '../shell/overlay-view-model.generated';
 
 export type SearchQueryKind = 'dota_id' | 'name';
 

@@ -150,7 +150,7 @@ export function generatedContracts(readConfig: (name: string) => string): Array<
   return [
     { path: 'shell/bridge-contract.generated.ts', text: bridgeContractSource(json('commands.json'), json('events.json')) },
     { path: 'shell/overlay-actions.generated.ts', text: overlayActionsSource(json('overlay-actions.json')) },
-    { path: 'overlay/overlay-view-model.generated.ts', text: viewModelModuleSource(json('overlay-view-model.json')) },
+    { path: 'shell/overlay-view-model.generated.ts', text: viewModelModuleSource(json('overlay-view-model.json')) },
     { path: '../src/native_overlay/state/view_model.generated.h', text: viewModelHeaderSource(json('overlay-view-model.json')) },
   ];
 }
