@@ -55,8 +55,8 @@ class GsiRequestReader {
   // reused as it is (its contents are overwritten).
   GsiRequestReader(JsonObjectCheck& check, std::uint16_t port, std::string buffer = {});
 
-  // Room for the next read: one chunk in the header section, in the body all that is still
-  // missing.
+  // Room for the next read: in the header section one chunk, or all the room the buffer already
+  // has; in the body all that is still missing.
   std::span<char> read_space();
   // Takes `count` bytes just read into read_space(); 0 means the peer closed. Gives the result
   // once the request is decided (and nothing more is to be read).
