@@ -105,15 +105,18 @@ bool is_local_client_request(std::string_view header_section, std::uint16_t port
   return !refused;
 }
 
-GsiRequestReader::GsiRequestReader(JsonObjectCheck& check, std::uint16_t port)
-    : check_(&check), port_(port) {
+GsiRequestReader::GsiRequestReader(JsonObjectCheck& check, std::uint16_t port, std::string buffer)
+    : check_(&check), port_(port), buffer_(std::move(buffer)) {
   buffer_.reserve(kGsiInitialBufferCapacity);
 }
 
 std::span<char> GsiRequestReader::read_space() {
   // Once the request's length is known the whole rest of it is offered at once (at most the
   // body limit, which bounds that length), so a large post takes a few reads, not one a chunk.
-  const std::size_t room = request_end_ == 0 ? kGsiReadChunk : request_end_ - filled_;
+  // Before that, a chunk or all the room a reused buffer already has, so that a post that has
+  // arrived whole is read in one go.
+  const std::size_t room = request_end_ == 0 ? std::max(kGsiReadChunk, buffer_.size() - filled_)
+                                             : request_end_ - filled_;
   if (buffer_.size() < filled_ + room) {
     buffer_.resize(filled_ + room);
   }
@@ -181,8 +184,9 @@ std::optional<GsiRequestResult> GsiRequestReader::after_body_bytes() {
   return GsiRequestResult{204, PostedJson(std::move(buffer_), header_length_, length)};
 }
 
-GsiRequestResult read_gsi_request(ChunkSource& source, JsonObjectCheck& check, std::uint16_t port) {
-  GsiRequestReader reader(check, port);
+GsiRequestResult read_gsi_request(ChunkSource& source, JsonObjectCheck& check, std::uint16_t port,
+                                  std::string buffer) {
+  GsiRequestReader reader(check, port, std::move(buffer));
   for (;;) {
     const Result<std::size_t> got = source.read(reader.read_space());
     if (!got) {

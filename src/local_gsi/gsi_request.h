@@ -32,6 +32,8 @@ class PostedJson {
   PostedJson(std::string buffer, std::size_t offset, std::size_t length)
       : buffer_(std::move(buffer)), offset_(offset), length_(length) {}
   std::string_view text() const { return std::string_view(buffer_).substr(offset_, length_); }
+  // The buffer, for another request to be read into.
+  std::string take_buffer() && { return std::move(buffer_); }
 
  private:
   std::string buffer_;
@@ -49,11 +51,12 @@ struct GsiRequestResult {
 // owner. `check` must outlive the reader.
 class GsiRequestReader {
  public:
-  // `port` is the one a Host header may name.
-  GsiRequestReader(JsonObjectCheck& check, std::uint16_t port);
+  // `port` is the one a Host header may name. The bytes are read into `buffer`, whose memory is
+  // reused as it is (its contents are overwritten).
+  GsiRequestReader(JsonObjectCheck& check, std::uint16_t port, std::string buffer = {});
 
-  // Room for the next read: one chunk in the header section, in the body all that is still
-  // missing.
+  // Room for the next read: in the header section one chunk, or all the room the buffer already
+  // has; in the body all that is still missing.
   std::span<char> read_space();
   // Takes `count` bytes just read into read_space(); 0 means the peer closed. Gives the result
   // once the request is decided (and nothing more is to be read).
@@ -81,9 +84,10 @@ class ChunkSource {
   virtual Result<std::size_t> read(std::span<char> into) = 0;
 };
 
-// Reads one request from `source` to its end and decides its status.
+// Reads one request from `source` to its end, into `buffer` as GsiRequestReader does, and
+// decides its status.
 GsiRequestResult read_gsi_request(ChunkSource& source, JsonObjectCheck& check,
-                                  std::uint16_t port = kGsiPort);
+                                  std::uint16_t port = kGsiPort, std::string buffer = {});
 GsiRequestResult read_gsi_request(ChunkSource& source, std::uint16_t port = kGsiPort);
 
 // The Content-Length given by the header lines after the request line, if any line gives one.

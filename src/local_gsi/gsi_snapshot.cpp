@@ -1,5 +1,7 @@
 #include "local_gsi/gsi_snapshot.h"
 
+#include <utility>
+
 #include "local_gsi/canonical_json.h"
 
 namespace orlu::local_gsi {
@@ -17,13 +19,27 @@ std::uint64_t received_at_from_unix_millis(std::int64_t unix_millis) {
 }
 
 bool GsiSnapshotStore::replace(std::uint64_t received_at_ms, PostedJson payload) {
-  auto shared = std::make_shared<const PostedJson>(std::move(payload));
+  // The last holder, the store or a reader, hands the buffer on as the spare.
+  std::shared_ptr<const PostedJson> shared(
+      new PostedJson(std::move(payload)), [spare = spare_](PostedJson* released) {
+        std::unique_ptr<PostedJson> owned(released);
+        std::string buffer = std::move(*owned).take_buffer();
+        std::lock_guard lock(spare->mutex);
+        if (spare->buffer.empty() || buffer.capacity() > spare->buffer.capacity()) {
+          spare->buffer = std::move(buffer);
+        }
+      });
   std::unique_lock lock(mutex_);
   if (poisoned_) {
     return false;
   }
   stored_ = Stored{received_at_ms, std::move(shared), ++generation_};
   return true;
+}
+
+std::string GsiSnapshotStore::take_spare_buffer() {
+  std::lock_guard lock(spare_->mutex);
+  return std::exchange(spare_->buffer, std::string());
 }
 
 std::optional<std::string> GsiSnapshotStore::read_text() const {

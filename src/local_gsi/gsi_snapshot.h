@@ -39,6 +39,9 @@ class GsiSnapshotStore {
   // Replaces the snapshot with a checked JSON object text; false (and nothing changed) when
   // the store is poisoned.
   bool replace(std::uint64_t received_at_ms, PostedJson payload);
+  // The buffer of a replaced snapshot that nothing reads any more, for the next request to be
+  // read into, so a post neither allocates nor touches fresh memory; empty when there is none.
+  std::string take_spare_buffer();
   // The snapshot's JSON form as text, as gsi_snapshot_json writes it; empty when none was
   // stored yet or the store is poisoned. Any thread.
   std::optional<std::string> read_text() const;
@@ -53,6 +56,13 @@ class GsiSnapshotStore {
     std::shared_ptr<const PostedJson> payload;
     std::uint64_t generation;
   };
+  // Where a replaced snapshot's buffer goes once its last reader lets go of it.
+  struct Spare {
+    std::mutex mutex;
+    std::string buffer;
+  };
+  std::shared_ptr<Spare> spare_ = std::make_shared<Spare>();
+
   mutable std::shared_mutex mutex_;
   bool poisoned_ = false;
   std::optional<Stored> stored_;

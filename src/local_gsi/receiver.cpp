@@ -161,8 +161,10 @@ class AcceptLoop {
       if (!accepted->has_value()) {
         return;
       }
-      OpenConnection connection{std::move(**accepted), GsiRequestReader(check_, listener_.port()),
-                                GsiConnectionTimes{now, now}};
+      OpenConnection connection{
+          std::move(**accepted),
+          GsiRequestReader(check_, listener_.port(), store_->take_spare_buffer()),
+          GsiConnectionTimes{now, now}};
       // The request often came with the connection: read it now rather than after a wait, and
       // it then needs no place in the table.
       if (read_available(connection, now)) {

@@ -47,6 +47,24 @@ TEST_P(RequestStatus, AnswersWithTheStatusOfItsRule) {
   EXPECT_EQ(result.payload.has_value(), result.status == 204);
 }
 
+// A buffer as a reader leaves it after the largest post, its bytes not those of any request.
+std::string used_buffer() {
+  return std::string(kGsiHeaderLimit + kGsiBodyLimit + kJsonCheckPadding, '{');
+}
+
+TEST_P(RequestStatus, ReadIntoAUsedBufferAnswersTheSame) {
+  ScriptedChunks fresh_source(GetParam().chunks, GetParam().end);
+  const GsiRequestResult fresh = read_gsi_request(fresh_source);
+  ScriptedChunks source(GetParam().chunks, GetParam().end);
+  JsonObjectCheck check(kGsiInitialBufferCapacity, kGsiMaxJsonDepth);
+  const GsiRequestResult result = read_gsi_request(source, check, kGsiPort, used_buffer());
+  EXPECT_EQ(result.status, GetParam().status);
+  ASSERT_EQ(result.payload.has_value(), fresh.payload.has_value());
+  if (result.payload) {
+    EXPECT_EQ(result.payload->text(), fresh.payload->text());
+  }
+}
+
 // A post of {} with one more header section line.
 std::string with_header(std::string_view line) {
   return "POST /gsi/ HTTP/1.1\r\n" + std::string(line) + "\r\nContent-Length: 2\r\n\r\n{}";
@@ -185,6 +203,16 @@ TEST(ReadGsiRequest, BodyReadsOfferAllThatIsMissing) {
     EXPECT_EQ(read_gsi_request(source).status, 204) << c.name;
     EXPECT_EQ(source.requested, c.requested) << c.name;
   }
+}
+
+TEST(ReadGsiRequest, UsedBufferTakesAWholePostInOneRead) {
+  const std::string request = post(object_of_size(5000));
+  std::string buffer = used_buffer();
+  const std::size_t room = buffer.size();
+  ScriptedChunks source({request});
+  JsonObjectCheck check(kGsiInitialBufferCapacity, kGsiMaxJsonDepth);
+  ASSERT_EQ(read_gsi_request(source, check, kGsiPort, std::move(buffer)).status, 204);
+  EXPECT_EQ(source.requested, std::vector<std::size_t>{room});
 }
 
 TEST(ReadGsiRequest, RefusesOversizedHeaderBeforeReadingMore) {

@@ -98,6 +98,17 @@ TEST(GsiSnapshotStore, UnreadableTextNeverReplacesAReadableOne) {
   EXPECT_EQ(store.read_text(), R"({"received_at_ms":7,"payload":{"c":3}})");
 }
 
+TEST(GsiSnapshotStore, HandsOnTheBufferOfAReplacedSnapshotOnce) {
+  GsiSnapshotStore store;
+  EXPECT_EQ(store.take_spare_buffer(), "");
+  ASSERT_TRUE(store.replace(1, unchecked(R"({"a":1})")));
+  EXPECT_EQ(store.take_spare_buffer(), "");  // the stored snapshot's is still in use
+  ASSERT_TRUE(store.replace(2, unchecked(R"({"b":2})")));
+  EXPECT_EQ(store.take_spare_buffer(), R"({"a":1})");
+  EXPECT_EQ(store.take_spare_buffer(), "");
+  EXPECT_EQ(store.read_text(), R"({"received_at_ms":2,"payload":{"b":2}})");
+}
+
 TEST(GsiSnapshotStore, AnswerTextIsTheSnapshotJsonForm) {
   GsiSnapshotStore store;
   EXPECT_FALSE(store.read_text().has_value());
