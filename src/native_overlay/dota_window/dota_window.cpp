@@ -16,12 +16,10 @@ std::optional<DotaWindow> keep_cached(const DotaWindow& cached, GameWindowSource
   return DotaWindow{*client, cached.window, cached.pid};
 }
 
+// The owner is asked first: the other facts of a window that is not the game's are never needed.
 std::optional<DotaWindow> game_window(NativeWindow window, GameWindowSource& source) {
-  if (!source.visible(window)) {
-    return std::nullopt;
-  }
   const std::optional<std::uint32_t> pid = source.window_pid(window);
-  if (!pid || *pid == 0 || !source.is_game_process(*pid)) {
+  if (!pid || *pid == 0 || !source.is_game_process(*pid) || !source.visible(window)) {
     return std::nullopt;
   }
   const std::optional<PixelRect> client = source.client_rect_on_screen(window);

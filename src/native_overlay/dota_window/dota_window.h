@@ -21,7 +21,8 @@ struct DotaWindow {
   friend bool operator==(const DotaWindow&, const DotaWindow&) = default;
 };
 
-// What the search asks of the desktop. Every answer is read fresh.
+// What the search asks of the desktop. Every answer is read fresh, but for the owner of a window
+// that stays listed, which does not change.
 class GameWindowSource {
  public:
   virtual ~GameWindowSource() = default;

@@ -32,21 +32,19 @@ class X11GameWindows final : public GameWindowSource {
  public:
   explicit X11GameWindows(X11OverlayWindow& window) : window_(window) {}
 
-  // A new tracking step reads everything afresh.
-  void forget() { facts_.clear(); }
+  // A new tracking step reads everything afresh but the windows' owners, which do not change.
+  void forget() {
+    facts_.clear();
+    owners_.clear();
+  }
 
-  // The search looks at the windows in turn; their facts are read together, in one round trip.
+  // The search asks each window's owner first and the rest only of the game's windows, so a
+  // search that finds no game makes no round trip while the window list stays the same.
   std::vector<NativeWindow> top_level_windows() override {
     std::vector<NativeWindow> windows = window_.top_level_windows();
-    std::vector<NativeWindow> unread;
-    for (const NativeWindow window : windows) {
-      if (!facts_.contains(window)) {
-        unread.push_back(window);
-      }
-    }
-    std::vector<Facts> read = window_.windows_facts(unread);
-    for (std::size_t i = 0; i < unread.size(); ++i) {
-      facts_.emplace(unread[i], std::move(read[i]));
+    const std::vector<std::optional<std::uint32_t>> pids = window_.windows_pids(windows);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      owners_.emplace(windows[i], pids[i]);
     }
     return windows;
   }
@@ -59,6 +57,11 @@ class X11GameWindows final : public GameWindowSource {
     return f.mapped && !f.minimised;
   }
   std::optional<std::uint32_t> window_pid(NativeWindow window) override {
+    if (!facts_.contains(window)) {
+      if (const auto listed = owners_.find(window); listed != owners_.end()) {
+        return listed->second;
+      }
+    }
     return facts(window).pid;
   }
   bool is_game_process(std::uint32_t pid) override {
@@ -80,6 +83,7 @@ class X11GameWindows final : public GameWindowSource {
 
   X11OverlayWindow& window_;
   std::map<NativeWindow, Facts> facts_;
+  std::map<NativeWindow, std::optional<std::uint32_t>> owners_;
 };
 
 // One overlay window on the overlay thread: answers the logic's requests and feeds it the
@@ -207,6 +211,9 @@ class OverlaySession final : public platform::OverlayWindow,
       }
     } else if (window_.shown()) {
       window_.hide();
+      // A hidden window keeps no picture: the window-sized buffer (8 MiB at 1920x1080) goes,
+      // and the next show draws afresh.
+      renderer_.release();
     }
   }
 

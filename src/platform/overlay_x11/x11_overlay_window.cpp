@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "platform/desktop/x11_desktop.h"
@@ -168,6 +169,9 @@ struct X11OverlayWindow::Impl {
   // its change notice. Without a window manager the root's children are read every time.
   std::optional<std::vector<std::uint64_t>> clients;
   xcb_atom_t wm_pid = 0;
+  // The owners (_NET_WM_PID) of the windows the search last asked about, which do not change:
+  // an idle search makes no round trip. An unnamed owner is dropped by its change notice.
+  std::map<std::uint64_t, std::optional<std::uint32_t>> owners;
   xcb_atom_t wm_state = 0;
   xcb_atom_t wm_state_hidden = 0;
   xcb_atom_t compositor_selection = 0;
@@ -380,7 +384,9 @@ struct X11OverlayWindow::Impl {
       case XCB_PROPERTY_NOTIFY: {
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         const xcb_atom_t atom = notify->atom;
-        if (atom == active_window) {
+        if (atom == wm_pid) {
+          owners.erase(notify->window);
+        } else if (atom == active_window) {
           active_known = false;
         } else if (atom == client_list) {
           clients.reset();
@@ -807,6 +813,53 @@ std::vector<std::uint64_t> X11OverlayWindow::top_level_windows() {
   return out;
 }
 
+namespace {
+
+std::optional<std::uint32_t> pid_of(const xcb_get_property_reply_t* reply) {
+  if (reply == nullptr || reply->format != 32 || xcb_get_property_value_length(reply) < 4) {
+    return std::nullopt;
+  }
+  const std::uint32_t value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+  return value != 0 ? std::optional(value) : std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::optional<std::uint32_t>> X11OverlayWindow::windows_pids(
+    std::span<const std::uint64_t> windows) {
+  Impl& impl = *impl_;
+  xcb_connection_t* c = impl.connection;
+  std::map<std::uint64_t, std::optional<std::uint32_t>> owners;
+  std::vector<std::pair<std::uint64_t, xcb_get_property_cookie_t>> cookies;
+  for (const std::uint64_t window : windows) {
+    if (const auto known = impl.owners.find(window); known != impl.owners.end()) {
+      owners.insert(*known);
+    } else {
+      cookies.emplace_back(window, xcb_get_property(c, 0, static_cast<xcb_window_t>(window),
+                                                    impl.wm_pid, XCB_ATOM_CARDINAL, 0, 1));
+    }
+  }
+  for (const auto& [window, cookie] : cookies) {
+    const std::optional<std::uint32_t> pid =
+        pid_of(owned(xcb_get_property_reply(c, cookie, nullptr)).get());
+    if (!pid) {
+      // An owner named later comes as a change notice of that window.
+      const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+      xcb_change_window_attributes(c, static_cast<xcb_window_t>(window), XCB_CW_EVENT_MASK,
+                                   &events);
+    }
+    owners.emplace(window, pid);
+  }
+  // Windows no longer asked about are forgotten.
+  impl.owners = std::move(owners);
+  std::vector<std::optional<std::uint32_t>> out;
+  out.reserve(windows.size());
+  for (const std::uint64_t window : windows) {
+    out.push_back(impl.owners[window]);
+  }
+  return out;
+}
+
 X11OverlayWindow::WindowFacts X11OverlayWindow::window_facts(std::uint64_t window) {
   return windows_facts(std::span(&window, 1)).front();
 }
@@ -849,13 +902,7 @@ std::vector<X11OverlayWindow::WindowFacts> X11OverlayWindow::windows_facts(
       const int count = xcb_get_property_value_length(states.get()) / 4;
       facts.minimised = std::find(atoms, atoms + count, impl_->wm_state_hidden) != atoms + count;
     }
-    if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
-      const std::uint32_t value =
-          *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()));
-      if (value != 0) {
-        facts.pid = value;
-      }
-    }
+    facts.pid = pid_of(pid.get());
     if (geometry && origin) {
       facts.client = PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
     }

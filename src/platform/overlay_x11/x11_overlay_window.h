@@ -120,6 +120,9 @@ class X11OverlayWindow {
   WindowFacts window_facts(std::uint64_t window);
   // The facts of every window in order, all read in one round trip.
   std::vector<WindowFacts> windows_facts(std::span<const std::uint64_t> windows);
+  // The owner of every window in order (_NET_WM_PID, none when unset or 0): those not asked about
+  // by the last call are read in one round trip, the others remembered.
+  std::vector<std::optional<std::uint32_t>> windows_pids(std::span<const std::uint64_t> windows);
 
   struct Impl;
 

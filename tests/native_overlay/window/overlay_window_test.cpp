@@ -206,6 +206,15 @@ class XProbe : public orlu::testing::XQueries {
     return window;
   }
 
+  // Names the process that owns the window, as a program does when it sets _NET_WM_PID.
+  void set_pid(xcb_window_t window, pid_t pid) {
+    const auto value = static_cast<std::uint32_t>(pid);
+    xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, window,
+                        platform::desktop::intern_atom(connection(), "_NET_WM_PID"),
+                        XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(connection());
+  }
+
   // The window's map and unmap notices come to this connection from now on.
   void watch_mapping(xcb_window_t window) {
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -631,6 +640,27 @@ TEST_F(OverlayWindowTest, AGameStartedWhileSearchingIsFound) {
   ASSERT_NO_FATAL_FAILURE(start_game());
   EXPECT_TRUE(eventually([&] { return has_line(found_line()); })) << lines_text();
   EXPECT_TRUE(eventually([&] { return over_the_game(); }));
+}
+
+// The owners of the listed windows are remembered between searches, but a window that names its
+// process after it was listed is seen: a game window that does so is found.
+TEST_F(OverlayWindowTest, AWindowThatNamesItsProcessLateIsFound) {
+  ASSERT_TRUE(eventually([&] { return has_line(found_line()); })) << lines_text();
+  const xcb_window_t late = probe_->map_other_window();
+  ASSERT_TRUE(eventually(
+      [&] { return std::ranges::count(probe_->windows("_NET_CLIENT_LIST"), late) == 1; }));
+  // The game's window goes while its process stays; the searches that follow read the listed
+  // windows' owners, the late window's none.
+  probe_->destroy(game_window_);
+  ASSERT_TRUE(eventually([&] { return has_line("NATIVE_DOTA_LOST"); })) << lines_text();
+  ASSERT_NO_FATAL_FAILURE(await_hit_report());
+  ASSERT_NO_FATAL_FAILURE(await_hit_report());
+
+  probe_->set_pid(late, game_->pid());
+  EXPECT_TRUE(eventually([&] {
+    return has_line("NATIVE_DOTA_FOUND pid=" + std::to_string(game_->pid()) +
+                    " hwnd=" + window_handle_text(late));
+  })) << lines_text();
 }
 
 TEST_F(OverlayWindowTest, ClicksOutsideTheControlsReachTheGameAndTheToggleExpands) {
