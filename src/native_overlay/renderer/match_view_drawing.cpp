@@ -116,7 +116,7 @@ void draw_form_column(Painter& p, const OverlayPlayerRow& row, const RowColumns&
     p.text("Загрузка…", t::button, {c.c2 + 8, g + 4, c.c3 - 8, f - 4}, t::text_muted);
   } else {
     p.whole(row.form_summary, t::strong_centered, {c.c2 + 6, g + 11, c.c3 - 6, g + 31},
-            form_tone_colour(row.classification_label));
+            form_tone_colour(row.classification_key));
     draw_result_letters(p.canvas, row.recent_results_text, t::button,
                         {c.c2 + 6, g + 32, c.c3 - 6, f - 7}, t::accent_green, t::accent_red,
                         t::text_muted);
