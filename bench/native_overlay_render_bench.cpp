@@ -1,7 +1,8 @@
-// One paint of the full match view through Cairo and Pango: warm (pictures and text layouts
-// kept from earlier paints) and cold (a new renderer each time), at 1920 x 1080 and at
-// 2560 x 1440 with 144 DPI, beside the floor of a clear and a read of the same picture; and the
-// same warm paint with only its texts drawn, the text half of the paint.
+// One paint of the full match view through Cairo and Pango: warm (pictures, text layouts and the
+// panel's base kept from earlier paints) and cold (a new renderer each time), at 1920 x 1080 and
+// at 2560 x 1440 with 144 DPI, beside the floor of a clear and a read of the same picture; the
+// same warm paint with only its texts drawn, the text half of the paint; and warm paints whose
+// base must be drawn again every time.
 #include <benchmark/benchmark.h>
 
 #include "native_overlay/drawing/cairo_canvases.h"
@@ -47,6 +48,25 @@ void BM_PaintWarm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintWarm)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+
+// A dire player leaves and comes back on every paint: the panel's rows change, so its base is
+// drawn again each time.
+void BM_PaintWarmBaseChanged(benchmark::State& state) {
+  PaintRequest five = full_match(state.range(0), state.range(1), scale_of(state));
+  PaintRequest four = five;
+  four.view->dire_rows.pop_back();
+  OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
+  (void)renderer.paint(five);
+  bool short_of_one = false;
+  for (auto _ : state) {
+    short_of_one = !short_of_one;
+    benchmark::DoNotOptimize(renderer.paint(short_of_one ? four : five));
+  }
+}
+BENCHMARK(BM_PaintWarmBaseChanged)
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Unit(benchmark::kMillisecond);
 
 // The real canvas for the texts; every other call does nothing.
 class TextsOnly final : public platform::PictureCanvas {

@@ -3,6 +3,7 @@
 // implementation draws for real and a recording one serves the tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -33,12 +34,23 @@ struct TextFormat {
   friend bool operator==(const TextFormat&, const TextFormat&) = default;
 };
 
-// A picture made ready for drawing by one canvas.
+// A picture made ready for drawing by one canvas. Its pixels never change.
 class CanvasImage {
  public:
+  CanvasImage() : serial_(next_serial()) {}
   virtual ~CanvasImage() = default;
   virtual std::uint32_t width() const = 0;
   virtual std::uint32_t height() const = 0;
+  // Unique among the pictures of the process, so two draws of one serial draw the same pixels
+  // even after the first picture is gone.
+  std::uint64_t serial() const { return serial_; }
+
+ private:
+  static std::uint64_t next_serial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+  }
+  std::uint64_t serial_;
 };
 
 class Canvas {
@@ -80,6 +92,17 @@ class PictureCanvas : public Canvas {
   virtual void set_scale(double scale) = 0;
   // Ends the drawing and hands out the pixels; fails when the drawing failed.
   virtual Result<std::span<std::uint8_t>> finish() = 0;
+
+  // A canvas may keep a copy of what it has drawn inside an area (its base) and begin a later
+  // picture from that copy instead of from a clear. One that keeps none answers false here and
+  // ignores the three calls below.
+  virtual bool keeps_base() const { return false; }
+  // Keeps the picture drawn so far inside the areas, replacing any base kept before; pixels
+  // outside them count as transparent.
+  virtual void keep_base(std::span<const Rect> /*areas*/) {}
+  // Replaces the whole picture with the base; false, with nothing done, when none is kept.
+  virtual bool restore_base() { return false; }
+  virtual void drop_base() {}
 };
 
 }  // namespace orlu::platform

@@ -273,23 +273,5 @@ TEST(OverlayView, UpdateButtonLabel) {
   }
 }
 
-TEST(OverlayView, FormToneByWord) {
-  const struct {
-    std::string label;
-    FormTone tone;
-  } cases[] = {
-      {"Хорошая форма", FormTone::kPositive},
-      {"Отличная", FormTone::kPositive},
-      {"Руинер", FormTone::kNegative},
-      {"Плохая", FormTone::kNegative},
-      {"Очень хорошая форма", FormTone::kNeutral},
-      {"Хорошо", FormTone::kNeutral},
-      {"", FormTone::kNeutral},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(form_tone(c.label), c.tone) << c.label;
-  }
-}
-
 }  // namespace
 }  // namespace orlu::native_overlay

@@ -58,7 +58,7 @@ void draw_form_section(Painter& p, const OverlayPlayerRow& card, const Rect& pan
           : card.form_summary;
   p.whole(line, t::emphasis, {l + 32, s + 115, l + 360, s + 138}, t::text_primary);
   p.text(card.classification_label, t::emphasis, {l + 380, s + 115, l + 650, s + 138},
-         form_tone_colour(card.classification_label));
+         form_tone_colour(card.classification_key));
   draw_result_letters(p.canvas, card.recent_results_text, t::emphasis,
                       {l + 680, s + 115, panel.right - 32, s + 138}, t::accent_green, t::accent_red,
                       t::text_muted);

@@ -251,8 +251,8 @@ void draw_result_letters(Canvas& canvas, std::string_view text, const TextFormat
   }
 }
 
-const Colour& form_tone_colour(std::string_view classification_label) {
-  switch (form_tone(classification_label)) {
+const Colour& form_tone_colour(std::optional<NativeFormClassification> classification) {
+  switch (form_tone(classification)) {
     case FormTone::kPositive:
       return theme::accent_green;
     case FormTone::kNegative:

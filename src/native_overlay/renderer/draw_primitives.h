@@ -84,7 +84,7 @@ void draw_result_letters(Canvas& canvas, std::string_view text, const TextFormat
                          const Rect& rect, const Colour& win, const Colour& loss,
                          const Colour& other);
 
-// The colour of a form classification: green, amber or red.
-const Colour& form_tone_colour(std::string_view classification_label);
+// The colour of a form classification: green, amber or red (form_tone).
+const Colour& form_tone_colour(std::optional<NativeFormClassification> classification);
 
 }  // namespace orlu::native_overlay

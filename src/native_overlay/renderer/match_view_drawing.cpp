@@ -13,38 +13,40 @@ namespace {
 namespace t = theme;
 
 // The roster table's column edges between X0 and X1.
-void vgradient(Painter& p, const Rect& rect, const Colour& from, const Colour& to) {
-  p.canvas.fill_gradient(rect, from, to, true);
+void vgradient(Canvas& canvas, const Rect& rect, const Colour& from, const Colour& to) {
+  canvas.fill_gradient(rect, from, to, true);
 }
 
-void hgradient(Painter& p, const Rect& rect, const Colour& from, const Colour& to) {
-  p.canvas.fill_gradient(rect, from, to, false);
+void hgradient(Canvas& canvas, const Rect& rect, const Colour& from, const Colour& to) {
+  canvas.fill_gradient(rect, from, to, false);
 }
 
 void draw_header(Painter& p, const OverlayView& view, const Rect& panel) {
   const HeaderRects h = header_rects(panel);
-  draw_button(p.canvas, h.home_tab, t::border);
-  draw_button_label(p.canvas, "ГЛАВНАЯ", t::button, h.home_tab, t::text_secondary);
-  draw_toggle_button(p.canvas, h.match_tab, t::border, t::border_active, true);
-  draw_button_label(p.canvas, "ТЕКУЩИЙ МАТЧ", t::button, h.match_tab, t::text_primary);
+  draw_button(p.base, h.home_tab, t::border);
+  draw_button_label(p.base, "ГЛАВНАЯ", t::button, h.home_tab, t::text_secondary);
+  draw_toggle_button(p.base, h.match_tab, t::border, t::border_active, true);
+  draw_button_label(p.base, "ТЕКУЩИЙ МАТЧ", t::button, h.match_tab, t::text_primary);
   const double r = panel.right;
   const double top = panel.top;
-  draw_toggle_button(p.canvas, h.search_button, t::border, t::border_active, false);
-  p.text("ПОИСК", t::button, {r - 398, top + 21, r - 294, top + 43}, t::text_secondary);
-  draw_toggle_button(p.canvas, h.my_complaints_button, t::border, t::border_active,
+  draw_toggle_button(p.base, h.search_button, t::border, t::border_active, false);
+  p.base.draw_text("ПОИСК", t::button, {r - 398, top + 21, r - 294, top + 43}, t::text_secondary);
+  draw_toggle_button(p.base, h.my_complaints_button, t::border, t::border_active,
                      view.my_complaints.status != NativeMyComplaintsStatus::kClosed);
-  p.text("МОИ ЖАЛОБЫ", t::button, {r - 268, top + 21, r - 158, top + 43}, t::text_secondary);
-  draw_toggle_button(p.canvas, h.settings_button, t::border, t::border_active,
+  p.base.draw_text("МОИ ЖАЛОБЫ", t::button, {r - 268, top + 21, r - 158, top + 43},
+                   t::text_secondary);
+  draw_toggle_button(p.base, h.settings_button, t::border, t::border_active,
                      view.settings.status == NativeSettingsStatus::kOpen);
-  p.text("НАСТРОЙКИ", t::button, {r - 130, top + 21, r - 26, top + 43}, t::text_secondary);
+  p.base.draw_text("НАСТРОЙКИ", t::button, {r - 130, top + 21, r - 26, top + 43},
+                   t::text_secondary);
 }
 
 void draw_table_header(Painter& p, const RowColumns& c, double top) {
-  vgradient(p, {c.x0, top + 60, c.x1, top + 90}, {0.053f, 0.082f, 0.106f, 0.992f},
+  vgradient(p.base, {c.x0, top + 60, c.x1, top + 90}, {0.053f, 0.082f, 0.106f, 0.992f},
             {0.041f, 0.064f, 0.084f, 0.992f});
-  p.canvas.fill_rect({c.x0, top + 89, c.x1, top + 90}, t::border);
+  p.base.fill_rect({c.x0, top + 89, c.x1, top + 90}, t::border);
   for (int i = 0; i < 5; ++i) {
-    p.canvas.fill_rect({c.edges(i), top + 65, c.edges(i) + 1, top + 85}, t::divider);
+    p.base.fill_rect({c.edges(i), top + 65, c.edges(i) + 1, top + 85}, t::divider);
   }
   const struct {
     const char* title;
@@ -52,8 +54,8 @@ void draw_table_header(Painter& p, const RowColumns& c, double top) {
   } titles[] = {{"ГЕРОЙ", c.x0, c.c1}, {"ИГРОК", c.c1, c.c2},      {"СТАТИСТИКА 14Д", c.c2, c.c3},
                 {"РАНГ", c.c3, c.c4},  {"ПУЛ ГЕРОЕВ", c.c4, c.c5}, {"ЖАЛОБЫ", c.c5, c.x1}};
   for (const auto& column : titles) {
-    p.text(column.title, t::column_header, {column.from + 5, top + 65, column.to - 5, top + 90},
-           t::text_muted);
+    p.base.draw_text(column.title, t::column_header,
+                     {column.from + 5, top + 65, column.to - 5, top + 90}, t::text_muted);
   }
 }
 
@@ -114,7 +116,7 @@ void draw_form_column(Painter& p, const OverlayPlayerRow& row, const RowColumns&
     p.text("Загрузка…", t::button, {c.c2 + 8, g + 4, c.c3 - 8, f - 4}, t::text_muted);
   } else {
     p.whole(row.form_summary, t::strong_centered, {c.c2 + 6, g + 11, c.c3 - 6, g + 31},
-            form_tone_colour(row.classification_label));
+            form_tone_colour(row.classification_key));
     draw_result_letters(p.canvas, row.recent_results_text, t::button,
                         {c.c2 + 6, g + 32, c.c3 - 6, f - 7}, t::accent_green, t::accent_red,
                         t::text_muted);
@@ -151,12 +153,15 @@ void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const RowColumns&
     return;
   }
   if (auto strip = hero_strip_bounds(cell, row.hero_pool.size())) {
-    p.canvas.fill_rounded_rect(*strip, 4, t::tile_fill_even);
+    p.base.fill_rounded_rect(*strip, 4, t::tile_fill_even);
   }
   const std::vector<Rect> tiles = hero_strip_tiles(cell, row.hero_pool.size());
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     const PoolHeroItem& hero = row.hero_pool[i];
-    draw_image_box(p.canvas, p.pictures, hero.asset_key, tiles[i], t::border);
+    p.base.fill_rect(tiles[i], t::border);
+    if (hero.asset_key) {
+      draw_asset_image(p.canvas, p.pictures, *hero.asset_key, tiles[i]);
+    }
     stroke_rounded_rect(p.canvas, tiles[i], 3, t::border_inner);
     p.whole(hero.stats_text, t::button, {tiles[i].left, g + 42, tiles[i].right, f},
             t::text_primary);
@@ -168,10 +173,10 @@ void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) 
   const double g = cell.top;
   const double f = cell.bottom;
   for (int i = 0; i < 5; ++i) {
-    p.canvas.fill_rect({c.edges(i), g + 7, c.edges(i) + 1, f - 7}, t::border_inner);
+    p.base.fill_rect({c.edges(i), g + 7, c.edges(i) + 1, f - 7}, t::border_inner);
   }
   const Rect hero_box{c.x0 + 7, g + 3, c.x0 + 103, f - 3};
-  p.canvas.fill_rect(hero_box, t::border);
+  p.base.fill_rect(hero_box, t::border);
   const bool hero_drawn =
       row.hero_asset_key && draw_asset_image(p.canvas, p.pictures, *row.hero_asset_key, hero_box);
   if (row.avatar_url && !hero_drawn) {
@@ -193,7 +198,7 @@ void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) 
               t::text_secondary);
   if (row.complaint_available) {
     const Rect button = row_complaint_button(cell);
-    draw_button(p.canvas, button, t::border);
+    draw_button(p.base, button, t::border);
     p.text("Пожаловаться", t::button, inset(button, 2, 5, 2, 0), t::text_primary);
   }
 }
@@ -203,28 +208,29 @@ void draw_team(Painter& p, const Rect& panel, Team team,
   const Rect first = roster_row_rect(panel, team, 0);
   const RowColumns c(first);
   const double top = first.top;
-  hgradient(p, {c.x0, top - 28, c.x1, top}, {0.055f, 0.086f, 0.110f, 0.992f},
+  hgradient(p.base, {c.x0, top - 28, c.x1, top}, {0.055f, 0.086f, 0.110f, 0.992f},
             {0.043f, 0.067f, 0.086f, 0.992f});
   const bool dire = team == Team::kDire;
   if (dire) {
-    p.canvas.fill_rect({c.x0, top - 32, c.x1, top - 31}, t::border);
+    p.base.fill_rect({c.x0, top - 32, c.x1, top - 31}, t::border);
   }
-  p.canvas.fill_ellipse(c.x0 + 4, top - 14, 3, 3, dire ? t::accent_red : t::accent_green);
-  p.text(dire ? "DIRE" : "RADIANT", t::section, {c.x0 + 14, top - 26, c.x1, top}, t::text_primary);
+  p.base.fill_ellipse(c.x0 + 4, top - 14, 3, 3, dire ? t::accent_red : t::accent_green);
+  p.base.draw_text(dire ? "DIRE" : "RADIANT", t::section, {c.x0 + 14, top - 26, c.x1, top},
+                   t::text_primary);
   for (std::size_t j = 0; j < kRowsPerTeam; ++j) {
     const Rect cell = roster_row_rect(panel, team, j);
     const bool filled = j < rows.size();
     if (filled) {
       if (j % 2 == 0) {
-        hgradient(p, cell, {0.056f, 0.087f, 0.112f, 0.992f}, {0.041f, 0.064f, 0.083f, 0.992f});
+        hgradient(p.base, cell, {0.056f, 0.087f, 0.112f, 0.992f}, {0.041f, 0.064f, 0.083f, 0.992f});
       } else {
-        hgradient(p, cell, {0.073f, 0.111f, 0.139f, 0.992f}, {0.050f, 0.077f, 0.098f, 0.992f});
+        hgradient(p.base, cell, {0.073f, 0.111f, 0.139f, 0.992f}, {0.050f, 0.077f, 0.098f, 0.992f});
       }
-      p.canvas.fill_rect({cell.left + 1, cell.top, cell.right - 1, cell.top + 1}, t::divider);
+      p.base.fill_rect({cell.left + 1, cell.top, cell.right - 1, cell.top + 1}, t::divider);
     } else {
-      p.canvas.fill_rect(cell, t::border_inner);
+      p.base.fill_rect(cell, t::border_inner);
     }
-    p.canvas.fill_rect({cell.left, cell.bottom, cell.right, cell.bottom + 1}, t::border);
+    p.base.fill_rect({cell.left, cell.bottom, cell.right, cell.bottom + 1}, t::border);
     if (filled) {
       draw_player_row(p, rows[j], cell);
     }
@@ -252,9 +258,9 @@ UpdateLook update_look(std::string_view status) {
 
 void draw_footer_bar(Painter& p, const OverlayView& view, const Rect& panel) {
   const double yf = panel.top + 768;
-  vgradient(p, {panel.left + 1, yf, panel.right - 1, panel.bottom - 1},
+  vgradient(p.base, {panel.left + 1, yf, panel.right - 1, panel.bottom - 1},
             {0.047f, 0.073f, 0.094f, 0.992f}, {0.031f, 0.050f, 0.067f, 0.992f});
-  p.canvas.fill_rect({panel.left + 1, yf, panel.right - 1, yf + 1}, t::border_inner);
+  p.base.fill_rect({panel.left + 1, yf, panel.right - 1, yf + 1}, t::border_inner);
   const struct {
     FooterButton button;
     const char* label;
@@ -264,7 +270,7 @@ void draw_footer_bar(Painter& p, const OverlayView& view, const Rect& panel) {
   for (const auto& link : links) {
     Rect rect = footer_button_rect(p.client, link.button);
     rect.top += 4;
-    p.text(link.label, t::caption, rect, t::text_secondary);
+    p.base.draw_text(link.label, t::caption, rect, t::text_secondary);
   }
   const double x0 = panel.right - 175;
   const UpdateLook look = update_look(view.settings.update_status);
@@ -296,12 +302,12 @@ std::optional<FoundRow> find_card_row(const OverlayView& view, std::string_view 
 }
 
 // The glyph, the product name and its tagline at the top left of a panel or card.
-void draw_app_header(Painter& p, const Rect& box, const Rect& title, const TextFormat& format,
-                     const Rect& tagline) {
-  draw_app_glyph(p.canvas, p.pictures, {box.left + 16, box.top + 12, box.left + 52, box.top + 48},
+void draw_app_header(Canvas& canvas, OverlayPictures& pictures, const Rect& box, const Rect& title,
+                     const TextFormat& format, const Rect& tagline) {
+  draw_app_glyph(canvas, pictures, {box.left + 16, box.top + 12, box.left + 52, box.top + 48},
                  0.94);
-  p.text("ORLU", t::title_text, title, t::text_primary);
-  p.text("Match intelligence", format, tagline, t::text_secondary);
+  canvas.draw_text("ORLU", t::title_text, title, t::text_primary);
+  canvas.draw_text("Match intelligence", format, tagline, t::text_secondary);
 }
 
 }  // namespace
@@ -309,7 +315,7 @@ void draw_app_header(Painter& p, const Rect& box, const Rect& title, const TextF
 void draw_compact_app_header(Painter& p, const Rect& card) {
   const double l = card.left;
   const double top = card.top;
-  draw_app_header(p, card, {l + 62, top + 10, l + 210, top + 32}, t::body,
+  draw_app_header(p.canvas, p.pictures, card, {l + 62, top + 10, l + 210, top + 32}, t::body,
                   {l + 62, top + 31, l + 240, top + 56});
 }
 
@@ -318,14 +324,14 @@ void draw_match_view(Painter& p, const OverlayView& view) {
   const double l = panel.left;
   const double top = panel.top;
   const double r = panel.right;
-  p.canvas.fill_rounded_rect(panel, 8, t::panel_fill);
-  vgradient(p, {l + 1, top + 8, r - 1, panel.bottom - 8}, {0.051f, 0.082f, 0.110f, 0.992f},
+  p.base.fill_rounded_rect(panel, 8, t::panel_fill);
+  vgradient(p.base, {l + 1, top + 8, r - 1, panel.bottom - 8}, {0.051f, 0.082f, 0.110f, 0.992f},
             {0.035f, 0.055f, 0.075f, 0.992f});
-  vgradient(p, {l + 1, top + 8, r - 1, top + 60}, {0.063f, 0.098f, 0.129f, 0.992f},
+  vgradient(p.base, {l + 1, top + 8, r - 1, top + 60}, {0.063f, 0.098f, 0.129f, 0.992f},
             {0.043f, 0.067f, 0.090f, 0.992f});
-  stroke_rounded_rect(p.canvas, panel, 8, t::border);
-  stroke_rounded_rect(p.canvas, inset(panel, 2), 7, t::border_inner);
-  draw_app_header(p, panel, {l + 62, top + 10, l + 210, top + 46}, t::caption,
+  stroke_rounded_rect(p.base, panel, 8, t::border);
+  stroke_rounded_rect(p.base, inset(panel, 2), 7, t::border_inner);
+  draw_app_header(p.base, p.pictures, panel, {l + 62, top + 10, l + 210, top + 46}, t::caption,
                   {l + 62, top + 29, l + 270, top + 58});
   draw_header(p, view, panel);
   draw_table_header(p, RowColumns(roster_row_rect(panel, Team::kRadiant, 0)), top);

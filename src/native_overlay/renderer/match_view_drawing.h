@@ -14,6 +14,9 @@ namespace orlu::native_overlay {
 // Everything a view's drawing needs besides the view itself.
 struct Painter {
   Canvas& canvas;
+  // Takes what stays the same from paint to paint (panel backgrounds, borders, fixed labels),
+  // which the renderer may draw once and keep; it may be the same canvas as `canvas`.
+  Canvas& base;
   OverlayPictures& pictures;
   ClientSize client;
 

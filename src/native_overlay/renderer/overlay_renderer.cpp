@@ -113,6 +113,7 @@ OverlayRenderer::OverlayRenderer(CanvasFactory make_canvas, platform::ImageDecod
 void OverlayRenderer::release() {
   pictures_.drop_canvas_images();
   canvas_.reset();
+  kept_base_.reset();
   last_request_.reset();
   last_pixels_ = {};
 }
@@ -128,19 +129,15 @@ Status OverlayRenderer::ensure_canvas(std::uint32_t width, std::uint32_t height,
   }
   pictures_.drop_canvas_images();
   canvas_ = std::move(*made);
+  kept_base_.reset();
   return {};
 }
 
-void OverlayRenderer::draw(const PaintRequest& request, const OverlayView* view,
+void OverlayRenderer::draw(Painter& painter, const PaintRequest& request, const OverlayView* view,
                            bool underlay_drawn) {
-  Painter painter{*canvas_,
-                  pictures_,
-                  {static_cast<double>(request.width) / request.scale,
-                   static_cast<double>(request.height) / request.scale}};
-  if (!underlay_drawn) {
-    canvas_->clear();
-  }
-  draw_app_glyph(*canvas_, pictures_, kToggleSquare, request.expanded ? 1.0 : 0.76);
+  // Drawn again over an underlay, as a top call there, so that the base stays the underlay's.
+  draw_app_glyph(underlay_drawn ? painter.canvas : painter.base, pictures_, kToggleSquare,
+                 request.expanded ? 1.0 : 0.76);
   if (!request.expanded) {
     return;
   }
@@ -150,6 +147,29 @@ void OverlayRenderer::draw(const PaintRequest& request, const OverlayView* view,
   } else {
     draw_scene(painter, request, view, screen);
   }
+}
+
+void OverlayRenderer::draw_recording(const PaintRecording& recording, double scale) {
+  if (!canvas_->keeps_base()) {
+    canvas_->clear();
+    recording.draw_in_order(*canvas_);
+    return;
+  }
+  const bool kept = kept_base_ && kept_base_->scale == scale &&
+                    kept_base_->calls == recording.base_calls() && canvas_->restore_base();
+  if (!kept) {
+    ++drawn_bases_;
+    canvas_->clear();
+    recording.draw_base(*canvas_);
+    if (recording.base_calls().empty()) {
+      canvas_->drop_base();
+      kept_base_.reset();
+    } else {
+      canvas_->keep_base(recording.base_areas());
+      kept_base_ = KeptBase{recording.base_calls(), scale};
+    }
+  }
+  recording.draw_top(*canvas_);
 }
 
 Result<std::span<const std::uint8_t>> OverlayRenderer::paint(const PaintRequest& request) {
@@ -166,15 +186,22 @@ Result<std::span<const std::uint8_t>> OverlayRenderer::paint(const PaintRequest&
   }
   pictures_.use_canvas(*canvas_);
   const OverlayView* view = clamped.view ? &*clamped.view : nullptr;
+  PaintRecording recording(*canvas_, clamped.scale);
+  Painter painter{recording.top(),
+                  recording.base(),
+                  pictures_,
+                  {static_cast<double>(clamped.width) / clamped.scale,
+                   static_cast<double>(clamped.height) / clamped.scale}};
   // With a panel open, the scene under it is drawn first as if every panel were closed.
   bool underlay = false;
   if (view != nullptr && clamped.expanded &&
       screen_of(clamped, view).top != OverlayTopPanel::kNone) {
     const OverlayView under = with_panels_closed(*view);
-    draw(clamped, &under, false);
+    draw(painter, clamped, &under, false);
     underlay = true;
   }
-  draw(clamped, view, underlay);
+  draw(painter, clamped, view, underlay);
+  draw_recording(recording, clamped.scale);
   auto pixels = canvas_->finish();
   if (!pixels) {
     release();

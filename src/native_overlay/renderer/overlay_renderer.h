@@ -1,7 +1,9 @@
 // One paint of the overlay: the picture the window presents, drawn whole from the view model.
 // It keeps its canvas (until the size changes), its decoded pictures and text layouts across
-// paints, and a paint whose inputs are all unchanged hands back the previous picture. Only the
-// overlay thread uses it.
+// paints, and a paint whose inputs are all unchanged hands back the previous picture. Where the
+// canvas keeps a base, the parts that stay the same from paint to paint (the match panel's
+// backgrounds, borders and fixed labels) are drawn once and begin every later picture until
+// their calls or the scale change. Only the overlay thread uses it.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,10 @@
 #include <span>
 #include <string>
 
+#include "native_overlay/renderer/match_view_drawing.h"
 #include "native_overlay/renderer/overlay_pictures.h"
 #include "native_overlay/renderer/overlay_view.h"
+#include "native_overlay/renderer/paint_recording.h"
 #include "native_overlay/renderer/session_context.h"
 #include "platform/canvas.h"
 
@@ -47,11 +51,21 @@ class OverlayRenderer {
 
   // How many paints drew (a paint that found nothing changed does not count).
   std::uint64_t drawn_paints() const { return drawn_paints_; }
+  // How many of them drew their base rather than beginning from the kept one.
+  std::uint64_t drawn_bases() const { return drawn_bases_; }
   OverlayPictures& pictures() { return pictures_; }
 
  private:
-  void draw(const PaintRequest& request, const OverlayView* view, bool underlay_drawn);
+  void draw(Painter& painter, const PaintRequest& request, const OverlayView* view,
+            bool underlay_drawn);
+  void draw_recording(const PaintRecording& recording, double scale);
   Status ensure_canvas(std::uint32_t width, std::uint32_t height, double scale);
+
+  // The base calls the canvas's kept base was drawn from, at its scale.
+  struct KeptBase {
+    std::vector<DrawCall> calls;
+    double scale = 1;
+  };
 
   CanvasFactory make_canvas_;
   AvatarCache* avatars_;
@@ -61,6 +75,8 @@ class OverlayRenderer {
   std::uint64_t last_avatar_count_ = 0;
   std::span<const std::uint8_t> last_pixels_;
   std::uint64_t drawn_paints_ = 0;
+  std::optional<KeptBase> kept_base_;
+  std::uint64_t drawn_bases_ = 0;
 };
 
 // Gives every fully transparent pixel of the toggle square alpha 1, so that the system's

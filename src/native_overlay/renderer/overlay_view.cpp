@@ -79,6 +79,7 @@ void fill_form_fields(OverlayPlayerRow& row, const NativeFormSummary& form) {
   row.form_summary = form.summary;
   row.winrate_text = percent_text(form.winrate);
   row.classification_label = form.classification_label;
+  row.classification_key = form.classification_key;
   row.recent_results_text.clear();
   for (const std::string& result : form.recent_results) {
     if (!row.recent_results_text.empty()) {

@@ -51,7 +51,8 @@ struct OverlayPlayerRow {
   std::string personal_tag;
   std::string form_summary;
   std::string winrate_text;
-  std::string classification_label;
+  std::string classification_label;  // shown as it is; its colour comes from the key
+  std::optional<NativeFormClassification> classification_key;
   std::string recent_results_text;
   std::string rank;
   std::string pool_message;

@@ -240,7 +240,7 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
     p.whole(dota_id_text(result.dota_id), t::body, {l + 210, y + 4, l + 315, y + 26},
             t::text_secondary);
     p.text(result.identity_label, t::body, {l + 320, y + 4, r - 16, y + 26},
-           result.identity_label == "ID подтверждён" ? t::text_primary : t::accent_amber);
+           search_identity_confirmed(result) ? t::text_primary : t::accent_amber);
     p.with_tail(result.status, " · " + std::to_string(result.confirmed_complaints) + " жалоб",
                 t::body, {l + 20, y + 24, r - 16, y + 42}, t::text_secondary);
   }

@@ -85,7 +85,7 @@ OverlayPlayerRow search_card(const NativeRegistrySearchResult& result) {
   card.note_draft = result.note_draft;
   card.note_message = result.note_message;
   card.note_editing = result.note_editing;
-  card.identity_verified = result.identity_label == kIdentityConfirmed;
+  card.identity_verified = search_identity_confirmed(result);
   card.stats_visibility = NativeStatsVisibility::kUnavailable;
   card.rank_state = result.details_state;
   card.pool_state = result.details_state;
@@ -224,19 +224,25 @@ UpdateButtonLabel update_button_label(std::string_view update_status) {
   return {"ПРОВЕРИТЬ", true};
 }
 
-FormTone form_tone(std::string_view classification_label) {
-  static constexpr std::array<std::pair<std::string_view, FormTone>, 4> kWords = {{
-      {"Хорошая", FormTone::kPositive},
-      {"Отличная", FormTone::kPositive},
-      {"Руинер", FormTone::kNegative},
-      {"Плохая", FormTone::kNegative},
-  }};
-  for (const auto& [word, tone] : kWords) {
-    if (classification_label.find(word) != std::string_view::npos) {
-      return tone;
-    }
+FormTone form_tone(std::optional<NativeFormClassification> classification) {
+  if (!classification) {
+    return FormTone::kNeutral;
+  }
+  switch (*classification) {
+    case NativeFormClassification::kGood:
+    case NativeFormClassification::kExcellent:
+      return FormTone::kPositive;
+    case NativeFormClassification::kRuiner:
+    case NativeFormClassification::kPoor:
+      return FormTone::kNegative;
+    case NativeFormClassification::kAverage:
+      break;
   }
   return FormTone::kNeutral;
+}
+
+bool search_identity_confirmed(const NativeRegistrySearchResult& result) {
+  return result.identity_label == kIdentityConfirmed;
 }
 
 }  // namespace orlu::native_overlay

@@ -1,6 +1,7 @@
 // The small texts and lookups the overlay's drawing and hit map take from a view: rounded rates,
 // the player card of a details key, the rank, Dota ID and current-match texts, the update
-// button's label and the tone of a form classification.
+// button's label, the tone of a form classification and whether a search result's identity is
+// confirmed.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +65,13 @@ struct UpdateButtonLabel {
 };
 UpdateButtonLabel update_button_label(std::string_view update_status);
 
+// Decided by the form's class, never by its label: good and excellent are positive, ruiner and
+// poor negative, average and no class neutral.
 enum class FormTone : std::uint8_t { kPositive, kNegative, kNeutral };
-FormTone form_tone(std::string_view classification_label);
+FormTone form_tone(std::optional<NativeFormClassification> classification);
+
+// A search result carries no flag beside its identity label, whose text the state's checks
+// limit to "ID подтверждён" or "Возможное совпадение": the first is the confirmed one.
+bool search_identity_confirmed(const NativeRegistrySearchResult& result);
 
 }  // namespace orlu::native_overlay

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace orlu::platform {
 namespace {
@@ -73,6 +75,15 @@ struct CairoCanvas::State {
   std::uint64_t picture = 0;  // counts finished pictures
   std::uint64_t layouts_made = 0;
   std::shared_ptr<ScaledImages> scaled_images;
+  // The kept base: pieces of device pixels, by their left edge, their rows one after another
+  // in `base`.
+  struct BasePiece {
+    int x0, y0, x1, y1;
+    std::size_t offset;
+  };
+  std::vector<BasePiece> base_pieces;
+  std::vector<std::uint8_t> base;
+  bool has_base = false;
 
   ~State() {
     layouts.clear();
@@ -174,7 +185,11 @@ std::uint32_t CairoCanvas::height() const {
 }
 
 void CairoCanvas::set_scale(double scale) {
-  state_->scale = scale > 0 ? scale : 1;
+  const double next = scale > 0 ? scale : 1;
+  if (next != state_->scale) {
+    drop_base();
+  }
+  state_->scale = next;
   cairo_identity_matrix(state_->cr);
   cairo_scale(state_->cr, state_->scale, state_->scale);
 }
@@ -295,6 +310,91 @@ std::shared_ptr<CanvasImage> CairoCanvas::make_image(const BgraImage& image) {
 std::shared_ptr<CanvasImage> CairoCanvas::make_shared_image(
     std::shared_ptr<const BgraImage> image) {
   return make_shared_cairo_image(std::move(image), state_->scaled_images);
+}
+
+void CairoCanvas::keep_base(std::span<const Rect> areas) {
+  State& st = *state_;
+  const int w = static_cast<int>(width());
+  const int h = static_cast<int>(height());
+  const double s = st.scale;
+  // An edge past the picture, or an unbounded one, stops at the picture's own edge.
+  auto edge = [](double device, int limit, int unbounded) {
+    return std::isfinite(device) ? static_cast<int>(std::clamp(device, 0.0, double(limit)))
+                                 : unbounded;
+  };
+  st.base_pieces.clear();
+  std::size_t bytes = 0;
+  for (const Rect& area : areas) {
+    State::BasePiece piece{
+        edge(std::floor(area.left * s), w, 0), edge(std::floor(area.top * s), h, 0),
+        edge(std::ceil(area.right * s), w, w), edge(std::ceil(area.bottom * s), h, h), bytes};
+    if (piece.x1 > piece.x0 && piece.y1 > piece.y0) {
+      bytes += static_cast<std::size_t>(piece.x1 - piece.x0) * 4 *
+               static_cast<std::size_t>(piece.y1 - piece.y0);
+      st.base_pieces.push_back(piece);
+    }
+  }
+  std::sort(st.base_pieces.begin(), st.base_pieces.end(),
+            [](const auto& a, const auto& b) { return a.x0 < b.x0; });
+  cairo_surface_flush(st.surface);
+  const std::uint8_t* data = cairo_image_surface_get_data(st.surface);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(st.surface));
+  st.base.resize(bytes);
+  for (const State::BasePiece& piece : st.base_pieces) {
+    const auto row_bytes = static_cast<std::size_t>(piece.x1 - piece.x0) * 4;
+    for (int y = piece.y0; y < piece.y1; ++y) {
+      std::memcpy(
+          st.base.data() + piece.offset + static_cast<std::size_t>(y - piece.y0) * row_bytes,
+          data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(piece.x0) * 4,
+          row_bytes);
+    }
+  }
+  st.has_base = true;
+}
+
+bool CairoCanvas::restore_base() {
+  State& st = *state_;
+  if (!st.has_base) {
+    return false;
+  }
+  cairo_surface_flush(st.surface);
+  std::uint8_t* data = cairo_image_surface_get_data(st.surface);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(st.surface));
+  const auto w = static_cast<std::size_t>(width());
+  for (int y = 0; y < static_cast<int>(height()); ++y) {
+    std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
+    // The pieces over this row from left to right, the gaps between them cleared; where two
+    // overlap, both hold the same pixels.
+    std::size_t done = 0;
+    for (const State::BasePiece& piece : st.base_pieces) {
+      if (y < piece.y0 || y >= piece.y1) {
+        continue;
+      }
+      const auto x0 = static_cast<std::size_t>(piece.x0);
+      const auto x1 = static_cast<std::size_t>(piece.x1);
+      if (x0 > done) {
+        std::memset(row + done * 4, 0, (x0 - done) * 4);
+      }
+      std::memcpy(
+          row + x0 * 4,
+          st.base.data() + piece.offset + static_cast<std::size_t>(y - piece.y0) * (x1 - x0) * 4,
+          (x1 - x0) * 4);
+      done = std::max(done, x1);
+    }
+    std::memset(row + done * 4, 0, (w - done) * 4);
+  }
+  cairo_surface_mark_dirty(st.surface);
+  return true;
+}
+
+void CairoCanvas::drop_base() {
+  state_->has_base = false;
+  state_->base_pieces.clear();
+  std::vector<std::uint8_t>().swap(state_->base);
+}
+
+std::size_t CairoCanvas::base_bytes() const {
+  return state_->base.size();
 }
 
 std::size_t CairoCanvas::scaled_image_count() const {

@@ -52,6 +52,13 @@ class CairoCanvas final : public PictureCanvas {
   // Reads the shared pixels in place: no copy.
   std::shared_ptr<CanvasImage> make_shared_image(std::shared_ptr<const BgraImage> image) override;
 
+  // The base is a copy of the device pixels that cover the areas; a new scale lets it go.
+  bool keeps_base() const override { return true; }
+  void keep_base(std::span<const Rect> areas) override;
+  bool restore_base() override;
+  void drop_base() override;
+  std::size_t base_bytes() const;
+
   // What is kept of pictures as drawn: a picture is scaled once per size and sub-pixel place.
   std::size_t scaled_image_count() const;
   std::size_t scaled_image_bytes() const;

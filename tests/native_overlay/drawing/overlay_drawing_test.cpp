@@ -297,6 +297,86 @@ TEST(OverlayDrawing, AFailedPaintReleasesAndTheNextOneRebuilds) {
   EXPECT_EQ(recorder.renderer.drawn_paints(), 1u);
 }
 
+// The colour as the recording canvas writes it.
+std::string colour_text(const platform::Colour& colour) {
+  orlu::testing::RecordingCanvas canvas;
+  canvas.fill_rect({}, colour);
+  return canvas.lines.back().substr(canvas.lines.back().rfind(' ') + 1);
+}
+
+// The recorded text line that draws exactly this text, or an empty one.
+std::string text_line(const std::vector<std::string>& lines, const std::string& text) {
+  const std::string start = "text \"" + text + "\" ";
+  const auto found = std::find_if(lines.begin(), lines.end(),
+                                  [&](const std::string& line) { return line.starts_with(start); });
+  return found == lines.end() ? std::string() : *found;
+}
+
+// Each label would mislead a search for words in it; the class alone decides the colour of the
+// form in the row and of the label in the player's details.
+TEST(OverlayDrawing, AFormIsColouredByItsClassNotByItsLabel) {
+  const struct {
+    std::optional<NativeFormClassification> key;
+    const char* label;
+    const platform::Colour& colour;
+  } cases[] = {
+      {NativeFormClassification::kGood, "Руинер? Нет", theme::accent_green},
+      {NativeFormClassification::kExcellent, "Плохая шутка", theme::accent_green},
+      {NativeFormClassification::kRuiner, "Хорошая форма", theme::accent_red},
+      {NativeFormClassification::kPoor, "Отличная форма / смурф", theme::accent_red},
+      {NativeFormClassification::kAverage, "Хорошая форма", theme::accent_amber},
+      {std::nullopt, "Руинер", theme::accent_amber},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    NativeOverlayState state = plain_match_state();
+    NativeFormSummary& form = state.radiant.at(0).form;
+    form.classification_key = c.key;
+    form.classification_label = c.label;
+    const std::string wanted = " " + colour_text(c.colour);
+    EXPECT_TRUE(text_line(paint(request_for(state)), form.summary).ends_with(wanted));
+    PaintRequest details = request_for(state);
+    details.details_key = state.radiant.at(0).row_key;
+    EXPECT_TRUE(text_line(paint(details), c.label).ends_with(wanted));
+  }
+}
+
+// A row's identity is its flag, whatever its texts say; a search result has only its label,
+// which the state's checks hold to one of two exact texts.
+TEST(OverlayDrawing, IdentityIsDrawnFromTheFlag) {
+  const struct {
+    bool verified;
+    const char* nickname;
+    const char* line;
+  } rows[] = {
+      {true, "Ann", "ID ПОДТВЕРЖДЁН"},
+      {false, "ID подтверждён", "ID ОЖИДАЕТСЯ"},
+  };
+  for (const auto& c : rows) {
+    SCOPED_TRACE(c.nickname);
+    NativeOverlayState state = plain_match_state();
+    NativePlayerRow& row = state.radiant.at(1);
+    row.identity_verified = c.verified;
+    row.nickname = c.nickname;
+    if (!c.verified) {
+      row.dota_id.reset();
+    }
+    PaintRequest details = request_for(state);
+    details.details_key = row.row_key;
+    EXPECT_FALSE(text_line(paint(details), c.line).empty());
+  }
+  NativeOverlayState search = plain_match_state();
+  search.search = full_native_state().search;
+  const auto lines = paint(request_for(search));
+  ASSERT_EQ(search.search.results.size(), 2u);
+  for (const NativeRegistrySearchResult& result : search.search.results) {
+    const bool confirmed = result.identity_label == "ID подтверждён";
+    EXPECT_TRUE(text_line(lines, result.identity_label)
+                    .ends_with(colour_text(confirmed ? theme::text_primary : theme::accent_amber)))
+        << result.key;
+  }
+}
+
 TEST(DrawPrimitives, ResultLettersAreCentredAndColouredByWord) {
   orlu::testing::RecordingCanvas canvas;
   draw_result_letters(canvas, "W L D W", theme::button, {0, 0, 100, 20}, theme::accent_green,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace orlu::platform {
 namespace {
@@ -159,6 +160,41 @@ TEST(CairoCanvas, TextLayoutsStayWhileTheyAreDrawn) {
     ASSERT_TRUE(canvas.finish());
   }
   EXPECT_EQ(canvas.layouts_made(), 50u + 3000u) << "the steady texts were laid out again";
+}
+
+// The base is the device pixels that cover its area, whole: at 1.5 the area 1..3 DIP is
+// columns 1..4. Outside it a restored picture is transparent, whatever was drawn there.
+TEST(CairoCanvas, AKeptBaseBeginsALaterPictureInPlaceOfAClear) {
+  Picture first = draw(8, 6, 1.5f, [](CairoCanvas& canvas) {
+    canvas.fill_rect({0, 0, 8, 6}, kPanel);
+    const Rect area{1, 1, 3, 3};
+    canvas.keep_base({&area, 1});
+  });
+  const std::vector<std::uint8_t> kept(first.pixels.begin(), first.pixels.end());
+  EXPECT_EQ(first.canvas->base_bytes(), 4u * 4 * 4);
+  first.canvas->fill_rect({0, 0, 8, 6}, kWhite);
+  ASSERT_TRUE(first.canvas->restore_base());
+  first.pixels = *first.canvas->finish();
+  for (std::uint32_t y = 0; y < 6; ++y) {
+    for (std::uint32_t x = 0; x < 8; ++x) {
+      const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
+      const std::size_t i = (std::size_t{y} * 8 + x) * 4;
+      const Pixel wanted =
+          inside ? Pixel{kept[i], kept[i + 1], kept[i + 2], kept[i + 3]} : Pixel{0, 0, 0, 0};
+      EXPECT_EQ(first.at(x, y), wanted) << x << "," << y;
+    }
+  }
+
+  // Another scale, or dropping it, lets the base go; the same scale keeps it.
+  first.canvas->set_scale(1.5);
+  EXPECT_TRUE(first.canvas->restore_base());
+  first.canvas->set_scale(2);
+  EXPECT_FALSE(first.canvas->restore_base());
+  first.canvas->keep_base({&kEverywhere, 1});
+  EXPECT_EQ(first.canvas->base_bytes(), 8u * 6 * 4);
+  first.canvas->drop_base();
+  EXPECT_EQ(first.canvas->base_bytes(), 0u);
+  EXPECT_FALSE(first.canvas->restore_base());
 }
 
 TEST(CairoCanvas, TinySizesBecomeOnePixel) {
