@@ -273,5 +273,33 @@ TEST(OverlayView, UpdateButtonLabel) {
   }
 }
 
+// A search result's form carries its class only as the page's whole label: its card takes the
+// class of that label, and of nothing else that merely contains one of its words.
+TEST(OverlayView, ASearchCardTakesTheClassOfItsWholeLabel) {
+  const struct {
+    const char* label;
+    std::optional<NativeFormClassification> key;
+  } cases[] = {
+      {"Отличная форма / смурф", NativeFormClassification::kExcellent},
+      {"Хорошая форма", NativeFormClassification::kGood},
+      {"Средняя форма", NativeFormClassification::kAverage},
+      {"Плохая форма", NativeFormClassification::kPoor},
+      {"Руинер", NativeFormClassification::kRuiner},
+      {"Руинер? Нет", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    NativeOverlayState state = full_native_state();
+    state.search.results.at(0).form.classification_key.reset();
+    state.search.results.at(0).form.classification_label = c.label;
+    const auto view = build_overlay_view(&state);
+    ASSERT_TRUE(view);
+    const auto card = player_card_for_key(*view, "search:" + state.search.results.at(0).key);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->classification_key, c.key);
+  }
+}
+
 }  // namespace
 }  // namespace orlu::native_overlay

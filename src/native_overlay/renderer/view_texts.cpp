@@ -1,5 +1,6 @@
 #include "native_overlay/renderer/view_texts.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -8,6 +9,9 @@ namespace orlu::native_overlay {
 namespace {
 
 constexpr std::string_view kIdentityConfirmed = "ID подтверждён";
+static_assert(std::find(kIdentityLabels.begin(), kIdentityLabels.end(), kIdentityConfirmed) !=
+                  kIdentityLabels.end(),
+              "the confirmed identity is one of the view-model's identity labels");
 constexpr std::string_view kFirstStrongIsolate = "\u2068";
 constexpr std::string_view kPopDirectionalIsolate = "\u2069";
 
@@ -71,6 +75,9 @@ OverlayPlayerRow search_card(const NativeRegistrySearchResult& result) {
   card.with_summary = std::string(kMissingValue);
   card.against_summary = std::string(kMissingValue);
   fill_form_fields(card, result.form);
+  if (!card.classification_key) {
+    card.classification_key = classification_of_label(result.form.classification_label);
+  }
   card.rank = result.rank;
   card.rank_badge = result.rank_badge;
   card.dota_id = result.dota_id;
@@ -239,6 +246,23 @@ FormTone form_tone(std::optional<NativeFormClassification> classification) {
       break;
   }
   return FormTone::kNeutral;
+}
+
+std::optional<NativeFormClassification> classification_of_label(std::string_view label) {
+  // The page's whole labels of the five classes, the only place a search result's class stands.
+  static constexpr std::array<std::pair<std::string_view, NativeFormClassification>, 5> kLabels = {{
+      {"Отличная форма / смурф", NativeFormClassification::kExcellent},
+      {"Хорошая форма", NativeFormClassification::kGood},
+      {"Средняя форма", NativeFormClassification::kAverage},
+      {"Плохая форма", NativeFormClassification::kPoor},
+      {"Руинер", NativeFormClassification::kRuiner},
+  }};
+  for (const auto& [text, classification] : kLabels) {
+    if (label == text) {
+      return classification;
+    }
+  }
+  return std::nullopt;
 }
 
 bool search_identity_confirmed(const NativeRegistrySearchResult& result) {

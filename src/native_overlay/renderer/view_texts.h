@@ -72,6 +72,9 @@ FormTone form_tone(std::optional<NativeFormClassification> classification);
 
 // A search result carries no flag beside its identity label, whose text the state's checks
 // limit to "ID подтверждён" or "Возможное совпадение": the first is the confirmed one.
+// The class a search result's form names only by its label (the page sends no key beside it):
+// one of the page's five whole labels, else none.
+std::optional<NativeFormClassification> classification_of_label(std::string_view label);
 bool search_identity_confirmed(const NativeRegistrySearchResult& result);
 
 }  // namespace orlu::native_overlay
