@@ -68,9 +68,14 @@ class AcceptLoop {
       const SteadyTime now = clock_.steady_now();
       read_ready_connections(now);
       answer_expired_connections(now);
-      if (accepting && wait_items_[1].ready) {
-        accept_pending(now);
+      // A listener ready on two waits in a row has a queue: it is emptied. Otherwise one
+      // connection is taken, and the next wait, which watches the listener too, tells whether
+      // another came, so a lone post costs no accept that finds nothing.
+      const bool listener_ready = accepting && wait_items_[1].ready;
+      if (listener_ready) {
+        accept_pending(now, listener_was_ready_);
       }
+      listener_was_ready_ = listener_ready;
     }
     open_.clear();
     listener_.close();
@@ -146,12 +151,13 @@ class AcceptLoop {
     });
   }
 
-  // Accepts what is pending, at most a table's worth per pass so that a flood of connections
-  // cannot keep the open ones from being read, and only while there is room: the rest wait in
-  // the system's queue.
-  void accept_pending(SteadyTime now) {
+  // Accepts one connection, or with `all` what is pending, at most a table's worth per pass so
+  // that a flood of connections cannot keep the open ones from being read, and only while there
+  // is room: the rest wait in the system's queue.
+  void accept_pending(SteadyTime now, bool all) {
     const std::size_t limit = std::max<std::size_t>(options_.max_connections, 1);
-    for (std::size_t accepted_count = 0; accepted_count < limit && has_room_at(now);
+    const std::size_t most = all ? limit : 1;
+    for (std::size_t accepted_count = 0; accepted_count < most && has_room_at(now);
          ++accepted_count) {
       Result<std::optional<platform::TcpConnection>> accepted = listener_.accept_now();
       if (!accepted) {
@@ -206,6 +212,7 @@ class AcceptLoop {
   std::vector<OpenConnection> open_;
   std::vector<platform::InputWaitItem> wait_items_;
   std::size_t first_connection_item_ = 0;  // the wait item of `open_[0]`
+  bool listener_was_ready_ = false;        // on the last wait
   std::vector<GsiConnectionTimes> times_;
 };
 
