@@ -1,15 +1,10 @@
 // The rank badge and label of the overlay, from a player's rank tier and top-list place. The badge
 // keys name the rank images under /ranks/ and the overlay's own copies of them.
 import type { PlayerInsight } from '../service/records';
+import type { NativeRankPresentation } from '../shell/overlay-view-model.generated';
 import { rankText } from './insight-presentation';
 
-export interface NativeRankPresentation {
-  medal_tier: number;
-  stars: number | null;
-  leaderboard_rank: number | null;
-  medal_asset_key: string;
-  stars_asset_key: string | null;
-}
+export type { NativeRankPresentation };
 
 export interface RankView {
   state: 'ready' | 'unavailable';
