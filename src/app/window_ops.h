@@ -9,11 +9,9 @@
 
 #include "support/geometry.h"
 #include "support/result.h"
+#include "support/window_handle.h"
 
 namespace orlu::app {
-
-// A native top-level window (an X window id); 0 means none.
-using WindowHandle = std::uint64_t;
 
 // The web-view window labelled "main". Every call on the main thread.
 class MainWindow {

@@ -26,7 +26,7 @@ class GtkMainWindow final : public app::MainWindow {
     return {};
   }
 
-  Result<app::WindowHandle> root_window() override {
+  Result<WindowHandle> root_window() override {
     GtkWidget* widget = GTK_WIDGET(gtk_window());
     gtk_widget_realize(widget);
     GdkWindow* native = gtk_widget_get_window(widget);
@@ -37,16 +37,16 @@ class GtkMainWindow final : public app::MainWindow {
       return error("the main window is not an X11 window");
     }
     // GTK's top-level window is the client window the window manager reparents.
-    return static_cast<app::WindowHandle>(gdk_x11_window_get_xid(gdk_window_get_toplevel(native)));
+    return static_cast<WindowHandle>(gdk_x11_window_get_xid(gdk_window_get_toplevel(native)));
   }
 
-  void set_no_activate(app::WindowHandle, bool on) override {
+  void set_no_activate(WindowHandle, bool on) override {
     gtk_window_set_accept_focus(gtk_window(), on ? FALSE : TRUE);
     gtk_window_set_focus_on_map(gtk_window(), on ? FALSE : TRUE);
     flush();
   }
 
-  std::optional<PixelRect> window_rect(app::WindowHandle) override {
+  std::optional<PixelRect> window_rect(WindowHandle) override {
     int x = 0;
     int y = 0;
     int width = 0;
@@ -59,13 +59,13 @@ class GtkMainWindow final : public app::MainWindow {
     return PixelRect{x, y, width, height};
   }
 
-  void place_top_most(app::WindowHandle, const PixelRect& rect) override {
+  void place_top_most(WindowHandle, const PixelRect& rect) override {
     gtk_window_set_keep_above(gtk_window(), TRUE);
     gtk_window_move(gtk_window(), rect.x, rect.y);
     gtk_window_resize(gtk_window(), rect.width, rect.height);
   }
 
-  void show_without_activation(app::WindowHandle) override {
+  void show_without_activation(WindowHandle) override {
     GtkWidget* widget = GTK_WIDGET(gtk_window());
     gtk_widget_realize(widget);
     // A user time of 0 asks the window manager not to focus the window when it maps.
@@ -76,14 +76,14 @@ class GtkMainWindow final : public app::MainWindow {
     flush();
   }
 
-  void hide_native(app::WindowHandle) override {
+  void hide_native(WindowHandle) override {
     gtk_widget_hide(GTK_WIDGET(gtk_window()));
     flush();
   }
 
-  bool is_visible(app::WindowHandle) override { return window_.is_visible(); }
+  bool is_visible(WindowHandle) override { return window_.is_visible(); }
 
-  void set_foreground_window(app::WindowHandle window) override {
+  void set_foreground_window(WindowHandle window) override {
     flush();
     (void)desktop_.activate(static_cast<platform::desktop::XWindowId>(window));
   }

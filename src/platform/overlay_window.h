@@ -7,18 +7,16 @@
 #include <optional>
 
 #include "platform/global_shortcut.h"
+#include "support/window_handle.h"
 
 namespace orlu::platform {
-
-// The overlay window's native handle (an X window id); 0 means none.
-using OverlayWindowHandle = std::uint64_t;
 
 // Posts the overlay window's two private messages; false when the post failed. Any thread.
 class OverlayWindowMessages {
  public:
   virtual ~OverlayWindowMessages() = default;
-  virtual bool post_toggle(OverlayWindowHandle overlay_window) = 0;
-  virtual bool post_state_changed(OverlayWindowHandle overlay_window) = 0;
+  virtual bool post_toggle(WindowHandle overlay_window) = 0;
+  virtual bool post_state_changed(WindowHandle overlay_window) = 0;
 };
 
 // What the overlay's logic asks of its window. Overlay thread only.

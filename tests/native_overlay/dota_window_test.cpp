@@ -19,37 +19,37 @@ struct FakeWindow {
 // A desktop of windows in enumeration order; processes 100 to 199 run the game.
 class FakeDesktop final : public GameWindowSource {
  public:
-  std::vector<NativeWindow> top_level_windows() override {
+  std::vector<WindowHandle> top_level_windows() override {
     ++enumerations;
     return order;
   }
-  bool present(NativeWindow window) override {
+  bool present(WindowHandle window) override {
     return windows.contains(window) && !windows[window].minimised;
   }
-  bool visible(NativeWindow window) override {
+  bool visible(WindowHandle window) override {
     return windows.contains(window) && windows[window].visible && !windows[window].minimised;
   }
-  std::optional<std::uint32_t> window_pid(NativeWindow window) override {
+  std::optional<std::uint32_t> window_pid(WindowHandle window) override {
     if (!windows.contains(window) || windows[window].pid == 0) {
       return std::nullopt;
     }
     return windows[window].pid;
   }
   bool is_game_process(std::uint32_t pid) override { return pid >= 100 && pid < 200; }
-  std::optional<PixelRect> client_rect_on_screen(NativeWindow window) override {
+  std::optional<PixelRect> client_rect_on_screen(WindowHandle window) override {
     if (!windows.contains(window)) {
       return std::nullopt;
     }
     return windows[window].client;
   }
 
-  void add(NativeWindow window, FakeWindow facts) {
+  void add(WindowHandle window, FakeWindow facts) {
     windows[window] = facts;
     order.push_back(window);
   }
 
-  std::map<NativeWindow, FakeWindow> windows;
-  std::vector<NativeWindow> order;
+  std::map<WindowHandle, FakeWindow> windows;
+  std::vector<WindowHandle> order;
   int enumerations = 0;
 };
 
@@ -57,7 +57,7 @@ TEST(FindDotaWindow, TakesTheFirstVisibleGameWindowWithAClientArea) {
   struct Case {
     const char* name;
     FakeWindow first;
-    std::optional<NativeWindow> expected;
+    std::optional<WindowHandle> expected;
   };
   const Case cases[] = {
       {"a game window", {101, {10, 20, 640, 480}}, 1},

@@ -21,11 +21,11 @@ using testing::RecordingSink;
 
 class FakeMessages final : public OverlayWindowMessages {
  public:
-  bool post_toggle(OverlayWindowHandle window) override {
+  bool post_toggle(WindowHandle window) override {
     posts.push_back("toggle " + std::to_string(window));
     return false;  // a failed post is ignored
   }
-  bool post_state_changed(OverlayWindowHandle window) override {
+  bool post_state_changed(WindowHandle window) override {
     posts.push_back("state " + std::to_string(window));
     return true;
   }

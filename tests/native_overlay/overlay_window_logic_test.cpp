@@ -21,11 +21,11 @@ using Calls = std::vector<std::string>;
 
 class Posts final : public OverlayWindowMessages {
  public:
-  bool post_toggle(OverlayWindowHandle) override {
+  bool post_toggle(WindowHandle) override {
     ++toggles;
     return true;
   }
-  bool post_state_changed(OverlayWindowHandle) override { return true; }
+  bool post_state_changed(WindowHandle) override { return true; }
   int toggles = 0;
 };
 

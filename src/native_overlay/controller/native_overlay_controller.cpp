@@ -13,7 +13,7 @@ namespace {
 // The window's poster, once its handle is published; none while no window exists or when the
 // lock is poisoned.
 std::shared_ptr<OverlayWindowMessages> window_messages(NativeOverlayController& controller,
-                                                       OverlayWindowHandle* window) {
+                                                       WindowHandle* window) {
   *window = controller.overlay_window.load(std::memory_order_acquire);
   if (*window == 0) {
     return nullptr;
@@ -54,7 +54,7 @@ void NativeOverlayController::notify_overlay_state_changed() {
   }
   state_change_counter.fetch_add(1);
   state_change_counter.notify_all();
-  OverlayWindowHandle window = 0;
+  WindowHandle window = 0;
   if (const auto posts = window_messages(*this, &window)) {
     (void)posts->post_state_changed(window);
   }
@@ -99,7 +99,7 @@ void native_ui_thread(const std::shared_ptr<NativeOverlayController>& controller
   overlay_window_gone(*controller);
 }
 
-void publish_overlay_window(NativeOverlayController& controller, OverlayWindowHandle window,
+void publish_overlay_window(NativeOverlayController& controller, WindowHandle window,
                             std::shared_ptr<OverlayWindowMessages> messages) {
   if (auto held = controller.messages.lock()) {
     **held = std::move(messages);
@@ -121,7 +121,7 @@ bool toggle_overlay_expanded(NativeOverlayController& controller) {
   bool previous = controller.expanded.load();
   while (!controller.expanded.compare_exchange_weak(previous, !previous)) {
   }
-  OverlayWindowHandle window = 0;
+  WindowHandle window = 0;
   if (const auto posts = window_messages(controller, &window)) {
     (void)posts->post_toggle(window);
   }
@@ -129,7 +129,7 @@ bool toggle_overlay_expanded(NativeOverlayController& controller) {
 }
 
 bool request_overlay_hit_report(NativeOverlayController& controller) {
-  OverlayWindowHandle window = 0;
+  WindowHandle window = 0;
   const auto posts = window_messages(controller, &window);
   if (!posts) {
     return false;

@@ -28,7 +28,6 @@ namespace orlu::native_overlay {
 inline constexpr std::string_view kNativeOverlayVariable = "ORLU_NATIVE_OVERLAY";
 inline constexpr std::string_view kOverlayThreadName = "orlu-native-overlay";
 
-using platform::OverlayWindowHandle;
 using platform::OverlayWindowMessages;
 
 struct NativeOverlayController;
@@ -73,7 +72,7 @@ struct NativeOverlayController final : OverlayController, AvatarListener {
   // Set by the overlay thread through publish_overlay_window; read by any thread. A thread that
   // posts holds its own handle of the poster, so the window going away cannot pull it from under
   // the post.
-  std::atomic<OverlayWindowHandle> overlay_window{0};
+  std::atomic<WindowHandle> overlay_window{0};
   Guarded<std::shared_ptr<OverlayWindowMessages>> messages;
 };
 
@@ -105,7 +104,7 @@ void native_ui_thread(const std::shared_ptr<NativeOverlayController>& controller
 
 // Overlay thread: the window exists now (its poster first, then the handle) or has gone (no
 // handle, not expanded, not started).
-void publish_overlay_window(NativeOverlayController& controller, OverlayWindowHandle window,
+void publish_overlay_window(NativeOverlayController& controller, WindowHandle window,
                             std::shared_ptr<OverlayWindowMessages> messages);
 void overlay_window_gone(NativeOverlayController& controller);
 

@@ -17,7 +17,7 @@ std::optional<DotaWindow> keep_cached(const DotaWindow& cached, GameWindowSource
 }
 
 // The owner is asked first: the other facts of a window that is not the game's are never needed.
-std::optional<DotaWindow> game_window(NativeWindow window, GameWindowSource& source) {
+std::optional<DotaWindow> game_window(WindowHandle window, GameWindowSource& source) {
   const std::optional<std::uint32_t> pid = source.window_pid(window);
   if (!pid || *pid == 0 || !source.is_game_process(*pid) || !source.visible(window)) {
     return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<DotaWindow> find_dota_window(const std::optional<DotaWindow>& cach
       return kept;
     }
   }
-  for (const NativeWindow window : source.top_level_windows()) {
+  for (const WindowHandle window : source.top_level_windows()) {
     if (std::optional<DotaWindow> found = game_window(window, source)) {
       return found;
     }
@@ -46,7 +46,7 @@ std::optional<DotaWindow> find_dota_window(const std::optional<DotaWindow>& cach
   return std::nullopt;
 }
 
-std::string window_handle_text(NativeWindow window) {
+std::string window_handle_text(WindowHandle window) {
   char digits[32];
   std::snprintf(digits, sizeof digits, "%llx", static_cast<unsigned long long>(window));
   return std::string("HWND(0x") + digits + ")";

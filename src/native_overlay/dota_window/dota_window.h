@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "support/geometry.h"
+#include "support/window_handle.h"
 
 namespace orlu::native_overlay {
 
-// A native window handle (an X window id); 0 means none.
-using NativeWindow = std::uint64_t;
-
 struct DotaWindow {
   PixelRect client;  // the client area in screen pixels
-  NativeWindow window = 0;
+  WindowHandle window = 0;
   std::uint32_t pid = 0;
   friend bool operator==(const DotaWindow&, const DotaWindow&) = default;
 };
@@ -27,16 +25,16 @@ class GameWindowSource {
  public:
   virtual ~GameWindowSource() = default;
   // The top-level application windows in the desktop's own order.
-  virtual std::vector<NativeWindow> top_level_windows() = 0;
+  virtual std::vector<WindowHandle> top_level_windows() = 0;
   // The window still exists and is not minimised.
-  virtual bool present(NativeWindow window) = 0;
+  virtual bool present(WindowHandle window) = 0;
   // The window is shown (mapped and not minimised).
-  virtual bool visible(NativeWindow window) = 0;
+  virtual bool visible(WindowHandle window) = 0;
   // The process that owns the window; none when unknown or 0.
-  virtual std::optional<std::uint32_t> window_pid(NativeWindow window) = 0;
+  virtual std::optional<std::uint32_t> window_pid(WindowHandle window) = 0;
   // The process runs the game (by its image name).
   virtual bool is_game_process(std::uint32_t pid) = 0;
-  virtual std::optional<PixelRect> client_rect_on_screen(NativeWindow window) = 0;
+  virtual std::optional<PixelRect> client_rect_on_screen(WindowHandle window) = 0;
 };
 
 // The cached window when it is still present, still owned by the same process and has a client
@@ -47,6 +45,6 @@ std::optional<DotaWindow> find_dota_window(const std::optional<DotaWindow>& cach
 
 // "0x" and the handle in lower-case hexadecimal inside "HWND(...)", as every overlay
 // diagnostic writes a window.
-std::string window_handle_text(NativeWindow window);
+std::string window_handle_text(WindowHandle window);
 
 }  // namespace orlu::native_overlay

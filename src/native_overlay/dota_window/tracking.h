@@ -24,7 +24,7 @@ std::optional<std::string> tracking_line(const std::optional<DotaWindow>& cached
 
 // Who has the foreground as the desktop reports it.
 struct ForegroundFacts {
-  std::optional<NativeWindow> active_window;
+  std::optional<WindowHandle> active_window;
   std::optional<std::uint32_t> active_pid;  // the active window's process
   // A state is stored, one of the overlay's text inputs is active and the overlay has the
   // keyboard.

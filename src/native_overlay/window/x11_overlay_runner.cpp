@@ -40,23 +40,23 @@ class X11GameWindows final : public GameWindowSource {
 
   // The search asks each window's owner first and the rest only of the game's windows, so a
   // search that finds no game makes no round trip while the window list stays the same.
-  std::vector<NativeWindow> top_level_windows() override {
-    std::vector<NativeWindow> windows = window_.top_level_windows();
+  std::vector<WindowHandle> top_level_windows() override {
+    std::vector<WindowHandle> windows = window_.top_level_windows();
     const std::vector<std::optional<std::uint32_t>> pids = window_.windows_pids(windows);
     for (std::size_t i = 0; i < windows.size(); ++i) {
       owners_.emplace(windows[i], pids[i]);
     }
     return windows;
   }
-  bool present(NativeWindow window) override {
+  bool present(WindowHandle window) override {
     const Facts& f = facts(window);
     return f.exists && !f.minimised;
   }
-  bool visible(NativeWindow window) override {
+  bool visible(WindowHandle window) override {
     const Facts& f = facts(window);
     return f.mapped && !f.minimised;
   }
-  std::optional<std::uint32_t> window_pid(NativeWindow window) override {
+  std::optional<std::uint32_t> window_pid(WindowHandle window) override {
     if (!facts_.contains(window)) {
       if (const auto listed = owners_.find(window); listed != owners_.end()) {
         return listed->second;
@@ -67,13 +67,13 @@ class X11GameWindows final : public GameWindowSource {
   bool is_game_process(std::uint32_t pid) override {
     return dota::is_dota_process(platform::real_process_table(), pid);
   }
-  std::optional<PixelRect> client_rect_on_screen(NativeWindow window) override {
+  std::optional<PixelRect> client_rect_on_screen(WindowHandle window) override {
     return facts(window).client;
   }
 
  private:
   using Facts = X11OverlayWindow::WindowFacts;
-  const Facts& facts(NativeWindow window) {
+  const Facts& facts(WindowHandle window) {
     auto found = facts_.find(window);
     if (found == facts_.end()) {
       found = facts_.emplace(window, window_.window_facts(window)).first;
@@ -82,8 +82,8 @@ class X11GameWindows final : public GameWindowSource {
   }
 
   X11OverlayWindow& window_;
-  std::map<NativeWindow, Facts> facts_;
-  std::map<NativeWindow, std::optional<std::uint32_t>> owners_;
+  std::map<WindowHandle, Facts> facts_;
+  std::map<WindowHandle, std::optional<std::uint32_t>> owners_;
 };
 
 // One overlay window on the overlay thread: answers the logic's requests and feeds it the

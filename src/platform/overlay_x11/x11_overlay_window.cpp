@@ -44,15 +44,12 @@ ReplyPtr<Reply> owned(Reply* reply) {
 // The two private messages in arrival order, and the wake signal that wakes the loop for them.
 class MessageQueue final : public OverlayWindowMessages {
  public:
-  MessageQueue(WakeSignal wake, OverlayWindowHandle window)
-      : wake_(std::move(wake)), window_(window) {}
+  MessageQueue(WakeSignal wake, WindowHandle window) : wake_(std::move(wake)), window_(window) {}
   MessageQueue(const MessageQueue&) = delete;
   MessageQueue& operator=(const MessageQueue&) = delete;
 
-  bool post_toggle(OverlayWindowHandle window) override {
-    return post(window, OverlayMessage::kToggle);
-  }
-  bool post_state_changed(OverlayWindowHandle window) override {
+  bool post_toggle(WindowHandle window) override { return post(window, OverlayMessage::kToggle); }
+  bool post_state_changed(WindowHandle window) override {
     return post(window, OverlayMessage::kStateChanged);
   }
 
@@ -68,7 +65,7 @@ class MessageQueue final : public OverlayWindowMessages {
   }
 
  private:
-  bool post(OverlayWindowHandle window, OverlayMessage message) {
+  bool post(WindowHandle window, OverlayMessage message) {
     {
       const std::lock_guard held(mutex_);
       if (window == 0 || window != window_) {
@@ -83,7 +80,7 @@ class MessageQueue final : public OverlayWindowMessages {
 
   const WakeSignal wake_;
   std::mutex mutex_;
-  OverlayWindowHandle window_;
+  WindowHandle window_;
   std::deque<OverlayMessage> messages_;
 };
 
@@ -545,7 +542,7 @@ Result<std::unique_ptr<X11OverlayWindow>> X11OverlayWindow::create(const std::st
   return std::unique_ptr<X11OverlayWindow>(new X11OverlayWindow(std::move(impl)));
 }
 
-OverlayWindowHandle X11OverlayWindow::handle() const {
+WindowHandle X11OverlayWindow::handle() const {
   return impl_->window;
 }
 

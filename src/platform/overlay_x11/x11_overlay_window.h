@@ -55,7 +55,7 @@ class X11OverlayWindow {
   X11OverlayWindow(const X11OverlayWindow&) = delete;
   X11OverlayWindow& operator=(const X11OverlayWindow&) = delete;
 
-  OverlayWindowHandle handle() const;
+  WindowHandle handle() const;
   // Posts the window's messages from any thread; outlives the window safely (posts then fail).
   std::shared_ptr<OverlayWindowMessages> poster() const;
 
