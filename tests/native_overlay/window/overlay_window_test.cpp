@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -297,6 +298,9 @@ class OverlayWindowTest : public ::testing::Test {
   virtual bool with_compositor() const { return true; }
 
   void SetUp() override {
+    // Each test ends its display under the running overlay; a write the overlay thread makes
+    // to the closed connection must come back as an error that ends its loop, not kill the run.
+    std::signal(SIGPIPE, SIG_IGN);
     for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
       if (find_in_path(tool).empty()) {
         GTEST_SKIP() << tool << " is not installed";
