@@ -19,6 +19,17 @@ struct EnvironmentVariable {
 // user set is kept. The variables set here are the program's own from then on.
 void add_own_environment(std::span<const EnvironmentVariable> variables);
 
+// The variable through which a fresh start (below) learns which variables are its own.
+inline constexpr std::string_view kOwnVariablesName = "ORLU_OWN_ENVIRONMENT";
+
+// Main thread, first thing in main(), before any other thread starts: as add_own_environment,
+// and, when that set a variable, the executable runs afresh in this process with the same
+// arguments (`argv`), so that the libraries which read their settings while they load, before
+// main() (the web engine's allocator does), see them too. The fresh run takes the names from
+// kOwnVariablesName, which it removes, and goes on. Returns in the fresh run, or when the
+// executable cannot run afresh: then only the programs started from here see the settings.
+void start_with_own_environment(std::span<const EnvironmentVariable> variables, char** argv);
+
 // Any thread: the environment for a program the companion starts ("NAME=value" entries), the
 // process's environment without the program's own variables.
 std::vector<std::string> environment_for_started_programs();

@@ -13,10 +13,19 @@ inline constexpr std::array kEngineEnvironment = {
     // The page is drawn without the GPU (hardware acceleration NEVER), so the DMA-BUF renderer
     // only costs memory: about 5 MiB in the program and the web process together.
     platform::EnvironmentVariable{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
-    // JavaScriptCore's optimising tiers cost the web process 4 to 8 MiB; the baseline JIT stays,
-    // as without any JIT the page's CPU time and wake-ups grow.
-    platform::EnvironmentVariable{"JSC_useDFGJIT", "0"},
-    platform::EnvironmentVariable{"JSC_useFTLJIT", "0"},
+    // The page's scripts are small and run the interpreter only. With a JIT, the executable
+    // memory's allocator keeps a scavenger thread that wakes about 16 times after every poll
+    // the hidden page makes; the optimising tiers also cost the web process 4 to 8 MiB.
+    platform::EnvironmentVariable{"JSC_useJIT", "0"},
+    // The system's allocator in place of the engine's: the engine's scavenger thread otherwise
+    // wakes after every burst of allocation, in both processes, long after the work is done.
+    platform::EnvironmentVariable{"Malloc", "1"},
+    // The garbage collector marks on the thread that runs the page: its helper threads, one a
+    // core, woke about 10 times a second at rest and about 200 times during a match for a heap
+    // of a few MiB.
+    platform::EnvironmentVariable{"JSC_numberOfGCMarkers", "1"},
+    platform::EnvironmentVariable{"JSC_useParallelMarkingConstraintSolver", "0"},
+    platform::EnvironmentVariable{"JSC_useConcurrentGC", "0"},
 };
 
 }  // namespace orlu::app

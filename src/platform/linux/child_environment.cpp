@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -27,6 +30,43 @@ void add_own_environment(std::span<const EnvironmentVariable> variables) {
       own_names().push_back(std::move(name));
     }
   }
+}
+
+void start_with_own_environment(std::span<const EnvironmentVariable> variables, char** argv) {
+  const std::string marker(kOwnVariablesName);
+  if (const char* names = std::getenv(marker.c_str()); names != nullptr) {
+    // The fresh run: its settings are in place since it started.
+    std::string_view rest(names);
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view name = rest.substr(0, comma);
+      if (!name.empty() && std::getenv(std::string(name).c_str()) != nullptr) {
+        own_names().emplace_back(name);
+      }
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    ::unsetenv(marker.c_str());
+    return;
+  }
+  add_own_environment(variables);
+  if (own_names().empty() || argv == nullptr || argv[0] == nullptr) {
+    return;
+  }
+  std::string names;
+  for (const std::string& name : own_names()) {
+    names += (names.empty() ? "" : ",") + name;
+  }
+  if (::setenv(marker.c_str(), names.c_str(), 1) != 0) {
+    return;
+  }
+  // By the file's own path, so the process keeps its name (the kernel names it after the file).
+  std::array<char, 4096> path{};
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length > 0 && static_cast<std::size_t>(length) < path.size() - 1) {
+    ::execv(path.data(), argv);
+  }
+  ::execv("/proc/self/exe", argv);
+  ::unsetenv(marker.c_str());
 }
 
 std::vector<std::string> environment_for_started_programs() {
