@@ -2,6 +2,9 @@
 // CA made for this run.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/net/curl_http_transport.h"
 #include "shell/http/http_service.h"
 #include "shell_services/answer_box.h"
@@ -93,6 +96,30 @@ TEST_F(HttpsClient, GetsStatusHeadersAndBodyOfAnAllowedAddress) {
   ASSERT_TRUE(body.ok()) << body.error();
   EXPECT_EQ(*body, "hello");
   EXPECT_EQ(service_->open_ids(), 0u);
+}
+
+// A thread's exchanges with one host share one connection (no new TLS handshake): the second
+// request comes from the first one's client port.
+TEST_F(HttpsClient, OneThreadsRequestsToOneHostShareAConnection) {
+  struct Collect final : platform::HttpHopHandler {
+    std::string body;
+    bool on_head(platform::HttpHead) override { return true; }
+    bool on_body(std::string_view bytes) override {
+      body += bytes;
+      return true;
+    }
+    bool aborted() const override { return false; }
+  };
+  std::vector<std::string> ports;
+  for (int i = 0; i < 2; ++i) {
+    platform::HttpHop hop;
+    hop.url = url("/peer");
+    Collect collect;
+    ASSERT_TRUE(transport_->perform(hop, collect).ok());
+    ports.push_back(collect.body);
+  }
+  ASSERT_FALSE(ports[0].empty());
+  EXPECT_EQ(ports[1], ports[0]);
 }
 
 TEST_F(HttpsClient, SendsMethodHeadersAndBody) {

@@ -107,6 +107,25 @@ struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// One curl handle per thread, kept from one exchange to the next: its open connections and the
+// CA store it loaded serve the next request to the same host, in place of a new TLS handshake
+// and a new reading of the CA bundle for every request. Reset before and after each exchange.
+CURL* thread_handle() {
+  thread_local std::unique_ptr<CURL, CurlDeleter> handle;
+  if (!handle) {
+    handle.reset(curl_easy_init());
+  }
+  return handle.get();
+}
+
+struct ResetWhenDone {
+  CURL* handle;
+  explicit ResetWhenDone(CURL* reset) : handle(reset) {}
+  ResetWhenDone(const ResetWhenDone&) = delete;
+  ResetWhenDone& operator=(const ResetWhenDone&) = delete;
+  ~ResetWhenDone() { curl_easy_reset(handle); }
+};
+
 }  // namespace
 
 CurlTransportOptions default_curl_options() {
@@ -118,11 +137,13 @@ CurlHttpTransport::CurlHttpTransport(CurlTransportOptions options) : options_(st
 }
 
 Status CurlHttpTransport::perform(const HttpHop& hop, HttpHopHandler& handler) {
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) {
+  CURL* const h = thread_handle();
+  if (h == nullptr) {
     return error("cannot create an HTTP request");
   }
-  CURL* const h = curl.get();
+  curl_easy_reset(h);
+  // Declared before what the handle points to during the exchange, so it ends last.
+  const ResetWhenDone reset_when_done(h);
   Exchange exchange{handler, {}};
   char message[CURL_ERROR_SIZE] = {};
 

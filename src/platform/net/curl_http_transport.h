@@ -15,8 +15,8 @@ struct CurlTransportOptions {
 // The options of this build: the CA file of the ORLU_HTTP_CA_FILE build setting, if any.
 CurlTransportOptions default_curl_options();
 
-// Each exchange uses its own curl handle on the calling thread, so one transport serves many
-// worker threads at once.
+// Each exchange runs on the calling thread with that thread's own curl handle, kept between
+// exchanges (its connections are reused), so one transport serves many worker threads at once.
 class CurlHttpTransport final : public HttpTransport {
  public:
   explicit CurlHttpTransport(CurlTransportOptions options);
