@@ -203,8 +203,12 @@ async function run(options, home) {
   // The display and its window manager.
   const display = process.env.ORLU_E2E_DISPLAY ?? (await startDisplay());
   const env = { ...process.env, DISPLAY: display };
-  start('openbox', ['--sm-disable'], { env });
-  await eventually('the window manager', () => spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' }).stdout.includes('window id'));
+  const openbox = start('openbox', ['--sm-disable'], { env });
+  await eventually('the window manager', () => spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' }).stdout.includes('window id')).catch((failure) => {
+    // What the window manager said, to tell one that ended from one that never took the display.
+    const state = openbox.exitCode ?? openbox.signalCode ?? 'still running';
+    throw new Error(`${failure.message}; openbox on ${display}: ${state}, "${openbox.output.trim().slice(-400)}"`);
+  });
   // A compositor, when installed, so that the overlay's panels blend over the game as on a
   // desktop (without one only its controls show).
   if (which('xcompmgr')) {
