@@ -1,11 +1,11 @@
 #include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/child_environment.h"
+#include "platform/process_restart.h"
 
 extern char** environ;
 
@@ -60,10 +60,8 @@ void start_with_own_environment(std::span<const EnvironmentVariable> variables, 
     return;
   }
   // By the file's own path, so the process keeps its name (the kernel names it after the file).
-  std::array<char, 4096> path{};
-  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length > 0 && static_cast<std::size_t>(length) < path.size() - 1) {
-    ::execv(path.data(), argv);
+  if (const Result<Path> own = current_executable_path(); own) {
+    ::execv(own->c_str(), argv);
   }
   ::execv("/proc/self/exe", argv);
   ::unsetenv(marker.c_str());

@@ -109,7 +109,7 @@ struct SlistDeleter {
 
 // One curl handle per thread, kept from one exchange to the next: its open connections and the
 // CA store it loaded serve the next request to the same host, in place of a new TLS handshake
-// and a new reading of the CA bundle for every request. Reset before and after each exchange.
+// and a new reading of the CA bundle for every request. Reset at the end of each exchange.
 CURL* thread_handle() {
   thread_local std::unique_ptr<CURL, CurlDeleter> handle;
   if (!handle) {
@@ -141,7 +141,6 @@ Status CurlHttpTransport::perform(const HttpHop& hop, HttpHopHandler& handler) {
   if (h == nullptr) {
     return error("cannot create an HTTP request");
   }
-  curl_easy_reset(h);
   // Declared before what the handle points to during the exchange, so it ends last.
   const ResetWhenDone reset_when_done(h);
   Exchange exchange{handler, {}};
