@@ -99,6 +99,8 @@ TEST(AvatarCache, SlowHostsDoNotDelayAGoodAvatar) {
   ASSERT_TRUE(h.listener.wait_for(1));
   EXPECT_EQ(h.cache.state_of(url(1)), AvatarState::ready);
   EXPECT_EQ(h.cache.state_of("https://slow0.example.com/a.png"), AvatarState::pending);
+  // The slow hosts' downloads start on their own threads, perhaps after the good one ended.
+  ASSERT_TRUE(h.transport.wait_for_requests(4));
   EXPECT_EQ(h.transport.requested().size(), 4u);
 }
 
