@@ -123,10 +123,12 @@ Result<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
   self->context_ = webkit_web_context_new_with_website_data_manager(self->data_);
   webkit_web_context_register_uri_scheme(self->context_, std::string(shell::kPageScheme).c_str(),
                                          &GtkWebWindow::on_scheme_request, self.get(), nullptr);
-  // Secure, never "local": a local scheme breaks same-origin fetches and module scripts.
-  webkit_security_manager_register_uri_scheme_as_secure(
-      webkit_web_context_get_security_manager(self->context_),
-      std::string(shell::kPageScheme).c_str());
+  // Secure, never "local": a local scheme breaks same-origin fetches and module scripts. The
+  // page's fetch() of its own files needs the scheme CORS-enabled; no other origin uses it.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(self->context_);
+  const std::string scheme(shell::kPageScheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
   self->content_ = webkit_user_content_manager_new();
   const std::string own_pages = shell::page_url("*");

@@ -20,6 +20,10 @@ inline constexpr std::array kEngineEnvironment = {
     // The system's allocator in place of the engine's: the engine's scavenger thread otherwise
     // wakes after every burst of allocation, in both processes, long after the work is done.
     platform::EnvironmentVariable{"Malloc", "1"},
+    // The system's allocator keeps its threshold for separate mappings where it starts, 128 KiB,
+    // instead of raising it after each large free: a large picture decoded and freed again (the
+    // title bar's icon, 6 MiB) then goes back to the system instead of staying in the heap.
+    platform::EnvironmentVariable{"MALLOC_MMAP_THRESHOLD_", "131072"},
     // The garbage collector marks on the thread that runs the page: its helper threads, one a
     // core, woke about 10 times a second at rest and about 200 times during a match for a heap
     // of a few MiB.

@@ -123,7 +123,7 @@ std::string page_content_security_policy(std::span<const std::string_view> scrip
   }
   return "default-src 'none'; " + scripts +
          "; style-src 'self' 'unsafe-inline'; img-src 'self' data:; font-src 'self'; "
-         "connect-src 'none'; media-src 'none'; object-src 'none'; frame-src 'none'; "
+         "connect-src 'self'; media-src 'none'; object-src 'none'; frame-src 'none'; "
          "child-src 'none'; worker-src 'none'; frame-ancestors 'none'; base-uri 'none'; "
          "form-action 'none'";
 }

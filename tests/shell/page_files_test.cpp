@@ -151,7 +151,7 @@ TEST(PageFiles, ServeOurPageUnderAPolicyOfItsOwnScriptHashes) {
   const std::string policy = page_content_security_policy(hashes);
   EXPECT_EQ(policy,
             "default-src 'none'; script-src 'sha256-AAAA' 'sha256-BBBB'; style-src 'self' "
-            "'unsafe-inline'; img-src 'self' data:; font-src 'self'; connect-src 'none'; "
+            "'unsafe-inline'; img-src 'self' data:; font-src 'self'; connect-src 'self'; "
             "media-src 'none'; object-src 'none'; frame-src 'none'; child-src 'none'; "
             "worker-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
   EXPECT_NE(page_content_security_policy({}).find("script-src 'none';"), std::string::npos);

@@ -156,6 +156,23 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await screenshot('empty');
   });
 
+  it('draws the brand picture at 26 px: the icon\'s light centre inside its red ring', async () => {
+    // The canvas stays transparent until the icon is decoded; its centre is the icon's light dot.
+    const pixels = `(() => {
+       const canvas = document.querySelector('.brand .brand-image');
+       const at = (x, y) => Array.from(canvas.getContext('2d').getImageData(x, y, 1, 1).data);
+       const side = canvas.width;
+       return { shown: canvas.getBoundingClientRect().width, centre: at(side / 2, side / 2), ring: at(side / 2, side * 0.2) };
+     })()`;
+    await until('the brand picture drawn', `return ${pixels}.centre[3] === 255`);
+    const drawn = await run<{ shown: number; centre: number[]; ring: number[] }>(`return ${pixels}`);
+    expect(drawn.shown).toBe(26);
+    expect(drawn.centre.slice(0, 3).every((channel) => channel > 200)).toBe(true);
+    const [red, green, blue] = drawn.ring;
+    expect(red).toBeGreaterThan(180);
+    expect(Math.max(green!, blue!)).toBeLessThan(120);
+  });
+
   it('goes from "match-id-detected" to ten rows with heroes, statuses, ranks and form', async () => {
     browser.service.script({ operation: 'getLiveMatchPlayers', hang: true, repeat: true });
     await emit('match-id-detected', { match_id: 7100000001, viewer_dota_id: VIEWER, source: 'lobby_match_id' });

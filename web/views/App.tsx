@@ -5,6 +5,7 @@ import { useEffect, useMemo } from 'preact/hooks';
 import { OVERLAY_ESCAPE_PAGE_EVENT } from '../service/opening-hotkey';
 import { PAGE_VERSION, PRODUCT_LINK } from '../service/constants';
 import { subscriptionEnd } from '../service/shell';
+import { BrandImage } from './BrandImage';
 import { hideUnlessPrevented } from './hide-unless-prevented';
 import { MatchScreenView } from './MatchScreenView';
 import { createPageServices, PageServicesProvider, usePageServices, type PageServices } from './page-services';
@@ -53,7 +54,7 @@ function TitleBar() {
   return (
     <header class="title-bar">
       <div class="brand">
-        <img src="/app-icon.png" alt="" width={26} height={26} />
+        <BrandImage />
         <strong>ORLU</strong>
       </div>
       <div class="window-buttons">
