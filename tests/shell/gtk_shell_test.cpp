@@ -130,8 +130,8 @@ constexpr const char* kPageScenario = R"js(
   out.event = await got;
   out.raw = await window.webkit.messageHandlers.orlu.postMessage(
       { id: 99, cmd: 'echo_for_test', args: {} });
-  // The page's policy: its own bundle runs; inline and foreign scripts, eval, frames and the
-  // page's own connections are refused.
+  // The page's policy: its own bundle runs and it may read its own files; inline and foreign
+  // scripts, eval, frames and connections elsewhere are refused.
   out.rendered = document.getElementById('root').childElementCount > 0;
   const violations = [];
   document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
@@ -141,7 +141,9 @@ constexpr const char* kPageScenario = R"js(
   document.head.appendChild(inline);
   out.inlineRan = window.__inlineRan;
   try { out.eval = window.eval('1 + 1'); } catch (e) { out.eval = 'refused'; }
-  try { await fetch('orlu://localhost/index.html'); out.fetch = 'fetched'; }
+  try { out.ownFetch = (await fetch('/index.html')).ok ? 'fetched' : 'failed'; }
+  catch (e) { out.ownFetch = 'refused'; }
+  try { await fetch('https://example.com/'); out.fetch = 'fetched'; }
   catch (e) { out.fetch = 'refused'; }
   const frame = document.createElement('iframe');
   frame.src = 'https://example.com/';
@@ -310,10 +312,12 @@ TEST_F(GtkShellTest, ThePageCallsCommandsHearsEventsAndCannotLeaveOrBeReplaced) 
   EXPECT_EQ(page["rendered"], true) << page.dump();
   EXPECT_EQ(page["inlineRan"], false);
   EXPECT_EQ(page["eval"], "refused");
+  EXPECT_EQ(page["ownFetch"], "fetched");
   EXPECT_EQ(page["fetch"], "refused");
   const std::string violations = page["violations"].dump();
   EXPECT_NE(violations.find("\"script-src"), std::string::npos) << violations;
   EXPECT_NE(violations.find("\"frame-src"), std::string::npos) << violations;
+  EXPECT_NE(violations.find("\"connect-src"), std::string::npos) << violations;
 
   EXPECT_EQ(after_navigation, (json{"orlu://localhost/index.html", {{"after", true}}}));
   {
