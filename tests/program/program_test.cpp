@@ -28,7 +28,7 @@
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/xcb_screen.h"
 #include "platform/tcp.h"
-#include "program/engine_environment.h"
+#include "program/library_environment.h"
 #include "program/startup.h"
 #include "testing/active_window.h"
 #include "testing/session_bus.h"
@@ -468,11 +468,11 @@ std::string process_name(pid_t pid) {
   return name;
 }
 
-// The web engine's settings are in the program's environment from its start (the engine's
+// The libraries' settings are in the program's environment from its start (the engine's
 // allocator reads its setting while its library loads) and reach the web process it starts; a
 // value the user set already is kept, and the fresh start's own marker goes no further.
-TEST_F(ProgramTest, StartsItselfAndItsWebProcessWithTheEngineSettings) {
-  const platform::EnvironmentVariable& chosen = kEngineEnvironment.front();
+TEST_F(ProgramTest, StartsItselfAndItsWebProcessWithTheLibrarySettings) {
+  const platform::EnvironmentVariable& chosen = kLibraryEnvironment.front();
   user_environment_ = {std::string(chosen.name) + "=chosen-by-user"};
   start_program();
   ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
@@ -489,7 +489,7 @@ TEST_F(ProgramTest, StartsItselfAndItsWebProcessWithTheEngineSettings) {
   for (const pid_t process : {program_->pid(), web_process}) {
     SCOPED_TRACE(process == web_process ? "web process" : "program");
     const std::vector<std::string> environment = start_environment(process);
-    for (const platform::EnvironmentVariable& setting : kEngineEnvironment) {
+    for (const platform::EnvironmentVariable& setting : kLibraryEnvironment) {
       const std::string name(setting.name);
       // This test's own environment, which the program inherits too, may hold a setting already.
       const char* inherited = std::getenv(name.c_str());

@@ -1,6 +1,7 @@
-// Settings of the web engine that exist only as environment variables: the one list, set by
-// main() for the program and the engine's processes it starts. Programs the companion starts
-// itself (the link helper, a restart) get the user's environment instead.
+// Settings of the libraries the program loads that exist only as environment variables, read
+// while they load: the one list, set by main() for the program and the web engine's processes it
+// starts. Programs the companion starts itself (the link helper, a restart) get the user's
+// environment instead.
 #pragma once
 
 #include <array>
@@ -9,7 +10,7 @@
 
 namespace orlu::app {
 
-inline constexpr std::array kEngineEnvironment = {
+inline constexpr std::array kLibraryEnvironment = {
     // The page is drawn without the GPU (hardware acceleration NEVER), so the DMA-BUF renderer
     // only costs memory: about 5 MiB in the program and the web process together.
     platform::EnvironmentVariable{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
@@ -30,6 +31,10 @@ inline constexpr std::array kEngineEnvironment = {
     platform::EnvironmentVariable{"JSC_numberOfGCMarkers", "1"},
     platform::EnvironmentVariable{"JSC_useParallelMarkingConstraintSolver", "0"},
     platform::EnvironmentVariable{"JSC_useConcurrentGC", "0"},
+    // libcurl's packaging loads GnuTLS (through librtmp) beside OpenSSL, which does the TLS; left
+    // to itself GnuTLS initialises on load and keeps 0.6 MiB of the program for nothing. Whatever
+    // does use it (the engine's network process) initialises it by its own call.
+    platform::EnvironmentVariable{"GNUTLS_NO_IMPLICIT_INIT", "1"},
 };
 
 }  // namespace orlu::app
