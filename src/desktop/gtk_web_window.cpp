@@ -44,12 +44,15 @@ void release_on_ui_thread(gpointer object, void (*release)(gpointer)) {
       new Pending{object, release}, [](gpointer data) { delete as<Pending>(data); });
 }
 
-// The reply object of one call: answered once with the envelope, released on the UI thread.
+// The reply object of one call: answered once with the envelope, released on the UI thread. A
+// call sent as JSON text is answered as text, which the page parses itself: the program's own
+// script engine then only carries strings instead of building each message's objects twice.
 class PendingReply {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, bool as_text)
       : reply_(webkit_script_message_reply_ref(reply)),
-        context_(as<JSCContext>(g_object_ref(context))) {}
+        context_(as<JSCContext>(g_object_ref(context))),
+        as_text_(as_text) {}
   ~PendingReply() {
     release_on_ui_thread(reply_, [](gpointer reply) {
       webkit_script_message_reply_unref(as<WebKitScriptMessageReply>(reply));
@@ -61,7 +64,8 @@ class PendingReply {
 
   // UI thread.
   void send(const std::string& envelope) {
-    JSCValue* value = jsc_value_new_from_json(context_, envelope.c_str());
+    JSCValue* value = as_text_ ? jsc_value_new_string(context_, envelope.c_str())
+                               : jsc_value_new_from_json(context_, envelope.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
   }
@@ -69,6 +73,7 @@ class PendingReply {
  private:
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
+  bool as_text_;
 };
 
 void finish_with_error(WebKitURISchemeRequest* request, const std::string& text) {
@@ -301,14 +306,16 @@ void GtkWebWindow::on_scheme_request(WebKitURISchemeRequest* request, gpointer d
 gboolean GtkWebWindow::on_script_message(WebKitUserContentManager*, JSCValue* message,
                                          WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = as<GtkWebWindow>(data);
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  // The bridge script sends JSON text; a page posting by hand may send an object.
+  const bool as_text = jsc_value_is_string(message);
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), as_text);
   // The handler cannot tell which page posted; a page that is not ours gets nothing.
   const char* uri = webkit_web_view_get_uri(self->view_);
   if (uri == nullptr || !shell::is_own_page_uri(uri)) {
     pending->send(R"({"ok":false,"error":"call refused: not our page"})");
     return TRUE;
   }
-  char* text = jsc_value_to_json(message, 0);
+  char* text = as_text ? jsc_value_to_string(message) : jsc_value_to_json(message, 0);
   std::string json = text == nullptr ? std::string() : std::string(text);
   g_free(text);
   self->hooks_.on_message(std::move(json),

@@ -38,12 +38,16 @@ constexpr std::string_view kScriptTemplate = R"js((() => {
     invoke(cmd, args) {
       let message;
       try {
-        message = JSON.parse(JSON.stringify({ token, id: nextCall++, cmd, args: args ?? {} }));
+        message = JSON.stringify({ token, id: nextCall++, cmd, args: args ?? {} });
       } catch (failure) {
         return Promise.reject('arguments are not JSON: ' + errorText(failure));
       }
+      // Sent and answered as JSON text, parsed here.
       return handler.postMessage(message).then(
-        (reply) => (reply && reply.ok ? reply.value : Promise.reject(reply ? reply.error : 'no reply')),
+        (text) => {
+          const reply = typeof text === 'string' ? JSON.parse(text) : text;
+          return reply && reply.ok ? reply.value : Promise.reject(reply ? reply.error : 'no reply');
+        },
         (failure) => Promise.reject(errorText(failure)));
     },
     registerHandler(event, fn) {
