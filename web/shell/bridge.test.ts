@@ -53,9 +53,11 @@ describe('over the injected script', () => {
     (window as unknown as { webkit: unknown }).webkit = {
       messageHandlers: {
         orlu: {
-          postMessage: (message: Posted) => {
+          // As the shell does: the call comes as JSON text and is answered as JSON text.
+          postMessage: async (text: string) => {
+            const message = JSON.parse(text) as Posted;
             posted.push(message);
-            return answer(message);
+            return JSON.stringify(await answer(message));
           },
         },
       },
