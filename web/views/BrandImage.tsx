@@ -9,10 +9,10 @@ export const BRAND_IMAGE_SIDE = 26;
 // Halving steps average each 2 x 2 pixels, as the engine's own downscaled copies do; one step
 // from 1254 px to 26 would sample a pixel in 48 and show jagged edges.
 async function scaledDown(source: Blob, side: number): Promise<ImageBitmap> {
+  const step = (length: number) => Math.max(side, Math.ceil(length / 2));
   let bitmap = await createImageBitmap(source);
   try {
     while (bitmap.width > side || bitmap.height > side) {
-      const step = (length: number) => Math.max(side, Math.ceil(length / 2));
       const smaller = await createImageBitmap(bitmap, {
         resizeWidth: step(bitmap.width),
         resizeHeight: step(bitmap.height),
