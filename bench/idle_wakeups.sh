@@ -21,8 +21,9 @@
 # medians.
 # Usage: bench/idle_wakeups.sh [--json] [program] (default build/release/src/program/orlu; the
 # blank window is taken from the same build folder). ORLU_WAKEUP_SECONDS sets the span (default
-# 30: three of the hidden page's 10-s game-state polls, so that every span holds as many polls;
-# a 10-s span held one or two by chance), ORLU_WAKEUP_SETTLE the wait before it (default 30: the
+# 60: the page's heartbeat period, so that every span holds one heartbeat and six of the hidden
+# page's 10-s game-state polls; a 30-s span held the heartbeat or not by chance, 2.2 against
+# 1.6 wake-ups a second of the web process), ORLU_WAKEUP_SETTLE the wait before it (default 30: the
 # web process's garbage collection after the page loads runs that long), ORLU_WAKEUP_RUNS the
 # number of runs (default 1), ORLU_WAKEUP_TRACE the trace's span (default 10; 0: no trace).
 # --json prints, after the tables, one JSON object a line per summary figure: {"benchmark",
@@ -35,7 +36,7 @@ if [ "${1:-}" = --json ]; then
   shift
 fi
 program=${1:-$root/build/release/src/program/orlu}
-span=${ORLU_WAKEUP_SECONDS:-30}
+span=${ORLU_WAKEUP_SECONDS:-60}
 settle=${ORLU_WAKEUP_SETTLE:-30}
 runs=${ORLU_WAKEUP_RUNS:-1}
 trace_span=${ORLU_WAKEUP_TRACE:-10}
