@@ -1,7 +1,8 @@
 // The game-state receiver over loopback, each figure beside a reference measured in the same
 // run: a minimal C accept/read/204 loop served to the same client. Sequential posts of
-// 8/64/256 KB (rate and its share of the reference), the game's 10 posts a second while 200
-// idle and 3 slow reconnecting clients hold connections (latency percentiles), the same posts
+// 8/64/256 KB (rate and its share of the reference), the same beside the minimal loop that also
+// checks each body (the work any receiver does, as one piece), the game's 10 posts a second while
+// 200 idle and 3 slow reconnecting clients hold connections (latency percentiles), the same posts
 // while 200 clients replace each connection the receiver drops (posts lost), and the wake-ups
 // of the idle receiver thread.
 #include <arpa/inet.h>
@@ -139,13 +140,16 @@ std::optional<double> cpu_ns_of(const std::string& thread_name) {
 
 constexpr const char* kReceiverThread = "orlu-local-gsi";
 constexpr const char* kFloorThread = "orlu-c-floor";
+constexpr const char* kCheckingFloorThread = "orlu-c-checking";
 
 // The reference: blocking accept, read the known number of bytes into a buffer that holds them
 // all (so each read takes whatever has arrived), write 204, close: the floor of CPU time and
-// system calls for a post. Its thread is named, so its CPU time can be read.
+// system calls for a post. With `Body::checked` it also checks the body with the receiver's
+// JSON check before it answers. Its thread is named, so its CPU time can be read.
 class MinimalLoop {
  public:
-  explicit MinimalLoop(std::size_t request_size) : request_size_(request_size) {
+  enum class Body { ignored, checked };
+  MinimalLoop(std::size_t request_size, Body body) : request_size_(request_size), body_(body) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -173,8 +177,14 @@ class MinimalLoop {
   void serve() {
     static const char kAnswer[] =
         "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    pthread_setname_np(pthread_self(), kFloorThread);
-    std::vector<char> buffer(request_size_);
+    const bool checked = body_ == Body::checked;
+    pthread_setname_np(pthread_self(), checked ? kCheckingFloorThread : kFloorThread);
+    // Room for the check's padding after the request.
+    std::vector<char> buffer(request_size_ + local_gsi::kJsonCheckPadding);
+    std::optional<local_gsi::JsonObjectCheck> check;
+    if (checked) {
+      check.emplace(local_gsi::kGsiBodyLimit, local_gsi::kGsiMaxJsonDepth);
+    }
     while (!stop_) {
       const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) {
@@ -188,12 +198,22 @@ class MinimalLoop {
         }
         got += static_cast<std::size_t>(n);
       }
+      // The stop sequence's empty connection has no request to check.
+      if (checked && got == request_size_) {
+        const std::string_view request(buffer.data(), got);
+        const std::size_t header_end = request.find("\r\n\r\n");
+        if (header_end == std::string_view::npos ||
+            !check->accepts_padded(request.substr(header_end + 4))) {
+          std::abort();
+        }
+      }
       (void)!::write(client, kAnswer, sizeof kAnswer - 1);
       ::close(client);
     }
   }
 
   std::size_t request_size_;
+  Body body_;
   int fd_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
@@ -240,10 +260,67 @@ bool started(local_gsi::LocalGsiReceiver& receiver, benchmark::State& state) {
   return true;
 }
 
+// What sequential posts alternating between the receiver and one reference measured: the
+// wall time each took and each serving thread's CPU time per post.
+struct AlternatingRun {
+  double receiver_seconds = 0;
+  double reference_seconds = 0;
+  std::int64_t posts = 0;
+  std::optional<double> receiver_cpu_us;
+  std::optional<double> reference_cpu_us;
+};
+
+// Posts `request` in batches of 20 to the receiver and then to the reference (served by the
+// thread named `reference_thread`) for as long as the benchmark runs, so that both see the same
+// machine. Empty, with the benchmark skipped, when a post failed.
+std::optional<AlternatingRun> alternate_posts(benchmark::State& state, const std::string& request,
+                                              std::uint16_t receiver_port,
+                                              std::uint16_t reference_port,
+                                              const char* reference_thread) {
+  // Both threads serve nothing but these posts; one post first makes sure both are there.
+  if (!post_once(receiver_port, request) || !post_once(reference_port, request)) {
+    state.SkipWithError("first post failed");
+    return std::nullopt;
+  }
+  const std::optional<double> receiver_cpu_before = cpu_ns_of(kReceiverThread);
+  const std::optional<double> reference_cpu_before = cpu_ns_of(reference_thread);
+  AlternatingRun run;
+  const auto batch = [&](std::uint16_t port, double& seconds) {
+    constexpr int kBatch = 20;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      if (!post_once(port, request)) {
+        return false;
+      }
+    }
+    seconds += seconds_since(start);
+    return true;
+  };
+  for (auto _ : state) {
+    if (!batch(receiver_port, run.receiver_seconds)) {
+      state.SkipWithError("post to the receiver failed");
+      return std::nullopt;
+    }
+    if (!batch(reference_port, run.reference_seconds)) {
+      state.SkipWithError("post to the reference failed");
+      return std::nullopt;
+    }
+    run.posts += 20;
+  }
+  const std::optional<double> receiver_cpu = cpu_ns_of(kReceiverThread);
+  const std::optional<double> reference_cpu = cpu_ns_of(reference_thread);
+  const auto count = static_cast<double>(run.posts);
+  if (receiver_cpu && reference_cpu && receiver_cpu_before && reference_cpu_before) {
+    run.receiver_cpu_us = (*receiver_cpu - *receiver_cpu_before) / 1e3 / count;
+    run.reference_cpu_us = (*reference_cpu - *reference_cpu_before) / 1e3 / count;
+  }
+  return run;
+}
+
 // Sequential posts of one size and shape (0: one long text, 1: shaped like the game's state),
-// alternating between the receiver and the reference so that both see the same machine; the
-// share is the receiver's rate over the reference's. The CPU figures are each serving thread's
-// own time per post, and the receiver's beside the reference's plus the body's validation.
+// alternating between the receiver and the reference; the share is the receiver's rate over the
+// reference's. The CPU figures are each serving thread's own time per post, and the receiver's
+// beside the reference's plus the body's validation measured apart.
 void BM_SequentialPosts(benchmark::State& state) {
   const std::string body = body_of(static_cast<std::size_t>(state.range(0)), state.range(1));
   const std::string request = post_of(body);
@@ -251,57 +328,63 @@ void BM_SequentialPosts(benchmark::State& state) {
   if (!started(receiver, state)) {
     return;
   }
-  MinimalLoop reference(request.size());
-  // Both threads serve nothing but these posts; one post first makes sure both are there.
-  if (!post_once(receiver.bound_port(), request) || !post_once(reference.port(), request)) {
-    state.SkipWithError("first post failed");
+  MinimalLoop reference(request.size(), MinimalLoop::Body::ignored);
+  const std::optional<AlternatingRun> run =
+      alternate_posts(state, request, receiver.bound_port(), reference.port(), kFloorThread);
+  if (!run) {
     return;
   }
-  const std::optional<double> receiver_cpu_before = cpu_ns_of(kReceiverThread);
-  const std::optional<double> reference_cpu_before = cpu_ns_of(kFloorThread);
-  double receiver_seconds = 0;
-  double reference_seconds = 0;
-  std::int64_t posts = 0;
-  for (auto _ : state) {
-    constexpr int kBatch = 20;
-    Clock::time_point start = Clock::now();
-    for (int i = 0; i < kBatch; ++i) {
-      if (!post_once(receiver.bound_port(), request)) {
-        state.SkipWithError("post to the receiver failed");
-        return;
-      }
-    }
-    receiver_seconds += seconds_since(start);
-    start = Clock::now();
-    for (int i = 0; i < kBatch; ++i) {
-      if (!post_once(reference.port(), request)) {
-        state.SkipWithError("post to the reference failed");
-        return;
-      }
-    }
-    reference_seconds += seconds_since(start);
-    posts += kBatch;
-  }
-  const auto count = static_cast<double>(posts);
-  state.counters["orlu_per_s"] = count / receiver_seconds;
-  state.counters["c_loop_per_s"] = count / reference_seconds;
-  state.counters["share_of_c_loop_pct"] = 100.0 * reference_seconds / receiver_seconds;
-  const std::optional<double> receiver_cpu = cpu_ns_of(kReceiverThread);
-  const std::optional<double> reference_cpu = cpu_ns_of(kFloorThread);
-  if (receiver_cpu && reference_cpu && receiver_cpu_before && reference_cpu_before) {
-    const double orlu_us = (*receiver_cpu - *receiver_cpu_before) / 1e3 / count;
-    const double floor_us = (*reference_cpu - *reference_cpu_before) / 1e3 / count;
+  const auto count = static_cast<double>(run->posts);
+  state.counters["orlu_per_s"] = count / run->receiver_seconds;
+  state.counters["c_loop_per_s"] = count / run->reference_seconds;
+  state.counters["share_of_c_loop_pct"] = 100.0 * run->reference_seconds / run->receiver_seconds;
+  if (run->receiver_cpu_us && run->reference_cpu_us) {
     const double check_us = validation_us(body);
-    state.counters["orlu_cpu_us"] = orlu_us;
-    state.counters["c_loop_cpu_us"] = floor_us;
+    state.counters["orlu_cpu_us"] = *run->receiver_cpu_us;
+    state.counters["c_loop_cpu_us"] = *run->reference_cpu_us;
     state.counters["validation_us"] = check_us;
-    state.counters["cpu_over_floor_and_validation"] = orlu_us / (floor_us + check_us);
+    state.counters["cpu_over_floor_and_validation"] =
+        *run->receiver_cpu_us / (*run->reference_cpu_us + check_us);
   }
 }
 
 BENCHMARK(BM_SequentialPosts)
     ->ArgsProduct({{8 * 1024, 64 * 1024, 256 * 1024}, {0, 1}})
     ->ArgNames({"bytes", "game_shaped"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// The same posts, shaped like the game's state, beside the reference loop that also checks each
+// body with the receiver's check in its own thread: the floor of the work every receiver of
+// these posts does, measured as one piece (the validation measured apart runs on warm caches).
+void BM_PostsBesideCheckingLoop(benchmark::State& state) {
+  const std::string request = post_of(body_of(static_cast<std::size_t>(state.range(0)), 1));
+  local_gsi::LocalGsiReceiver receiver(free_port());
+  if (!started(receiver, state)) {
+    return;
+  }
+  MinimalLoop reference(request.size(), MinimalLoop::Body::checked);
+  const std::optional<AlternatingRun> run = alternate_posts(state, request, receiver.bound_port(),
+                                                            reference.port(), kCheckingFloorThread);
+  if (!run) {
+    return;
+  }
+  const auto count = static_cast<double>(run->posts);
+  state.counters["orlu_per_s"] = count / run->receiver_seconds;
+  state.counters["checking_loop_per_s"] = count / run->reference_seconds;
+  state.counters["share_of_checking_loop_pct"] =
+      100.0 * run->reference_seconds / run->receiver_seconds;
+  if (run->receiver_cpu_us && run->reference_cpu_us) {
+    state.counters["orlu_cpu_us"] = *run->receiver_cpu_us;
+    state.counters["checking_loop_cpu_us"] = *run->reference_cpu_us;
+    state.counters["cpu_over_checking_loop"] = *run->receiver_cpu_us / *run->reference_cpu_us;
+  }
+}
+
+BENCHMARK(BM_PostsBesideCheckingLoop)
+    ->Arg(64 * 1024)
+    ->Arg(256 * 1024)
+    ->ArgName("bytes")
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
