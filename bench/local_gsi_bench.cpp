@@ -270,7 +270,7 @@ struct AlternatingRun {
   std::optional<double> reference_cpu_us;
 };
 
-// Posts `request` in batches of 20 to the receiver and then to the reference (served by the
+// Posts `request` in batches to the receiver and then to the reference (served by the
 // thread named `reference_thread`) for as long as the benchmark runs, so that both see the same
 // machine. Empty, with the benchmark skipped, when a post failed.
 std::optional<AlternatingRun> alternate_posts(benchmark::State& state, const std::string& request,
@@ -285,8 +285,8 @@ std::optional<AlternatingRun> alternate_posts(benchmark::State& state, const std
   const std::optional<double> receiver_cpu_before = cpu_ns_of(kReceiverThread);
   const std::optional<double> reference_cpu_before = cpu_ns_of(reference_thread);
   AlternatingRun run;
+  constexpr int kBatch = 20;
   const auto batch = [&](std::uint16_t port, double& seconds) {
-    constexpr int kBatch = 20;
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < kBatch; ++i) {
       if (!post_once(port, request)) {
@@ -305,7 +305,7 @@ std::optional<AlternatingRun> alternate_posts(benchmark::State& state, const std
       state.SkipWithError("post to the reference failed");
       return std::nullopt;
     }
-    run.posts += 20;
+    run.posts += kBatch;
   }
   const std::optional<double> receiver_cpu = cpu_ns_of(kReceiverThread);
   const std::optional<double> reference_cpu = cpu_ns_of(reference_thread);

@@ -45,7 +45,7 @@ constexpr std::string_view kScriptTemplate = R"js((() => {
       // Sent and answered as JSON text, parsed here.
       return handler.postMessage(message).then(
         (text) => {
-          const reply = typeof text === 'string' ? JSON.parse(text) : text;
+          const reply = text ? JSON.parse(text) : null;
           return reply && reply.ok ? reply.value : Promise.reject(reply ? reply.error : 'no reply');
         },
         (failure) => Promise.reject(errorText(failure)));

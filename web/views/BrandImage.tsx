@@ -4,7 +4,7 @@
 import { useEffect, useRef } from 'preact/hooks';
 
 export const BRAND_IMAGE_PATH = '/app-icon.png';
-export const BRAND_IMAGE_SIDE = 26;
+const BRAND_IMAGE_SIDE = 26;
 
 // Halving steps average each 2 x 2 pixels, as the engine's own downscaled copies do; one step
 // from 1254 px to 26 would sample a pixel in 48 and show jagged edges.
