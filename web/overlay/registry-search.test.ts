@@ -5,6 +5,7 @@ import {
   applySearchDetails,
   candidateSearchResults,
   classifySearchQuery,
+  isSearchableQuery,
   exactSearchResults,
   isCurrentDetailsAnswer,
   resetSearchDetails,
@@ -35,6 +36,20 @@ const match = (index: number, change: Partial<PlayerNameMatch> = {}): PlayerName
   confirmed_incidents: index,
   status: 'Токсик',
   ...change,
+});
+
+describe('isSearchableQuery', () => {
+  it.each([
+    ['one letter', 'a', false],
+    ['two letters', 'ab', true],
+    ['one letter among blanks', '  a  ', false],
+    ['one emoji (two UTF-16 units)', '😀', false],
+    ['one emoji among blanks', ' 😀 ', false],
+    ['two emoji', '😀😀', true],
+    ['a letter and an emoji', 'a😀', true],
+  ])('%s', (_name, query, searchable) => {
+    expect(isSearchableQuery(query)).toBe(searchable);
+  });
 });
 
 describe('classifySearchQuery', () => {

@@ -1,6 +1,7 @@
 // Registry search: which request a query asks for, and the overlay's results and their details.
 import { describeRank } from '../match/rank-presentation';
 import { heroPool, playerForm, recentHeroes } from '../match/insight-presentation';
+import { characterCount } from '../service/characters';
 import { NO_STATUS_LABEL } from '../service/names';
 import type { PlayerInsight, PlayerNameMatch, RegistryPlayer } from '../service/records';
 import type { ComplaintTarget } from '../match/match-identity';
@@ -27,8 +28,9 @@ export function classifySearchQuery(text: string): SearchQueryKind {
   return /^[0-9]+$/.test(text.trim()) ? 'dota_id' : 'name';
 }
 
+/** At least two characters after trimming, counted as characters: one emoji is one. */
 export function isSearchableQuery(text: string): boolean {
-  return text.trim().length >= MIN_QUERY_LENGTH;
+  return characterCount(text.trim()) >= MIN_QUERY_LENGTH;
 }
 
 export function registryStatusLabel(status: string): string {

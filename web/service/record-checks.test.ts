@@ -156,6 +156,8 @@ describe('requests checked before sending', () => {
     ['a 63-digit fingerprint', isHeartbeatRequest, { device_fingerprint_hash: 'a'.repeat(63) }, false],
     ['a blank version', isHeartbeatRequest, { app_version: '  ' }, false],
     ['a 65-character version', isHeartbeatRequest, { app_version: 'v'.repeat(65) }, false],
+    ['a 64-character version of emoji (128 UTF-16 units)', isHeartbeatRequest, { app_version: '😀'.repeat(64) }, true],
+    ['a 65-character version of emoji', isHeartbeatRequest, { app_version: '😀'.repeat(65) }, false],
     ['account 0', isHeartbeatRequest, { dota_account_id: 0 }, false],
     ['a draft request', isDraftRecommendRequest, { side: 'dire', required_position: 5, known_heroes: [{ hero_id: 3, position: 1, team: 'enemy' }], top_k: 10 }, true],
     ['a draft request for position 6', isDraftRecommendRequest, { side: 'dire', required_position: 6, known_heroes: [], top_k: 10 }, false],

@@ -1,6 +1,7 @@
 // Strict checks of the service records: each is a pure predicate over a parsed JSON value. A number
 // where a text belongs, a fraction where an integer belongs, or a missing key where null is allowed
 // all fail. Keys not named are ignored.
+import { characterCount } from './characters';
 import { isDateText } from './date-text';
 import {
   LIVE_ROSTER_SOURCES,
@@ -255,7 +256,7 @@ export const isOwnIncident = record<OwnIncident>({
 
 const FINGERPRINT = /^[0-9a-f]{64}$/;
 export const isDeviceFingerprint = (value: unknown): value is string => isText(value) && FINGERPRINT.test(value);
-const isAppVersionText = (value: unknown): boolean => isText(value) && value.trim() !== '' && value.length <= 64;
+const isAppVersionText = (value: unknown): boolean => isText(value) && value.trim() !== '' && characterCount(value) <= 64;
 
 /** Each key of a heartbeat may be missing; a present one must hold. */
 export const isHeartbeatRequest = record<HeartbeatRequest>({
