@@ -1,7 +1,8 @@
 import { fireEvent } from '@testing-library/preact';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
-import { MATCH, matchDetected, VIEWER } from '../match/testing/screen-harness';
+import { MATCH, matchDetected, readyService, VIEWER, type ServiceRoute } from '../match/testing/screen-harness';
+import { insight } from '../service/testing/fixtures';
 import { button, renderApp, text, type ViewHarness } from './testing/view-harness';
 
 let harness: ViewHarness | null = null;
@@ -11,8 +12,12 @@ afterEach(() => {
   harness = null;
 });
 
-async function cardOf(index: number, viewer: number | null = VIEWER): Promise<{ view: ViewHarness; card: HTMLElement }> {
-  const view = renderApp();
+async function cardOf(
+  index: number,
+  viewer: number | null = VIEWER,
+  route: ServiceRoute = readyService,
+): Promise<{ view: ViewHarness; card: HTMLElement }> {
+  const view = renderApp(route);
   harness = view;
   await view.settle();
   view.contextAnswer(null);
@@ -42,6 +47,22 @@ describe('PlayerCard', () => {
     expect(fact(card, 'Статус orlu')).toBe('Без жалоб');
     expect(fact(card, 'Встреч')).toBe('1');
     expect(fact(card, 'Последние MatchID')).toBe(String(MATCH));
+  });
+
+  // Every player's insight with these fields in place of the fixture's.
+  const insightsWith = (change: Record<string, unknown>): ServiceRoute => (request, url) => {
+    if (url.pathname !== '/api/v1/player-insights/batch') return readyService(request, url);
+    const body = JSON.parse(request.body ?? '{}') as { dota_ids: number[] };
+    return { status: 200, body: { players: body.dota_ids.map((id) => insight(id, change)) } };
+  };
+
+  it.each([
+    ['a ranked form without heroes', { recent_heroes: [] }, '—', '0 игр'],
+    ['no data', { data_available: false, form: null, recent_heroes: [], top_heroes: [] }, 'Нет данных', 'Нет данных'],
+  ])('shows the pool and the heroes of %s', async (_name, change, pool, heroes) => {
+    const { card } = await cardOf(4, VIEWER, insightsWith(change));
+    expect(fact(card, 'Пул 14д')).toBe(pool);
+    expect(fact(card, 'Герои за 14д')).toBe(heroes);
   });
 
   it('shows no encounter history while the viewer is unknown', async () => {

@@ -236,7 +236,7 @@ export function PlayerCard(props: PlayerCardProps) {
                 : placeholder}
             </Fact>
             <Fact label="Пул 14д" wide>
-              {pool && pool.heroes.length > 0 ? <HeroStrip heroes={pool.heroes} detailed /> : placeholder}
+              {pool ? <HeroStrip heroes={pool.heroes} detailed /> : placeholder}
             </Fact>
             <Fact label="Герои за 14д" wide>
               {recent?.source === 'ranked_14d' ? (
