@@ -139,10 +139,17 @@ describe('ConsoleStatusPanelState', () => {
       () => Promise.reject('Путь к console.log не может быть пустым'),
       { path: '   ', error: CONSOLE_PANEL_TEXTS.saveFailed },
     ],
-  ])('saving: %s', async (_name, typed, answer, expected) => {
+    [
+      'a saved path whose re-read fails says both',
+      '/new/console.log',
+      () => ({ path: '/new/console.log' }),
+      { path: '/new/console.log', error: CONSOLE_PANEL_TEXTS.savedRereadFailed },
+      () => Promise.reject('console watcher unavailable'),
+    ],
+  ])('saving: %s', async (_name, typed, answer, expected, reread: () => unknown = () => snapshot('waiting')) => {
     const { fake, panel } = setup();
     fake.handle('set_console_log_path', answer);
-    fake.handle('reread_last_status', () => snapshot('waiting'));
+    fake.handle('reread_last_status', reread);
     panel.start();
     await flush();
     panel.setPath(typed);

@@ -20,6 +20,7 @@ export const CONSOLE_PANEL_TEXTS = {
   configFailed: 'Не удалось прочитать настройку console.log',
   snapshotFailed: 'Не удалось получить status',
   rereadFailed: 'Ошибка повторного чтения status',
+  savedRereadFailed: 'Путь сохранён, но повторное чтение status не удалось',
   saveFailed: 'Не удалось сохранить путь',
   noMatch: 'MatchID ещё не получен',
 } as const;
@@ -140,13 +141,14 @@ export class ConsoleStatusPanelState implements Model<ConsolePanelView> {
     }
   }
 
-  private async rereadNow(): Promise<void> {
+  /** `failed`: the error text of a failed re-read. */
+  private async rereadNow(failed: string = CONSOLE_PANEL_TEXTS.rereadFailed): Promise<void> {
     try {
       const snapshot = await this.shell.invoke('reread_last_status');
       this.replaceSnapshot(snapshot);
       this.update({ error: '' });
     } catch {
-      this.update({ error: CONSOLE_PANEL_TEXTS.rereadFailed });
+      this.update({ error: failed });
     }
   }
 
@@ -167,7 +169,8 @@ export class ConsoleStatusPanelState implements Model<ConsolePanelView> {
         return;
       }
       this.update({ path: config.path, error: '' });
-      await this.rereadNow();
+      // The save stands: a failed re-read after it must not read as a failed save.
+      await this.rereadNow(CONSOLE_PANEL_TEXTS.savedRereadFailed);
     } finally {
       this.update({ busy: false });
       this.blurPath();
