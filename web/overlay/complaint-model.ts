@@ -22,8 +22,11 @@ export interface ComplaintModelOptions {
   installationId(): string;
   /** The window's current match: an answer for another one is dropped (default: not checked). */
   currentMatchId?: () => number | null;
-  /** A sent complaint, told before the form shows its success. */
-  onSent?: (target: NativeComplaintTarget) => void;
+  /**
+   * Every complaint the service accepted, with the match it was filed in, told before the form
+   * shows its success; also when its form was closed or replaced meanwhile, since it was sent.
+   */
+  onSent?: (target: NativeComplaintTarget, matchId: number | null) => void;
 }
 
 export class ComplaintModel implements Model<NativeComplaintState> {
@@ -114,8 +117,8 @@ export class ComplaintModel implements Model<NativeComplaintState> {
     let sent = false;
     try {
       await this.options.api.createIncident(request);
+      this.options.onSent?.(target, note.matchId);
       if (current()) {
-        this.options.onSent?.(target);
         this.set(finishComplaintSubmit(this.getSnapshot(), true, COMPLAINT_SENT_TEXT));
         sent = true;
       }

@@ -266,8 +266,9 @@ export class OverlayActionHandler implements Model<OverlayPanels> {
       api: services.api,
       installationId: () => host.installationId(),
       currentMatchId: () => host.currentMatchId(),
-      onSent: (target) => {
-        host.addReportedName(normalizeName(target.nickname));
+      onSent: (target, matchId) => {
+        // The reported names belong to one match: an answer that comes after a switch marks nobody.
+        if (matchId === host.currentMatchId()) host.addReportedName(normalizeName(target.nickname));
         host.raiseOwnComplaintsRefresh();
       },
     }, complaint);

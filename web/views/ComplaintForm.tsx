@@ -15,15 +15,22 @@ export interface ComplaintFormProps {
   matchId: number | null;
   installationId: string;
   onClose: () => void;
+  /** The service accepted the complaint, whether or not this form is still open. */
+  onAccepted: (nickname: string, matchId: number | null) => void;
+  /** The complaint was accepted while this form was open. */
   onSuccess: () => void;
 }
 
-export function ComplaintForm({ target, matchId, installationId, onClose, onSuccess }: ComplaintFormProps) {
+export function ComplaintForm({ target, matchId, installationId, onClose, onAccepted, onSuccess }: ComplaintFormProps) {
   const { api, window: windowBridge } = usePageServices();
   // One model per shown form: the match screen keys every opened form by a generation of its own,
   // so a form that was closed or replaced is gone and its model drops the answer.
   const model = useMemo(() => {
-    const form = new ComplaintModel({ api, installationId: () => installationId });
+    const form = new ComplaintModel({
+      api,
+      installationId: () => installationId,
+      onSent: (sent, sentMatch) => onAccepted(sent.nickname, sentMatch),
+    });
     const verified = target.verifiedDotaId ?? null;
     form.open(matchId, { row_key: '', nickname: target.nickname, confirmed_player_id: target.confirmedPlayerId, verified_dota_id: verified });
     return form;

@@ -164,8 +164,9 @@ describe('main window views', () => {
     expect(view.root.querySelector('.toast')).toBeNull();
   });
 
-  // The user sends a complaint, then the form goes before the answer comes.
-  it.each<[string, (view: ViewHarness) => Promise<void>]>([
+  // The user sends a complaint, then the form goes before the answer comes: the form open by then
+  // is left alone, and the accepted complaint still counts (marked only in its own match).
+  it.each<[string, (view: ViewHarness) => Promise<void>, number[]]>([
     [
       'closed, another row\'s form open with a draft',
       async (view) => {
@@ -175,6 +176,7 @@ describe('main window views', () => {
         await view.settle();
         fireEvent.input(view.root.querySelector('.complaint-form textarea') as Element, { target: { value: 'черновик' } });
       },
+      [5],
     ],
     [
       'closed by a new match',
@@ -182,8 +184,9 @@ describe('main window views', () => {
         await act(() => matchDetected(view, OTHER_MATCH));
         await view.settle();
       },
+      [],
     ],
-  ])('drops a complaint answer that arrives after its form was %s', async (_case, leave) => {
+  ])('reflects a complaint accepted after its form was %s', async (_case, leave, markedRows) => {
     const answer = deferred<FakeAnswer>();
     const view = await tenRows((request, url) =>
       url.pathname === '/incidents' && request.method === 'POST' ? answer.promise : route(request, url),
@@ -200,11 +203,13 @@ describe('main window views', () => {
       return shown && { title: text(shown.querySelector('.complaint-title')), draft: (shown.querySelector('textarea') as HTMLTextAreaElement).value };
     };
     const before = { form: openForm(), finishes: view.shell.commandsCalled('finish_search_input').length };
+    const refreshes = view.services.screen.getSnapshot().ownComplaintsRefresh;
     answer.resolve({ status: 200, body: { incident_id: 9, status: 'pending', resolved_player_id: null } });
     await view.settle();
     expect({ form: openForm(), finishes: view.shell.commandsCalled('finish_search_input').length }).toEqual(before);
-    expect(view.root.querySelector('.toast')).toBeNull();
-    expect(view.root.querySelectorAll('.reported-mark')).toHaveLength(0);
+    expect(text(view.root.querySelector('.toast'))).toBe('Жалоба отправлена на модерацию');
+    expect(rows(view).flatMap((row, index) => (row.querySelector('.reported-mark') ? [index] : []))).toEqual(markedRows);
+    expect(view.services.screen.getSnapshot().ownComplaintsRefresh).toBe(refreshes + 1);
   });
 
   it('reloads an open "Мои жалобы" list after a complaint sent from the overlay', async () => {

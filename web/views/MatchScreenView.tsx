@@ -145,13 +145,15 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
   const openComplaint = useCallback((target: ComplaintTarget) => screen.setComplaintTarget(target), [screen]);
   const counts = participantCounts(view.rows);
   const target = state.complaintTarget;
-  const onComplaintSent = () => {
-    if (target) screen.addReportedName(normalizeName(target.nickname));
+  // Told for every accepted complaint, also one whose form was closed while it was being sent;
+  // the reported names are this match's only.
+  const onComplaintAccepted = (nickname: string, matchId: number | null) => {
+    if (matchId === screen.getSnapshot().currentMatchId) screen.addReportedName(normalizeName(nickname));
     screen.raiseOwnComplaintsRefresh();
-    screen.setComplaintTarget(null);
     setToast(COMPLAINT_SENT_TEXT);
     screen.timers.schedule('toast', () => setToast(''), TIMER_DELAYS_MS.toast);
   };
+  const onComplaintSent = () => screen.setComplaintTarget(null);
   return (
     <div class="match-screen">
       <div class="toolbar">
@@ -197,6 +199,7 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
           matchId={state.currentMatchId}
           installationId={installationId}
           onClose={() => screen.setComplaintTarget(null)}
+          onAccepted={onComplaintAccepted}
           onSuccess={onComplaintSent}
         />
       )}
