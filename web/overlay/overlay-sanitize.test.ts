@@ -4,7 +4,7 @@ import { insight } from '../service/testing/fixtures';
 import type { PlayerInsight } from '../service/records';
 import type { UpdateStatus } from '../service/update-controller';
 import { defaultOverlayFooter, defaultOverlaySettings, loadedMyComplaints, openComplaint } from './overlay-panels';
-import { cutToBytes, overlayText } from './overlay-sanitize';
+import { cutToBytes, overlayText, typedOverlayText } from './overlay-sanitize';
 import { buildOverlaySnapshot, type OverlayBuilderInput } from './overlay-snapshot';
 import type { NativeOverlaySnapshot, NativeRegistrySearchState } from './overlay-state';
 import type { UPDATE_STATUSES } from '../shell/overlay-view-model.generated';
@@ -34,6 +34,18 @@ describe('texts', () => {
   });
 
   it.each([
+    ['a text within the limit stays whole', 'Ёжик', 8, 'Ёжик'],
+    ['41 Cyrillic letters into 80 bytes: the end behind the mark', `${cyrillic(40)}Я`, 80, `…${cyrillic(37)}Я`],
+    ['an odd room never splits a letter', `${cyrillic(40)}a`, 79, `…${cyrillic(37)}a`],
+    ['a four-byte character at the end stays whole', `abcdef${'😀'}`, 7, '…😀'],
+    ['no room left for a letter', `${cyrillic(3)}`, 4, '…'],
+    ['refused characters are replaced before measuring', 'a\nb', 3, 'a b'],
+  ])('typedOverlayText: %s', (_name, text, limit, shown) => {
+    expect(typedOverlayText(text, limit)).toBe(shown);
+    expect(bytes(typedOverlayText(text, limit))).toBeLessThanOrEqual(limit);
+  });
+
+  it.each([
     ['line feed', 'a\nb', 'a b'],
     ['tab', 'a\tb', 'a b'],
     ['C1 control', 'a\u0085b', 'a b'],
@@ -52,14 +64,15 @@ describe('the update statuses', () => {
 });
 
 describe('hostile service data and typed text still build accepted states', () => {
-  it('cuts Cyrillic panel texts to their byte limits', () => {
-    const search: NativeRegistrySearchState = { status: 'editing', query: cyrillic(80), results: [], message: '' };
-    const footer = { ...defaultOverlayFooter(), popover: 'feedback' as const, feedback_status: 'editing' as const, feedback_text: cyrillic(1600) };
-    const settings = { ...defaultOverlaySettings('id'), console_path: `C:\\${cyrillic(1024)}`, console_path_editing: true };
+  // Typed at the page's character caps: the overlay shows the end being typed behind "…".
+  it('cuts Cyrillic panel texts to their byte limits, typed texts keeping their ends', () => {
+    const search: NativeRegistrySearchState = { status: 'editing', query: `${cyrillic(79)}Q`, results: [], message: '' };
+    const footer = { ...defaultOverlayFooter(), popover: 'feedback' as const, feedback_status: 'editing' as const, feedback_text: `${cyrillic(1599)}F` };
+    const settings = { ...defaultOverlaySettings('id'), console_path: `C:\\${cyrillic(1022)}\\console.log`, console_path_editing: true };
     const complaint = {
       ...openComplaint(MATCH_ID, { row_key: 'live:1000', nickname: 'player 0', confirmed_player_id: null, verified_dota_id: 1000 }),
-      description: cyrillic(2000),
-      evidence_url: `https://x.test/${cyrillic(2048)}`,
+      description: `${cyrillic(1999)}D`,
+      evidence_url: `https://x.test/${cyrillic(2030)}E`,
     };
     const myComplaints = loadedMyComplaints([
       {
@@ -76,11 +89,18 @@ describe('hostile service data and typed text still build accepted states', () =
       },
     ]);
     const state = hostile('cyrillic-limits', matchInput({ search, footer, settings, complaint, myComplaints }));
-    expect(state.search.query).toBe(cyrillic(40));
-    expect(bytes(state.footer.feedback_text)).toBe(1600);
-    expect(bytes(state.settings.console_path)).toBeLessThanOrEqual(1024);
-    expect(bytes(state.complaint.description)).toBe(2000);
-    expect(bytes(state.complaint.evidence_url)).toBeLessThanOrEqual(2048);
+    expect(state.search.query).toBe(`…${cyrillic(38)}Q`);
+    const typed = [
+      [state.footer.feedback_text, 1600, 'F'],
+      [state.settings.console_path, 1024, '\\console.log'],
+      [state.complaint.description, 2000, 'D'],
+      [state.complaint.evidence_url, 2048, 'E'],
+    ] as const;
+    for (const [shown, limit, end] of typed) {
+      expect(bytes(shown)).toBeLessThanOrEqual(limit);
+      expect(bytes(shown)).toBeGreaterThan(limit - 4);
+      expect(shown.startsWith(`…${cyrillic(1)}`) && shown.endsWith(`${cyrillic(1)}${end}`)).toBe(true);
+    }
     const item = state.my_complaints.items[0]!;
     expect([bytes(item.description), bytes(item.moderation_comment), bytes(item.target)]).toEqual([240, 240, 128]);
     expect(item.dota_id).toBeNull();

@@ -4,6 +4,9 @@
 // - texts: characters the overlay refuses (U+0000..U+001F, U+007F..U+009F) become a blank, a lone
 //   surrogate becomes U+FFFD, and the text is cut to its UTF-8 byte limit without splitting a
 //   character; a required text left empty becomes "—";
+// - texts the user types (complaint description and link, search query, console-log path, feedback):
+//   the page keeps and sends the whole text, so the overlay's copy is its end behind "…" where the
+//   whole text exceeds the byte limit: what was typed last stays in sight and the cut is marked;
 // - avatar addresses: one the overlay would refuse (too long, a control character) is left out,
 //   never cut, since a cut address names another picture;
 // - notes and drafts: at most NOTE_CHARACTERS (500) characters;
@@ -78,10 +81,40 @@ export function cutToBytes(text: string, limit: number): string {
   return text;
 }
 
+/** The longest end of a text within `limit` UTF-8 bytes, whole characters only. */
+export function lastBytes(text: string, limit: number): string {
+  const characters = [...text];
+  let bytes = 0;
+  let start = characters.length;
+  while (start > 0) {
+    bytes += utf8Length(characters[start - 1]!.codePointAt(0) as number);
+    if (bytes > limit) break;
+    start -= 1;
+  }
+  return characters.slice(start).join('');
+}
+
+function cleanText(value: unknown): string {
+  const text = typeof value === 'string' ? value : '';
+  return text.replace(LONE_SURROGATE, '\ufffd').replace(REFUSED_CHARACTER, ' ');
+}
+
 /** A text the overlay accepts: refused characters replaced, cut to `limit` bytes. */
 export function overlayText(value: unknown, limit: number): string {
-  const text = typeof value === 'string' ? value : '';
-  return cutToBytes(text.replace(LONE_SURROGATE, '\ufffd').replace(REFUSED_CHARACTER, ' '), limit);
+  return cutToBytes(cleanText(value), limit);
+}
+
+const SHORTENED_MARK = '…';
+const SHORTENED_MARK_BYTES = 3;
+
+/**
+ * A text being typed, as the overlay shows it: whole when it fits `limit` bytes, otherwise "…"
+ * and the longest end that fits with it.
+ */
+export function typedOverlayText(value: unknown, limit: number): string {
+  const text = cleanText(value);
+  if (cutToBytes(text, limit) === text) return text;
+  return SHORTENED_MARK + lastBytes(text, limit - SHORTENED_MARK_BYTES);
 }
 
 /** As `overlayText`, never empty. */
@@ -306,7 +339,13 @@ function sanitizeComplaint(complaint: NativeComplaintState): NativeComplaintStat
     .filter((option) => COMPLAINT_CATEGORY_VALUES.includes(option.value))
     .slice(0, LIMITS.NativeComplaintState.options.max)
     .map((option) => sanitizeRecord('NativeComplaintOption', option, { value: option.value }));
-  const clean = sanitizeRecord('NativeComplaintState', complaint, { target: null, options });
+  const limits = LIMITS.NativeComplaintState;
+  const clean = sanitizeRecord('NativeComplaintState', complaint, {
+    target: null,
+    options,
+    description: typedOverlayText(complaint.description, limits.description.max),
+    evidence_url: typedOverlayText(complaint.evidence_url, limits.evidence_url.max),
+  });
   if (clean.status === 'closed') return { ...clean, match_id: null };
   const selected = options.some((option) => option.value === clean.selected_category);
   if (!complaint.target || clean.match_id === null || !selected) return SNAPSHOT_CLOSED_COMPLAINT;
@@ -324,11 +363,16 @@ function sanitizeSearchResult(result: NativeRegistrySearchResult): NativeRegistr
 
 function sanitizeSearch(search: NativeRegistrySearchState): NativeRegistrySearchState {
   const results = (Array.isArray(search.results) ? search.results : []).slice(0, LIMITS.NativeRegistrySearchState.results.max);
-  return sanitizeRecord('NativeRegistrySearchState', search, { results: results.map(sanitizeSearchResult) });
+  return sanitizeRecord('NativeRegistrySearchState', search, {
+    query: typedOverlayText(search.query, LIMITS.NativeRegistrySearchState.query.max),
+    results: results.map(sanitizeSearchResult),
+  });
 }
 
 function sanitizeSettings(settings: NativeSettingsState): NativeSettingsState {
-  return sanitizeRecord('NativeSettingsState', settings, {});
+  return sanitizeRecord('NativeSettingsState', settings, {
+    console_path: typedOverlayText(settings.console_path, LIMITS.NativeSettingsState.console_path.max),
+  });
 }
 
 function sanitizeMyComplaints(state: NativeMyComplaintsState): NativeMyComplaintsState {
@@ -339,7 +383,9 @@ function sanitizeMyComplaints(state: NativeMyComplaintsState): NativeMyComplaint
 }
 
 function sanitizeFooter(footer: NativeFooterState): NativeFooterState {
-  return sanitizeRecord('NativeFooterState', footer, {});
+  return sanitizeRecord('NativeFooterState', footer, {
+    feedback_text: typedOverlayText(footer.feedback_text, LIMITS.NativeFooterState.feedback_text.max),
+  });
 }
 
 // ----- the whole state -----
