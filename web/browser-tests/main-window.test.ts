@@ -9,6 +9,8 @@ import { insight, liveRoster, peerStats, rosterPlayer } from '../service/testing
 import { engineAvailable, INSTALLATION_ID, startBrowser, writeOutput, type Browser } from './harness';
 
 const HOSTILE = `<img src=x onerror="window.__owned=1">\u202E${'Ж'.repeat(170)}\u202C<b>bold</b>\u200F!`;
+// Eighty characters without a blank, as a nickname can be.
+const LONG_NICKNAME = `Сверхдлинный_Ник_Без_Пробелов_${'W'.repeat(30)}_${'Ж'.repeat(19)}`;
 const VIEWER = 1000;
 // A safety net far above a loaded machine's slowest wait; every wait ends on its condition.
 const WAIT_MS = 60_000;
@@ -51,6 +53,9 @@ const roster = (matchId: number) =>
       rosterPlayer(slot, {
         ...(slot === 1 && { status: 'Токсик', confirmed_incidents: 1 }),
         ...(slot === 2 && { player_name: HOSTILE }),
+        ...(slot === 4 && { status: 'Получатель перелива', confirmed_incidents: 12 }),
+        ...(slot === 5 && { status: 'Системный руинер', confirmed_incidents: 3 }),
+        ...(slot === 8 && { player_name: LONG_NICKNAME }),
         hero_id: [1, 2, 5, 8, 11, 14, 22, 35, 41, 74][slot],
       }),
     ),
@@ -61,7 +66,11 @@ const insights = {
     insight(1000 + slot, {
       is_viewer: slot === 0,
       rank_tier: 11 + slot * 7,
-      peer_stats: peerStats(),
+      // Two-digit records on both sides from the fourth row on: the widest lines of their cell.
+      peer_stats:
+        slot < 3
+          ? peerStats()
+          : peerStats({ with_games: 23, with_wins: 12, with_losses: 11, against_games: 23, against_wins: 10, against_losses: 13 }),
     }),
   ),
 };
@@ -251,6 +260,21 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     ]);
     await screenshot('draft');
     expect(await overflowing('.draft-popover')).toEqual([]);
+    // One item's score line wrapping (as in a wider font): both columns stay level, row by row.
+    await run('document.querySelectorAll(".draft-recommendations li small")[1].append(" · ещё одна строка, что переносится")');
+    const level = await run<{ wrapped: boolean; offsets: number[] }>(
+      `const items = [...document.querySelectorAll('.draft-recommendations li')];
+       const top = (element) => Math.round(element.getBoundingClientRect().top);
+       const lines = (element) => new Set([...(() => { const r = document.createRange(); r.selectNodeContents(element); return r.getClientRects(); })()]
+         .map((rect) => Math.round(rect.top))).size;
+       return { wrapped: items.some((item) => lines(item.querySelector('small')) > 1),
+                offsets: items.slice(0, 5).flatMap((item, row) => {
+                  const other = items[row + 5];
+                  return [top(other) - top(item), top(other.querySelector('.draft-hero')) - top(item.querySelector('.draft-hero'))];
+                }) };`,
+    );
+    expect(level.wrapped).toBe(true);
+    expect(level.offsets).toEqual(Array(10).fill(0));
     const panel = await rectOf('.draft-popover');
     expect(panel.top).toBeGreaterThanOrEqual((await rectOf('button[title="Draft AI"]')).bottom);
     await click('.draft-popover button[aria-label="Закрыть"]');
@@ -270,6 +294,41 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     expect(row.height).toBe(row.other);
     expect(row.right).toBeLessThanOrEqual(row.cell);
     expect(await run('return window.__owned === undefined && document.querySelector("img[src=x]") === null')).toBe(true);
+  });
+
+  it('keeps every row of the table at one height, nothing wider than its cell, and every cut text in a tooltip', async () => {
+    await until('the encounter lines', 'return document.querySelectorAll(".match-row .encounter-summary").length === 9');
+    // Each element with text of its own that its box or its cell does not show whole, without a
+    // title (its own or an ancestor's within the row) that holds the whole text.
+    const layout = await run<{ heights: number[]; untitled: string[]; sideways: boolean }>(
+      `const rows = [...document.querySelectorAll('.match-row')];
+       const untitled = [];
+       for (const row of rows) {
+         for (const element of row.querySelectorAll('*')) {
+           const own = [...element.childNodes].filter((node) => node.nodeType === 3).map((node) => node.textContent).join('').trim();
+           if (own === '') continue;
+           const box = element.getBoundingClientRect();
+           const cell = element.closest('.cell').getBoundingClientRect();
+           const cut = element.scrollWidth > element.clientWidth + 1 || element.scrollHeight > element.clientHeight + 1 ||
+             box.right > cell.right + 0.5 || box.bottom > cell.bottom + 0.5 || box.top < cell.top - 0.5;
+           if (!cut) continue;
+           const whole = element.textContent.trim();
+           let titled = false;
+           for (let up = element; up && up !== row.parentElement; up = up.parentElement) {
+             if (up.title && up.title.includes(whole)) titled = true;
+           }
+           if (!titled) untitled.push(element.className + ': ' + whole);
+         }
+       }
+       const content = document.querySelector('.app-content');
+       return { heights: rows.map((row) => row.clientHeight),
+                untitled, sideways: content.scrollWidth > content.clientWidth || document.documentElement.scrollWidth > innerWidth };`,
+    );
+    expect(layout.heights).toEqual(Array(10).fill(layout.heights[0]));
+    expect(layout.untitled).toEqual([]);
+    expect(layout.sideways).toBe(false);
+    expect(await overflowing('.match-table')).toEqual([]);
+    await screenshot('long-texts');
   });
 
   it('places the form popover inside the window: down near the top, up near the bottom', async () => {
@@ -400,6 +459,21 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     expect(await run('return document.querySelectorAll(".match-row")[3].querySelector(".encounter-tag").textContent')).toBe('осторожно');
   });
 
+  it('wraps an 80-character nickname in the complaint form\'s title, its close button in sight', async () => {
+    await run('document.querySelectorAll(".match-row")[8].querySelector(".report-button").click()');
+    await until('the complaint form', 'return document.querySelector(".complaint-form") !== null');
+    expect(await textOf('.complaint-form .complaint-title')).toBe(LONG_NICKNAME);
+    await screenshot('complaint-long-nickname');
+    expect(await overflowing('.complaint-form')).toEqual([]);
+    const form = await rectOf('.complaint-form');
+    const close = await rectOf('.complaint-form .modal-head button[title="Закрыть"]');
+    expect(close.right).toBeLessThanOrEqual(form.right);
+    expect(close.left).toBeGreaterThanOrEqual(form.left);
+    expect((await rectOf('.complaint-form .complaint-title')).right).toBeLessThanOrEqual(close.left);
+    await click('.complaint-form .modal-head button[title="Закрыть"]');
+    await until('the form to close', 'return document.querySelector(".complaint-form") === null');
+  });
+
   it('answers a too-short complaint with the page\'s own message, inside the window', async () => {
     await run('document.querySelectorAll(".match-row")[6].querySelector(".report-button").click()');
     await until('the complaint form', 'return document.querySelector(".complaint-form") !== null');
@@ -466,6 +540,41 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await until('the panel to close', 'return document.querySelector(".own-complaints-panel") === null');
   });
 
+  it('wraps long names and comments of own complaints inside the panel', async () => {
+    const incident = (id: number, name: string, comment: string | null) => ({
+      incident_id: id,
+      status: id === 1 ? 'approved' : 'rejected',
+      resolved_player_id: null,
+      observed_name: name,
+      match_id: 7100000002,
+      category: 'account_buying',
+      description: 'описание',
+      evidence_url: null,
+      created_at: '2026-05-01T12:00:00Z',
+      moderation_comment: comment,
+    });
+    browser.service.script({
+      operation: 'getOwnIncidents',
+      status: 200,
+      body: [
+        incident(1, LONG_NICKNAME, `Комментарий_модератора_без_пробелов_${'Ж'.repeat(120)}`),
+        incident(2, 'W'.repeat(120), null),
+      ],
+    });
+    await click('button[title="Мои жалобы"]');
+    await until('the long list', 'return document.querySelectorAll(".complaint-item").length === 2');
+    expect(await textOf('.complaint-item strong')).toBe(LONG_NICKNAME);
+    await screenshot('own-complaints-long');
+    expect(await overflowing('.own-complaints-panel')).toEqual([]);
+    const badges = await run<boolean>(
+      `const panel = document.querySelector('.own-complaints-panel').getBoundingClientRect();
+       return [...document.querySelectorAll('.complaint-item .status-badge')].every((badge) => badge.getBoundingClientRect().right <= panel.right);`,
+    );
+    expect(badges).toBe(true);
+    await click('.own-complaints-panel button[title="Закрыть"]');
+    await until('the panel to close', 'return document.querySelector(".own-complaints-panel") === null');
+  });
+
   it('searches the registry by Dota ID and by name', async () => {
     browser.service.script(
       {
@@ -508,5 +617,75 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     expect(browser.service.requestsFor('searchPlayerProfiles').map((request) => request.query)).toEqual([{ name: 'ab' }]);
     await click('.search-popover button[title="Закрыть"]');
     await until('the search to close', 'return document.querySelector(".search-popover") === null');
+  });
+
+  it('keeps the search heading and its close button in view over many results', async () => {
+    const matches = Array.from({ length: 12 }, (_, index) => ({
+      player_id: 100 + index,
+      dota_account_id: 2000 + index,
+      current_name: `совпадение ${index}`,
+      matched_name: `совпадение ${index}`,
+      match_type: 'alias',
+      confirmed_incidents: index,
+      status: 'Руинер',
+    }));
+    browser.service.script({ operation: 'searchPlayerProfiles', status: 200, body: { query: 'со', matches } });
+    const field = await driver.findElement(By.css('.search-box input'));
+    await field.clear();
+    await field.sendKeys('совпадение', Key.ENTER);
+    await until('twelve cards', 'return document.querySelectorAll(".search-popover .registry-card").length === 12');
+    await run('const pop = document.querySelector(".search-popover"); pop.scrollTop = pop.scrollHeight');
+    await nextTask();
+    const inView = await run<{ scrolled: boolean; head: boolean; close: boolean }>(
+      `const pop = document.querySelector('.search-popover');
+       const box = pop.getBoundingClientRect();
+       const head = document.querySelector('.search-popover-head').getBoundingClientRect();
+       const close = document.querySelector('.search-popover button[title="Закрыть"]');
+       const at = close.getBoundingClientRect();
+       const hit = document.elementFromPoint(at.left + at.width / 2, at.top + at.height / 2);
+       return { scrolled: pop.scrollTop > 0, head: head.top >= box.top - 0.5 && head.bottom <= box.bottom + 0.5,
+                close: hit !== null && close.contains(hit) };`,
+    );
+    expect(inView).toEqual({ scrolled: true, head: true, close: true });
+    await screenshot('search-many');
+    expect(await overflowing('.search-popover')).toEqual([]);
+    await click('.search-popover button[title="Закрыть"]');
+    await until('the search to close', 'return document.querySelector(".search-popover") === null');
+  });
+
+  it('shows the release notes line by line and the update error as an error', async () => {
+    const notes = 'Новый профиль игрока\nИсправлен поиск\nУлучшена стабильность матчей';
+    await run(
+      'window.__standIn.offerUpdate(arguments[0])',
+      { rid: 7, currentVersion: '1.0.6', version: '1.0.7', date: null, body: notes, rawJson: {} },
+    );
+    await click('button[title="Settings / Diagnostics"]');
+    await until('the open settings', 'return !document.querySelector(".settings-backdrop").classList.contains("closed")');
+    await run('[...document.querySelectorAll(".settings-panel button")].find((b) => b.textContent.includes("Проверить обновления")).click()');
+    await until('the update dialog', 'return document.querySelector(".update-dialog .update-notes") !== null');
+    const lines = await run<number>(
+      `const range = document.createRange();
+       range.selectNodeContents(document.querySelector('.update-dialog .update-notes'));
+       return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;`,
+    );
+    expect(lines).toBe(3);
+    await run('[...document.querySelectorAll(".update-dialog button")].find((b) => b.textContent.includes("Обновить")).click()');
+    await until('the update error', 'return document.querySelector(".update-dialog .update-error") !== null');
+    const colours = await run<{ error: string; notes: string; formError: string }>(
+      `const colour = (selector) => getComputedStyle(document.querySelector(selector)).color;
+       const probe = document.createElement('p');
+       probe.className = 'form-error';
+       document.body.appendChild(probe);
+       const formError = getComputedStyle(probe).color;
+       probe.remove();
+       return { error: colour('.update-dialog .update-error'), notes: colour('.update-dialog .update-notes'), formError };`,
+    );
+    expect(colours.error).not.toBe(colours.notes);
+    expect(colours.error).toBe(colours.formError);
+    await screenshot('update-error');
+    expect(await overflowing('.update-dialog')).toEqual([]);
+    await run('window.__standIn.offerUpdate(null)');
+    await run('[...document.querySelectorAll(".update-dialog button")].find((b) => b.textContent === "Позже").click()');
+    await until('the dialog to close', 'return document.querySelector(".update-dialog") === null');
   });
 });

@@ -3,6 +3,7 @@
 // shell's HTTP commands with the web view's fetch against the fake service. The test drives it
 // through `window.__standIn` (events, recorded calls, stored notes).
 import { createFakeShell, installNativeBridge, toBase64, type FakeShell } from '../service/testing/fake-shell';
+import type { UpdateCheckAnswer } from '../shell/backend-records';
 import type { CommandName, EventName, EventPayload } from '../shell/bridge-map';
 import { NOT_RUNNING_STATUS } from '../views/testing/console-fixture';
 
@@ -19,6 +20,8 @@ export interface StandIn {
   emit<E extends EventName>(event: E, payload: EventPayload<E>): void;
   /** How many listeners of an event the page has registered. */
   listening(event: string): number;
+  /** What the updater's next checks find (none at first); its downloads always fail. */
+  offerUpdate(offer: UpdateCheckAnswer | null): void;
 }
 
 declare global {
@@ -45,6 +48,8 @@ const CONSOLE_LOG_PATH =
   '/home/player-with-a-long-name/.local/share/Steam/steamapps/common/dota 2 beta/game/dota/console.log';
 
 type Args = Record<string, unknown>;
+
+let updateOffer: UpdateCheckAnswer | null = null;
 
 const commands: Record<string, (args: Args) => unknown> = {
   initialize_installation_id: () => config.installationId,
@@ -76,7 +81,11 @@ const commands: Record<string, (args: Args) => unknown> = {
   },
   'plugin:window|minimize': () => null,
   'plugin:app|version': () => '1.0.6',
-  'plugin:updater|check': () => null,
+  'plugin:updater|check': () => updateOffer,
+  'plugin:updater|download_and_install': () => {
+    throw 'download failed';
+  },
+  'plugin:resources|close': () => null,
   'plugin:http|fetch': (args) => {
     const rid = nextRid++;
     const controller = new AbortController();
@@ -133,4 +142,7 @@ window.__standIn = {
   notes,
   emit: (event, payload) => fake.emit(event, payload),
   listening: (event) => fake.listenerCount(event as EventName),
+  offerUpdate: (offer) => {
+    updateOffer = offer;
+  },
 };

@@ -49,7 +49,7 @@ describe('ConsoleStatusPanel', () => {
   // The user corrects the path; the status block already in that log shows without a re-read click.
   it.each([
     ['reads the status of the saved path at once', () => FOUND, 'Найден status', 'Матч 7'],
-    ['says when reading the saved path fails', () => Promise.reject('console watcher unavailable'), 'Ошибка повторного чтения status', 'MatchID ещё не получен'],
+    ['says when reading the saved path fails', () => Promise.reject('console watcher unavailable'), 'Путь сохранён, но повторное чтение status не удалось', 'MatchID ещё не получен'],
   ])('%s', async (_case, reread, message, matchLine) => {
     const clock = new ManualClock();
     const fake = createFakeShell();

@@ -38,7 +38,9 @@ function HeroCell({ item }: { item: ParticipantRow }) {
       ) : (
         <span class="hero-picture hero-picture-empty">—</span>
       )}
-      <span class="hero-name">{item.hero_name ?? '—'}</span>
+      <span class="hero-name" title={item.hero_name ?? undefined}>
+        {item.hero_name ?? '—'}
+      </span>
     </div>
   );
 }
@@ -47,8 +49,11 @@ function EncounterCell({ isViewer, insight, encounter }: Pick<MatchPlayerRowProp
   if (isViewer) return <div class="cell cell-encounters">Это вы</div>;
   const peers = peerSummary(insight?.peer_stats);
   const tag = encounter ? (personalTagLabel(encounter.personal_tag) ?? '') : '';
+  const summary = encounter ? encounterSummary(encounter) : '';
+  // The cell's lines, whole, as its tooltip: the column is too narrow for the longest of them.
+  const lines = [...(peers ? [`ЗА ${peers.with.compact}`, `ПРОТИВ ${peers.against.compact}`] : ['—']), summary, tag];
   return (
-    <div class="cell cell-encounters">
+    <div class="cell cell-encounters" title={lines.filter((line) => line !== '').join('\n')}>
       {peers ? (
         <>
           <span class="peer-line">
@@ -61,7 +66,7 @@ function EncounterCell({ isViewer, insight, encounter }: Pick<MatchPlayerRowProp
       ) : (
         <span>—</span>
       )}
-      {encounter && <span class="encounter-summary">{encounterSummary(encounter)}</span>}
+      {encounter && <span class="encounter-summary">{summary}</span>}
       {tag !== '' && <span class="encounter-tag">{tag}</span>}
     </div>
   );
@@ -122,7 +127,9 @@ function FormCell({
           <>
             <span class="mono">{`${form.wins}W ${form.losses}L · ${Math.round(form.winrate ?? 0)}%`}</span>
             {form.classification && (
-              <span class={`form-label ${formClass(form.classification.key)}`}>{form.classification.label}</span>
+              <span class={`form-label ${formClass(form.classification.key)}`} title={form.classification.label}>
+                {form.classification.label}
+              </span>
             )}
             <span class="form-results">
               {form.recent_results.slice(0, MAX_ROW_RESULTS).map((result, index) => (
@@ -166,7 +173,9 @@ function MatchPlayerRowView(props: MatchPlayerRowProps) {
       <HeroCell item={item} />
       <div class="cell cell-player">
         <div class="player-line">
-          <span class="player-name">{item.profile_name}</span>
+          <span class="player-name" title={item.profile_name}>
+            {item.profile_name}
+          </span>
           {verified && (
             <button
               type="button"
@@ -183,13 +192,19 @@ function MatchPlayerRowView(props: MatchPlayerRowProps) {
         </div>
         <div class="player-subline">
           {isViewer && <span class="viewer-badge">Вы</span>}
-          {note !== '' && <span class="player-note">{note}</span>}
+          {note !== '' && (
+            <span class="player-note" title={note}>
+              {note}
+            </span>
+          )}
           {reported && <span class="reported-mark">Жалоба отправлена</span>}
         </div>
       </div>
       <div class="cell cell-registry">
         <span class={`tone-square tone-${badge.tone}`} />
-        <span class="registry-label">{shownStatus(badge.label)}</span>
+        <span class="registry-label" title={shownStatus(badge.label)}>
+          {shownStatus(badge.label)}
+        </span>
       </div>
       <EncounterCell isViewer={isViewer} insight={insight} encounter={props.encounter} />
       <FormCell insight={insight} pending={pending} />
