@@ -249,17 +249,29 @@ describe('complaint form', () => {
     expect(h.reported).toEqual([]);
   });
 
-  it('drops the answer after a change of the current match', async () => {
+  // The form is gone before the answer: an accepted complaint still reloads the own complaints, and
+  // marks its player only in its own match.
+  it.each<[string, (h: ReturnType<typeof actionHarness>) => void, string[]]>([
+    ['a cancel', (h) => h.act('cancel'), ['player 3']],
+    [
+      'a change of the current match',
+      (h) => {
+        h.matchId = MATCH_ID + 1;
+        h.handler.matchChanged();
+      },
+      [],
+    ],
+  ])('reflects an accepted complaint whose form closed by %s, the form left closed', async (_case, leave, reported) => {
     const h = actionHarness();
     h.act('open', { row_key: 'live:1003' });
     typeDescription(h, 'описание жалобы');
     h.act('submit');
-    h.matchId = MATCH_ID + 1;
-    h.handler.matchChanged();
+    leave(h);
     h.last('createIncident').answer.resolve({ incident_id: 1, status: 'pending', resolved_player_id: null });
     await h.settle();
     expect(h.panels.complaint.status).toBe('closed');
-    expect(h.reported).toEqual([]);
+    expect(h.reported).toEqual(reported);
+    expect(h.refreshes).toBe(1);
   });
 });
 
