@@ -66,10 +66,11 @@ const insights = {
     insight(1000 + slot, {
       is_viewer: slot === 0,
       rank_tier: 11 + slot * 7,
-      // Two-digit records on both sides from the fourth row on: the widest lines of their cell.
+      // One-digit records on both sides in the second and third rows, two-digit ones from the
+      // fourth row on: the widest lines of their cell.
       peer_stats:
         slot < 3
-          ? peerStats()
+          ? peerStats({ against_games: 9, against_wins: 8, against_losses: 1 })
           : peerStats({ with_games: 23, with_wins: 12, with_losses: 11, against_games: 23, against_wins: 10, against_losses: 13 }),
     }),
   ),
@@ -300,7 +301,7 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await until('the encounter lines', 'return document.querySelectorAll(".match-row .encounter-summary").length === 9');
     // Each element with text of its own that its box or its cell does not show whole, without a
     // title (its own or an ancestor's within the row) that holds the whole text.
-    const layout = await run<{ heights: number[]; untitled: string[]; sideways: boolean }>(
+    const layout = await run<{ heights: number[]; whole: string[]; untitled: string[]; sideways: boolean }>(
       `const rows = [...document.querySelectorAll('.match-row')];
        const untitled = [];
        for (const row of rows) {
@@ -321,9 +322,13 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
          }
        }
        const content = document.querySelector('.app-content');
-       return { heights: rows.map((row) => row.clientHeight),
+       // One-digit records read whole, without the tooltip.
+       const shortLines = rows.slice(1, 3).flatMap((row) => [...row.querySelectorAll('.peer-line')]);
+       const whole = shortLines.filter((line) => line.scrollWidth <= line.clientWidth).map((line) => line.textContent);
+       return { heights: rows.map((row) => row.clientHeight), whole,
                 untitled, sideways: content.scrollWidth > content.clientWidth || document.documentElement.scrollWidth > innerWidth };`,
     );
+    expect(layout.whole).toEqual(Array(2).fill(['ЗА 2W 1L', 'ПРОТИВ 8W 1L']).flat());
     expect(layout.heights).toEqual(Array(10).fill(layout.heights[0]));
     expect(layout.untitled).toEqual([]);
     expect(layout.sideways).toBe(false);
