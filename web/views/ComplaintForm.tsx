@@ -24,7 +24,8 @@ export interface ComplaintFormProps {
 export function ComplaintForm({ target, matchId, installationId, onClose, onAccepted, onSuccess }: ComplaintFormProps) {
   const { api, window: windowBridge } = usePageServices();
   // One model per shown form: the match screen keys every opened form by a generation of its own,
-  // so a form that was closed or replaced is gone and its model drops the answer.
+  // so a form that was closed or replaced is gone and its answer changes no form; an accepted
+  // complaint is still told through `onAccepted`.
   const model = useMemo(() => {
     const form = new ComplaintModel({
       api,
