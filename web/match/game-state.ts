@@ -85,6 +85,12 @@ function readGsiMatchId(map: JsonObject, rule: keyof typeof MATCH_ID_KEYS): numb
   return readPositiveId(firstPresent(map, MATCH_ID_KEYS[rule]));
 }
 
+// What the game posts out of a match (the main menu, after leaving a game): a player block
+// without an activity and no map block, as in {"provider":{...},"player":{}}.
+function isOutOfMatchPost(payload: JsonObject): boolean {
+  return !isJsonObject(payload['map']) && isJsonObject(payload['player']) && payload['player']['activity'] === undefined;
+}
+
 /** The sample of a back-end snapshot: the arrival time as an ISO text with milliseconds, empty when it is no time. */
 export function sampleFromSnapshot(snapshot: { received_at_ms: number; payload: unknown }): GameStateSample {
   const at = new Date(snapshot.received_at_ms);
@@ -111,6 +117,7 @@ export function classifyGsiSnapshot(sample: GameStateSample | null | undefined, 
   if (activity === 'menu' || (gameState !== null && gameState.includes('POST_GAME'))) {
     return { state: 'ended', match_id: matchId };
   }
+  if (isOutOfMatchPost(sample.payload)) return { state: 'ended', match_id: null };
   if (activity !== 'playing' || matchId === null) return { state: 'unavailable' };
   return {
     state: 'active',
