@@ -223,7 +223,7 @@ async function run(options) {
       };
     });
   // Plays one phase for `durationMs`, or, when `heldUntil` lists moves, until one of them comes
-  // (answered). While the state changes each tick posts a new body; while it stands still the
+  // (and returns it). While the state changes each tick posts a new body; while it stands still the
   // phase's one body is posted at its start and repeated every heartbeat.
   const play = async (payloadOf, { changing, durationMs, heldUntil }) => {
     const start = Date.now();
@@ -246,7 +246,8 @@ async function run(options) {
     }
     return undefined;
   };
-  const held = (moves) => (options.hold ? moves : undefined);
+  // With --hold a phase waits for these moves; otherwise it lasts its time.
+  const held = (accepted) => (options.hold ? accepted : undefined);
   const outOfMatch = () => outOfMatchPayload(tick);
   const inProgress = () => gameStatePayload(scenario, 'DOTA_GAMERULES_STATE_GAME_IN_PROGRESS', tick);
 
