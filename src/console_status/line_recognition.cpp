@@ -60,14 +60,12 @@ bool is_column_header(std::string_view s) {
   return true;
 }
 
-// "<id> <word> ... '<name>' ...": the name between the last two single quotes.
+// "<id> <word> ... '<name>'": the name between the first and the last single quote, so a name
+// holding a quote itself ('x'Core') is kept whole.
 std::optional<StatusPlayer> single_quoted_player(std::string_view s) {
+  const std::size_t open = s.find('\'');
   const std::size_t close = s.rfind('\'');
-  if (close == std::string_view::npos || close == 0) {
-    return std::nullopt;
-  }
-  const std::size_t open = s.rfind('\'', close - 1);
-  if (open == std::string_view::npos) {
+  if (open == std::string_view::npos || close == open) {
     return std::nullopt;
   }
   WhitespaceWords words(s.substr(0, open));

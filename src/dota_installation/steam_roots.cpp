@@ -57,6 +57,12 @@ class RegistryValueFinder final : public KeyValuesVisitor {
   std::size_t matched_ = 0;  // how many leading ones follow `key_path`
 };
 
+// The homes of a sandboxed Steam below the user's home: the Flatpak's and the snap's.
+constexpr std::array<std::array<std::string_view, 3>, 2> kSandboxedHomes = {{
+    {".var", "app", "com.valvesoftware.Steam"},
+    {"snap", "steam", "common"},
+}};
+
 }  // namespace
 
 std::optional<std::string> read_registry_string(std::string_view registry_text,
@@ -72,24 +78,51 @@ std::optional<std::string> read_registry_string(std::string_view registry_text,
   return value;
 }
 
+namespace {
+
+// The "SteamPath" recorded in `home`'s ".steam/registry.vdf", when there is one.
+std::optional<std::string> recorded_steam_path(const platform::Path& home,
+                                               platform::FileSystem& files) {
+  auto text = files.read_file(home / ".steam" / "registry.vdf", kRegistryFileBytes);
+  if (!text)
+    return std::nullopt;
+  return read_registry_string(*text, kSteamKey, "SteamPath");
+}
+
+// A home's Steam folders: the recorded one, then ".steam/steam" and ".steam/root"; the data
+// folder's "Steam" is added by the caller, as only the user's own home has XDG_DATA_HOME.
+void add_home_roots(const platform::Path& home, platform::FileSystem& files,
+                    std::vector<platform::Path>& roots) {
+  if (auto steam_path = recorded_steam_path(home, files))
+    roots.emplace_back(*steam_path);
+  roots.push_back(home / ".steam" / "steam");
+  roots.push_back(home / ".steam" / "root");
+}
+
+}  // namespace
+
 std::vector<platform::Path> steam_root_candidates(const platform::Environment& env,
                                                   platform::FileSystem& files) {
   std::vector<platform::Path> roots;
-  const auto home = env.get("HOME");
-  const bool home_usable = home && platform::Path(*home).is_absolute();
-  if (home_usable) {
-    const platform::Path dot_steam = platform::Path(*home) / ".steam";
-    if (auto text = files.read_file(dot_steam / "registry.vdf", kRegistryFileBytes)) {
-      if (auto steam_path = read_registry_string(*text, kSteamKey, "SteamPath"))
-        roots.emplace_back(*steam_path);
-    }
-    roots.push_back(dot_steam / "steam");
-    roots.push_back(dot_steam / "root");
-  }
+  const auto home_text = env.get("HOME");
+  const bool home_usable = home_text && platform::Path(*home_text).is_absolute();
+  const platform::Path home = home_usable ? platform::Path(*home_text) : platform::Path();
+  if (home_usable)
+    add_home_roots(home, files, roots);
   if (auto xdg = env.get("XDG_DATA_HOME"); xdg && platform::Path(*xdg).is_absolute()) {
     roots.push_back(platform::Path(*xdg) / "Steam");
   } else if (home_usable) {
-    roots.push_back(platform::Path(*home) / ".local" / "share" / "Steam");
+    roots.push_back(home / ".local" / "share" / "Steam");
+  }
+  if (!home_usable)
+    return roots;
+  // A Flatpak or snap Steam keeps the same layout below a home of its own.
+  for (const auto& parts : kSandboxedHomes) {
+    platform::Path sandbox = home;
+    for (const std::string_view part : parts)
+      sandbox /= std::string(part);
+    add_home_roots(sandbox, files, roots);
+    roots.push_back(sandbox / ".local" / "share" / "Steam");
   }
   return roots;
 }

@@ -21,7 +21,9 @@ std::optional<std::string> read_registry_string(std::string_view registry_text,
 
 // Steam's folders in the order they are tried: the "SteamPath" recorded in
 // "~/.steam/registry.vdf", then "~/.steam/steam", "~/.steam/root" and "$XDG_DATA_HOME/Steam"
-// (default "~/.local/share/Steam"). Duplicates are kept; missing values are left out.
+// (default "~/.local/share/Steam"); then the same four below the home of a Flatpak Steam
+// ("~/.var/app/com.valvesoftware.Steam") and of a snap Steam ("~/snap/steam/common"), with
+// ".local/share/Steam" for the data folder. Duplicates are kept; missing values are left out.
 std::vector<platform::Path> steam_root_candidates(const platform::Environment& env,
                                                   platform::FileSystem& files);
 

@@ -141,6 +141,109 @@ TEST(FindDotaInSteamLibraries, FromTheSteamFoldersAndTheirLibraryLists) {
   }
 }
 
+// The game's manifest as Steam writes it, naming `installdir`.
+std::string manifest(const std::string& installdir) {
+  return "\"AppState\"\n{\n\t\"appid\"\t\t\"570\"\n\t\"Universe\"\t\t\"1\"\n"
+         "\t\"name\"\t\t\"Dota 2\"\n\t\"StateFlags\"\t\t\"4\"\n\t\"installdir\"\t\t\"" +
+         installdir +
+         "\"\n\t\"LastUpdated\"\t\t\"1765800000\"\n\t\"SizeOnDisk\"\t\t\"41563176520\"\n"
+         "\t\"InstalledDepots\"\n\t{\n\t\t\"373301\"\n\t\t{\n\t\t\t\"manifest\"\t\t"
+         "\"6457382920385436241\"\n\t\t\t\"size\"\t\t\"20371812346\"\n\t\t}\n\t}\n"
+         "\t\"UserConfig\"\n\t{\n\t\t\"language\"\t\t\"russian\"\n\t}\n}\n";
+}
+
+TEST(FindDotaInSteamLibraries, TheManifestsFolderAndTheOlderAppsFolder) {
+  struct Case {
+    const char* name;
+    const char* apps;                       // the library's apps folder
+    std::optional<std::string> manifest;    // the manifest's text, when there is one
+    std::vector<std::string> game_folders;  // made below the apps folder's "common"
+    std::optional<std::string> expected;    // the found folder below the library
+  };
+  const Case cases[] = {
+      {"the manifest names another folder",
+       "steamapps",
+       manifest("Dota 2"),
+       {"Dota 2"},
+       "steamapps/common/Dota 2"},
+      {"the manifest's folder wins over the usual one",
+       "steamapps",
+       manifest("dota2"),
+       {"dota2", "dota 2 beta"},
+       "steamapps/common/dota2"},
+      {"the manifest names the usual folder",
+       "steamapps",
+       manifest("dota 2 beta"),
+       {"dota 2 beta"},
+       "steamapps/common/dota 2 beta"},
+      {"a manifest without installdir",
+       "steamapps",
+       "\"AppState\"\n{\n\t\"appid\"\t\t\"570\"\n}\n",
+       {"dota 2 beta"},
+       "steamapps/common/dota 2 beta"},
+      {"a manifest whose folder is missing",
+       "steamapps",
+       manifest("Dota 2"),
+       {"dota 2 beta"},
+       "steamapps/common/dota 2 beta"},
+      {"a manifest that does not read",
+       "steamapps",
+       "\"AppState\" { \"installdir\"",
+       {"dota 2 beta"},
+       "steamapps/common/dota 2 beta"},
+      {"a folder leading out of the games folder is not taken",
+       "steamapps",
+       manifest("../../elsewhere"),
+       {},
+       std::nullopt},
+      {"nor a parent", "steamapps", manifest(".."), {}, std::nullopt},
+      {"the older apps folder",
+       "SteamApps",
+       std::nullopt,
+       {"dota 2 beta"},
+       "SteamApps/common/dota 2 beta"},
+      {"the older apps folder with a manifest",
+       "SteamApps",
+       manifest("Dota 2"),
+       {"Dota 2"},
+       "SteamApps/common/Dota 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const Path library = dir.path() / "library";
+    const Path apps = library / c.apps;
+    fs::create_directories(apps / "common");
+    fs::create_directories(dir.path() / "elsewhere");
+    if (c.manifest)
+      write_file(apps / "appmanifest_570.acf", *c.manifest);
+    for (const std::string& folder : c.game_folders)
+      fs::create_directories(apps / "common" / folder);
+    testing::FaultyFileSystem files;
+    const auto found = find_dota_in_steam_libraries(std::nullopt, {library}, files);
+    ASSERT_EQ(found.has_value(), c.expected.has_value());
+    if (!found)
+      continue;
+    EXPECT_EQ(found->root, library / *c.expected);
+    EXPECT_EQ(found->console_log, library / *c.expected / "game/dota/console.log");
+  }
+}
+
+TEST(FindDotaInSteamLibraries, TheLibraryListInTheOlderAppsFolder) {
+  testing::TempDir dir;
+  const Path steam = dir.path() / "steam";
+  const Path second = dir.path() / "library two";
+  write_file(steam / "SteamApps" / "libraryfolders.vdf",
+             "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1765800000\"\n"
+             "\t\"ContentStatsID\"\t\t\"-4180219461373620000\"\n\t\"1\"\t\t\"" +
+                 second.string() + "\"\n}\n");
+  fs::create_directories(second / "SteamApps" / "common" / "dota 2 beta");
+  testing::FaultyFileSystem files;
+  const auto found = find_dota_in_steam_libraries(std::nullopt, {steam}, files);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->root, second / "SteamApps/common/dota 2 beta");
+}
+
 TEST(FindDotaInSteamLibraries, EachListReadOnceAndTheImagePathWinsOverTheFolders) {
   testing::TempDir dir;
   const Path steam = dir.path() / "steam";
@@ -154,8 +257,11 @@ TEST(FindDotaInSteamLibraries, EachListReadOnceAndTheImagePathWinsOverTheFolders
       std::nullopt, {steam, Path(steam.string() + "/"), Path(steam.string() + "//")}, files);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->root, game_library / "steamapps/common/dota 2 beta");
-  ASSERT_EQ(files.reads.size(), 1U);
-  EXPECT_EQ(files.reads.begin()->second, 1);
+  // The list once, and each library's manifest once.
+  EXPECT_EQ(files.reads.count((steam / "steamapps" / "libraryfolders.vdf").string()), 1U);
+  EXPECT_EQ(files.reads.size(), 3U);
+  for (const auto& [path, reads] : files.reads)
+    EXPECT_EQ(reads, 1) << path;
 
   // An image path without the folder falls back to the Steam folders.
   const auto fallback = find_dota_in_steam_libraries(Path("/usr/bin/dota2"), {steam}, files);

@@ -6,8 +6,9 @@
 // row opens the details, a click on the note opens its editor, the note is typed on the keyboard
 // (Russian layout) and saved with the overlay's button, and it lands in "player-notes.v1.json",
 // in the overlay state and on the main window's row; a second press of the hotkey collapses the
-// overlay; the match end empties the table. Screenshots of the screen at those moments go to
-// --out.
+// overlay; the player leaving the match (the game's empty player block) empties the table, the
+// rejoin fills it again and the match end (the post game) empties it. Screenshots of the screen
+// at those moments go to --out.
 //
 //   node match_e2e.mjs --program PATH --game-window PATH --x-probe PATH --ca-dir DIR --out DIR
 //
@@ -388,13 +389,32 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
     await screenshot(driver, 'overlay-collapsed');
     send('tray-menu desktop');
 
-    // The match ends: the main window's table empties.
+    // The player leaves the match: the game posts its empty player block without a map, and
+    // writes nothing about it to the console log. The main window's table empties.
+    const noRows = async () => (await driver.script(READ_ROWS)).length === 0;
+    const phases = () => game.output.match(/phase=\w+/g) ?? [];
+    game.stdin.write('leave\n');
+    await eventually('the player out of the match', () => phases().at(-1) === 'phase=left');
+    await eventually('no rows in the main window after leaving', noRows);
+    await screenshot(driver, 'match-left');
+
+    // Back into the same match: the ten rows come back.
+    game.stdin.write('rejoin\n');
+    await eventually('the game in progress again', () => phases().at(-1) === 'phase=in_progress');
+    await eventually('ten verified rows again', async () => {
+      const found = await driver.script(READ_ROWS);
+      return found.length === 10 && found.every((row) => row.verified);
+    });
+
+    // The match ends: the game posts DOTA_GAMERULES_STATE_POST_GAME, and the table empties
+    // while it does.
     game.stdin.write('end\n');
-    await eventually('the match end', () => game.output.includes('phase=ended'));
-    await eventually('no rows in the main window', async () => (await driver.script(READ_ROWS)).length === 0);
+    await eventually('the post game', () => phases().at(-1) === 'phase=post_game');
+    await eventually('no rows in the main window at the match end', noRows);
+    check(phases().at(-1) === 'phase=post_game', `the table emptied in ${phases().at(-1)}, not in the post game`);
     await screenshot(driver, 'match-ended');
     game.stdin.write('quit\n');
-    console.log('PASSED: ten identified rows in the main window and the overlay state, the overlay expanded by the hotkey, a note typed and saved in the overlay, the overlay collapsed by the hotkey, the match end reset');
+    console.log('PASSED: ten identified rows in the main window and the overlay state, the overlay expanded by the hotkey, a note typed and saved in the overlay, the overlay collapsed by the hotkey, the table emptied after the player left the match and, after the rejoin, at the match end');
     return 0;
   } catch (failure) {
     // What the window showed when it failed, for the report.

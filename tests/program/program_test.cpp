@@ -198,7 +198,7 @@ class ProgramTest : public ::testing::Test {
   // The program's environment: its own home and data folder, a free receiver port.
   std::vector<std::string> program_environment() const {
     std::vector<std::string> env = {
-        display_env_, "HOME=" + home_.path().string(),
+        display_env_, "HOME=" + (user_home_.empty() ? home_.path() : user_home_).string(),
         "XDG_DATA_HOME=" + (home_.path() / "data").string(), "ORLU_TEST_GSI_PORT=0",
         "ORLU_NATIVE_OVERLAY=" + overlay_setting_, "WEBKIT_DISABLE_COMPOSITING_MODE=1", bus_env_,
         // The test's bus has no accessibility service to wait for.
@@ -215,7 +215,9 @@ class ProgramTest : public ::testing::Test {
     ASSERT_EQ(pipe(control), 0);
     std::vector<std::string> env = program_environment();
     env.push_back("ORLU_TEST_CONTROL_FD=" + std::to_string(control[0]));
-    program_ = Child::start({ORLU_PROGRAM}, env, control[0], errors[1]);
+    std::vector<std::string> command = launcher_;
+    command.push_back(ORLU_PROGRAM);
+    program_ = Child::start(command, env, control[0], errors[1]);
     close(errors[1]);
     close(control[0]);
     control_ = control[1];
@@ -312,6 +314,10 @@ class ProgramTest : public ::testing::Test {
   }
 
   orlu::testing::TempDir home_;
+  // The user's home when it is not `home_` itself (the data folder stays in `home_`).
+  std::filesystem::path user_home_;
+  // A command that starts the program, when it is not started directly.
+  std::vector<std::string> launcher_;
   std::string overlay_setting_ = "off";
   // Further variables of the user's environment.
   std::vector<std::string> user_environment_;
@@ -547,6 +553,68 @@ TEST_F(ProgramTest, TheWindowIsShownAtStartOnlyWhereNoTrayCanShowTheIcon) {
     EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
     TearDown();
     xembed_tray_.reset();
+  }
+}
+
+// Steam installed as a Flatpak or as a snap, with no game running, is found at start: the
+// game-state configuration is written into its game's folder at once.
+TEST_F(ProgramTest, FindsAFlatpakOrASnapSteamAtStart) {
+  // In a process namespace of its own where the machine allows it, so that no other test's
+  // stand-in game stands for the installation instead.
+  const std::string unshare = find_in_path("unshare");
+  if (!unshare.empty() &&
+      std::system((unshare + " -p -f --mount-proc true >/dev/null 2>&1").c_str()) == 0) {
+    launcher_ = {unshare, "-p", "-f", "--mount-proc", "--kill-child"};
+  }
+  struct Case {
+    const char* name;
+    const char* sandbox;  // the sandboxed Steam's home below the user's
+    bool flatpak;
+  };
+  const Case cases[] = {
+      {"Flatpak", ".var/app/com.valvesoftware.Steam", true},
+      {"snap", "snap/steam/common", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    user_home_ = home_.path() / c.name;
+    const std::filesystem::path sandbox = user_home_ / c.sandbox;
+    const std::filesystem::path steam = sandbox / ".local/share/Steam";
+    const std::filesystem::path game = steam / "steamapps/common/dota 2 beta";
+    std::filesystem::create_directories(game / "game/dota/cfg");
+    // The library list (and a Flatpak's registry file) name the Steam folder as Steam sees it:
+    // inside a Flatpak its own home lies over the user's, so the folder named is missing outside.
+    const std::string inside_view =
+        (c.flatpak ? user_home_ / ".local/share/Steam" : steam).string();
+    std::ofstream(steam / "steamapps/libraryfolders.vdf")
+        << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" << inside_view
+        << "\"\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"570\"\t\t\"41563176520\"\n"
+           "\t\t}\n\t}\n}\n";
+    std::ofstream(steam / "steamapps/appmanifest_570.acf")
+        << "\"AppState\"\n{\n\t\"appid\"\t\t\"570\"\n\t\"name\"\t\t\"Dota 2\"\n"
+           "\t\"installdir\"\t\t\"dota 2 beta\"\n}\n";
+    if (c.flatpak) {
+      std::filesystem::create_directories(sandbox / ".steam");
+      std::filesystem::create_directory_symlink("../.local/share/Steam", sandbox / ".steam/steam");
+      std::ofstream(sandbox / ".steam/registry.vdf")
+          << "\"Registry\"\n{\n\t\"HKCU\"\n\t{\n\t\t\"Software\"\n\t\t{\n\t\t\t\"Valve\"\n"
+             "\t\t\t{\n\t\t\t\t\"Steam\"\n\t\t\t\t{\n\t\t\t\t\t\"SteamPath\"\t\t\""
+          << inside_view << "\"\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n";
+    }
+
+    start_program();
+    const auto written =
+        log_->wait_for(std::regex("^GSI_CONFIG status=created restart_required=false path=(.*)$"));
+    ASSERT_TRUE(written.has_value()) << log_->all();
+    const std::filesystem::path config =
+        game / "game/dota/cfg/gamestate_integration/gamestate_integration_orlu.cfg";
+    ASSERT_TRUE(std::filesystem::exists(config)) << log_->all();
+    EXPECT_TRUE(std::filesystem::equivalent((*written)[1].str(), config)) << (*written)[1];
+    EXPECT_NE(log_->all().find("dota_install_detected"), std::string::npos) << log_->all();
+
+    send("tray-menu quit");
+    EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+    TearDown();
   }
 }
 

@@ -2,15 +2,21 @@
 // A stand-in for the game on a machine without it: a fake Steam tree under --home, the game's
 // process and window (tools/game-simulator's dota2, copied into the tree so that its image path
 // names the installation), a console.log that grows as the game writes it, and game-state posts
-// to 127.0.0.1:<--gsi-port>/gsi/ at the game's rate of ten a second, replaying one scripted match
-// (tools/fake-service/demo-match.json): draft, game in progress, end.
+// to 127.0.0.1:<--gsi-port>/gsi/ in the shapes the real client posts, replaying one scripted
+// match (tools/fake-service/demo-match.json): menu, draft, game in progress, post game, menu.
+// While the state changes (the draft and the game) the game posts ten times a second; while it
+// stands still (out of a match, the post game) it posts the body once and then repeats the same
+// body every 30 s, as its heartbeat does. Out of a match the real client posts a player block
+// without any field and no map: {"provider":{...},"player":{}}.
 //
 //   node simulator.mjs --home DIR --window PATH --gsi-port PORT [--fast] [--hold]
 //
-// --fast shortens the draft and the game to seconds; --hold keeps the game in progress until a
-// line "end" arrives on the standard input. "quit" on the standard input, SIGINT or SIGTERM end
-// the game window and the simulator. Each phase is announced on the standard output as
-// "SIMULATOR phase=NAME".
+// --fast shortens the phases to seconds. --hold keeps the game in progress until a line on the
+// standard input moves it on: "leave" (the player leaves the match: out-of-match posts, and
+// nothing about it in the console log), "rejoin" (back into the same match), "end" (the match
+// ends: the post game, held until "leave" moves to the menu). "quit" on the standard input,
+// SIGINT or SIGTERM end the game window and the simulator. Each phase is announced on the
+// standard output as "SIMULATOR phase=NAME match_id=ID".
 import { spawn } from 'node:child_process';
 import { appendFileSync, chmodSync, copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
@@ -20,14 +26,15 @@ import { pathToFileURL } from 'node:url';
 import { STEAM_ID64_BASE, readMatchScenario } from '../fake-service/server.mjs';
 
 const POST_INTERVAL_MS = 100;
+const HEARTBEAT_MS = 30_000;
 // The game's launch options: its console log, and a window as large as a player's windowed game,
 // so the overlay over it has the room it has over the real one.
 const LAUNCH_OPTIONS = ['-condebug', '-w', '1600', '-h', '900'];
 
-// How long each phase lasts, in posts (ten a second).
+// How long each phase lasts, in milliseconds.
 const PACE = {
-  real: { menu: 30, draft: 300, game: 6000, postGame: 50, afterEnd: 50 },
-  fast: { menu: 5, draft: 10, game: 50, postGame: 10, afterEnd: 10 },
+  real: { menu: 3_000, draft: 30_000, game: 600_000, postGame: 5_000, afterEnd: 5_000 },
+  fast: { menu: 500, draft: 1_000, game: 5_000, postGame: 1_000, afterEnd: 1_000 },
 };
 
 // The fake Steam installation: registry.vdf naming the Steam folder, its library list, the
@@ -76,9 +83,16 @@ export function statusBlock(scenario, gameState) {
   return lines;
 }
 
+const provider = (tick) => ({ name: 'Dota 2', appid: 570, version: 47, timestamp: 1765900000 + Math.floor(tick / 10) });
+
+// What the game posts out of a match (the main menu, after leaving or finishing a game).
+export function outOfMatchPayload(tick) {
+  return { provider: provider(tick), player: {} };
+}
+
 // One game-state post of the scripted match, as the game sends it to a spectating user: the
 // map, the user's own player and all ten players by team.
-export function gameStatePayload(scenario, gameState, tick, activity = 'playing') {
+export function gameStatePayload(scenario, gameState, tick) {
   const teams = { team2: {}, team3: {} };
   for (const player of scenario.players) {
     const slot = player.team === 0 ? player.slot : player.slot + 5;
@@ -91,12 +105,8 @@ export function gameStatePayload(scenario, gameState, tick, activity = 'playing'
     };
   }
   const viewer = scenario.players.find((player) => player.account_id === scenario.viewer);
-  const timestamp = 1765900000 + Math.floor(tick / 10);
-  if (activity === 'menu') {
-    return { provider: { name: 'Dota 2', appid: 570, version: 47, timestamp }, player: { activity: 'menu' } };
-  }
   return {
-    provider: { name: 'Dota 2', appid: 570, version: 47, timestamp },
+    provider: provider(tick),
     map: {
       name: 'start',
       matchid: String(scenario.match_id),
@@ -111,7 +121,7 @@ export function gameStatePayload(scenario, gameState, tick, activity = 'playing'
       steamid: (STEAM_ID64_BASE + BigInt(viewer.account_id)).toString(),
       accountid: String(viewer.account_id),
       name: viewer.name,
-      activity,
+      activity: 'playing',
       team_name: 'radiant',
       player_slot: viewer.slot,
       ...teams,
@@ -179,27 +189,70 @@ async function run(options) {
   });
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);
-  let endAsked = false;
+  // Lines of the standard input that move a held game on, taken in order by the phases.
+  const moves = [];
+  let moved = () => undefined;
   createInterface({ input: process.stdin }).on('line', (line) => {
-    if (line.trim() === 'end') endAsked = true;
-    if (line.trim() === 'quit') stop();
+    const word = line.trim();
+    if (word === 'quit') stop();
+    else if (['leave', 'rejoin', 'end'].includes(word)) {
+      moves.push(word);
+      moved();
+    }
   });
+  // The first waiting move among `accepted`; other moves are dropped.
+  const takeMove = (accepted) => {
+    while (moves.length > 0) {
+      const word = moves.shift();
+      if (accepted.includes(word)) return word;
+    }
+    return undefined;
+  };
   const announce = (phase) => process.stdout.write(`SIMULATOR phase=${phase} match_id=${scenario.match_id}\n`);
 
   log('[Client] Dota 2 build 6543, steam client started', '[Client] Initializing script VMs', '[Console] Connected to Steam');
   let tick = 0;
-  const sleep = () => new Promise((resolve) => setTimeout(resolve, POST_INTERVAL_MS));
-  // Posts one state per tick while `until` says so (or for `ticks` posts).
-  const play = async (payloadOf, ticks, keepGoing = () => false) => {
-    for (let i = 0; !stopping && (i < ticks || keepGoing()); i += 1, tick += 1) {
-      await post(options.port, payloadOf());
+  // The game's time moves on by ticks of a tenth of a second; a move on the standard input cuts
+  // the wait short.
+  const nextTick = () =>
+    new Promise((resolve) => {
+      const timer = setTimeout(resolve, POST_INTERVAL_MS);
+      moved = () => {
+        clearTimeout(timer);
+        resolve();
+      };
+    });
+  // Plays one phase for `durationMs`, or, when `heldUntil` lists moves, until one of them comes
+  // (and returns it). While the state changes each tick posts a new body; while it stands still the
+  // phase's one body is posted at its start and repeated every heartbeat.
+  const play = async (payloadOf, { changing, durationMs, heldUntil }) => {
+    const start = Date.now();
+    const stillBody = changing ? null : payloadOf();
+    let lastPost = -Infinity;
+    while (!stopping) {
+      if (heldUntil) {
+        const move = takeMove(heldUntil);
+        if (move) return move;
+      } else if (Date.now() - start >= durationMs) {
+        return undefined;
+      }
+      if (changing || Date.now() - lastPost >= HEARTBEAT_MS) {
+        lastPost = Date.now();
+        await post(options.port, stillBody ?? payloadOf());
+      }
       if (tick % 10 === 0) log(`[Client] CL: frame ${tick}`);
-      await sleep();
+      tick += 1;
+      await nextTick();
     }
+    return undefined;
   };
+  // With --hold a phase waits for these moves; otherwise it lasts its time.
+  const held = (accepted) => (options.hold ? accepted : undefined);
+  const outOfMatch = () => outOfMatchPayload(tick);
+  const inProgress = () => gameStatePayload(scenario, 'DOTA_GAMERULES_STATE_GAME_IN_PROGRESS', tick);
 
   announce('menu');
-  await play(() => gameStatePayload(scenario, '', tick, 'menu'), pace.menu);
+  await play(outOfMatch, { changing: false, durationMs: pace.menu });
 
   announce('draft');
   log(
@@ -207,20 +260,27 @@ async function run(options) {
     '[Client] DOTA_GAMERULES_STATE_WAIT_FOR_PLAYERS_TO_LOAD',
     '[Client] DOTA_GAMERULES_STATE_HERO_SELECTION',
   );
-  await play(() => gameStatePayload(scenario, 'DOTA_GAMERULES_STATE_HERO_SELECTION', tick), pace.draft);
+  await play(() => gameStatePayload(scenario, 'DOTA_GAMERULES_STATE_HERO_SELECTION', tick), { changing: true, durationMs: pace.draft });
 
   announce('in_progress');
   log('[Client] DOTA_GAMERULES_STATE_PRE_GAME', '[Client] DOTA_GAMERULES_STATE_GAME_IN_PROGRESS', '] status');
   log(...statusBlock(scenario, 'DOTA_GAMERULES_STATE_GAME_IN_PROGRESS'));
-  await play(() => gameStatePayload(scenario, 'DOTA_GAMERULES_STATE_GAME_IN_PROGRESS', tick), options.hold ? 0 : pace.game, () => options.hold && !endAsked);
+  let move = await play(inProgress, { changing: true, durationMs: pace.game, heldUntil: held(['leave', 'end']) });
+  // Leaving writes nothing about the match to the console log: only the game state tells.
+  while (move === 'leave') {
+    announce('left');
+    await play(outOfMatch, { changing: false, heldUntil: ['rejoin'] });
+    announce('in_progress');
+    move = await play(inProgress, { changing: true, heldUntil: ['leave', 'end'] });
+  }
 
   announce('post_game');
   log('[Client] DOTA_GAMERULES_STATE_POST_GAME');
-  await play(() => gameStatePayload(scenario, 'DOTA_GAMERULES_STATE_POST_GAME', tick), pace.postGame);
+  await play(() => gameStatePayload(scenario, 'DOTA_GAMERULES_STATE_POST_GAME', tick), { changing: false, durationMs: pace.postGame, heldUntil: held(['leave']) });
   log('[Client] disconnect game end');
 
   announce('ended');
-  await play(() => gameStatePayload(scenario, '', tick, 'menu'), pace.afterEnd, () => options.hold);
+  await play(outOfMatch, { changing: false, durationMs: pace.afterEnd, heldUntil: held([]) });
   announce('stopped');
   stop();
 }

@@ -3,7 +3,7 @@
 // scripted match is classified as the game's would be, and the posts list all ten players.
 import { describe, expect, it } from 'vitest';
 import { readMatchScenario } from '../../tools/fake-service/server.mjs';
-import { gameStatePayload } from '../../tools/game-simulator/simulator.mjs';
+import { gameStatePayload, outOfMatchPayload } from '../../tools/game-simulator/simulator.mjs';
 import { buildLocalGsiRoster, classifyGsiSnapshot, readLocalGsiPlayer } from './game-state';
 
 const scenario = readMatchScenario();
@@ -11,13 +11,18 @@ const NOW = 1_800_000_000_000;
 const sample = (payload: unknown) => ({ receivedAt: new Date(NOW).toISOString(), payload });
 
 describe('game simulator posts', () => {
-  it.each([
-    ['menu', '', 'menu', { state: 'ended', match_id: null }],
-    ['draft', 'DOTA_GAMERULES_STATE_HERO_SELECTION', 'playing', { state: 'active', context: { match_id: scenario.match_id, viewer_dota_id: scenario.viewer, source: 'gsi' } }],
-    ['in progress', 'DOTA_GAMERULES_STATE_GAME_IN_PROGRESS', 'playing', { state: 'active', context: { match_id: scenario.match_id, viewer_dota_id: scenario.viewer, source: 'gsi' } }],
-    ['post game', 'DOTA_GAMERULES_STATE_POST_GAME', 'playing', { state: 'ended', match_id: scenario.match_id }],
-  ])('%s is classified as the game would be', (_, gameState, activity, expected) => {
-    expect(classifyGsiSnapshot(sample(gameStatePayload(scenario, gameState, 7, activity)), NOW)).toEqual(expected);
+  const active = { state: 'active', context: { match_id: scenario.match_id, viewer_dota_id: scenario.viewer, source: 'gsi' } };
+  it.each<[string, unknown, unknown]>([
+    ['out of a match', outOfMatchPayload(7), { state: 'ended', match_id: null }],
+    ['draft', gameStatePayload(scenario, 'DOTA_GAMERULES_STATE_HERO_SELECTION', 7), active],
+    ['in progress', gameStatePayload(scenario, 'DOTA_GAMERULES_STATE_GAME_IN_PROGRESS', 7), active],
+    ['post game', gameStatePayload(scenario, 'DOTA_GAMERULES_STATE_POST_GAME', 7), { state: 'ended', match_id: scenario.match_id }],
+  ])('%s is classified as the game would be', (_, payload, expected) => {
+    expect(classifyGsiSnapshot(sample(payload), NOW)).toEqual(expected);
+  });
+
+  it('out of a match post what the real client posts: the provider and an empty player block', () => {
+    expect(outOfMatchPayload(7)).toEqual({ provider: { name: 'Dota 2', appid: 570, version: 47, timestamp: expect.any(Number) }, player: {} });
   });
 
   it('list the ten players of the match by team and slot, with the viewer as the own player', () => {

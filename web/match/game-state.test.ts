@@ -9,6 +9,7 @@ import {
 } from './game-state';
 
 const NOW = Date.UTC(2024, 4, 1, 12, 0, 0);
+const PROVIDER = { name: 'Dota 2', appid: 570, version: 47, timestamp: 1714564800 };
 const at = (ageMs: number, payload: unknown): GameStateSample => ({ receivedAt: new Date(NOW - ageMs).toISOString(), payload });
 const playing = (map: Record<string, unknown> = { matchid: '8000000001', game_state: 'DOTA_GAMERULES_STATE_GAME_IN_PROGRESS' }) => ({
   map,
@@ -31,6 +32,11 @@ describe('classifyGsiSnapshot', () => {
     ['matchid -5', at(0, playing({ matchid: '-5' })), { state: 'unavailable' }],
     ['matchid 12a', at(0, playing({ matchid: '12a' })), { state: 'unavailable' }],
     ['another activity', at(0, { map: { matchid: 3 }, player: { activity: 'spectating' } }), { state: 'unavailable' }],
+    ['out of a match: an empty player block and no map', at(0, { provider: PROVIDER, player: {} }), { state: 'ended', match_id: null }],
+    ['out of a match with the draft and auth blocks', at(0, { provider: PROVIDER, player: {}, draft: {}, auth: { token: 'orlu' } }), { state: 'ended', match_id: null }],
+    ['a player block without activity beside a map', at(0, { provider: PROVIDER, map: { matchid: 3 }, player: {} }), { state: 'unavailable' }],
+    ['no player block and no map', at(0, { provider: PROVIDER }), { state: 'unavailable' }],
+    ['a player block that is not an object', at(0, { provider: PROVIDER, player: [] }), { state: 'unavailable' }],
   ])('%s', (_, sample, expected) => {
     expect(classifyGsiSnapshot(sample, NOW)).toEqual(expected);
   });

@@ -72,6 +72,25 @@ function firstPresent(object: JsonObject, keys: readonly string[]): unknown {
 
 const objectOrEmpty = (value: unknown): JsonObject => (isJsonObject(value) ? value : {});
 
+// Which keys name the match a post belongs to. The match identity takes map.matchid, or
+// map.match_id when matchid is missing or null; the ten-player roster is taken only from a post
+// whose map.matchid names the current match, so a post carrying match_id alone names a match
+// but never gives its roster. The two rules differ on purpose.
+const MATCH_ID_KEYS = {
+  identity: ['matchid', 'match_id'],
+  roster: ['matchid'],
+} as const satisfies Record<string, readonly string[]>;
+
+function readGsiMatchId(map: JsonObject, rule: keyof typeof MATCH_ID_KEYS): number | null {
+  return readPositiveId(firstPresent(map, MATCH_ID_KEYS[rule]));
+}
+
+// What the game posts out of a match (the main menu, after leaving a game): a player block
+// without an activity and no map block, as in {"provider":{...},"player":{}}.
+function isOutOfMatchPost(payload: JsonObject): boolean {
+  return !isJsonObject(payload['map']) && isJsonObject(payload['player']) && payload['player']['activity'] === undefined;
+}
+
 /** The sample of a back-end snapshot: the arrival time as an ISO text with milliseconds, empty when it is no time. */
 export function sampleFromSnapshot(snapshot: { received_at_ms: number; payload: unknown }): GameStateSample {
   const at = new Date(snapshot.received_at_ms);
@@ -94,10 +113,11 @@ export function classifyGsiSnapshot(sample: GameStateSample | null | undefined, 
   const player = objectOrEmpty(sample.payload['player']);
   const activity = typeof player['activity'] === 'string' ? player['activity'].toLowerCase() : null;
   const gameState = typeof map['game_state'] === 'string' ? map['game_state'].toUpperCase() : null;
-  const matchId = readPositiveId(firstPresent(map, ['matchid', 'match_id']));
+  const matchId = readGsiMatchId(map, 'identity');
   if (activity === 'menu' || (gameState !== null && gameState.includes('POST_GAME'))) {
     return { state: 'ended', match_id: matchId };
   }
+  if (isOutOfMatchPost(sample.payload)) return { state: 'ended', match_id: null };
   if (activity !== 'playing' || matchId === null) return { state: 'unavailable' };
   return {
     state: 'active',
@@ -181,7 +201,7 @@ export function rosterFingerprint(players: readonly LocalRosterPlayer[]): string
 
 export function buildLocalGsiRoster(payload: unknown, currentMatchId: number | null): LocalGsiRoster | null {
   if (!isJsonObject(payload) || !isJsonObject(payload['map']) || !isJsonObject(payload['player'])) return null;
-  const matchId = readPositiveId(payload['map']['matchid']);
+  const matchId = readGsiMatchId(payload['map'], 'roster');
   if (matchId === null || matchId !== currentMatchId) return null;
   const players: LocalRosterPlayer[] = [];
   for (const [team, { key, name }] of TEAMS.entries()) {

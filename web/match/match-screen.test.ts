@@ -56,10 +56,17 @@ describe('rows and viewer', () => {
     expect(Object.keys(h.screen.getSnapshot().encounters)).toHaveLength(9);
   });
 
-  it('resets whatever match is current on a "menu" game state without a map block', async () => {
+  const provider = { name: 'Dota 2', appid: 570, version: 47, timestamp: 1765900000 };
+  it.each<[string, unknown]>([
+    ['a "menu" game state without a map block', { player: { activity: 'menu' } }],
+    ['the empty player block the game posts out of a match', { provider, player: {} }],
+    ['the same with an empty draft block and the auth block', { provider, player: {}, draft: {}, auth: { token: 'orlu' } }],
+  ])('resets whatever match is current on %s', async (_, payload) => {
     const h = harness();
     matchDetected(h, MATCH);
-    gsi(h, { player: { activity: 'menu' } });
+    await h.clock.advance(0);
+    expect(h.screen.getSnapshot().currentMatchId).toBe(MATCH);
+    gsi(h, payload);
     await h.clock.advance(2000);
     expect(h.screen.getSnapshot().currentMatchId).toBeNull();
     expect(h.screen.view.rows).toEqual([]);
