@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ENCOUNTERS_STORAGE_KEY } from '../match/encounters';
 import { matchDetected, MATCH, OTHER_MATCH, screenHarness } from '../match/testing/screen-harness';
-import { INITIAL_UPDATE_STATE } from '../service/update-controller';
+import { INITIAL_UPDATE_STATE } from '../settings/update-controller';
 import { defaultOverlayRoadOptions, screenSnapshot, startOverlayRoad, type OverlayRoadOptions } from './overlay-road';
 import { OverlayActionHandler } from './overlay-actions';
 import { ManualClock } from '../service/testing/manual-clock';

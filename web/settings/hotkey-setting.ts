@@ -1,7 +1,7 @@
 // The opening-hotkey row's state: the hotkey the back end holds, and the capture of a new one
 // from the page's keyboard events. A refused combination leaves the back end's old hotkey in force.
-import type { Model } from './model';
-import type { KeyValueStorage } from './installation-id';
+import type { Model } from '../service/model';
+import type { KeyValueStorage } from '../service/installation-id';
 import {
   DEFAULT_OPENING_HOTKEY,
   HOTKEY_CAPTURE_PROMPT,
@@ -12,8 +12,8 @@ import {
   setOpeningHotkey,
   storeOpeningHotkey,
 } from './opening-hotkey';
-import type { InvokeCommand } from './shell';
-import { createWindowBridge, type WindowBridge } from './window-bridge';
+import type { InvokeCommand } from '../service/shell';
+import { createWindowBridge, type WindowBridge } from '../service/window-bridge';
 
 export const HOTKEY_SETTING_TEXTS = {
   inputFailed: 'Не удалось включить ввод клавиши.',

@@ -1,7 +1,7 @@
 // The opening hotkey as the page handles it: key names from key-event codes, the canonical text,
 // reading one key event during capture, the stored choice and the back end's two commands.
-import { pageStorage, type KeyValueStorage } from './installation-id';
-import { pageBridge, type InvokeCommand } from './shell';
+import { pageStorage, type KeyValueStorage } from '../service/installation-id';
+import { pageBridge, type InvokeCommand } from '../service/shell';
 
 export const DEFAULT_OPENING_HOTKEY = 'Ctrl+Shift+D';
 export const OPENING_HOTKEY_STORAGE_KEY = 'dota-vorn.opening-hotkey.v1';

@@ -2,8 +2,8 @@
 // download and install with progress events, the release of an offer, and the restart.
 import type { UpdateCheckAnswer } from '../shell/backend-records';
 import { updateProgressEventName } from '../shell/bridge-map';
-import { systemClock, type Clock } from './clock';
-import { pageBridge, type ShellBridge } from './shell';
+import { systemClock, type Clock } from '../service/clock';
+import { pageBridge, type ShellBridge } from '../service/shell';
 import { UpdateController, withUpdateTimeout, type AvailableUpdate, type UpdateAdapter } from './update-controller';
 
 export function createShellUpdateAdapter(shell: ShellBridge, clock: Clock): UpdateAdapter {

@@ -1,10 +1,10 @@
 // The update flow's one shared state: checking for a newer version, downloading and installing it
 // through the shell's updater, then restarting. Views read the published state and call
 // `primaryAction` or `dismiss`; the shell side is the adapter (shell-updater.ts).
-import type { Model } from './model';
+import type { Model } from '../service/model';
 import type { UpdateDownloadEvent } from '../shell/backend-records';
-import type { Clock, TimerId } from './clock';
-import { PAGE_VERSION } from './constants';
+import type { Clock, TimerId } from '../service/clock';
+import { PAGE_VERSION } from '../service/constants';
 
 export type UpdateStatus = 'idle' | 'checking' | 'up_to_date' | 'available' | 'downloading' | 'installing' | 'error';
 

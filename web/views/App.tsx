@@ -2,7 +2,7 @@
 // (Escape in the page or the back end's "overlay-escape" hides the window unless handled inside).
 import { Minus, X } from 'lucide-preact';
 import { useEffect, useMemo } from 'preact/hooks';
-import { OVERLAY_ESCAPE_PAGE_EVENT } from '../service/opening-hotkey';
+import { OVERLAY_ESCAPE_PAGE_EVENT } from '../settings/opening-hotkey';
 import { PAGE_VERSION, PRODUCT_LINK } from '../service/constants';
 import { subscriptionEnd } from '../service/shell';
 import { BrandImage } from './BrandImage';

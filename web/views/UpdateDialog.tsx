@@ -3,15 +3,15 @@
 import { Download } from 'lucide-preact';
 import { useEffect } from 'preact/hooks';
 import { runsInsideShell } from '../service/shell';
-import { pageUpdateController } from '../service/shell-updater';
-import type { UpdateController } from '../service/update-controller';
+import { pageUpdateController } from '../settings/shell-updater';
+import type { UpdateController } from '../settings/update-controller';
 import {
   updateBusy,
   updateDialogActionText,
   updateDialogVisible,
   updateProgressFill,
   updateProgressLabel,
-} from '../service/update-presentation';
+} from '../settings/update-presentation';
 import { useModel } from './use-model';
 
 export interface UpdateDialogProps {
