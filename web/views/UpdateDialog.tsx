@@ -2,8 +2,6 @@
 // download progress and the primary action. Building it schedules the start check.
 import { Download } from 'lucide-preact';
 import { useEffect } from 'preact/hooks';
-import { runsInsideShell } from '../service/shell';
-import { pageUpdateController } from '../settings/shell-updater';
 import type { UpdateController } from '../settings/update-controller';
 import {
   updateBusy,
@@ -15,12 +13,12 @@ import {
 import { useModel } from './use-model';
 
 export interface UpdateDialogProps {
-  controller?: UpdateController;
+  controller: UpdateController;
   /** Outside the shell no check starts by itself. */
-  insideShell?: boolean;
+  insideShell: boolean;
 }
 
-export function UpdateDialog({ controller = pageUpdateController, insideShell = runsInsideShell() }: UpdateDialogProps) {
+export function UpdateDialog({ controller, insideShell }: UpdateDialogProps) {
   const state = useModel(controller);
   useEffect(() => controller.scheduleStartCheck(insideShell), [controller, insideShell]);
   if (!updateDialogVisible(state)) return null;
