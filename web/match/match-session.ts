@@ -38,7 +38,7 @@ import {
   type ParticipantRow,
 } from './match-identity';
 import type { MatchScreenState } from './match-state';
-import { idOf, type Reaction } from './reactive-store';
+import type { Reaction } from './reactive-store';
 import { mergeRosterPlayers } from './roster-merge';
 import type { RefreshKeySet } from './scheduling';
 import { isCurrent, type ScreenContext } from './screen-context';
@@ -409,7 +409,7 @@ export class MatchSession {
 
   readonly selectedRowReaction: Reaction = {
     name: 'selected row',
-    key: () => String(idOf(this.context.view().rows)),
+    key: () => String(this.context.store.idOf(this.context.view().rows)),
     run: () => this.followSelectedRow(),
   };
 
