@@ -27,12 +27,10 @@ import { LiveRosterLookup } from './live-roster-lookup';
 import type { LiveRosterPoller, RosterLookup } from './live-roster-poller';
 import {
   acceptsMatchContext,
-  createAdaptivePoller,
   FIRST_GENERATION,
   gsiPollDelay,
   nextGeneration,
   subscribeMatchContext,
-  type AdaptivePoller,
   type ComplaintTarget,
   type MatchGeneration,
   type ParticipantRow,
@@ -40,7 +38,7 @@ import {
 import type { MatchScreenState } from './match-state';
 import type { Reaction } from './reactive-store';
 import { mergeRosterPlayers } from './roster-merge';
-import type { RefreshKeySet } from './scheduling';
+import { createAdaptivePoller, type AdaptivePoller, type RefreshKeySet } from './scheduling';
 import { isCurrent, type ScreenContext } from './screen-context';
 
 export const STATUS_EXPIRY_MS = 5_400_000;
