@@ -69,9 +69,11 @@ export function upwardIncludes(root) {
   return found;
 }
 
-// The page's folders under web/, bottom first: the typed bridge, the service client, the match
-// screen, the overlay road (which reads the match screen), the views. Other files are unchecked.
-export const PAGE_FOLDERS = ["shell", "service", "match", "overlay", "views"];
+// The page's folders under web/, bottom first: the typed bridge, the service client, the shell's
+// settings features (hotkey, updates, console-log panel), the match screen, the overlay road
+// (which reads the match screen), the views with the page's composition root. Other files are
+// unchecked.
+export const PAGE_FOLDERS = ["shell", "service", "settings", "match", "overlay", "views"];
 
 function* pageFiles(folder) {
   for (const entry of readdirSync(folder, { withFileTypes: true })) {
@@ -84,6 +86,9 @@ function* pageFiles(folder) {
   }
 }
 
+// A relative import or re-export, its names over one line or several, or a bare import.
+const PAGE_IMPORT = /^[ \t]*(?:(?:import|export)\b[^;'"]*?\bfrom\s+'(\.[^']*)'|import\s+'(\.[^']*)')/gm;
+
 // Every relative import of a page folder above the importing file's, tests included, as
 // "file:line: text".
 export function upwardPageImports(root) {
@@ -94,16 +99,17 @@ export function upwardPageImports(root) {
     if (!existsSync(join(web, folder))) continue;
     for (const file of pageFiles(join(web, folder))) {
       const path = relative(web, file).split(sep).join("/");
-      readFileSync(file, "utf8").split("\n").forEach((line, index) => {
-        const from = line.match(/^\s*(?:import|export)\b.*\bfrom\s+'(\.[^']*)'/) ?? line.match(/^\s*import\s+'(\.[^']*)'/);
-        if (!from) return;
-        const target = relative(web, join(dirname(file), from[1])).split(sep).join("/");
+      const text = readFileSync(file, "utf8");
+      for (const statement of text.matchAll(PAGE_IMPORT)) {
+        const specifier = statement[1] ?? statement[2];
+        const target = relative(web, join(dirname(file), specifier)).split(sep).join("/");
         const targetIndex = PAGE_FOLDERS.indexOf(target.split("/")[0]);
         if (targetIndex > own) {
-          found.push(`web/${path}:${index + 1}: ${folder} imports ${PAGE_FOLDERS[targetIndex]} ` +
-                     `("${from[1]}"), a folder above it`);
+          const line = text.slice(0, statement.index).split("\n").length;
+          found.push(`web/${path}:${line}: ${folder} imports ${PAGE_FOLDERS[targetIndex]} ` +
+                     `("${specifier}"), a folder above it`);
         }
-      });
+      }
     }
   }
   return found;

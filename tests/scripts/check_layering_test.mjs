@@ -36,9 +36,12 @@ try {
   assert.deepEqual(upwardPageImports(tree), []);
   write("web/match/screen.ts", "import { x } from './parts';\nimport type { Road } from '../overlay/road';\n");
   write("web/service/clock.test.ts", "export { screen } from '../match/screen';\n");
+  // Names over several lines, and a settings model reaching up into the match screen.
+  write("web/settings/hotkey.ts", "// the hotkey row\nimport {\n  a,\n  b,\n} from '../match/screen';\nimport { c } from '../service/clock';\n");
   assert.deepEqual(upwardPageImports(tree).sort(), [
     "web/match/screen.ts:2: match imports overlay (\"../overlay/road\"), a folder above it",
     "web/service/clock.test.ts:1: service imports match (\"../match/screen\"), a folder above it",
+    "web/settings/hotkey.ts:2: settings imports match (\"../match/screen\"), a folder above it",
   ]);
 } finally {
   rmSync(tree, { recursive: true, force: true });

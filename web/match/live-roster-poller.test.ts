@@ -3,7 +3,6 @@ import type { LiveMatchPlayersResult, LiveRoster } from '../service/records';
 import { liveRoster, rosterPlayer } from '../service/testing/fixtures';
 import { ManualClock } from '../service/testing/manual-clock';
 import { LiveRosterPoller, type RosterLookup, type RosterStatus } from './live-roster-poller';
-import { mergeRosterPlayers, sameIdentity } from './roster-merge';
 
 const MATCH = 8000000001;
 const roster = (overrides: Record<string, unknown> = {}) => liveRoster(MATCH, overrides) as unknown as LiveRoster;
@@ -117,24 +116,5 @@ describe('live-roster poller timeline', () => {
     expect(h.rosters).toHaveLength(2);
     expect(h.rosters[1]).toBe(h.rosters[0]);
     h.stop();
-  });
-});
-
-describe('roster merge and identity', () => {
-  const players = unnamed().players;
-
-  it('keeps the old hero when the new one is null, takes a changed slot, and keeps unchanged objects', () => {
-    const fresh = players.map((p, i) => (i === 0 ? { ...p, hero_id: null, team_slot: 4 } : { ...p }));
-    const merged = mergeRosterPlayers(players, fresh);
-    expect(merged[0]).toMatchObject({ hero_id: players[0]!.hero_id, team_slot: 4 });
-    expect(merged[1]).toBe(players[1]);
-    expect(mergeRosterPlayers(players, players.map((p) => ({ ...p })))).toBe(players);
-  });
-
-  it('pairs players by dota_id or account_id', () => {
-    const a = unnamed();
-    const shuffled = { ...a, players: [...a.players].reverse() };
-    expect(sameIdentity(a, shuffled)).toBe(true);
-    expect(sameIdentity(a, { ...a, players: a.players.slice(1) })).toBe(false);
   });
 });

@@ -1,13 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import type { LiveRosterPlayer, PlayerInsight } from '../service/records';
 import { insight, rosterPlayer } from '../service/testing/fixtures';
-import { ManualClock } from '../service/testing/manual-clock';
 import type { CurrentMatchContext } from './console-status';
 import {
   acceptsMatchContext,
   buildParticipants,
   complaintTargetOf,
-  createAdaptivePoller,
   emptyTableText,
   gsiPollDelay,
   isViewerRow,
@@ -51,39 +49,6 @@ describe('match generation and the ended-match rule', () => {
     [null, 'waiting', 'Ожидание матча'],
   ] as const)('empty table with match %j and console %s', (match, state, title) => {
     expect(emptyTableText(match, state).title).toBe(title);
-  });
-});
-
-describe('createAdaptivePoller', () => {
-  it('runs at once, then after each run by the delay of that moment; a wake during a run reruns at its end', async () => {
-    const clock = new ManualClock(0);
-    const runs: number[] = [];
-    let release: (() => void) | null = null;
-    let delay = 2000;
-    const poller = createAdaptivePoller(
-      () => {
-        runs.push(clock.now());
-        return runs.length === 2 ? new Promise<void>((resolve) => (release = resolve)) : Promise.resolve();
-      },
-      () => delay,
-      clock,
-    );
-    await clock.advance(2000);
-    expect(runs).toEqual([0, 2000]);
-    poller.wake();
-    delay = 10000;
-    await clock.advance(500);
-    release!();
-    await clock.advance(0);
-    expect(runs).toEqual([0, 2000, 2500]);
-    await clock.advance(9999);
-    expect(runs).toHaveLength(3);
-    poller.wake();
-    expect(runs).toEqual([0, 2000, 2500, 12499]);
-    poller.stop();
-    await clock.advance(60000);
-    expect(runs).toHaveLength(4);
-    expect(clock.pendingTimers()).toBe(0);
   });
 });
 

@@ -1,6 +1,5 @@
 // The pieces of match identity that are plain functions: the match generation token, the
-// ended-match rule, the game-state poll rhythm, the rows of the match table and the viewer IDs.
-import type { Clock, TimerId } from '../service/clock';
+// ended-match rule, the game-state poll delays, the rows of the match table and the viewer IDs.
 import type { LiveRosterPlayer, PlayerInsight } from '../service/records';
 import type { ConsoleReadState, CurrentMatchContext } from './console-status';
 import { humanNames } from './console-status';
@@ -33,58 +32,6 @@ export const GSI_POLL_IDLE_MS = 5_000;
 export function gsiPollDelay(currentMatchId: number | null, consoleState: ConsoleReadState): number {
   if (currentMatchId !== null) return GSI_POLL_MATCH_MS;
   return consoleState === 'dota_not_running' ? GSI_POLL_NOT_RUNNING_MS : GSI_POLL_IDLE_MS;
-}
-
-export interface AdaptivePoller {
-  wake(): void;
-  stop(): void;
-}
-
-/** Runs `task` at once and then after `delay()` from each run's end; a wake runs it as soon as possible. */
-export function createAdaptivePoller(task: () => Promise<void>, delay: () => number, clock: Clock): AdaptivePoller {
-  let active = true;
-  let running = false;
-  let wakePending = false;
-  let timer: TimerId | null = null;
-
-  const cancelTimer = () => {
-    if (timer !== null) clock.clearTimeout(timer);
-    timer = null;
-  };
-  const run = async () => {
-    if (!active || running) return;
-    running = true;
-    try {
-      await task();
-    } catch {
-      // A pass reports nothing outward; the rhythm goes on.
-    }
-    running = false;
-    if (active) {
-      const wait = wakePending ? 0 : delay();
-      timer = clock.setTimeout(() => {
-        timer = null;
-        void run();
-      }, wait);
-    }
-    wakePending = false;
-  };
-  void run();
-  return {
-    wake() {
-      if (!active) return;
-      if (running) {
-        wakePending = true;
-        return;
-      }
-      cancelTimer();
-      void run();
-    },
-    stop() {
-      active = false;
-      cancelTimer();
-    },
-  };
 }
 
 export interface EmptyTableText {

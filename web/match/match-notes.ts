@@ -12,7 +12,7 @@ import {
 } from './encounters';
 import type { MatchScreenState } from './match-state';
 import { applyNoteLocally, CLOSED_NOTE_EDITOR, readLegacyNotes, savePlayerNote, type NoteEditor } from './notes';
-import { idOf, type Reaction } from './reactive-store';
+import type { Reaction } from './reactive-store';
 import type { ScreenContext } from './screen-context';
 
 export const ENCOUNTER_SAVE_FAILED_TEXT = 'Не удалось сохранить историю встреч';
@@ -102,7 +102,7 @@ export class MatchNotes {
 
   readonly encountersReaction: Reaction = {
     name: 'encounters',
-    key: () => `${this.state.currentMatchId}|${idOf(this.state.livePlayers)}|${this.context.view().displayViewerId}`,
+    key: () => `${this.state.currentMatchId}|${this.context.store.idOf(this.state.livePlayers)}|${this.context.view().displayViewerId}`,
     run: () => this.recordMatchEncounters(),
   };
 
@@ -110,7 +110,7 @@ export class MatchNotes {
     name: 'note editor',
     key: () => {
       const { currentMatchId, noteEditor, searchResultDotaIds } = this.state;
-      return `${currentMatchId}|${idOf(this.context.view().rows)}|${noteEditor.dota_id}|${searchResultDotaIds.join(',')}`;
+      return `${currentMatchId}|${this.context.store.idOf(this.context.view().rows)}|${noteEditor.dota_id}|${searchResultDotaIds.join(',')}`;
     },
     run: () => this.closeOrphanNoteEditor(),
   };

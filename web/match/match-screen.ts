@@ -3,11 +3,10 @@
 // and encounters (match-notes.ts). Their reactions run after each change in one fixed order (see
 // the constructor). Views and the overlay road read `getSnapshot()` and `subscribe()`; it does not
 // depend on the UI library nor on the overlay.
-import { api as pageApi } from '../service/api-client';
 import { systemClock, type Clock } from '../service/clock';
 import type { KeyValueStorage } from '../service/installation-id';
 import type { Model } from '../service/model';
-import { pageShell, type ShellBridge } from '../service/shell';
+import type { ShellBridge } from '../service/shell';
 import { createMatchBackend } from './backend';
 import type { ConsoleReadState, ConsoleStatusSnapshot, CurrentMatchContext } from './console-status';
 import type { PersonalTag } from './encounters';
@@ -27,8 +26,8 @@ export { expiryCheckDelay, STATUS_EXPIRY_CHECK_MS, STATUS_EXPIRY_MS } from './ma
 export { gsiSummaryText, type MatchScreenState, type MatchScreenView, type RosterPhase } from './match-state';
 
 export interface MatchScreenOptions {
-  shell?: ShellBridge;
-  api?: MatchApi;
+  shell: ShellBridge;
+  api: MatchApi;
   clock?: Clock;
   storage?: KeyValueStorage;
   poller?: LiveRosterPoller;
@@ -47,13 +46,13 @@ export class MatchScreen implements Model<MatchScreenState> {
   private alive = false;
   readonly timers: KeyedTimers;
 
-  constructor(options: MatchScreenOptions = {}) {
+  constructor(options: MatchScreenOptions) {
     const clock = options.clock ?? systemClock;
     const context: ScreenContext = {
       store: this.store,
       clock,
-      client: options.api ?? pageApi,
-      backend: createMatchBackend(options.shell ?? pageShell()),
+      client: options.api,
+      backend: createMatchBackend(options.shell),
       state: () => this.store.getSnapshot(),
       view: () => this.view,
       alive: () => this.alive,

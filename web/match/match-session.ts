@@ -27,20 +27,18 @@ import { LiveRosterLookup } from './live-roster-lookup';
 import type { LiveRosterPoller, RosterLookup } from './live-roster-poller';
 import {
   acceptsMatchContext,
-  createAdaptivePoller,
   FIRST_GENERATION,
   gsiPollDelay,
   nextGeneration,
   subscribeMatchContext,
-  type AdaptivePoller,
   type ComplaintTarget,
   type MatchGeneration,
   type ParticipantRow,
 } from './match-identity';
 import type { MatchScreenState } from './match-state';
-import { idOf, type Reaction } from './reactive-store';
+import type { Reaction } from './reactive-store';
 import { mergeRosterPlayers } from './roster-merge';
-import type { RefreshKeySet } from './scheduling';
+import { createAdaptivePoller, type AdaptivePoller, type RefreshKeySet } from './scheduling';
 import { isCurrent, type ScreenContext } from './screen-context';
 
 export const STATUS_EXPIRY_MS = 5_400_000;
@@ -409,7 +407,7 @@ export class MatchSession {
 
   readonly selectedRowReaction: Reaction = {
     name: 'selected row',
-    key: () => String(idOf(this.context.view().rows)),
+    key: () => String(this.context.store.idOf(this.context.view().rows)),
     run: () => this.followSelectedRow(),
   };
 

@@ -1,7 +1,7 @@
 // A state record with reactions: after each change the reactions run in one fixed order, each only
 // when its inputs' key changed; a change a reaction makes is seen by the reactions after it and by
 // another pass. Listeners hear once per change, after the reactions settled.
-import type { Model } from '../service/model';
+import { Store, type Model } from '../service/model';
 
 export interface Reaction {
   readonly name: string;
@@ -13,16 +13,18 @@ const MAX_PASSES = 16;
 
 export class ReactiveStore<S extends object> implements Model<S> {
   private state: S;
-  private published: S;
-  private readonly listeners = new Set<(state: S) => void>();
+  // The state the listeners last heard of; they hear again when the settled state differs.
+  private readonly published: Store<S>;
   private reactions: readonly Reaction[] = [];
   private readonly reactionKeys = new Map<string, string>();
   private flushing = false;
   private batchDepth = 0;
+  private readonly objectIds = new WeakMap<object, number>();
+  private nextObjectId = 1;
 
   constructor(initial: S) {
     this.state = initial;
-    this.published = initial;
+    this.published = new Store(initial);
   }
 
   /** The reactions in the order they run; their keys now count as seen. */
@@ -36,12 +38,22 @@ export class ReactiveStore<S extends object> implements Model<S> {
   }
 
   subscribe(listener: (state: S) => void): () => void {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
+    return this.published.subscribe(listener);
   }
 
   clearListeners(): void {
-    this.listeners.clear();
+    this.published.clearListeners();
+  }
+
+  /** An identity token for a value the reactions compare by object (live players, rows); 0 for null. */
+  idOf(value: object | null): number {
+    if (value === null) return 0;
+    let id = this.objectIds.get(value);
+    if (id === undefined) {
+      id = this.nextObjectId++;
+      this.objectIds.set(value, id);
+    }
+    return id;
   }
 
   update(patch: Partial<S>): void {
@@ -79,21 +91,6 @@ export class ReactiveStore<S extends object> implements Model<S> {
     } finally {
       this.flushing = false;
     }
-    if (this.published === this.state) return;
-    this.published = this.state;
-    for (const listener of [...this.listeners]) listener(this.state);
+    this.published.set(this.state);
   }
-}
-
-// Identity tokens for values that reactions compare by object (live players, rows).
-const objectIds = new WeakMap<object, number>();
-let nextObjectId = 1;
-export function idOf(value: object | null): number {
-  if (value === null) return 0;
-  let id = objectIds.get(value);
-  if (id === undefined) {
-    id = nextObjectId++;
-    objectIds.set(value, id);
-  }
-  return id;
 }

@@ -4,6 +4,34 @@ import { STEAM_ID64_BASE } from '../service/constants';
 import { NO_STATUS_LABEL } from '../service/names';
 import type { LocalGsiRoster } from './game-state';
 
+// The fields a fresh answer updates in a kept player, and how: "known" takes the answer's value
+// only when it has one (a null or missing name, avatar or hero keeps the old), "fresh" always.
+const MERGED_FIELDS = {
+  player_name: 'known',
+  profile_avatar_url: 'known',
+  hero_id: 'known',
+  team: 'fresh',
+  team_slot: 'fresh',
+  status: 'fresh',
+  confirmed_incidents: 'fresh',
+} as const satisfies Partial<Record<keyof LiveRosterPlayer, 'known' | 'fresh'>>;
+
+const MERGED_KEYS = Object.keys(MERGED_FIELDS) as (keyof typeof MERGED_FIELDS)[];
+
+// The kept player itself when no merged field changes, else a copy with the changed fields.
+function mergedPlayer(player: LiveRosterPlayer, next: LiveRosterPlayer): LiveRosterPlayer {
+  let updated: Record<string, unknown> | null = null;
+  for (const key of MERGED_KEYS) {
+    const value = MERGED_FIELDS[key] === 'known' ? (next[key] ?? player[key]) : next[key];
+    if (value === player[key]) continue;
+    updated ??= { ...player };
+    updated[key] = value;
+  }
+  return (updated as LiveRosterPlayer | null) ?? player;
+}
+
+/** The old roster's players with the fresh answer's fields, paired by dota_id or account_id; the
+ * old list itself when nothing changed, and each unchanged player kept as it was. */
 export function mergeRosterPlayers(
   old: readonly LiveRosterPlayer[] | null,
   fresh: readonly LiveRosterPlayer[],
@@ -14,29 +42,9 @@ export function mergeRosterPlayers(
   let changed = false;
   const merged = old.map((player) => {
     const next = byDotaId.get(player.dota_id) ?? byAccountId.get(player.account_id);
-    if (!next) return player;
-    const updated: LiveRosterPlayer = {
-      ...player,
-      player_name: next.player_name ?? player.player_name,
-      hero_id: next.hero_id ?? player.hero_id,
-      team: next.team,
-      team_slot: next.team_slot,
-      status: next.status,
-      confirmed_incidents: next.confirmed_incidents,
-    };
-    const avatar = next.profile_avatar_url ?? player.profile_avatar_url;
-    if (avatar !== undefined) updated.profile_avatar_url = avatar;
-    const same =
-      updated.player_name === player.player_name &&
-      updated.profile_avatar_url === player.profile_avatar_url &&
-      updated.hero_id === player.hero_id &&
-      updated.team === player.team &&
-      updated.team_slot === player.team_slot &&
-      updated.status === player.status &&
-      updated.confirmed_incidents === player.confirmed_incidents;
-    if (same) return player;
-    changed = true;
-    return updated;
+    const kept = next ? mergedPlayer(player, next) : player;
+    if (kept !== player) changed = true;
+    return kept;
   });
   return changed ? merged : (old as LiveRosterPlayer[]);
 }

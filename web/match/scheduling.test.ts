@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ManualClock } from '../service/testing/manual-clock';
-import { KeyedTimers, RefreshKeySet } from './scheduling';
+import { createAdaptivePoller, KeyedTimers, RefreshKeySet } from './scheduling';
 
 describe('RefreshKeySet', () => {
   it('keeps its keys for the same match and forgets them for another or none', () => {
@@ -41,6 +41,39 @@ describe('KeyedTimers', () => {
     timers.clear();
     await clock.advance(100);
     expect(ran).toHaveLength(2);
+    expect(clock.pendingTimers()).toBe(0);
+  });
+});
+
+describe('createAdaptivePoller', () => {
+  it('runs at once, then after each run by the delay of that moment; a wake during a run reruns at its end', async () => {
+    const clock = new ManualClock(0);
+    const runs: number[] = [];
+    let release: (() => void) | null = null;
+    let delay = 2000;
+    const poller = createAdaptivePoller(
+      () => {
+        runs.push(clock.now());
+        return runs.length === 2 ? new Promise<void>((resolve) => (release = resolve)) : Promise.resolve();
+      },
+      () => delay,
+      clock,
+    );
+    await clock.advance(2000);
+    expect(runs).toEqual([0, 2000]);
+    poller.wake();
+    delay = 10000;
+    await clock.advance(500);
+    release!();
+    await clock.advance(0);
+    expect(runs).toEqual([0, 2000, 2500]);
+    await clock.advance(9999);
+    expect(runs).toHaveLength(3);
+    poller.wake();
+    expect(runs).toEqual([0, 2000, 2500, 12499]);
+    poller.stop();
+    await clock.advance(60000);
+    expect(runs).toHaveLength(4);
     expect(clock.pendingTimers()).toBe(0);
   });
 });

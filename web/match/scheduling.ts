@@ -1,5 +1,6 @@
-// Two small scheduling helpers of the match screen: the keys of forced insight refreshes already
-// scheduled in the current match, and named one-shot timers that undo short-lived marks.
+// Small scheduling helpers of the match screen: the keys of forced insight refreshes already
+// scheduled in the current match, named one-shot timers that undo short-lived marks, and the
+// poller whose rhythm adapts to each run (the game-state poll).
 import type { Clock, TimerId } from '../service/clock';
 
 export class RefreshKeySet {
@@ -69,4 +70,56 @@ export class KeyedTimers {
   size(): number {
     return this.timers.size;
   }
+}
+
+export interface AdaptivePoller {
+  wake(): void;
+  stop(): void;
+}
+
+/** Runs `task` at once and then after `delay()` from each run's end; a wake runs it as soon as possible. */
+export function createAdaptivePoller(task: () => Promise<void>, delay: () => number, clock: Clock): AdaptivePoller {
+  let active = true;
+  let running = false;
+  let wakePending = false;
+  let timer: TimerId | null = null;
+
+  const cancelTimer = () => {
+    if (timer !== null) clock.clearTimeout(timer);
+    timer = null;
+  };
+  const run = async () => {
+    if (!active || running) return;
+    running = true;
+    try {
+      await task();
+    } catch {
+      // A pass reports nothing outward; the rhythm goes on.
+    }
+    running = false;
+    if (active) {
+      const wait = wakePending ? 0 : delay();
+      timer = clock.setTimeout(() => {
+        timer = null;
+        void run();
+      }, wait);
+    }
+    wakePending = false;
+  };
+  void run();
+  return {
+    wake() {
+      if (!active) return;
+      if (running) {
+        wakePending = true;
+        return;
+      }
+      cancelTimer();
+      void run();
+    },
+    stop() {
+      active = false;
+      cancelTimer();
+    },
+  };
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { ApiHttpError, ApiTimeoutError, ApiUnavailableError } from '../service/errors';
 import type { OwnIncident } from '../service/records';
 import { ownIncident } from '../service/testing/fixtures';
-import { INITIAL_UPDATE_STATE, type UpdateState } from '../service/update-controller';
+import { INITIAL_UPDATE_STATE, type UpdateState } from '../settings/update-controller';
 import type { NativeOverlayAction, OverlayActionName } from '../shell/backend-records';
 import {
   closedComplaint,

@@ -2,10 +2,10 @@
 // transitions (state and action in, state out). Requests are started by the action handler.
 import type { NativeOverlayAction } from '../shell/backend-records';
 import { feedbackFailureOutcome } from '../service/feedback';
-import { DEFAULT_OPENING_HOTKEY } from '../service/opening-hotkey';
+import { DEFAULT_OPENING_HOTKEY } from '../settings/opening-hotkey';
 import { PAGE_VERSION } from '../service/constants';
 import type { OwnIncident } from '../service/records';
-import type { UpdateState } from '../service/update-controller';
+import type { UpdateState } from '../settings/update-controller';
 import {
   COMPLAINT_CATEGORIES,
   complaintCategoryLabel,

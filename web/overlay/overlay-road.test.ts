@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { ENCOUNTERS_STORAGE_KEY } from '../match/encounters';
 import { matchDetected, MATCH, OTHER_MATCH, screenHarness } from '../match/testing/screen-harness';
-import { INITIAL_UPDATE_STATE } from '../service/update-controller';
-import { defaultOverlayRoadOptions, screenSnapshot, startOverlayRoad, type OverlayRoadOptions } from './overlay-road';
+import { createShellUpdateAdapter } from '../settings/shell-updater';
+import { INITIAL_UPDATE_STATE, UpdateController } from '../settings/update-controller';
+import { screenSnapshot, startOverlayRoad, type OverlayRoadOptions } from './overlay-road';
 import { OverlayActionHandler } from './overlay-actions';
 import { ManualClock } from '../service/testing/manual-clock';
 import type { InvokeCommand } from '../shell/bridge-map';
@@ -23,7 +24,7 @@ function roadHarness() {
   const options: OverlayRoadOptions = {
     publisher: new OverlaySnapshotPublisher(invoke, LOAD_TIME),
     installationId: () => '0f0f0f0f-0000-4000-8000-000000000000',
-    updates: defaultOverlayRoadOptions(h.shell).updates,
+    updates: new UpdateController(createShellUpdateAdapter(h.shell, h.clock), h.clock),
     services: {
       invoke: (async () => null) as unknown as InvokeCommand,
       api: {} as never,

@@ -5,26 +5,21 @@
 import type { MatchScreen } from '../match/match-screen';
 import type { EditorCell } from '../match/note-editor-model';
 import type { NoteEditor } from '../match/notes';
-import { api as pageApi } from '../service/api-client';
-import { systemClock } from '../service/clock';
-import { currentInstallationId } from '../service/installation-id';
-import { storeOpeningHotkey } from '../service/opening-hotkey';
-import { pageBridge, subscriptionEnd, type ShellBridge } from '../service/shell';
-import { pageUpdateController } from '../service/shell-updater';
-import type { UpdateState } from '../service/update-controller';
+import type { Clock } from '../service/clock';
+import type { KeyValueStorage } from '../service/installation-id';
+import { storeOpeningHotkey } from '../settings/opening-hotkey';
+import { subscriptionEnd, type ShellBridge } from '../service/shell';
+import type { UpdateState } from '../settings/update-controller';
 import type { Model } from '../service/model';
 import type { NativeOverlayAction, OverlayActionName } from '../shell/backend-records';
 import { OVERLAY_ACTION_NAMES } from '../shell/overlay-actions.generated';
 import { OverlayActionHandler, type OverlayActionServices, type OverlayPanels } from './overlay-actions';
 import { withUpdateState } from './overlay-panels';
-import { OverlaySnapshotPublisher } from './overlay-publisher';
+import type { OverlaySnapshotPublisher } from './overlay-publisher';
 import { buildOverlaySnapshot } from './overlay-snapshot';
 import type { NativeOverlaySnapshot } from './overlay-state';
 
-/** The page's one publisher, created when the page loads: its first revision is the load time. */
-export const overlayPublisher = new OverlaySnapshotPublisher(pageBridge.invoke, Date.now());
-
-interface UpdateSource extends Model<UpdateState> {
+export interface UpdateSource extends Model<UpdateState> {
   primaryAction(): Promise<void>;
 }
 
@@ -35,18 +30,33 @@ export interface OverlayRoadOptions {
   installationId: () => string | null;
 }
 
-export function defaultOverlayRoadOptions(shell: ShellBridge): OverlayRoadOptions {
+/** What the page hands the road: its publisher, update controller and installation ID, and the
+ * parts the overlay's actions use. */
+export interface OverlayRoadParts {
+  publisher: OverlaySnapshotPublisher;
+  updates: UpdateSource;
+  installationId: () => string | null;
+  shell: ShellBridge;
+  api: OverlayActionServices['api'];
+  clock: Clock;
+  writeClipboard(text: string): Promise<void>;
+  /** Where a hotkey the overlay set is kept (the web view's local storage when absent). */
+  storage?: KeyValueStorage;
+}
+
+export function overlayRoadOptions(parts: OverlayRoadParts): OverlayRoadOptions {
+  const { updates, storage } = parts;
   return {
-    publisher: overlayPublisher,
-    updates: pageUpdateController,
-    installationId: currentInstallationId,
+    publisher: parts.publisher,
+    updates,
+    installationId: parts.installationId,
     services: {
-      invoke: shell.invoke,
-      api: pageApi,
-      clock: systemClock,
-      writeClipboard: (text) => navigator.clipboard.writeText(text),
-      updatePrimaryAction: () => void pageUpdateController.primaryAction().catch(() => undefined),
-      storeHotkey: (text) => storeOpeningHotkey(text),
+      invoke: parts.shell.invoke,
+      api: parts.api,
+      clock: parts.clock,
+      writeClipboard: (text) => parts.writeClipboard(text),
+      updatePrimaryAction: () => void updates.primaryAction().catch(() => undefined),
+      storeHotkey: (text) => storeOpeningHotkey(text, storage),
     },
   };
 }

@@ -2,7 +2,7 @@ import { describe, expect, expectTypeOf, it } from 'vitest';
 import { buildParticipants } from '../match/match-identity';
 import { insight } from '../service/testing/fixtures';
 import type { PlayerInsight } from '../service/records';
-import type { UpdateStatus } from '../service/update-controller';
+import type { UpdateStatus } from '../settings/update-controller';
 import { defaultOverlayFooter, defaultOverlaySettings, loadedMyComplaints, openComplaint } from './overlay-panels';
 import { cutToBytes, overlayText, typedOverlayText } from './overlay-sanitize';
 import { buildOverlaySnapshot, type OverlayBuilderInput } from './overlay-snapshot';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createApiClient, type ApiClient, type ApiClientOptions } from './api-client';
 import { ApiHttpError, ApiInvalidResponseError, ApiTimeoutError, ApiUnavailableError, searchErrorText } from './errors';
-import { initInstallationId } from './installation-id';
+import { createInstallationIdSource } from './installation-id';
 import type { DraftRecommendRequest, LocalRosterPlayer } from './records';
 import { createFakeTransport, never, type FakeAnswer, type FakeHandler } from './testing/fake-http';
 import {
@@ -19,7 +19,7 @@ const BASE = 'https://svc.test';
 const ID = '0f8fad5b-d9cb-469f-a165-70867728950e';
 const MATCH = 8000000001;
 
-function setup(handler: FakeHandler, options: ApiClientOptions & { ignoreAbort?: boolean } = {}) {
+function setup(handler: FakeHandler, options: Partial<ApiClientOptions> & { ignoreAbort?: boolean } = {}) {
   const { ignoreAbort, ...clientOptions } = options;
   const fake = createFakeTransport(handler, ignoreAbort ? { ignoreAbort } : {});
   const clock = new ManualClock();
@@ -534,12 +534,13 @@ describe('installation ID header and base address', () => {
     expect(fake.requests[0]?.headers['X-Orlu-ID']).toBe(header);
   });
 
-  it('reads the cached installation ID at each request when no ID is given', async () => {
+  it('reads the installation ID source at each request: none sent before the ID is known', async () => {
     const fake = createFakeTransport(answer(404));
-    const api = createApiClient({ baseUrl: BASE, transport: fake.transport, clock: new ManualClock() });
+    const ids = createInstallationIdSource();
+    const api = createApiClient({ baseUrl: BASE, transport: fake.transport, clock: new ManualClock(), orluId: ids.current });
     await api.getLatestGsi();
     const storage = { getItem: () => null, setItem: () => undefined };
-    await initInstallationId(async () => ID.toUpperCase(), storage);
+    await ids.init(async () => ID.toUpperCase(), storage);
     await api.getLatestGsi();
     expect(fake.requests.map((request) => request.headers['X-Orlu-ID'])).toEqual([undefined, ID]);
   });

@@ -3,7 +3,7 @@
 import { systemClock, type Clock, type TimerId } from './clock';
 import { DEFAULT_TIMEOUT_MS, PAGE_VERSION, PLAYER_INSIGHTS_TIMEOUT_MS, SERVICE_BASE_URL } from './constants';
 import { ApiHttpError, ApiInvalidResponseError, ApiTimeoutError, ApiUnavailableError } from './errors';
-import { currentInstallationId, isInstallationUuid } from './installation-id';
+import { isInstallationUuid } from './installation-id';
 import { normalizeName } from './names';
 import { readLatestGsi } from './latest-gsi';
 import {
@@ -48,15 +48,16 @@ import {
 } from './records';
 import { mapRegistryPlayer, mapRegistrySuggestion } from './registry-mapping';
 import { notReadyRetryDelayMs, parseRetryAfterSeconds } from './retry-after';
-import { pageShell } from './shell';
 import type { HttpTransport, TransportResponse } from './transport';
 
 export interface ApiClientOptions {
   baseUrl?: string;
-  transport?: HttpTransport;
+  /** The shell's HTTP client inside the shell, the web view's fetch outside it. */
+  transport: HttpTransport;
   timeoutMs?: number;
-  /** Absent: the cached installation ID at each request; given (also null): that value. */
-  orluId?: string | null;
+  /** The installation ID sent with each request: a fixed value, or a source read at each request
+   * (the cached ID once known); absent, none is sent. */
+  orluId?: string | null | (() => string | null);
   clock?: Clock;
 }
 
@@ -98,9 +99,6 @@ interface RequestPlan {
   expectedStatus?: number;
   signal?: AbortSignal | undefined;
 }
-
-// The shell's HTTP client inside the shell, the web view's fetch outside it; chosen at each request.
-const pageTransport: HttpTransport = (url, request) => pageShell().http(url, request);
 
 const isSuccess = (status: number) => status >= 200 && status <= 299;
 
@@ -152,13 +150,13 @@ function hasDistinct<T>(values: readonly T[]): boolean {
   return new Set(values).size === values.length;
 }
 
-export function createApiClient(options: ApiClientOptions = {}): ApiClient {
+export function createApiClient(options: ApiClientOptions): ApiClient {
   const rawBase = options.baseUrl ?? SERVICE_BASE_URL;
   const baseUrl = new URL(rawBase.endsWith('/') ? rawBase : `${rawBase}/`);
-  const transport = options.transport ?? pageTransport;
+  const { transport } = options;
   const timeoutMs = options.timeoutMs ?? DEFAULT_TIMEOUT_MS;
   const clock = options.clock ?? systemClock;
-  const hasFixedId = Object.hasOwn(options, 'orluId');
+  const orluId = options.orluId;
 
   function urlFor(path: string, query?: Record<string, string>): string {
     const url = new URL(path.replace(/^\//, ''), baseUrl);
@@ -167,7 +165,7 @@ export function createApiClient(options: ApiClientOptions = {}): ApiClient {
   }
 
   function headersFor(extra: Record<string, string>): Record<string, string> {
-    const id = hasFixedId ? options.orluId : currentInstallationId();
+    const id = typeof orluId === 'function' ? orluId() : orluId;
     return isInstallationUuid(id) ? { ...extra, 'X-Orlu-ID': id } : { ...extra };
   }
 
@@ -401,6 +399,3 @@ export function createApiClient(options: ApiClientOptions = {}): ApiClient {
     },
   };
 }
-
-/** The page's one client, with the default options. */
-export const api: ApiClient = createApiClient();

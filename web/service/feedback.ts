@@ -1,6 +1,6 @@
 // Feedback from the overlay's footer. Only status 201 with a valid answer counts as sent; the
 // failures the popover tells apart are sorted here.
-import { api, type ApiClient } from './api-client';
+import type { ApiClient } from './api-client';
 import { ApiHttpError } from './errors';
 import type { FeedbackResponse } from './records';
 
@@ -30,7 +30,11 @@ export function feedbackFailureOutcome(failure: unknown): Exclude<FeedbackOutcom
   }
 }
 
-export async function sendFeedback(text: string, signal?: AbortSignal, client: ApiClient = api): Promise<FeedbackOutcome> {
+export async function sendFeedback(
+  text: string,
+  signal: AbortSignal | undefined,
+  client: Pick<ApiClient, 'createFeedback'>,
+): Promise<FeedbackOutcome> {
   try {
     const response = await client.createFeedback(text, signal ? { signal } : {});
     return { kind: 'sent', response };

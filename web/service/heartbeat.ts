@@ -1,11 +1,11 @@
 // Tells the service once a minute that this installation runs, with the device fingerprint, the
 // application version and the Dota account as far as each is known. The answer is only recorded and
 // logged; a blocked mark changes nothing.
-import { api } from './api-client';
+import type { ApiClient } from './api-client';
 import { systemClock, type Clock, type TimerId } from './clock';
 import { isDeviceFingerprint, isPositiveId } from './record-checks';
 import type { HeartbeatRequest, HeartbeatResponse } from './records';
-import { pageShell } from './shell';
+import type { ShellBridge } from './shell';
 
 export const HEARTBEAT_STARTUP_DELAY_MS = 3000;
 export const HEARTBEAT_INTERVAL_MS = 60000;
@@ -162,14 +162,13 @@ export class HeartbeatSender {
   }
 }
 
-/** The page's adapter: the shell's version, the back end's fingerprint, the shared client, the console. */
-export const pageHeartbeatAdapter: HeartbeatAdapter = {
-  getAppVersion: () => pageShell().invoke('plugin:app|version', {}),
-  getFingerprint: () => pageShell().invoke('get_device_fingerprint_hash'),
-  send: (payload, signal) => api.sendHeartbeat(payload, { signal }),
-  info: (line) => console.info(line),
-  warn: (line) => console.warn(line),
-};
-
-/** The page's one sender; the main view starts it when built and stops it when it goes away. */
-export const heartbeatSender = new HeartbeatSender(pageHeartbeatAdapter);
+/** The page's adapter: the shell's version, the back end's fingerprint, the page's client, the console. */
+export function createPageHeartbeatAdapter(shell: ShellBridge, client: Pick<ApiClient, 'sendHeartbeat'>): HeartbeatAdapter {
+  return {
+    getAppVersion: () => shell.invoke('plugin:app|version', {}),
+    getFingerprint: () => shell.invoke('get_device_fingerprint_hash'),
+    send: (payload, signal) => client.sendHeartbeat(payload, { signal }),
+    info: (line) => console.info(line),
+    warn: (line) => console.warn(line),
+  };
+}

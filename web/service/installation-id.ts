@@ -1,7 +1,6 @@
 // The installation ID: asked of the back end once per page load (it owns the durable copy), cached
 // here, and mirrored in local storage so that a later start can hand it back as the legacy value.
 import type { CommandArgs } from '../shell/bridge-map';
-import { pageShell } from './shell';
 
 export const INSTALLATION_ID_STORAGE_KEY = 'dota-vorn-reporter-install-id';
 
@@ -34,15 +33,16 @@ export function readLegacyInstallationId(storage: KeyValueStorage): string | nul
 }
 
 export interface InstallationIdSource {
-  init(call?: CommandCall, storage?: KeyValueStorage): Promise<string>;
+  /** Resolves to the installation ID in lower case; concurrent callers share one back-end request. */
+  init(call: CommandCall, storage: KeyValueStorage): Promise<string>;
+  /** The cached ID, or null before `init` has succeeded. */
   current(): string | null;
 }
 
-const shellCall: CommandCall = (command, args) => pageShell().invoke(command, args);
 /** The web view's local storage. */
 export const pageStorage = (): KeyValueStorage => globalThis.localStorage;
 
-/** One cache and one pending start request; the page uses the shared one below. */
+/** One cache and one pending start request; the page's composition root holds the page's one. */
 export function createInstallationIdSource(): InstallationIdSource {
   let cached: string | null = null;
   let pending: Promise<string> | null = null;
@@ -61,10 +61,10 @@ export function createInstallationIdSource(): InstallationIdSource {
   }
 
   return {
-    init(call = shellCall, storage) {
+    init(call, storage) {
       if (cached !== null) return Promise.resolve(cached);
       if (pending !== null) return pending;
-      const request = start(call, storage ?? pageStorage()).finally(() => {
+      const request = start(call, storage).finally(() => {
         if (pending === request) pending = null;
       });
       pending = request;
@@ -72,16 +72,4 @@ export function createInstallationIdSource(): InstallationIdSource {
     },
     current: () => cached,
   };
-}
-
-const pageInstallationId = createInstallationIdSource();
-
-/** Resolves to the installation ID in lower case; concurrent callers share one back-end request. */
-export function initInstallationId(call?: CommandCall, storage?: KeyValueStorage): Promise<string> {
-  return pageInstallationId.init(call, storage);
-}
-
-/** The cached ID, or null before `initInstallationId` has succeeded. */
-export function currentInstallationId(): string | null {
-  return pageInstallationId.current();
 }

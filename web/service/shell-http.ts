@@ -2,7 +2,7 @@
 // status and headers, "fetch_read_body" the body in base64 chunks; cancelling frees the request or
 // its body on the shell's side.
 import type { BodyChunk, FetchSendAnswer } from '../shell/backend-records';
-import type { InvokeCommand } from './shell';
+import type { InvokeCommand } from '../shell/bridge-map';
 import { abortReason, type HttpTransport, type TransportResponse } from './transport';
 
 type CancelCommand = 'plugin:http|fetch_cancel' | 'plugin:http|fetch_cancel_body';

@@ -1,57 +1,43 @@
 import { describe, expect, it } from 'vitest';
-import { api } from './api-client';
+import { createApiClient } from './api-client';
 import { PAGE_VERSION, SERVICE_BASE_URL } from './constants';
-import { pageHeartbeatAdapter } from './heartbeat';
-import { connectShell, pageShell, runsInsideShell, subscriptionEnd } from './shell';
+import { createPageShell, subscriptionEnd } from './shell';
 import { deferred } from './testing/deferred';
 import { createFakeShell } from './testing/fake-shell';
 import { settlePromises } from './testing/manual-clock';
 import { heartbeatOk } from './testing/fixtures';
 
-// One file, in order: the page before and after its start connects the bridge.
 describe('the page shell', () => {
-  it('fails commands with "shell unavailable" until the bridge is connected', async () => {
-    await expect(pageShell().invoke('hide_window')).rejects.toBe('shell unavailable');
-    await expect(pageShell().listen('match-reset', () => undefined)).rejects.toBe('shell unavailable');
-    expect(runsInsideShell()).toBe(false);
+  it('without the bridge fails commands with "shell unavailable" and runs outside the shell', async () => {
+    const shell = createPageShell(null);
+    await expect(shell.invoke('hide_window')).rejects.toBe('shell unavailable');
+    await expect(shell.listen('match-reset', () => undefined)).rejects.toBe('shell unavailable');
+    expect(shell.insideShell).toBe(false);
   });
 
-  it('routes commands, events and the shared client through the connected bridge', async () => {
+  it('routes commands, events and the service client HTTP through the bridge it is given', async () => {
     const fake = createFakeShell();
     fake.handle('plugin:app|version', () => PAGE_VERSION);
-    fake.handle('get_device_fingerprint_hash', () => null);
     fake.serveHttp(() => ({ status: 200, body: heartbeatOk }));
-    connectShell(fake);
+    const shell = createPageShell(fake);
+    expect(shell.insideShell).toBe(true);
 
     const seen: unknown[] = [];
-    const unlisten = await pageShell().listen('overlay-escape', (event) => seen.push(event));
+    const unlisten = await shell.listen('overlay-escape', (event) => seen.push(event));
     fake.emit('overlay-escape', null);
     unlisten();
     fake.emit('overlay-escape', null);
     expect(seen).toEqual([{ event: 'overlay-escape', payload: null }]);
 
-    expect(await pageHeartbeatAdapter.getAppVersion()).toBe('1.0.6');
-    expect(await pageHeartbeatAdapter.getFingerprint()).toBeNull();
+    expect(await shell.invoke('plugin:app|version')).toBe('1.0.6');
+    const api = createApiClient({ transport: shell.http, orluId: null });
     expect(await api.sendHeartbeat({ app_version: '1.0.6' })).toEqual(heartbeatOk);
     expect(fake.httpRequests().map((request) => request.url)).toEqual([
       new URL('api/v1/client/heartbeat', SERVICE_BASE_URL.endsWith('/') ? SERVICE_BASE_URL : `${SERVICE_BASE_URL}/`).toString(),
     ]);
     const commands = fake.commandsCalled();
-    expect(commands.slice(0, 4)).toEqual([
-      'plugin:app|version',
-      'get_device_fingerprint_hash',
-      'plugin:http|fetch',
-      'plugin:http|fetch_send',
-    ]);
-    expect(new Set(commands.slice(4))).toEqual(new Set(['plugin:http|fetch_read_body']));
-  });
-
-  it.each([
-    ['a bridge the shell injected', true],
-    ['the stand-in of a plain browser', false],
-  ])('runs inside the shell only with %s', (_name, inside) => {
-    connectShell(createFakeShell(), inside);
-    expect(runsInsideShell()).toBe(inside);
+    expect(commands.slice(0, 3)).toEqual(['plugin:app|version', 'plugin:http|fetch', 'plugin:http|fetch_send']);
+    expect(new Set(commands.slice(3))).toEqual(new Set(['plugin:http|fetch_read_body']));
   });
 });
 

@@ -1,5 +1,5 @@
 // The page's one way to the shell: the command call, the event subscription and the HTTP transport
-// over the shell's HTTP commands. The bridge functions are handed in by the page's start.
+// over the shell's HTTP commands. The page's composition root builds it from the web view's bridge.
 // Command and event names and their types are those of web/shell/bridge-map.ts.
 import type { InvokeCommand, ListenEvent } from '../shell/bridge-map';
 import { createShellHttpTransport } from './shell-http';
@@ -14,12 +14,14 @@ export interface ShellBridge {
 
 export interface PageShell extends ShellBridge {
   readonly http: HttpTransport;
+  /** Whether the page runs inside the shell: outside it nothing is started on its own (update checks). */
+  readonly insideShell: boolean;
 }
 
 export function createShellAdapter(bridge: ShellBridge): PageShell {
   const invoke: InvokeCommand = (command, ...args) => bridge.invoke(command, ...args);
   const listen: ListenEvent = (event, handler) => bridge.listen(event, handler);
-  return { invoke, listen, http: createShellHttpTransport(invoke) };
+  return { invoke, listen, http: createShellHttpTransport(invoke), insideShell: true };
 }
 
 const SHELL_UNAVAILABLE = 'shell unavailable';
@@ -29,29 +31,13 @@ const detachedShell: PageShell = {
   invoke: () => Promise.reject(SHELL_UNAVAILABLE),
   listen: () => Promise.reject(SHELL_UNAVAILABLE),
   http: webFetchTransport,
+  insideShell: false,
 };
 
-let connected: PageShell | null = null;
-
-let insideShell = false;
-
-/** Called once by the page's start with the bridge of the web view; `inside` tells whether the
- * shell injected it (a plain browser gets a bridge whose calls all fail). */
-export function connectShell(bridge: ShellBridge, inside = true): PageShell {
-  connected = createShellAdapter(bridge);
-  insideShell = inside;
-  return connected;
-}
-
-/** Reaches whichever shell is connected at the time of each call. */
-export const pageBridge: ShellBridge = {
-  invoke: (command, ...args) => pageShell().invoke(command, ...args),
-  listen: (event, handler) => pageShell().listen(event, handler),
-};
-
-/** Whether the page runs inside the shell: outside it nothing is started on its own (update checks). */
-export function runsInsideShell(): boolean {
-  return connected !== null && insideShell;
+/** The shell over the bridge it injected; without one, a shell whose commands fail with "shell
+ * unavailable" and whose HTTP is the web view's fetch. */
+export function createPageShell(bridge: ShellBridge | null): PageShell {
+  return bridge === null ? detachedShell : createShellAdapter(bridge);
 }
 
 /**
@@ -73,9 +59,4 @@ export function subscriptionEnd(registering: Promise<() => void>): () => void {
     stop?.();
     stop = null;
   };
-}
-
-/** The connected shell, or one whose commands fail with "shell unavailable" and whose HTTP is plain fetch. */
-export function pageShell(): PageShell {
-  return connected ?? detachedShell;
 }

@@ -1,7 +1,7 @@
 // The few window operations the page asks for. Each resolves when the shell or the back end has
 // answered and rejects with its failure text; callers ignore failures where that is harmless.
 import type { CommandArgsParam, CommandName } from '../shell/bridge-map';
-import { pageBridge, type InvokeCommand } from './shell';
+import type { InvokeCommand } from './shell';
 
 const MAIN_WINDOW = { label: 'main' };
 
@@ -34,8 +34,3 @@ export function createWindowBridge(invoke: InvokeCommand): WindowBridge {
     openProductLink: (url) => call('open_product_link', { url }),
   };
 }
-
-const pageWindow = createWindowBridge(pageBridge.invoke);
-
-export const { showWindowOnce, hideWindow, minimizeWindow, beginSearchInput, finishSearchInput, openProductLink } =
-  pageWindow;

@@ -1,14 +1,14 @@
 // The main window's frame: title bar, the match screen, the footer, and the Escape handling
 // (Escape in the page or the back end's "overlay-escape" hides the window unless handled inside).
 import { Minus, X } from 'lucide-preact';
-import { useEffect, useMemo } from 'preact/hooks';
-import { OVERLAY_ESCAPE_PAGE_EVENT } from '../service/opening-hotkey';
+import { useEffect } from 'preact/hooks';
+import { OVERLAY_ESCAPE_PAGE_EVENT } from '../settings/opening-hotkey';
 import { PAGE_VERSION, PRODUCT_LINK } from '../service/constants';
 import { subscriptionEnd } from '../service/shell';
 import { BrandImage } from './BrandImage';
 import { hideUnlessPrevented } from './hide-unless-prevented';
 import { MatchScreenView } from './MatchScreenView';
-import { createPageServices, PageServicesProvider, usePageServices, type PageServices } from './page-services';
+import { PageServicesProvider, usePageServices, type PageServices } from './page-services';
 import { ProductLink } from './ProductLink';
 import { UpdateDialog } from './UpdateDialog';
 
@@ -16,7 +16,7 @@ export const INIT_FAILED_TEXT = 'Не удалось инициализиров�
 
 export interface AppProps {
   installationId: string;
-  services?: PageServices;
+  services: PageServices;
 }
 
 function useFrameLife(services: PageServices): void {
@@ -75,8 +75,7 @@ function TitleBar() {
   );
 }
 
-export function App({ installationId, services: given }: AppProps) {
-  const services = useMemo(() => given ?? createPageServices(), [given]);
+export function App({ installationId, services }: AppProps) {
   useFrameLife(services);
   return (
     <PageServicesProvider value={services}>
@@ -84,7 +83,7 @@ export function App({ installationId, services: given }: AppProps) {
         <TitleBar />
         <main class="app-content">
           <MatchScreenView installationId={installationId} />
-          <UpdateDialog />
+          <UpdateDialog controller={services.updates} insideShell={services.insideShell} />
         </main>
         <footer class="app-footer">
           <div class="footer-links">

@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
-import { ConsoleStatusPanelState, INITIAL_CONSOLE_SNAPSHOT } from '../service/console-status-panel';
+import { ConsoleStatusPanelState, INITIAL_CONSOLE_SNAPSHOT } from '../settings/console-status-panel';
 import { createFakeShell } from '../service/testing/fake-shell';
 import { ManualClock } from '../service/testing/manual-clock';
 import { ConsoleStatusPanel } from './ConsoleStatusPanel';

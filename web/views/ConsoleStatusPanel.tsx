@@ -2,7 +2,7 @@
 // log path. Its state lives in the match screen's ConsoleStatusPanelState, which starts it.
 import { FileCog, RefreshCw } from 'lucide-preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
-import { consoleMatchLine, type ConsoleStatusPanelState } from '../service/console-status-panel';
+import { consoleMatchLine, type ConsoleStatusPanelState } from '../settings/console-status-panel';
 import { useModel } from './use-model';
 
 export function ConsoleStatusPanel({ panel }: { panel: ConsoleStatusPanelState }) {

@@ -1,24 +1,15 @@
 // The Draft AI popover of the match screen: the user's side and position, the positions of the
-// heroes already picked, and the recommendations for that draft. The match screen keys it by
-// draftPanelKey, so every match starts it afresh.
+// heroes already picked, and the recommendations for that draft (its state: DraftPanelModel). The
+// match screen keys it by draftPanelKey, so every match starts it afresh.
 import { Brain, X } from 'lucide-preact';
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
+import { DraftPanelModel } from '../match/draft-panel-model';
 import { heroCard } from '../match/hero-catalog';
-import { systemClock, type Clock } from '../service/clock';
-import {
-  DraftRecommender,
-  assignHeroPosition,
-  buildDraftRequest,
-  buildKnownHeroes,
-  draftHeroName,
-  heroRelation,
-  resolveDraftSide,
-  type DraftRecommendationState,
-  type HeroPositions,
-  type RecommendDraft,
-} from '../service/draft';
+import type { Clock } from '../service/clock';
+import { draftHeroName, heroRelation, type RecommendDraft } from '../service/draft';
 import type { DraftSide, LiveRosterPlayer } from '../service/records';
 import { DraftRecommendationView } from './DraftRecommendationView';
+import { useModel } from './use-model';
 
 const POSITIONS = [1, 2, 3, 4, 5];
 const RELATION_TEXT = { ally: 'союзник', enemy: 'противник' } as const;
@@ -31,7 +22,7 @@ export interface DraftAiPanelProps {
   teamName: string | null;
   /** Sends a recommendation request to the service. */
   recommend: RecommendDraft;
-  clock?: Clock;
+  clock: Clock;
 }
 
 const positionValue = (text: string): number | null => (text === '' ? null : Number(text));
@@ -50,34 +41,16 @@ function PositionOptions({ none }: { none: string }) {
   );
 }
 
-export function DraftAiPanel({
-  matchId,
-  players,
-  viewerId,
-  teamName,
-  recommend,
-  clock = systemClock,
-}: DraftAiPanelProps) {
-  const [open, setOpen] = useState(false);
-  const [pickedSide, setPickedSide] = useState<DraftSide | null>(null);
-  const [position, setPosition] = useState<number | null>(null);
-  const [heroPositions, setHeroPositions] = useState<HeroPositions>(() => new Map());
-  const [recommendation, setRecommendation] = useState<DraftRecommendationState>({ status: 'idle' });
-  const [recommender] = useState(() => new DraftRecommender(recommend, clock));
-
-  const derivedSide = resolveDraftSide(players, viewerId, teamName);
-  const side = derivedSide ?? pickedSide;
-  const request = useMemo(
-    () => buildDraftRequest(matchId, side, position, buildKnownHeroes(players, side, heroPositions)),
-    [matchId, side, position, players, heroPositions],
-  );
-  useEffect(() => recommender.update(request, setRecommendation), [recommender, request]);
-  useEffect(() => () => recommender.dispose(), [recommender]);
+export function DraftAiPanel({ matchId, players, viewerId, teamName, recommend, clock }: DraftAiPanelProps) {
+  const [model] = useState(() => new DraftPanelModel({ matchId, players, viewerId, teamName }, recommend, clock));
+  useLayoutEffect(() => model.setRoster({ matchId, players, viewerId, teamName }), [model, matchId, players, viewerId, teamName]);
+  useEffect(() => () => model.dispose(), [model]);
+  const { open, rosterSide, side, position, heroPositions, recommendation } = useModel(model);
 
   const picked = (players ?? []).filter((player) => player.hero_id !== null && player.hero_id > 0);
   return (
     <div class="draft-ai">
-      <button type="button" class="icon-button" title="Draft AI" aria-label="Draft AI" aria-expanded={open} onClick={() => setOpen(!open)}>
+      <button type="button" class="icon-button" title="Draft AI" aria-label="Draft AI" aria-expanded={open} onClick={() => model.toggle()}>
         <Brain size={16} aria-hidden="true" />
       </button>
       {open && (
@@ -87,7 +60,7 @@ export function DraftAiPanel({
               <p class="eyebrow">Draft AI</p>
               <h3>Рекомендации</h3>
             </div>
-            <button type="button" class="icon-button" aria-label="Закрыть" onClick={() => setOpen(false)}>
+            <button type="button" class="icon-button" aria-label="Закрыть" onClick={() => model.close()}>
               <X size={14} aria-hidden="true" />
             </button>
           </header>
@@ -96,8 +69,8 @@ export function DraftAiPanel({
               Сторона
               <select
                 value={side ?? ''}
-                disabled={derivedSide !== null}
-                onChange={(event) => setPickedSide((event.currentTarget.value || null) as DraftSide | null)}
+                disabled={rosterSide !== null}
+                onChange={(event) => model.pickSide((event.currentTarget.value || null) as DraftSide | null)}
               >
                 <option value="">Выберите</option>
                 <option value="radiant">Radiant</option>
@@ -106,7 +79,7 @@ export function DraftAiPanel({
             </label>
             <label>
               Позиция
-              <select value={position ?? ''} onChange={(event) => setPosition(positionValue(event.currentTarget.value))}>
+              <select value={position ?? ''} onChange={(event) => model.setPosition(positionValue(event.currentTarget.value))}>
                 <PositionOptions none="Выберите" />
               </select>
             </label>
@@ -128,9 +101,7 @@ export function DraftAiPanel({
                       <select
                         aria-label={`Позиция ${name}`}
                         value={String(heroPositions.get(player.dota_id)?.position ?? '')}
-                        onChange={(event) =>
-                          setHeroPositions(assignHeroPosition(heroPositions, players ?? [], player.dota_id, positionValue(event.currentTarget.value)))
-                        }
+                        onChange={(event) => model.setHeroPosition(player.dota_id, positionValue(event.currentTarget.value))}
                       >
                         <PositionOptions none="—" />
                       </select>

@@ -3,7 +3,7 @@
 import type { RefObject } from 'preact';
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { recentHeroes } from '../match/insight-presentation';
-import { FormBreakdownTable } from '../match/hero-views';
+import { FormBreakdownTable } from './hero-views';
 import type { PlayerInsight } from '../service/records';
 import { popoverPlacement, popoverWidth, type PopoverPlacement } from './popover-placement';
 

@@ -1,17 +1,17 @@
 // The opening-hotkey row of the settings panel. It is built afresh each time the panel opens:
 // it asks the back end for its hotkey and captures a new one from the keyboard.
 import { useEffect, useState } from 'preact/hooks';
-import { HOTKEY_SETTING_TEXTS, HotkeySettingState } from '../service/hotkey-setting';
+import { HOTKEY_SETTING_TEXTS, HotkeySettingState } from '../settings/hotkey-setting';
 import type { KeyValueStorage } from '../service/installation-id';
-import { pageBridge, type InvokeCommand } from '../service/shell';
+import type { InvokeCommand } from '../service/shell';
 import { useModel } from './use-model';
 
 export interface HotkeySettingProps {
-  invoke?: InvokeCommand;
+  invoke: InvokeCommand;
   storage?: KeyValueStorage;
 }
 
-export function HotkeySetting({ invoke = pageBridge.invoke, storage }: HotkeySettingProps) {
+export function HotkeySetting({ invoke, storage }: HotkeySettingProps) {
   const [row] = useState(() => new HotkeySettingState({ invoke, target: window, ...(storage && { storage }) }));
   useEffect(() => {
     row.start();

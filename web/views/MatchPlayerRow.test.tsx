@@ -5,8 +5,8 @@ import { renderApp, type ViewHarness } from './testing/view-harness';
 
 // Every row draws one hero strip, so its calls count the rows' redraws.
 const strips = vi.hoisted(() => ({ drawn: 0 }));
-vi.mock('../match/hero-views', async (original) => {
-  const actual = await original<typeof import('../match/hero-views')>();
+vi.mock('./hero-views', async (original) => {
+  const actual = await original<typeof import('./hero-views')>();
   return {
     ...actual,
     HeroStrip: (props: Parameters<typeof actual.HeroStrip>[0]) => {

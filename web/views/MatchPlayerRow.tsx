@@ -4,7 +4,7 @@ import { Flag, Pencil } from 'lucide-preact';
 import { memo } from 'preact/compat';
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { encounterSummary, personalTagLabel, type EncounterRecord } from '../match/encounters';
-import { HeroStrip } from '../match/hero-views';
+import { HeroStrip } from './hero-views';
 import { heroPool, peerSummary, playerForm, rankText} from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
 import { shownStatus } from '../overlay/registry-search';

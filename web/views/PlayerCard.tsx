@@ -3,7 +3,7 @@
 import { Pencil } from 'lucide-preact';
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { PERSONAL_TAGS, personalTagLabel, storedDateMs, type EncounterRecord, type PersonalTag } from '../match/encounters';
-import { FormBreakdownTable, HeroStrip } from '../match/hero-views';
+import { FormBreakdownTable, HeroStrip } from './hero-views';
 import {
   heroPool,
   peerSummary,

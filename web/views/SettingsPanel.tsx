@@ -50,13 +50,13 @@ function CopyIdButton({ installationId }: { installationId: string }) {
 }
 
 export function SettingsPanel({ open, installationId, localPlayer, onClose }: SettingsPanelProps) {
-  const { consolePanel } = usePageServices();
+  const { consolePanel, invoke, updates } = usePageServices();
   return (
     <ModalBackdrop onClose={onClose} closed={!open} extraClass="settings-backdrop">
       <section class="settings-panel" role="dialog" aria-label="Диагностика источников">
         <ModalHead eyebrow="Settings" title="Диагностика источников" onClose={onClose} />
-        {open && <HotkeySetting />}
-        {open && <UpdateSetting />}
+        {open && <HotkeySetting invoke={invoke} />}
+        {open && <UpdateSetting controller={updates} />}
         <section class="settings-row id-block">
           <div>
             <strong>orlu ID</strong>

@@ -2,25 +2,23 @@
 // download progress and the primary action. Building it schedules the start check.
 import { Download } from 'lucide-preact';
 import { useEffect } from 'preact/hooks';
-import { runsInsideShell } from '../service/shell';
-import { pageUpdateController } from '../service/shell-updater';
-import type { UpdateController } from '../service/update-controller';
+import type { UpdateController } from '../settings/update-controller';
 import {
   updateBusy,
   updateDialogActionText,
   updateDialogVisible,
   updateProgressFill,
   updateProgressLabel,
-} from '../service/update-presentation';
+} from '../settings/update-presentation';
 import { useModel } from './use-model';
 
 export interface UpdateDialogProps {
-  controller?: UpdateController;
+  controller: UpdateController;
   /** Outside the shell no check starts by itself. */
-  insideShell?: boolean;
+  insideShell: boolean;
 }
 
-export function UpdateDialog({ controller = pageUpdateController, insideShell = runsInsideShell() }: UpdateDialogProps) {
+export function UpdateDialog({ controller, insideShell }: UpdateDialogProps) {
   const state = useModel(controller);
   useEffect(() => controller.scheduleStartCheck(insideShell), [controller, insideShell]);
   if (!updateDialogVisible(state)) return null;

@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, describe, expect, it } from 'vitest';
 import { ManualClock } from '../service/testing/manual-clock';
-import { scriptedUpdate, scriptedUpdateAdapter } from '../service/testing/scripted-updater';
-import { UpdateController } from '../service/update-controller';
+import { scriptedUpdate, scriptedUpdateAdapter } from '../settings/testing/scripted-updater';
+import { UpdateController } from '../settings/update-controller';
 import { UpdateSetting } from './UpdateSetting';
 
 afterEach(cleanup);

@@ -1,11 +1,10 @@
 // The update row of the settings panel: the running version, the flow's hint and its one action.
 import { RefreshCw } from 'lucide-preact';
-import { pageUpdateController } from '../service/shell-updater';
-import type { UpdateController } from '../service/update-controller';
-import { updateSettingActionDisabled, updateSettingActionText, updateSettingHint } from '../service/update-presentation';
+import type { UpdateController } from '../settings/update-controller';
+import { updateSettingActionDisabled, updateSettingActionText, updateSettingHint } from '../settings/update-presentation';
 import { useModel } from './use-model';
 
-export function UpdateSetting({ controller = pageUpdateController }: { controller?: UpdateController }) {
+export function UpdateSetting({ controller }: { controller: UpdateController }) {
   const state = useModel(controller);
   const hint = updateSettingHint(state);
   return (

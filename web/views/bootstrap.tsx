@@ -1,27 +1,18 @@
-// The page's start: connect the shell's bridge when the page runs inside it (outside, commands fail
-// and the service client uses the web view's own fetch), ask for the installation ID, then render.
+// The page's start: ask for the installation ID, then render the main window over the page's
+// services (built by the composition root over the shell's bridge; outside the shell commands fail
+// and the service client uses the web view's own fetch).
 import { render } from 'preact';
-import { initInstallationId } from '../service/installation-id';
-import { connectShell } from '../service/shell';
-import { showWindowOnce } from '../service/window-bridge';
-import { invoke, isInsideShell, listen } from '../shell/bridge';
 import { App, INIT_FAILED_TEXT } from './App';
+import type { PageServices } from './page-services';
 
-export interface BootstrapOptions {
-  root: HTMLElement;
-  initId?: () => Promise<string>;
-  showWindow?: () => Promise<void>;
-}
-
-export async function bootstrap({ root, initId = initInstallationId, showWindow = showWindowOnce }: BootstrapOptions): Promise<void> {
-  if (isInsideShell()) connectShell({ invoke, listen });
+export async function bootstrap(root: HTMLElement, services: PageServices): Promise<void> {
   let installationId: string;
   try {
-    installationId = await initId();
+    installationId = await services.initInstallationId();
   } catch {
     render(<p class="init-failed">{INIT_FAILED_TEXT}</p>, root);
-    showWindow().catch(() => undefined);
+    services.window.showWindowOnce().catch(() => undefined);
     return;
   }
-  render(<App installationId={installationId} />, root);
+  render(<App installationId={installationId} services={services} />, root);
 }

@@ -6,7 +6,10 @@ import { screenHarness, type ScreenHarness, type ServiceRoute, readyService, BAS
 import { createApiClient } from '../../service/api-client';
 import { createFakeTransport, type RecordedRequest } from '../../service/testing/fake-http';
 import { createWindowBridge } from '../../service/window-bridge';
-import { defaultOverlayRoadOptions, startOverlayRoad } from '../../overlay/overlay-road';
+import { overlayRoadOptions, startOverlayRoad } from '../../overlay/overlay-road';
+import { OverlaySnapshotPublisher } from '../../overlay/overlay-publisher';
+import { createShellUpdateAdapter } from '../../settings/shell-updater';
+import { UpdateController } from '../../settings/update-controller';
 import { App } from '../App';
 import { createConsolePanelFor, type PageServices } from '../page-services';
 import { NOT_RUNNING_STATUS } from './console-fixture';
@@ -51,22 +54,38 @@ export function renderApp(route: ServiceRoute = readyService, overrides: Partial
   });
   const clipboard: string[] = [];
   const clipboardFails = { value: false };
+  const updates = new UpdateController(createShellUpdateAdapter(harness.shell, harness.clock), harness.clock);
+  const writeClipboard = async (text: string) => {
+    if (clipboardFails.value) throw new Error('denied');
+    clipboard.push(text);
+  };
   const services: PageServices = {
+    initInstallationId: async () => INSTALLATION_ID,
     screen: harness.screen,
     consolePanel: createConsolePanelFor(harness.screen, harness.shell),
     // The overlay's requests go to the same scripted service as the screen's.
-    startOverlayRoad: () => {
-      const road = defaultOverlayRoadOptions(harness.shell);
-      return startOverlayRoad(harness.screen, harness.shell, { ...road, services: { ...road.services, api: harness.api, clock: harness.clock } });
-    },
+    startOverlayRoad: () =>
+      startOverlayRoad(
+        harness.screen,
+        harness.shell,
+        overlayRoadOptions({
+          publisher: new OverlaySnapshotPublisher(harness.shell.invoke, harness.clock.now()),
+          updates,
+          installationId: () => INSTALLATION_ID,
+          shell: harness.shell,
+          api: harness.api,
+          clock: harness.clock,
+          writeClipboard,
+        }),
+      ),
     window: createWindowBridge(harness.shell.invoke),
     api,
+    updates,
+    insideShell: false,
     clock: harness.clock,
+    invoke: harness.shell.invoke,
     listen: harness.shell.listen,
-    writeClipboard: async (text) => {
-      if (clipboardFails.value) throw new Error('denied');
-      clipboard.push(text);
-    },
+    writeClipboard,
     heartbeat: { start: () => undefined, stop: () => undefined },
     reapplyOpeningHotkey: async () => undefined,
     ...overrides,

@@ -1,7 +1,7 @@
 // An update adapter and offers whose answers the test gives by hand.
 import type { UpdateDownloadEvent } from '../../shell/backend-records';
 import type { AvailableUpdate, UpdateAdapter } from '../update-controller';
-import { deferred, type Deferred } from './deferred';
+import { deferred, type Deferred } from '../../service/testing/deferred';
 
 /** An offer whose downloads the test drives: `emit` reports progress, `done` ends the download. */
 export function scriptedUpdate(fields: Partial<AvailableUpdate> = {}) {

@@ -7,8 +7,8 @@ import {
   INITIAL_CONSOLE_SNAPSHOT,
   consoleMatchLine,
 } from './console-status-panel';
-import { settlePromises } from './testing/manual-clock';
-import { createFakeShell } from './testing/fake-shell';
+import { settlePromises } from '../service/testing/manual-clock';
+import { createFakeShell } from '../service/testing/fake-shell';
 
 const flush = settlePromises;
 

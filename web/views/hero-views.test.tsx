@@ -1,7 +1,7 @@
 import { render } from 'preact';
 import { describe, expect, it } from 'vitest';
 import { FormBreakdownTable, HeroStrip } from './hero-views';
-import type { HeroRecord } from './insight-presentation';
+import type { HeroRecord } from '../match/insight-presentation';
 
 const hero = (hero_id: number, overrides: Partial<HeroRecord> = {}): HeroRecord => ({
   hero_id,

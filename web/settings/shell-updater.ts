@@ -2,9 +2,9 @@
 // download and install with progress events, the release of an offer, and the restart.
 import type { UpdateCheckAnswer } from '../shell/backend-records';
 import { updateProgressEventName } from '../shell/bridge-map';
-import { systemClock, type Clock } from './clock';
-import { pageBridge, type ShellBridge } from './shell';
-import { UpdateController, withUpdateTimeout, type AvailableUpdate, type UpdateAdapter } from './update-controller';
+import type { Clock } from '../service/clock';
+import type { ShellBridge } from '../service/shell';
+import { withUpdateTimeout, type AvailableUpdate, type UpdateAdapter } from './update-controller';
 
 export function createShellUpdateAdapter(shell: ShellBridge, clock: Clock): UpdateAdapter {
   let downloads = 0;
@@ -72,6 +72,3 @@ export function createShellUpdateAdapter(shell: ShellBridge, clock: Clock): Upda
     relaunch: () => shell.invoke('plugin:process|restart').then(() => undefined),
   };
 }
-
-/** The page's one update controller, shared by the dialog, the settings row and the overlay. */
-export const pageUpdateController = new UpdateController(createShellUpdateAdapter(pageBridge, systemClock), systemClock);

@@ -3,7 +3,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import type { CommandName } from '../shell/bridge-map';
-import type { KeyValueStorage } from './installation-id';
+import type { KeyValueStorage } from '../service/installation-id';
 import {
   DEFAULT_OPENING_HOTKEY,
   NAMED_KEY_CODES,
@@ -16,8 +16,8 @@ import {
   reapplyStoredOpeningHotkey,
   type HotkeyKeyEvent,
 } from './opening-hotkey';
-import { createShellAdapter } from './shell';
-import { createFakeShell } from './testing/fake-shell';
+import { createShellAdapter } from '../service/shell';
+import { createFakeShell } from '../service/testing/fake-shell';
 
 function memoryStorage(entries: Record<string, string> = {}): KeyValueStorage & { entries: Record<string, string> } {
   return {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { UpdateCheckAnswer, UpdateDownloadEvent } from '../shell/backend-records';
 import { createShellUpdateAdapter } from './shell-updater';
-import { createFakeShell } from './testing/fake-shell';
-import { ManualClock } from './testing/manual-clock';
+import { createFakeShell } from '../service/testing/fake-shell';
+import { ManualClock } from '../service/testing/manual-clock';
 
 const offer = (rid: number, version = '1.0.7'): UpdateCheckAnswer => ({
   rid,

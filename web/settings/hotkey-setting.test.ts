@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { HOTKEY_SETTING_TEXTS, HotkeySettingState } from './hotkey-setting';
-import type { KeyValueStorage } from './installation-id';
+import type { KeyValueStorage } from '../service/installation-id';
 import { OPENING_HOTKEY_STORAGE_KEY, OVERLAY_ESCAPE_PAGE_EVENT } from './opening-hotkey';
-import { createShellAdapter } from './shell';
-import { createFakeShell, type CommandHandler } from './testing/fake-shell';
-import { settlePromises } from './testing/manual-clock';
+import { createShellAdapter } from '../service/shell';
+import { createFakeShell, type CommandHandler } from '../service/testing/fake-shell';
+import { settlePromises } from '../service/testing/manual-clock';
 
 const flush = settlePromises;
 

@@ -1,10 +1,10 @@
 // The update flow's one shared state: checking for a newer version, downloading and installing it
 // through the shell's updater, then restarting. Views read the published state and call
 // `primaryAction` or `dismiss`; the shell side is the adapter (shell-updater.ts).
-import type { Model } from './model';
+import { Store, type Model } from '../service/model';
 import type { UpdateDownloadEvent } from '../shell/backend-records';
-import type { Clock, TimerId } from './clock';
-import { PAGE_VERSION } from './constants';
+import type { Clock, TimerId } from '../service/clock';
+import { PAGE_VERSION } from '../service/constants';
 
 export type UpdateStatus = 'idle' | 'checking' | 'up_to_date' | 'available' | 'downloading' | 'installing' | 'error';
 
@@ -96,11 +96,10 @@ function trimmedNotes(body: string | null): string | null {
 }
 
 export class UpdateController implements Model<UpdateState> {
-  private state: UpdateState = INITIAL_UPDATE_STATE;
+  private readonly store = new Store<UpdateState>(INITIAL_UPDATE_STATE);
   private candidate: AvailableUpdate | null = null;
   private checkFlight: Promise<void> | null = null;
   private installFlight: Promise<void> | null = null;
-  private readonly listeners = new Set<(state: UpdateState) => void>();
 
   constructor(
     private readonly adapter: UpdateAdapter,
@@ -108,12 +107,15 @@ export class UpdateController implements Model<UpdateState> {
   ) {}
 
   getSnapshot(): UpdateState {
-    return this.state;
+    return this.store.getSnapshot();
   }
 
   subscribe(listener: (state: UpdateState) => void): () => void {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
+    return this.store.subscribe(listener);
+  }
+
+  private get state(): UpdateState {
+    return this.store.getSnapshot();
   }
 
   /** Whether an update is on offer (kept after a failed check or installation). */
@@ -236,7 +238,6 @@ export class UpdateController implements Model<UpdateState> {
   }
 
   private publish(state: UpdateState): void {
-    this.state = state;
-    for (const listener of [...this.listeners]) listener(state);
+    this.store.set(state);
   }
 }

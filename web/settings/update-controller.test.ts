@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { UpdateDownloadEvent } from '../shell/backend-records';
-import { PAGE_VERSION } from './constants';
-import { ManualClock } from './testing/manual-clock';
+import { PAGE_VERSION } from '../service/constants';
+import { ManualClock } from '../service/testing/manual-clock';
 import { scriptedUpdate, scriptedUpdateAdapter } from './testing/scripted-updater';
 import {
   UPDATE_INSTALL_TIMEOUT_MS,

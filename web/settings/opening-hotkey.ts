@@ -1,7 +1,7 @@
 // The opening hotkey as the page handles it: key names from key-event codes, the canonical text,
 // reading one key event during capture, the stored choice and the back end's two commands.
-import { pageStorage, type KeyValueStorage } from './installation-id';
-import { pageBridge, type InvokeCommand } from './shell';
+import { pageStorage, type KeyValueStorage } from '../service/installation-id';
+import type { InvokeCommand } from '../service/shell';
 
 export const DEFAULT_OPENING_HOTKEY = 'Ctrl+Shift+D';
 export const OPENING_HOTKEY_STORAGE_KEY = 'dota-vorn.opening-hotkey.v1';
@@ -151,20 +151,17 @@ export function storeOpeningHotkey(text: string, storage: KeyValueStorage = page
 }
 
 /** The hotkey text the back end holds. */
-export function getOpeningHotkey(invoke: InvokeCommand = pageBridge.invoke): Promise<string> {
+export function getOpeningHotkey(invoke: InvokeCommand): Promise<string> {
   return invoke('get_opening_hotkey');
 }
 
 /** Registers a new hotkey; resolves with the text the back end now holds, rejects with its text. */
-export function setOpeningHotkey(text: string, invoke: InvokeCommand = pageBridge.invoke): Promise<string> {
+export function setOpeningHotkey(text: string, invoke: InvokeCommand): Promise<string> {
   return invoke('set_opening_hotkey', { hotkey: text });
 }
 
 /** Called once when the main view is built: the back end starts every run with the default. */
-export async function reapplyStoredOpeningHotkey(
-  invoke: InvokeCommand = pageBridge.invoke,
-  storage: KeyValueStorage = pageStorage(),
-): Promise<void> {
+export async function reapplyStoredOpeningHotkey(invoke: InvokeCommand, storage: KeyValueStorage = pageStorage()): Promise<void> {
   const stored = readStoredOpeningHotkey(storage);
   if (stored === DEFAULT_OPENING_HOTKEY) return;
   await setOpeningHotkey(stored, invoke).catch(() => undefined);

@@ -1,7 +1,7 @@
 // Two small views of a player's heroes that the main window places: a strip of up to three heroes
 // and a per-hero table.
-import { heroById, heroDisplayName } from './hero-catalog';
-import { heroRecordLine, heroTooltip, pickStageLabel, type HeroRecord } from './insight-presentation';
+import { heroById, heroDisplayName } from '../match/hero-catalog';
+import { heroRecordLine, heroTooltip, pickStageLabel, type HeroRecord } from '../match/insight-presentation';
 
 const STRIP_SIZE = 3;
 

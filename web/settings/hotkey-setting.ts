@@ -1,7 +1,7 @@
 // The opening-hotkey row's state: the hotkey the back end holds, and the capture of a new one
 // from the page's keyboard events. A refused combination leaves the back end's old hotkey in force.
-import type { Model } from './model';
-import type { KeyValueStorage } from './installation-id';
+import { Store, type Model } from '../service/model';
+import type { KeyValueStorage } from '../service/installation-id';
 import {
   DEFAULT_OPENING_HOTKEY,
   HOTKEY_CAPTURE_PROMPT,
@@ -12,8 +12,8 @@ import {
   setOpeningHotkey,
   storeOpeningHotkey,
 } from './opening-hotkey';
-import type { InvokeCommand } from './shell';
-import { createWindowBridge, type WindowBridge } from './window-bridge';
+import type { InvokeCommand } from '../service/shell';
+import { createWindowBridge, type WindowBridge } from '../service/window-bridge';
 
 export const HOTKEY_SETTING_TEXTS = {
   inputFailed: 'Не удалось включить ввод клавиши.',
@@ -39,13 +39,12 @@ export interface HotkeySettingOptions {
 }
 
 export class HotkeySettingState implements Model<HotkeySettingView> {
-  private view: HotkeySettingView = {
+  private readonly store = new Store<HotkeySettingView>({
     current: DEFAULT_OPENING_HOTKEY,
     capturing: false,
     prompt: HOTKEY_CAPTURE_PROMPT,
     error: '',
-  };
-  private readonly listeners = new Set<(view: HotkeySettingView) => void>();
+  });
   private readonly window: Pick<WindowBridge, 'beginSearchInput' | 'finishSearchInput'>;
   private disposed = false;
   private beginning = false;
@@ -56,12 +55,15 @@ export class HotkeySettingState implements Model<HotkeySettingView> {
   }
 
   getSnapshot(): HotkeySettingView {
-    return this.view;
+    return this.store.getSnapshot();
   }
 
   subscribe(listener: (view: HotkeySettingView) => void): () => void {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
+    return this.store.subscribe(listener);
+  }
+
+  private get view(): HotkeySettingView {
+    return this.store.getSnapshot();
   }
 
   /** Asks the back end once for the hotkey it holds; a failed answer keeps the default. */
@@ -116,7 +118,7 @@ export class HotkeySettingState implements Model<HotkeySettingView> {
   dispose(): void {
     this.endCapture();
     this.disposed = true;
-    this.listeners.clear();
+    this.store.clearListeners();
   }
 
   private listen(): void {
@@ -176,7 +178,6 @@ export class HotkeySettingState implements Model<HotkeySettingView> {
 
   private update(change: Partial<HotkeySettingView>): void {
     if (this.disposed) return;
-    this.view = { ...this.view, ...change };
-    for (const listener of [...this.listeners]) listener(this.view);
+    this.store.set({ ...this.view, ...change });
   }
 }

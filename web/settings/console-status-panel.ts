@@ -1,10 +1,10 @@
 // The console-log panel's state: the back end's last console status, the log path being edited,
 // a busy flag and an error text. It is the page's only subscriber of "console-status" and hands
 // every snapshot on to the match screen through its status callbacks.
-import type { Model } from './model';
+import type { Model } from '../service/model';
 import type { ConsoleReadState, ConsoleStatusSnapshot } from '../shell/backend-records';
-import { subscriptionEnd, type ShellBridge } from './shell';
-import { createWindowBridge, type WindowBridge } from './window-bridge';
+import { subscriptionEnd, type ShellBridge } from '../service/shell';
+import { createWindowBridge, type WindowBridge } from '../service/window-bridge';
 
 export const INITIAL_CONSOLE_SNAPSHOT: ConsoleStatusSnapshot = Object.freeze({
   state: 'waiting',
