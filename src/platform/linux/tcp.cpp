@@ -134,6 +134,24 @@ Status TcpConnection::write_all(std::string_view bytes) {
   return linux_impl::write_all(fd_, bytes, linux_impl::FdKind::socket);
 }
 
+Status TcpConnection::write_last_and_close(std::string_view bytes) {
+  if (fd_ < 0) {
+    return error("connection closed");
+  }
+  Status written{};
+  while (!bytes.empty()) {
+    const ssize_t put = linux_impl::retry_on_eintr(
+        [&] { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_MORE); });
+    if (put <= 0) {
+      written = put < 0 ? Status{system_error(errno)} : Status{error("write accepted no bytes")};
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  close();
+  return written;
+}
+
 TcpListener::TcpListener(TcpListener&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), port_(other.port_) {}
 
