@@ -138,16 +138,7 @@ Status TcpConnection::write_last_and_close(std::string_view bytes) {
   if (fd_ < 0) {
     return error("connection closed");
   }
-  Status written{};
-  while (!bytes.empty()) {
-    const ssize_t put = linux_impl::retry_on_eintr(
-        [&] { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_MORE); });
-    if (put <= 0) {
-      written = put < 0 ? Status{system_error(errno)} : Status{error("write accepted no bytes")};
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
+  Status written = linux_impl::write_all(fd_, bytes, linux_impl::FdKind::socket_before_close);
   close();
   return written;
 }
