@@ -1,5 +1,6 @@
-// The console watcher's start-up scan of a 16 MiB log, the cost of a pass with nothing new, and
-// the time from the game's first game-state post to the watcher finding the game.
+// The console watcher's start-up scan of a 16 MiB log, the cost of a pass with nothing new, the
+// time from the game's first game-state post to the watcher finding the game, and the time from
+// the post after a new match's console line to the watcher's detected match.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -269,6 +270,92 @@ void BM_SignToGameDetected(benchmark::State& state) {
   state.counters["unsigned_ms"] = unsigned_ms / runs;
 }
 BENCHMARK(BM_SignToGameDetected)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Milliseconds from the game writing a new match's line to its console log and posting (or, with
+// `posted` false, only writing it) to the watcher's detected match, the line written `phase`
+// after a pass; none when the match is not detected within five poll periods.
+std::optional<double> ms_to_match(bool posted, std::chrono::milliseconds phase) {
+  const fs::path log = fs::temp_directory_path() /
+                       ("orlu-bench-match-" + std::to_string(std::random_device{}()) + ".log");
+  std::ofstream(log, std::ios::binary) << "06/15 11:58:00 [Client] Connected to Steam\n";
+  LateGameSystem system;
+  system.started = true;
+  NullEvents events;
+  NullEnvironment environment;
+  ProbeRequest request;
+  ConsoleLogHost host{system, events, environment, platform::real_file_system(), &request};
+  ConsoleLogWatcherCell cell{ConsoleLogWatcher(log.string())};
+  std::atomic<bool> stop{false};
+  std::atomic<int> passes{0};
+  std::thread poll([&] {
+    run_console_poll_loop(host, cell, [&](int periods) {
+      request.wait_for(periods * kConsolePollPeriod);
+      ++passes;
+      return !stop.load();
+    });
+  });
+  const auto until = [](auto done, std::chrono::steady_clock::time_point deadline) {
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return done();
+  };
+  const auto running = [&cell] {
+    auto held = cell.lock();
+    return held && (**held).dota_running;
+  };
+  std::optional<double> ms;
+  if (until(running, std::chrono::steady_clock::now() + 10 * kConsolePollPeriod)) {
+    const int seen = passes.load();
+    (void)until([&] { return passes.load() > seen; },
+                std::chrono::steady_clock::now() + 2 * kConsolePollPeriod);
+    std::this_thread::sleep_for(phase);
+    const auto start = std::chrono::steady_clock::now();
+    std::ofstream(log, std::ios::binary | std::ios::app)
+        << "06/15 11:59:00 [Client] Lobby created, connecting to MatchID 7412345678 Player "
+           "AccountID 12345678\n";
+    if (posted)
+      (void)request.request(start);
+    const auto detected = [&cell] {
+      auto held = cell.lock();
+      return held && (**held).current_match_id == 7412345678ULL;
+    };
+    if (until(detected, start + 5 * kConsolePollPeriod))
+      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+               .count();
+  }
+  stop = true;
+  (void)request.request(std::chrono::steady_clock::now());  // ends the wait: the game runs
+  poll.join();
+  fs::remove(log);
+  return ms;
+}
+
+// The match found after the post that follows its console line beside the poll's own period
+// alone, over lines written across the period.
+void BM_PostToMatchDetected(benchmark::State& state) {
+  set_diagnostic_sink([](std::string_view) {});
+  double posted_ms = 0;
+  double unposted_ms = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const std::chrono::milliseconds phase(50 + 90 * (runs % 5));
+    const std::optional<double> posted = ms_to_match(true, phase);
+    const std::optional<double> unposted = ms_to_match(false, phase);
+    if (!posted || !unposted) {
+      state.SkipWithError("the match was not detected");
+      break;
+    }
+    posted_ms += *posted;
+    unposted_ms += *unposted;
+    ++runs;
+  }
+  set_diagnostic_sink({});
+  if (runs > 0) {
+    state.counters["posted_ms"] = posted_ms / runs;
+    state.counters["unposted_ms"] = unposted_ms / runs;
+  }
+}
+BENCHMARK(BM_PostToMatchDetected)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace orlu::console_status

@@ -382,6 +382,7 @@ void BM_PostsBesideCheckingLoop(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PostsBesideCheckingLoop)
+    ->Arg(8 * 1024)
     ->Arg(64 * 1024)
     ->Arg(256 * 1024)
     ->ArgName("bytes")

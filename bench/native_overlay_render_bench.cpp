@@ -1,9 +1,12 @@
 // One paint of the full match view through Cairo and Pango: warm (pictures, text layouts and the
-// panel's base kept from earlier paints) and cold (a new renderer each time), at 1920 x 1080 and
-// at 2560 x 1440 with 144 DPI, beside the floor of a clear and a read of the same picture; the
-// same warm paint with only its texts drawn, the text half of the paint; and warm paints whose
-// base must be drawn again every time.
+// panel's base kept from earlier paints), warm after a pause, and cold (a new renderer each time),
+// at 1920 x 1080 and at 2560 x 1440 with 144 DPI, beside the floor of a clear and one fill of the
+// whole surface; the same warm paint with only its texts drawn, the text half of the paint; and
+// warm paints whose base must be drawn again every time.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 #include "native_overlay/drawing/cairo_canvases.h"
 #include "native_overlay/match_states.h"
@@ -48,6 +51,28 @@ void BM_PaintWarm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintWarm)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+
+// The same warm paint with a pause of 100 ms before each, as the overlay paints when its state
+// changes rather than back to back: the caches have gone cold again by then on a busy machine.
+void BM_PaintWarmSpaced(benchmark::State& state) {
+  PaintRequest request = full_match(state.range(0), state.range(1), scale_of(state));
+  OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
+  (void)renderer.paint(request);
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ++request.context.minutes_open;
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(renderer.paint(request));
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_PaintWarmSpaced)
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A dire player leaves and comes back on every paint: the panel's rows change, so its base is
 // drawn again each time.
@@ -136,20 +161,22 @@ void BM_PaintUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintUnchanged)->Unit(benchmark::kMicrosecond);
 
-// The reference: clearing the same picture and reading its pixels once.
-void BM_ClearAndRead(benchmark::State& state) {
-  auto canvas = platform::CairoCanvas::create(static_cast<std::uint32_t>(state.range(0)),
-                                              static_cast<std::uint32_t>(state.range(1)), 1);
+// The reference: the surface cleared and then filled once, edge to edge, with a translucent
+// colour, as a paint's clear and its panels' fills touch every pixel at least once. The fill
+// leaves the surface unclear, so the next clear really clears it: Cairo skips a clear of a
+// surface it knows is clear.
+void BM_ClearAndFill(benchmark::State& state) {
+  const auto width = static_cast<std::uint32_t>(state.range(0));
+  const auto height = static_cast<std::uint32_t>(state.range(1));
+  auto canvas = platform::CairoCanvas::create(width, height, 1);
+  const Rect whole{0, 0, static_cast<double>(width), static_cast<double>(height)};
+  const platform::Colour veil{0.06F, 0.08F, 0.11F, 0.85F};
   for (auto _ : state) {
     (*canvas)->clear();
-    auto pixels = (*canvas)->finish();
-    std::uint64_t sum = 0;
-    for (std::size_t i = 3; i < pixels->size(); i += 64) {
-      sum += (*pixels)[i];
-    }
-    benchmark::DoNotOptimize(sum);
+    (*canvas)->fill_rect(whole, veil);
+    benchmark::DoNotOptimize((*canvas)->finish());
   }
 }
-BENCHMARK(BM_ClearAndRead)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearAndFill)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -318,6 +318,8 @@ void console_watcher_tick(const ConsoleLogHost& host, ConsoleLogWatcher& watcher
     probe(host, watcher, now);
   if (watcher.dota_running)
     follow_log_file(host, watcher, now);
+  if (host.probe_request != nullptr)
+    host.probe_request->set_game_running(watcher.dota_running);
 }
 
 }  // namespace orlu::console_status

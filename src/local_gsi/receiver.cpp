@@ -197,8 +197,7 @@ class AcceptLoop {
       options_.on_stored_post();
     }
     // A peer that went away, or will not take the few bytes now, misses its answer.
-    (void)connection.socket.write_all(gsi_response_bytes(status));
-    connection.socket.close();
+    (void)connection.socket.write_last_and_close(gsi_response_bytes(status));
   }
 
   platform::TcpListener listener_;

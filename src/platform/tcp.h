@@ -31,6 +31,9 @@ class TcpConnection {
   Result<std::optional<std::size_t>> read_now(std::span<char> into);
   // Writes all bytes (retrying interrupted writes); a closed peer is an error, never a signal.
   Status write_all(std::string_view bytes);
+  // Writes the connection's last bytes and closes it: the bytes wait for the close, so they and
+  // the end of the stream go to the peer together (one segment for a short answer).
+  Status write_last_and_close(std::string_view bytes);
   void close();
   // The handle to wait on for input (see platform/input_wait.h).
   int poll_handle() const { return fd_; }

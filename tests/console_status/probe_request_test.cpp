@@ -1,5 +1,5 @@
 // Signs that the game may have started: taken at most once a period, and a taken one wakes the
-// poll's wait.
+// poll's wait; while the game runs, every post wakes the wait and asks for no probe.
 #include "console_status/probe_request.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +40,52 @@ TEST(ProbeRequest, ATakenSignEndsTheWait) {
   ASSERT_TRUE(request.request(ProbeRequest::TimePoint{} + kProbeInterval));
   poll.join();
   EXPECT_TRUE(request.take());
+}
+
+TEST(ProbeRequest, WhileTheGameRunsEveryPostWakesThePollWithoutAProbe) {
+  ProbeRequest request(5s);
+  const ProbeRequest::TimePoint start{};
+  request.set_game_running(true);
+  for (const auto at : {0ms, 100ms, 200ms}) {
+    EXPECT_TRUE(request.request(start + at)) << at.count() << " ms";
+  }
+  EXPECT_FALSE(request.take());
+  // The posts given before the wait end it at once, and are used up by it.
+  request.wait_for(std::chrono::hours(1));
+  std::thread poll([&request] { request.wait_for(std::chrono::hours(1)); });
+  ASSERT_TRUE(request.request(start + 300ms));
+  poll.join();
+  // Once the game has ended, posts are signs again, taken once a period.
+  request.set_game_running(false);
+  EXPECT_TRUE(request.request(start + 400ms));
+  EXPECT_FALSE(request.request(start + 500ms));
+  EXPECT_TRUE(request.take());
+}
+
+TEST(ConsoleWatcherTick, ThePassTellsTheRequestWhetherTheGameRuns) {
+  WatcherFixture f;
+  ProbeRequest request(5s);
+  f.host.probe_request = &request;
+  f.tick();  // no game yet: posts keep to the period
+  ASSERT_TRUE(request.request(f.system.steady_now()));
+  EXPECT_FALSE(request.request(f.system.steady_now()));
+  f.system.start_game(42, 1000);
+  f.tick();  // the taken sign finds the game
+  ASSERT_EQ(f.system.process_searches, 2);
+  // Running: every post wakes the poll, within the period too, and asks for no probe.
+  EXPECT_TRUE(request.request(f.system.steady_now()));
+  EXPECT_TRUE(request.request(f.system.steady_now()));
+  f.tick();
+  EXPECT_EQ(f.system.process_searches, 2);
+  f.system.stop_game();
+  for (int check = 0; check < 5 && f.watcher.dota_running; ++check) {
+    f.system.advance(3);
+    f.tick();  // the quick checks find the game gone
+  }
+  ASSERT_FALSE(f.watcher.dota_running);
+  f.system.advance(6);
+  ASSERT_TRUE(request.request(f.system.steady_now()));
+  EXPECT_FALSE(request.request(f.system.steady_now()));
 }
 
 TEST(ConsoleWatcherTick, ASignProbesForTheGameAtOnceWhileItIsNotRunning) {

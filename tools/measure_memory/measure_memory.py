@@ -29,7 +29,10 @@ Wake-ups are the context switches over the rest of the threads that lived throug
 --overlay instead runs the program with its native overlay over the stand-in game and measures
 one phase at rest over the game window (`--rest 60` for a minute), with the overlay thread's own
 CPU time and wake-ups on a line of their own.
-It also prints the time from the start to the page's first answer (the window ready).
+It also prints the time from the start to the page's first answer (the window ready), beside
+the blank web window's time from its start to its page loaded, and the time from the game's first
+post with the roster (the draft's, right after the match's console line) to the page's ten
+verified rows.
 In the same run, after each start of the program, it starts the reference on a screen of its own:
 the blank web window (tools/blank_web_window, built beside the program; --blank names another),
 the main window's size with the program's engine settings and a blank page, measured hidden and
@@ -390,7 +393,7 @@ def print_costs(costs):
               f"{against}; {parts})")
 
 
-def json_rows(summary, reference, costs, startup):
+def json_rows(summary, reference, costs, timings):
     """The summary as rows of one table: figure, value, reference, ratio, goal."""
     def row(figure, unit, value, against=None, goal=None):
         ratio = value / against if against else None
@@ -398,7 +401,11 @@ def json_rows(summary, reference, costs, startup):
                 "reference": None if against is None else round(against, 2),
                 "ratio": None if ratio is None else round(ratio, 3), "goal": goal}
 
-    rows = [row("start-up to the window ready", "s", startup)]
+    rows = [row("start-up to the window ready", "s", timings["startup"], timings["blank_startup"],
+                "<= 1.1x")]
+    if timings["first_rows"] is not None:
+        rows.append(row("first roster post to ten verified rows", "s", timings["first_rows"],
+                        goal="< 0.5"))
     for phase, figures in summary.items():
         against = reference.get(REFERENCE_PHASE.get(phase), {}).get("total")
         rows.append(row(f"PSS alone, {phase}, all processes", "MiB", figures["total"][1],
@@ -518,12 +525,13 @@ def page_answers(lines, control):
             sys.exit("measure_memory: the program did not answer:\n" + "\n".join(lines.lines))
         if answer.group(1) == "ok":
             return
-        time.sleep(0.1)
+        time.sleep(0.01)
     sys.exit("measure_memory: the page never loaded")
 
 
-def ten_players_identified(lines, control):
-    """Waits until the overlay state the page published holds ten verified rows."""
+def ten_players_identified(lines, control, pause=0.2):
+    """Waits until the overlay state the page published holds ten verified rows, asking again
+    `pause` seconds after each answer."""
     deadline = time.monotonic() + PATIENCE
     while time.monotonic() < deadline:
         start = lines.count()
@@ -531,7 +539,7 @@ def ten_players_identified(lines, control):
         state = lines.wait_for(r"^TEST_OVERLAY_STATE .*", start)
         if state is not None and re.search(r" rows=10 verified=10 ", state.group(0)):
             return True
-        time.sleep(0.2)
+        time.sleep(pause)
     return False
 
 
@@ -571,8 +579,8 @@ def end_run(process, helpers, home):
 
 
 def run_blank_once(args, smaps_dir, screenshots):
-    """One start of the blank web window (the reference): its figures hidden after its page
-    loaded and then shown, {phase: figures}, phases named as the program's."""
+    """One start of the blank web window (the reference): the seconds to its page loaded, and its
+    figures hidden after that and then shown, {phase: figures}, phases named as the program's."""
     phases = {}
     home = tempfile.mkdtemp(prefix="orlu-measure-blank-")
     helpers = []
@@ -582,12 +590,15 @@ def run_blank_once(args, smaps_dir, screenshots):
         blank_env = dict(env, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                          **SANITIZER_SETTINGS)
         blank_env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # as for the program
+        launched = time.monotonic()
         blank = subprocess.Popen([args.blank, os.path.join(home, "data")], env=blank_env,
                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                  stderr=subprocess.DEVNULL)
         answers = Lines(blank.stdout)
         if answers.wait_for(r"^ready$") is None:
             sys.exit("measure_memory: the blank web window did not load its page")
+        startup = time.monotonic() - launched
+        print(f"blank web window: start-up to window ready: {startup:.2f} s")
         for label, command in (("hidden", None), ("shown", "show")):
             if command:
                 start = answers.count()
@@ -604,16 +615,18 @@ def run_blank_once(args, smaps_dir, screenshots):
         blank = None
     finally:
         end_run(blank, helpers, home)
-    return phases
+    return startup, phases
 
 
 def run_once(args, trust, smaps_dir, screenshots):
-    """One start of the program: the seconds to the window ready, and the figures of each phase
-    it reached, {phase: figures}."""
+    """One start of the program: the seconds to the window ready, the seconds from the game's
+    first roster post to ten verified rows (None without the match), and the figures of each
+    phase it reached, {phase: figures}."""
     phases = {}
     home = tempfile.mkdtemp(prefix="orlu-measure-")
     helpers = []
     program = None
+    first_rows = None
     try:
         display, env = start_screen(helpers)
         service, proxy = start_match_service(trust)
@@ -674,6 +687,16 @@ def run_once(args, trust, smaps_dir, screenshots):
                 sys.exit("measure_memory: the game-state receiver is not listening")
             game, game_phases = start_simulator(home, args.game, int(listening.group(1)), env)
             helpers.append(game)
+            # The draft's first post is the game's first with the roster, sent right after the
+            # match's console line; the page then identifies the ten players.
+            if game_phases.wait_for(r"phase=draft") is None:
+                sys.exit("measure_memory: the simulated game did not start")
+            drafted = time.monotonic()
+            if trust.note is None:
+                if not ten_players_identified(lines, control, pause=0.01):
+                    sys.exit("measure_memory: the page did not identify the ten players")
+                first_rows = time.monotonic() - drafted
+                print(f"first roster post to ten verified rows: {first_rows:.2f} s")
             if game_phases.wait_for(r"phase=in_progress") is None:
                 sys.exit("measure_memory: the simulated game did not start")
             # The game's window took the foreground, which hides the main window: show it again.
@@ -687,7 +710,7 @@ def run_once(args, trust, smaps_dir, screenshots):
         program = None
     finally:
         end_run(program, helpers, home)
-    return startup, phases
+    return startup, first_rows, phases
 
 
 def isolate():
@@ -758,16 +781,21 @@ def main():
         runs = []
         references = []
         startups = []
+        blank_startups = []
+        first_rows = []
         for run in range(args.runs):
             last = run == args.runs - 1
-            startup, phases = run_once(args, trust, args.smaps if last else None,
-                                       args.screenshots if last else None)
+            startup, rows_after, phases = run_once(args, trust, args.smaps if last else None,
+                                                   args.screenshots if last else None)
             startups.append(startup)
+            if rows_after is not None:
+                first_rows.append(rows_after)
             runs.append({label: with_totals(figures) for label, figures in phases.items()})
             if not args.overlay:
                 # The reference in the same run, on a screen of its own, once the program ended.
-                blank = run_blank_once(args, args.smaps if last else None,
-                                       args.screenshots if last else None)
+                blank_startup, blank = run_blank_once(args, args.smaps if last else None,
+                                                      args.screenshots if last else None)
+                blank_startups.append(blank_startup)
                 references.append({label: with_totals(figures) for label, figures in blank.items()})
             if args.runs > 1:
                 print(f"run {run + 1}: " + ", ".join(
@@ -782,7 +810,11 @@ def main():
     summary = medians(runs)
     if args.runs > 1:
         print(f"medians of {args.runs} runs: start-up to window ready "
-              f"{statistics.median(startups):.2f} s; MiB:")
+              f"{statistics.median(startups):.2f} s" +
+              (f" (blank web window {statistics.median(blank_startups):.2f} s)"
+               if blank_startups else "") +
+              (f", first roster post to ten verified rows {statistics.median(first_rows):.2f} s"
+               if first_rows else "") + "; MiB:")
     for label, figures in summary.items():
         print_phase(label + (" (the game's 10 posts a second)" if label == "match" else ""),
                     figures)
@@ -793,8 +825,10 @@ def main():
         costs = own_costs(runs, references)
         print_costs(costs)
     if args.json:
-        for row in json_rows(summary, medians(references) if references else {}, costs,
-                             statistics.median(startups)):
+        timings = {"startup": statistics.median(startups),
+                   "blank_startup": statistics.median(blank_startups) if blank_startups else None,
+                   "first_rows": statistics.median(first_rows) if first_rows else None}
+        for row in json_rows(summary, medians(references) if references else {}, costs, timings):
             print(json.dumps(row, ensure_ascii=False))
 
 

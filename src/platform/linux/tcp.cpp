@@ -134,6 +134,15 @@ Status TcpConnection::write_all(std::string_view bytes) {
   return linux_impl::write_all(fd_, bytes, linux_impl::FdKind::socket);
 }
 
+Status TcpConnection::write_last_and_close(std::string_view bytes) {
+  if (fd_ < 0) {
+    return error("connection closed");
+  }
+  Status written = linux_impl::write_all(fd_, bytes, linux_impl::FdKind::socket_before_close);
+  close();
+  return written;
+}
+
 TcpListener::TcpListener(TcpListener&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), port_(other.port_) {}
 

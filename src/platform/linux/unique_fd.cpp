@@ -36,8 +36,15 @@ Status unique_fd::close() {
 Status write_all(int fd, std::string_view bytes, FdKind kind) {
   while (!bytes.empty()) {
     const ssize_t put = retry_on_eintr([&] {
-      return kind == FdKind::socket ? ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                    : ::write(fd, bytes.data(), bytes.size());
+      switch (kind) {
+        case FdKind::socket:
+          return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        case FdKind::socket_before_close:
+          return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_MORE);
+        case FdKind::file:
+          break;
+      }
+      return ::write(fd, bytes.data(), bytes.size());
     });
     if (put < 0) {
       return system_error(errno);

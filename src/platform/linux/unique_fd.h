@@ -32,8 +32,9 @@ class unique_fd {
 };
 
 // What a descriptor is: a socket is written with send(), so that a peer gone away is an error
-// (EPIPE) and never the signal that ends the process.
-enum class FdKind { file, socket };
+// (EPIPE) and never the signal that ends the process. `socket_before_close` also lets the bytes
+// wait for the close that follows, so that they and the end of the stream leave together.
+enum class FdKind { file, socket, socket_before_close };
 
 // Writes every byte, retrying interrupted and short writes.
 Status write_all(int fd, std::string_view bytes, FdKind kind = FdKind::file);
