@@ -225,12 +225,35 @@ class XProbe : public orlu::testing::XQueries {
 
   // Whether an unmap notice has come since the watch began (it reads every waiting event).
   bool saw_unmap() {
-    bool unmapped = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection())) {
-      unmapped = unmapped || (event->response_type & 0x7F) == XCB_UNMAP_NOTIFY;
-      std::free(event);
+      note(event);
     }
-    return unmapped;
+    return unmapped_;
+  }
+
+  // The game's key presses come to this connection from now on (any client may select them).
+  void watch_keys(xcb_window_t window) {
+    const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection(), window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection());
+  }
+
+  // Whether a key press reaches a watched window within the patience.
+  bool key_pressed_on(xcb_window_t window) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection())) {
+        const bool pressed = (event->response_type & 0x7F) == XCB_KEY_PRESS &&
+                             reinterpret_cast<xcb_key_press_event_t*>(event)->event == window;
+        note(event);
+        if (pressed) {
+          return true;
+        }
+      }
+      pollfd fd{xcb_get_file_descriptor(connection()), POLLIN, 0};
+      (void)poll(&fd, 1, 100);
+    }
+    return false;
   }
 
   // Locks the keyboard to its second layout, as a layout switch would.
@@ -246,6 +269,12 @@ class XProbe : public orlu::testing::XQueries {
                       static_cast<std::uint16_t>(box.width), static_cast<std::uint16_t>(box.height),
                       ~0U),
         nullptr);
+  }
+
+  // Remembers an unmap notice among the events read, and frees the event.
+  void note(xcb_generic_event_t* event) {
+    unmapped_ = unmapped_ || (event->response_type & 0x7F) == XCB_UNMAP_NOTIFY;
+    std::free(event);
   }
 
   static bool write_png(xcb_get_image_reply_t* image, const Box& box,
@@ -290,6 +319,9 @@ class XProbe : public orlu::testing::XQueries {
     std::free(image);
     return written;
   }
+
+ private:
+  bool unmapped_ = false;
 };
 
 class OverlayWindowTest : public ::testing::Test {
@@ -535,6 +567,16 @@ class OverlayWindowTest : public ::testing::Test {
     }));
     EXPECT_FALSE(unmapped);
     EXPECT_EQ(probe_->input_focus(), game_window_);
+  }
+
+  // A key the player types now goes to the game, not to a field of the overlay.
+  void expect_keys_reach_the_game() {
+    probe_->watch_keys(game_window_);
+    const std::size_t sent = sink_->events().size();
+    ASSERT_EQ(xdotool({"key", "w"}), 0);
+    EXPECT_TRUE(probe_->key_pressed_on(game_window_));
+    ASSERT_NO_FATAL_FAILURE(await_hit_report());
+    EXPECT_EQ(sink_->events().size(), sent) << "the overlay sent an action for the game's key";
   }
 
   // The window's next tracking step keeps the overlay shown too.
@@ -796,6 +838,61 @@ TEST_F(OverlayWindowTest, ANoteSavedByItsButtonHandsTheKeyboardBackAtOnce) {
   click_at(save->first, save->second);
   ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
   EXPECT_TRUE(eventually([&] { return !values_of_action("details_note_save").empty(); }));
+  ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
+}
+
+// A search result opened over the focused search shows its details where the search field was:
+// the keyboard goes back to the game at once, and the overlay stays shown over it.
+TEST_F(OverlayWindowTest, ASearchResultOpenedOverTheSearchHandsTheKeyboardBack) {
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  ASSERT_NO_FATAL_FAILURE(focus_search_field());
+  OverlayViewState searching;
+  searching.expanded = true;
+  const NativeOverlayStore::Snapshot stored = store_->snapshot();
+  const auto result = centre_of(HitKind::kSearchResult, searching, stored.get());
+  ASSERT_TRUE(result.has_value());
+
+  probe_->watch_mapping(overlay_);
+  click_at(result->first, result->second);
+  ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
+  EXPECT_TRUE(eventually([&] { return !values_of("search_result").empty(); }));
+  // The result's details are shown, as the layout has them.
+  searching.details_key = "search:" + stored->search.results.front().key;
+  EXPECT_TRUE(eventually([&] { return shows(searching, stored.get()); }));
+  ASSERT_NO_FATAL_FAILURE(expect_keys_reach_the_game());
+  ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
+}
+
+// A feedback the service took takes no more typing: the keyboard goes back to the game at once,
+// and the overlay, with the popover's thanks, stays shown.
+TEST_F(OverlayWindowTest, ASentFeedbackHandsTheKeyboardBack) {
+  ASSERT_NO_FATAL_FAILURE(restart_game_taller());
+  NativeOverlayState writing = testing::plain_match_state();
+  writing.footer.popover = NativeFooterPopover::kFeedback;
+  writing.footer.feedback_status = NativeFeedbackStatus::kEditing;
+  publish(writing);
+  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+  // The ready match is shown, with the footer's popover open.
+  OverlayViewState view;
+  view.expanded = true;
+  view.session_view = false;
+  view.tracked_match_id = writing.match_context->match_id;
+  const NativeOverlayStore::Snapshot stored = store_->snapshot();
+  const auto field = centre_of(HitKind::kFeedbackField, view, stored.get());
+  ASSERT_TRUE(field.has_value());
+  ASSERT_TRUE(eventually([&] { return shows(view, stored.get()); }));
+  click_at(field->first, field->second);
+  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  ASSERT_EQ(xdotool({"type", "ok"}), 0);
+  EXPECT_TRUE(eventually([&] { return values_of("footer_feedback_append").size() >= 2; }));
+
+  probe_->watch_mapping(overlay_);
+  NativeOverlayState sent = writing;
+  sent.footer.feedback_status = NativeFeedbackStatus::kSuccess;
+  sent.footer.feedback_message = "Спасибо! Пожелание отправлено.";
+  publish(sent);
+  ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
+  ASSERT_NO_FATAL_FAILURE(expect_keys_reach_the_game());
   ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
 }
 
