@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "native_overlay/controller/overlay_window_logic.h"
+#include "native_overlay/controller_test_access.h"
 #include "overlay_states.h"
 #include "overlay_test_doubles.h"
 
@@ -34,9 +35,8 @@ class Posts final : public OverlayWindowMessages {
 struct World {
   explicit World(NativeOverlayState state = plain_match_state()) {
     (void)store->offer(std::move(state));
-    controller->started = true;
-    publish_overlay_window(*controller, 0x51, posts);
-    attach_overlay_app_handle(*controller, sink);
+    NativeOverlayControllerTestAccess::stand_in_window(*controller, 0x51, posts);
+    controller->attach_app_handle(sink);
   }
   std::shared_ptr<NativeOverlayStore> store = std::make_shared<NativeOverlayStore>();
   std::shared_ptr<NativeOverlayController> controller =
@@ -44,7 +44,8 @@ struct World {
   std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
   std::shared_ptr<Posts> posts = std::make_shared<Posts>();
   FakeOverlayWindow window;
-  OverlayWindowLogic logic{controller, store, window};
+  OverlayWindowLogic logic{NativeOverlayControllerTestAccess::thread_side(controller), store,
+                           window};
 };
 
 constexpr ClientPixels kFullHd{1920, 1080, 1};
@@ -56,7 +57,7 @@ TEST(OverlayWindowLogic, ClicksOnTheToggleSquareFlipTheController) {
   EXPECT_FALSE(world.logic.hit(kFullHdAt144, 298, 15));
   EXPECT_FALSE(world.logic.hit(kFullHd, 300, 280)) << "collapsed: the game gets the click";
   world.logic.on_click(kFullHdAt144, 300, 15);
-  EXPECT_TRUE(world.controller->expanded.load());
+  EXPECT_TRUE(world.controller->expanded());
   EXPECT_EQ(world.posts->toggles, 1);
   world.logic.on_toggle();  // the posted message arrives
   EXPECT_TRUE(world.logic.view_state().expanded);
@@ -69,7 +70,7 @@ TEST(OverlayWindowLogic, ClicksOnTheToggleSquareFlipTheController) {
 
 TEST(OverlayWindowLogic, CollapsingClosesEveryPanelOnThePage) {
   World world;
-  world.controller->expanded = true;
+  NativeOverlayControllerTestAccess::set_expanded(*world.controller, true);
   world.logic.on_toggle();
   world.logic.on_state_changed();  // the match is tracked; the view switches once it is ready
   world.logic.on_state_changed();
@@ -77,7 +78,7 @@ TEST(OverlayWindowLogic, CollapsingClosesEveryPanelOnThePage) {
   ASSERT_EQ(world.logic.view_state().details_key, "radiant-0");
   world.window.take();
 
-  world.controller->expanded = false;
+  NativeOverlayControllerTestAccess::set_expanded(*world.controller, false);
   world.logic.on_toggle();
   EXPECT_EQ(world.sink->actions(),
             (std::vector<std::string>{"cancel", "search_close", "settings_close",
@@ -90,7 +91,7 @@ TEST(OverlayWindowLogic, TextInputTakesAndReturnsTheKeyboard) {
   NativeOverlayState state = plain_match_state();
   state.search.status = NativeRegistrySearchStatus::kEditing;
   World world(state);
-  world.controller->expanded = true;
+  NativeOverlayControllerTestAccess::set_expanded(*world.controller, true);
   world.logic.on_toggle();
   world.logic.on_state_changed();
   world.window.take();
@@ -156,7 +157,7 @@ TEST(OverlayWindowLogic, EveryEndedInputHandsTheKeyboardBackAtOnce) {
     EXPECT_TRUE(w.logic.on_key_down(OverlayKey::of(platform::KeyCode::Escape), {}));
   };
   const Step collapse = [](World& w) {
-    w.controller->expanded = false;
+    NativeOverlayControllerTestAccess::set_expanded(*w.controller, false);
     w.logic.on_toggle();
   };
   const auto click = [](HitKind kind) { return [kind](World& w) { click_on(w, kind); }; };
@@ -202,7 +203,7 @@ TEST(OverlayWindowLogic, EveryEndedInputHandsTheKeyboardBackAtOnce) {
     NativeOverlayState state = plain_match_state();
     c.setup(state);
     World world(state);
-    world.controller->expanded = true;
+    NativeOverlayControllerTestAccess::set_expanded(*world.controller, true);
     world.logic.on_toggle();
     world.logic.on_state_changed();  // the match is tracked, then shown once it is ready
     world.logic.on_state_changed();
@@ -292,11 +293,11 @@ TEST(OverlayWindowLogic, EachTextInputHoldsTheKeyboardFromItsBeginningToItsEnd) 
   };
   // The overlay's toggle square flips the controller's flag; its message then arrives.
   const Act collapse = [](World& w) {
-    return !toggle_overlay_expanded(*w.controller) && (w.logic.on_toggle(), true);
+    return !w.controller->toggle_expanded() && (w.logic.on_toggle(), true);
   };
   // The shell's opening hotkey flips the controller's flag itself and posts the toggle.
   const Act opening_hotkey = [](World& w) {
-    w.controller->expanded.store(false);
+    NativeOverlayControllerTestAccess::set_expanded(*w.controller, false);
     w.logic.on_toggle();
     return true;
   };
@@ -582,7 +583,7 @@ TEST(OverlayWindowLogic, EachTextInputHoldsTheKeyboardFromItsBeginningToItsEnd) 
       c.setup(state);
     }
     World world(state);
-    world.controller->expanded = true;
+    NativeOverlayControllerTestAccess::set_expanded(*world.controller, true);
     world.logic.on_toggle();
     world.logic.on_state_changed();  // the match is tracked, then shown once it is ready
     world.logic.on_state_changed();
@@ -631,7 +632,7 @@ TEST(OverlayWindowLogic, InputRegionFollowsTheMode) {
   World world;
   const std::vector<PixelRect> collapsed = world.logic.input_region(kFullHd);
   EXPECT_EQ(collapsed, (std::vector<PixelRect>{{200, 10, 43, 43}}));
-  world.controller->expanded = true;
+  NativeOverlayControllerTestAccess::set_expanded(*world.controller, true);
   world.logic.on_toggle();
   EXPECT_GT(world.logic.input_region(kFullHd).size(), collapsed.size());
 }
@@ -646,7 +647,7 @@ TEST(OverlayWindowLogic, HitReportNamesEachTargetWithItsPixels) {
   // per DIP) is left out.
   world.logic.reconcile();
   world.logic.reconcile();
-  world.controller->expanded = true;
+  NativeOverlayControllerTestAccess::set_expanded(*world.controller, true);
   world.logic.on_toggle();
   const auto details_of = [&](ClientPixels client) {
     const nlohmann::json report = nlohmann::json::parse(world.logic.hit_report(client));

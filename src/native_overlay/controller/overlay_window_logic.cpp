@@ -26,11 +26,11 @@ std::string hit_report_json(const HitList& hits, ClientPixels client) {
   return targets.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-OverlayWindowLogic::OverlayWindowLogic(std::shared_ptr<NativeOverlayController> controller,
+OverlayWindowLogic::OverlayWindowLogic(OverlayThreadSide controller,
                                        std::shared_ptr<NativeOverlayStore> store,
                                        OverlayWindow& window)
     : controller_(std::move(controller)), store_(std::move(store)), window_(window) {
-  state_.expanded = controller_->expanded.load();
+  state_.expanded = controller_.controller().expanded();
 }
 
 void OverlayWindowLogic::on_state_changed() {
@@ -41,7 +41,7 @@ void OverlayWindowLogic::on_state_changed() {
 
 void OverlayWindowLogic::on_toggle() {
   const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
-  apply(overlay_toggled(state_, snapshot.get(), controller_->expanded.load()));
+  apply(overlay_toggled(state_, snapshot.get(), controller_.controller().expanded()));
 }
 
 void OverlayWindowLogic::reconcile() {
@@ -125,10 +125,10 @@ void OverlayWindowLogic::apply(InputOutcome outcome) {
   // input is in front.
   follow_text_input(outcome.take_keyboard);
   for (const NativeOverlayAction& action : outcome.actions) {
-    emit_native_overlay_action(*controller_, action);
+    controller_.emit_action(action);
   }
   if (outcome.toggle_expanded) {
-    (void)toggle_overlay_expanded(*controller_);
+    (void)controller_.controller().toggle_expanded();
   }
   if (outcome.follow_game_window) {
     window_.follow_game_window();

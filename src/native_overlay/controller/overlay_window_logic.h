@@ -36,8 +36,8 @@ std::string hit_report_json(const HitList& hits, ClientPixels client);
 
 class OverlayWindowLogic {
  public:
-  OverlayWindowLogic(std::shared_ptr<NativeOverlayController> controller,
-                     std::shared_ptr<NativeOverlayStore> store, OverlayWindow& window);
+  OverlayWindowLogic(OverlayThreadSide controller, std::shared_ptr<NativeOverlayStore> store,
+                     OverlayWindow& window);
 
   // A newer state or image: reconcile, follow the game, repaint.
   void on_state_changed();
@@ -80,7 +80,7 @@ class OverlayWindowLogic {
   // into. The window may be activated exactly while an input holds the keyboard.
   void follow_text_input(bool take_keyboard);
 
-  std::shared_ptr<NativeOverlayController> controller_;
+  OverlayThreadSide controller_;
   std::shared_ptr<NativeOverlayStore> store_;
   OverlayWindow& window_;
   OverlayViewState state_;

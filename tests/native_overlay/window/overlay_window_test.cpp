@@ -233,7 +233,7 @@ class XProbe : public orlu::testing::XQueries {
 
   // The game's key presses come to this connection from now on (any client may select them).
   void watch_keys(xcb_window_t window) {
-    const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
     xcb_change_window_attributes(connection(), window, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection());
   }
@@ -367,11 +367,10 @@ class OverlayWindowTest : public ::testing::Test {
 
     controller_ = std::make_shared<NativeOverlayController>(
         true, x11_overlay_window_runner(server_->display(), keyboard_env_));
-    attach_overlay_app_handle(*controller_, sink_);
-    ASSERT_TRUE(start_native_overlay_controller(controller_, store_));
-    ASSERT_TRUE(eventually([&] { return controller_->overlay_window.load() != 0; }))
-        << lines_text();
-    overlay_ = static_cast<xcb_window_t>(controller_->overlay_window.load());
+    controller_->attach_app_handle(sink_);
+    ASSERT_TRUE(controller_->start(store_));
+    ASSERT_TRUE(eventually([&] { return controller_->overlay_window() != 0; })) << lines_text();
+    overlay_ = static_cast<xcb_window_t>(controller_->overlay_window());
   }
 
   void TearDown() override {
@@ -383,7 +382,7 @@ class OverlayWindowTest : public ::testing::Test {
     // The overlay's loop ends with the display; the thread then marks the window gone.
     server_.reset();
     if (controller_) {
-      EXPECT_TRUE(eventually([&] { return !controller_->started.load(); })) << lines_text();
+      EXPECT_TRUE(eventually([&] { return !controller_->started(); })) << lines_text();
     }
   }
 
@@ -536,7 +535,7 @@ class OverlayWindowTest : public ::testing::Test {
     publish(searching);
     // An input that ended has handed the keyboard back to the game first.
     ASSERT_TRUE(eventually([&] { return probe_->input_focus() != overlay_; }));
-    ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+    ASSERT_TRUE(controller_->toggle_expanded());
     OverlayViewState expanded;
     expanded.expanded = true;
     const NativeOverlayStore::Snapshot stored = store_->snapshot();
@@ -590,7 +589,7 @@ class OverlayWindowTest : public ::testing::Test {
   // tracking step, so what that step decided is in place.
   void await_hit_report() {
     const std::size_t before = reports();
-    ASSERT_TRUE(request_overlay_hit_report(*controller_));
+    ASSERT_TRUE(controller_->request_hit_report());
     controller_->notify_overlay_state_changed();
     ASSERT_TRUE(eventually([&] { return reports() > before; })) << lines_text();
   }
@@ -727,7 +726,7 @@ TEST_F(OverlayWindowTest, ClicksOutsideTheControlsReachTheGameAndTheToggleExpand
   const auto toggle = centre_of(HitKind::kToggleExpanded, collapsed, stored.get());
   ASSERT_TRUE(toggle.has_value());
   click_at(toggle->first, toggle->second);
-  ASSERT_TRUE(eventually([&] { return controller_->expanded.load(); }));
+  ASSERT_TRUE(eventually([&] { return controller_->expanded(); }));
   ASSERT_TRUE(eventually([&] { return area(probe_->input_region(overlay_)) > collapsed_area; }));
 
   const std::filesystem::path folder = ORLU_SCREENSHOT_DIR;
@@ -742,7 +741,7 @@ TEST_F(OverlayWindowTest, AHitReportDescribesTheNextPaintsInputRegion) {
   ASSERT_TRUE(eventually([&] { return over_the_game(); }));
   ASSERT_TRUE(eventually([&] { return !probe_->input_region(overlay_).empty(); }));
 
-  ASSERT_TRUE(request_overlay_hit_report(*controller_));
+  ASSERT_TRUE(controller_->request_hit_report());
   std::string report;
   ASSERT_TRUE(eventually([&] {
     for (const std::string& line : lines_.lines()) {
@@ -759,7 +758,7 @@ TEST_F(OverlayWindowTest, AHitReportDescribesTheNextPaintsInputRegion) {
   EXPECT_EQ(report, "[{\"kind\":\"ToggleExpanded\",\"text\":null,\"box\":[" + std::to_string(b.x) +
                         "," + std::to_string(b.y) + "," + std::to_string(b.width) + "," +
                         std::to_string(b.height) + "]}]");
-  EXPECT_FALSE(controller_->hit_report_requested.load());
+  EXPECT_FALSE(controller_->hit_report_pending());
 }
 
 TEST_F(OverlayWindowTest, TypingIntoTheFocusedSearchFieldSendsItsCharacters) {
@@ -813,7 +812,7 @@ TEST_F(OverlayWindowTest, ANoteSavedByItsButtonHandsTheKeyboardBackAtOnce) {
   NativeOverlayState editing = testing::plain_match_state();
   editing.radiant[0].note_editing = true;
   publish(editing);
-  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+  ASSERT_TRUE(controller_->toggle_expanded());
   // The ready match is shown: its rows take clicks.
   OverlayViewState view;
   view.expanded = true;
@@ -871,7 +870,7 @@ TEST_F(OverlayWindowTest, ASentFeedbackHandsTheKeyboardBack) {
   writing.footer.popover = NativeFooterPopover::kFeedback;
   writing.footer.feedback_status = NativeFeedbackStatus::kEditing;
   publish(writing);
-  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+  ASSERT_TRUE(controller_->toggle_expanded());
   // The ready match is shown, with the footer's popover open.
   OverlayViewState view;
   view.expanded = true;
@@ -1005,7 +1004,7 @@ TEST_F(OverlayWindowWithoutCompositorTest, OnlyTheDrawnPanelsShow) {
   settings.settings = testing::full_native_state().settings;
   settings.settings.status = NativeSettingsStatus::kOpen;
   publish(settings);
-  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+  ASSERT_TRUE(controller_->toggle_expanded());
   const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
   // The open settings take the mouse everywhere (a click beside them closes them).
   ASSERT_TRUE(
