@@ -78,9 +78,9 @@ Status on_opening_hotkey_pressed(HotkeyPressDeps& deps) {
   native_overlay::NativeOverlayController& controller = deps.controller;
   std::optional<ForegroundProcess> foreground;
 
-  if (controller.enabled && controller.started.load()) {
+  if (controller.enabled() && controller.started()) {
     // A collapsed overlay opens only over the game; an expanded one collapses anywhere.
-    if (!controller.expanded.load() && !game_in_foreground(deps.foreground, &foreground)) {
+    if (!controller.expanded() && !game_in_foreground(deps.foreground, &foreground)) {
       return {};
     }
     if (visible) {
@@ -88,7 +88,7 @@ Status on_opening_hotkey_pressed(HotkeyPressDeps& deps) {
         return hidden;
       }
     }
-    (void)native_overlay::toggle_overlay_expanded(controller);
+    (void)controller.toggle_expanded();
     return {};
   }
 

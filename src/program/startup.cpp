@@ -211,7 +211,7 @@ void on_test_control_line(Program& program, const std::string& line) {
   } else if (line == "overlay-state") {
     write_diagnostic_line(overlay_state_line(program.managed.store->snapshot()));
   } else if (line == "overlay-hits") {
-    if (!native_overlay::request_overlay_hit_report(*program.managed.controller)) {
+    if (!program.managed.controller->request_hit_report()) {
       write_diagnostic_line("TEST_OVERLAY_HITS none");
     }
   } else if (line.starts_with("tray-menu ") && program.tray) {
@@ -224,9 +224,9 @@ Status setup_app(Program& program) {
   // 1. The native overlay, when switched on: the page's event sink for its actions, then its
   // thread with the overlay window. When the window cannot be set up the thread ends at once,
   // the controller is no longer started, and the opening hotkey works the main window.
-  if (managed.controller->enabled) {
-    native_overlay::attach_overlay_app_handle(*managed.controller, program.events);
-    (void)native_overlay::start_native_overlay_controller(managed.controller, managed.store);
+  if (managed.controller->enabled()) {
+    managed.controller->attach_app_handle(program.events);
+    (void)managed.controller->start(managed.store);
   }
 
   // 2. The main window's icon.
@@ -347,9 +347,8 @@ void run() {
   auto store = std::make_shared<native_overlay::NativeOverlayStore>();
   std::shared_ptr<native_overlay::NativeOverlayController> controller =
       native_overlay::create_native_overlay_controller(
-          environment, native_overlay::x11_overlay_window_runner(""));
-  controller->avatar_transport =
-      std::make_shared<platform::CurlHttpTransport>(platform::default_curl_options());
+          environment, native_overlay::x11_overlay_window_runner(""),
+          std::make_shared<platform::CurlHttpTransport>(platform::default_curl_options()));
   // A stored game-state post asks the console watcher to look for the game at once.
   console_status::ProbeRequest probe_request;
   local_gsi::GsiReceiverOptions receiver_options;

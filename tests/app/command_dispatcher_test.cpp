@@ -356,15 +356,15 @@ TEST(CommandDispatcher, OverlayStateUpdateReachesTheStoreAndTheController) {
   auto applied = world.call("update_native_overlay_state", {{"snapshot", snapshot}});
   ASSERT_TRUE(applied && applied->ok()) << (applied ? applied->error() : "");
   EXPECT_EQ(applied->value().dump(), R"({"status":"applied","revision":7})");
-  EXPECT_EQ(world.controller.last_applied_revision.load(), 7u);
-  EXPECT_EQ(world.controller.state_change_counter.load(), 1u);
+  EXPECT_EQ(world.controller.last_applied_revision(), 7u);
+  EXPECT_EQ(world.controller.state_changes(), 1u);
   ASSERT_NE(world.store.snapshot(), nullptr);
 
   snapshot["revision"] = 6;
   auto stale = world.call("update_native_overlay_state", {{"snapshot", snapshot}});
   ASSERT_TRUE(stale && stale->ok());
   EXPECT_EQ(stale->value().dump(), R"({"status":"stale","revision":7})");
-  EXPECT_EQ(world.controller.state_change_counter.load(), 1u);
+  EXPECT_EQ(world.controller.state_changes(), 1u);
 }
 
 TEST(CommandDispatcher, WindowCommandsReplyNull) {

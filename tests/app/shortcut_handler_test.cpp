@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "native_overlay/controller_test_access.h"
 #include "testing/fake_clock.h"
 
 namespace orlu::app {
@@ -258,14 +259,13 @@ TEST(OpeningHotkeyPress, NativeOverlayMode) {
     PressWorld world;
     auto messages = std::make_shared<FakeOverlayMessages>();
     NativeOverlayController controller(true);
-    controller.started = true;
-    controller.expanded = c.expanded;
-    native_overlay::publish_overlay_window(controller, 0x77, messages);
+    native_overlay::NativeOverlayControllerTestAccess::stand_in_window(controller, 0x77, messages,
+                                                                       c.expanded);
     HotkeyPressDeps deps{world.main, world.desktop, controller};
     world.desktop.visible = c.visible;
     world.desktop.foreground = c.foreground;
     ASSERT_TRUE(on_opening_hotkey_pressed(deps).ok());
-    EXPECT_EQ(controller.expanded.load(), c.expected_expanded);
+    EXPECT_EQ(controller.expanded(), c.expected_expanded);
     const bool toggled = c.expected_expanded != c.expanded;
     EXPECT_EQ(messages->toggles.size(), toggled ? 1u : 0u);
     bool hid = false;
@@ -280,13 +280,12 @@ TEST(OpeningHotkeyPress, NativeOverlayMode) {
 TEST(OpeningHotkeyPress, NativeModeHideFailureKeepsTheOverlay) {
   PressWorld world;
   NativeOverlayController controller(true);
-  controller.started = true;
-  controller.expanded = true;
+  native_overlay::NativeOverlayControllerTestAccess::stand_in_window(controller, 0, nullptr, true);
   HotkeyPressDeps deps{world.main, world.desktop, controller};
   world.desktop.visible = true;
   world.desktop.stays_visible = true;
   EXPECT_FALSE(on_opening_hotkey_pressed(deps).ok());
-  EXPECT_TRUE(controller.expanded.load());
+  EXPECT_TRUE(controller.expanded());
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 
 #include "native_overlay/assets/embedded_assets.h"
 #include "native_overlay/controller/native_overlay_controller.h"
+#include "native_overlay/controller_test_access.h"
 #include "overlay_test_doubles.h"
 #include "testing/map_environment.h"
 
 namespace orlu::native_overlay {
 namespace {
 
+using Access = NativeOverlayControllerTestAccess;
 using testing::CapturedLines;
 using testing::RecordingSink;
 
@@ -47,16 +49,16 @@ TEST(NativeOverlayEnabled, VariableValues) {
 
 TEST(NativeOverlayController, ToggleNeedsEnabledAndStarted) {
   NativeOverlayController disabled(false);
-  disabled.started = true;
-  EXPECT_FALSE(toggle_overlay_expanded(disabled));
-  EXPECT_FALSE(disabled.expanded.load());
+  Access::stand_in_window(disabled, 0, nullptr);
+  EXPECT_FALSE(disabled.toggle_expanded());
+  EXPECT_FALSE(disabled.expanded());
   NativeOverlayController not_started(true);
-  EXPECT_FALSE(toggle_overlay_expanded(not_started));
-  EXPECT_FALSE(not_started.expanded.load());
+  EXPECT_FALSE(not_started.toggle_expanded());
+  EXPECT_FALSE(not_started.expanded());
   NativeOverlayController running(true);
-  running.started = true;
-  EXPECT_TRUE(toggle_overlay_expanded(running));
-  EXPECT_FALSE(toggle_overlay_expanded(running));
+  Access::stand_in_window(running, 0, nullptr);
+  EXPECT_TRUE(running.toggle_expanded());
+  EXPECT_FALSE(running.toggle_expanded());
 }
 
 TEST(NativeOverlayController, CreatedFromTheEnvironment) {
@@ -70,10 +72,10 @@ TEST(NativeOverlayController, CreatedFromTheEnvironment) {
       environment.values[std::string(kNativeOverlayVariable)] = *c.value;
     }
     const auto controller = create_native_overlay_controller(environment, {});
-    EXPECT_EQ(controller->enabled, c.enabled) << c.value.value_or("<absent>");
-    EXPECT_FALSE(controller->started.load());
-    EXPECT_FALSE(controller->expanded.load());
-    EXPECT_EQ(controller->overlay_window.load(), 0u);
+    EXPECT_EQ(controller->enabled(), c.enabled) << c.value.value_or("<absent>");
+    EXPECT_FALSE(controller->started());
+    EXPECT_FALSE(controller->expanded());
+    EXPECT_EQ(controller->overlay_window(), 0u);
   }
 }
 
@@ -84,8 +86,8 @@ TEST(NativeOverlayController, DisabledStartsNothingAndWritesNothing) {
     ran = true;
     return {};
   });
-  EXPECT_FALSE(start_native_overlay_controller(controller, std::make_shared<NativeOverlayStore>()));
-  EXPECT_FALSE(controller->started.load());
+  EXPECT_FALSE(controller->start(std::make_shared<NativeOverlayStore>()));
+  EXPECT_FALSE(controller->started());
   EXPECT_FALSE(ran);
   EXPECT_TRUE(lines.lines().empty());
 }
@@ -100,29 +102,28 @@ TEST(NativeOverlayController, StartRunsTheWindowOnTheOverlayThread) {
   std::thread::id window_thread;
   auto controller = std::make_shared<NativeOverlayController>(
       true,
-      [&](std::shared_ptr<NativeOverlayController> self,
-          std::shared_ptr<NativeOverlayStore> given) -> Status {
+      [&](const OverlayThreadSide& side, std::shared_ptr<NativeOverlayStore> given) -> Status {
         window_thread = std::this_thread::get_id();
         EXPECT_EQ(given, store);
-        publish_overlay_window(*self, 0x77, messages);
+        side.publish_window(0x77, messages);
         window_up.count_down();
         close_window.wait();
         return {};
       });
-  ASSERT_TRUE(start_native_overlay_controller(controller, store));
+  ASSERT_TRUE(controller->start(store));
   window_up.wait();
   EXPECT_NE(window_thread, std::this_thread::get_id());
-  EXPECT_TRUE(controller->started.load());
-  EXPECT_FALSE(start_native_overlay_controller(controller, store));
+  EXPECT_TRUE(controller->started());
+  EXPECT_FALSE(controller->start(store));
 
   controller->notify_overlay_state_changed();
-  EXPECT_TRUE(toggle_overlay_expanded(*controller));
+  EXPECT_TRUE(controller->toggle_expanded());
   EXPECT_EQ(messages->posts, (std::vector<std::string>{"state 119", "toggle 119"}));
 
   close_window.count_down();
-  controller->started.wait(true);
-  EXPECT_EQ(controller->overlay_window.load(), 0u);
-  EXPECT_FALSE(controller->expanded.load());
+  controller->wait_until_stopped();
+  EXPECT_EQ(controller->overlay_window(), 0u);
+  EXPECT_FALSE(controller->expanded());
   EXPECT_EQ(lines.lines(),
             (std::vector<std::string>{"NATIVE_CONTROLLER_START", "NATIVE_UI_THREAD_START"}));
 }
@@ -131,9 +132,9 @@ TEST(NativeOverlayController, AFailedWindowLeavesItNotStarted) {
   CapturedLines lines;
   auto controller = std::make_shared<NativeOverlayController>(
       true, [](auto, auto) -> Status { return error("no display (0x5)"); });
-  ASSERT_TRUE(start_native_overlay_controller(controller, std::make_shared<NativeOverlayStore>()));
-  controller->started.wait(true);
-  EXPECT_FALSE(toggle_overlay_expanded(*controller));
+  ASSERT_TRUE(controller->start(std::make_shared<NativeOverlayStore>()));
+  controller->wait_until_stopped();
+  EXPECT_FALSE(controller->toggle_expanded());
   EXPECT_EQ(lines.lines(),
             (std::vector<std::string>{"NATIVE_CONTROLLER_START", "NATIVE_UI_THREAD_START",
                                       "NATIVE_UI_THREAD_FAILED error=no display (0x5)"}));
@@ -155,57 +156,56 @@ TEST(NativeOverlayController, AvatarsDownloadOnceStartedAndEachRepaintsTheOverla
   const std::string url = "https://avatars.example.com/1.jpg";
   auto idle = std::make_shared<NativeOverlayController>(true);
   idle->enqueue_avatar_request(url);
-  EXPECT_EQ(idle->avatars->state_of(url), AvatarState::failed) << "not started: no downloads";
+  EXPECT_EQ(idle->avatars().state_of(url), AvatarState::failed) << "not started: no downloads";
 
   CapturedLines lines;
-  auto controller = std::make_shared<NativeOverlayController>(true);
-  controller->avatar_transport = std::make_shared<PictureTransport>();
-  ASSERT_TRUE(start_native_overlay_controller(controller, std::make_shared<NativeOverlayStore>()));
+  auto controller = std::make_shared<NativeOverlayController>(true, OverlayWindowRunner{},
+                                                              std::make_shared<PictureTransport>());
+  ASSERT_TRUE(controller->start(std::make_shared<NativeOverlayStore>()));
   controller->enqueue_avatar_request(url);
-  controller->state_change_counter.wait(0);
-  ASSERT_NE(controller->avatars->ready_picture(url), nullptr);
-  EXPECT_EQ(controller->avatars->ready_picture(url)->width, 256u);
-  EXPECT_EQ(controller->state_change_counter.load(), 1u);
-  controller->started.wait(true);  // the overlay thread has no window here and ends
+  controller->wait_for_state_change(0);
+  ASSERT_NE(controller->avatars().ready_picture(url), nullptr);
+  EXPECT_EQ(controller->avatars().ready_picture(url)->width, 256u);
+  EXPECT_EQ(controller->state_changes(), 1u);
+  controller->wait_until_stopped();  // the overlay thread has no window here and ends
 }
 
 TEST(NativeOverlayController, NotifyBeforeTheWindowPostsNothing) {
   NativeOverlayController controller(true);
   auto messages = std::make_shared<FakeMessages>();
-  if (auto held = controller.messages.lock()) {
-    **held = messages;  // a poster, but no window handle yet
-  }
+  Access::stand_in_window(controller, 0, messages);  // a poster, but no window handle yet
   controller.notify_overlay_state_changed();
   EXPECT_TRUE(messages->posts.empty());
-  EXPECT_EQ(controller.state_change_counter.load(), 1u);
+  EXPECT_EQ(controller.state_changes(), 1u);
 
   NativeOverlayController disabled(false);
   disabled.notify_overlay_state_changed();
-  EXPECT_EQ(disabled.state_change_counter.load(), 0u);
+  EXPECT_EQ(disabled.state_changes(), 0u);
 }
 
 TEST(NativeOverlayController, AHitReportIsAskedOfTheWindowOnly) {
   NativeOverlayController controller(true);
   auto messages = std::make_shared<FakeMessages>();
-  EXPECT_FALSE(request_overlay_hit_report(controller));
-  EXPECT_FALSE(controller.hit_report_requested.load());
+  EXPECT_FALSE(controller.request_hit_report());
+  EXPECT_FALSE(controller.hit_report_pending());
 
-  publish_overlay_window(controller, 0x2a, messages);
-  EXPECT_TRUE(request_overlay_hit_report(controller));
-  EXPECT_TRUE(controller.hit_report_requested.load());
+  Access::stand_in_window(controller, 0x2a, messages);
+  EXPECT_TRUE(controller.request_hit_report());
+  EXPECT_TRUE(controller.hit_report_pending());
   EXPECT_EQ(messages->posts, std::vector<std::string>{"state 42"});
   // Not a new state: the counter of state changes stays.
-  EXPECT_EQ(controller.state_change_counter.load(), 0u);
+  EXPECT_EQ(controller.state_changes(), 0u);
 }
 
 TEST(NativeOverlayController, ActionsReachThePageOnlyOnceAttached) {
-  NativeOverlayController controller(true);
+  auto controller = std::make_shared<NativeOverlayController>(true);
+  const OverlayThreadSide side = Access::thread_side(controller);
   const NativeOverlayAction open{OverlayActionName::open, "dire-1", std::nullopt, std::nullopt};
-  emit_native_overlay_action(controller, open);  // before attaching: lost, no error
+  side.emit_action(open);  // before attaching: lost, no error
 
   auto sink = std::make_shared<RecordingSink>();
-  attach_overlay_app_handle(controller, sink);
-  emit_native_overlay_action(controller, open);
+  controller->attach_app_handle(sink);
+  side.emit_action(open);
   const auto events = sink->events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].first, "native-overlay-action");
@@ -213,24 +213,24 @@ TEST(NativeOverlayController, ActionsReachThePageOnlyOnceAttached) {
       events[0].second,
       nlohmann::json::parse(R"({"action":"open","row_key":"dire-1","field":null,"value":null})"));
 
-  controller.app_handle.poison_for_test();
-  emit_native_overlay_action(controller, open);
+  Access::poison_app_handle(*controller);
+  side.emit_action(open);
   EXPECT_EQ(sink->events().size(), 1u) << "a poisoned lock drops the action";
 }
 
 TEST(NativeOverlayController, APoisonedLockStoresNoHandle) {
   NativeOverlayController controller(true);
-  controller.app_handle.poison_for_test();
+  Access::poison_app_handle(controller);
   auto sink = std::make_shared<RecordingSink>();
-  attach_overlay_app_handle(controller, sink);
+  controller.attach_app_handle(sink);
   EXPECT_EQ(sink.use_count(), 1) << "the given handle is released";
 }
 
 TEST(NativeOverlayController, CloseActionsAlwaysAllFive) {
-  NativeOverlayController controller(true);
+  auto controller = std::make_shared<NativeOverlayController>(true);
   auto sink = std::make_shared<RecordingSink>();
-  attach_overlay_app_handle(controller, sink);
-  emit_overlay_close_actions(controller);
+  controller->attach_app_handle(sink);
+  Access::thread_side(controller).emit_close_actions();
   EXPECT_EQ(sink->actions(), (std::vector<std::string>{"cancel", "search_close", "settings_close",
                                                        "my_complaints_close", "footer_close"}));
 }

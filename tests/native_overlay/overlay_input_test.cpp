@@ -43,6 +43,14 @@ OverlayHitTarget target(HitKind kind, std::string text = {}) {
   return {kind, std::move(text)};
 }
 
+// A state whose settings capture a new hotkey, and the input that holds the keyboard for it.
+NativeOverlayState capturing_state() {
+  NativeOverlayState state = plain_match_state();
+  state.settings = full_native_state().settings;
+  state.settings.hotkey_capture = true;
+  return state;
+}
+
 TEST(OverlayInput, HotkeyKeyNames) {
   const struct {
     OverlayKey key;
@@ -73,8 +81,8 @@ TEST(OverlayInput, HotkeyKeyNames) {
 
 TEST(OverlayInput, HotkeyCaptureKeys) {
   OverlayViewState state;
-  state.hotkey_capture_active = true;
-  const NativeOverlayState snapshot = plain_match_state();
+  state.text_input = TextInput{TextField::kHotkeyCapture};
+  const NativeOverlayState snapshot = capturing_state();
   EXPECT_EQ(sent(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::Escape), {})),
             Lines{"settings_hotkey_key value=Escape"});
   EXPECT_EQ(sent(overlay_key_down(state, &snapshot, OverlayKey::of(Kind::kCtrl), {Modifier::ctrl})),
@@ -88,16 +96,19 @@ TEST(OverlayInput, HotkeyCaptureKeys) {
   EXPECT_FALSE(enter.handled);
 
   // Releases: only modifiers, named by what stays held.
-  EXPECT_EQ(sent(overlay_key_up(state, OverlayKey::of(Kind::kCtrl), {Modifier::ctrl})),
+  EXPECT_EQ(sent(overlay_key_up(state, &snapshot, OverlayKey::of(Kind::kCtrl), {Modifier::ctrl})),
             Lines{"settings_hotkey_key value=pending:…"});
-  EXPECT_EQ(
-      sent(overlay_key_up(state, OverlayKey::of(Kind::kShift), {Modifier::ctrl, Modifier::shift})),
-      Lines{"settings_hotkey_key value=pending:Ctrl+…"});
-  EXPECT_EQ(sent(overlay_key_up(state, OverlayKey::of(Kind::kLeftWin), {Modifier::win})),
+  EXPECT_EQ(sent(overlay_key_up(state, &snapshot, OverlayKey::of(Kind::kShift),
+                                {Modifier::ctrl, Modifier::shift})),
+            Lines{"settings_hotkey_key value=pending:Ctrl+…"});
+  EXPECT_EQ(sent(overlay_key_up(state, &snapshot, OverlayKey::of(Kind::kLeftWin), {Modifier::win})),
             Lines{"settings_hotkey_key value=pending:…"});
-  EXPECT_FALSE(overlay_key_up(state, OverlayKey::of(KeyCode::KeyD), {}).handled);
-  state.hotkey_capture_active = false;
-  EXPECT_FALSE(overlay_key_up(state, OverlayKey::of(Kind::kCtrl), {}).handled);
+  EXPECT_FALSE(overlay_key_up(state, &snapshot, OverlayKey::of(KeyCode::KeyD), {}).handled);
+  // The page ends the capture: its keys are the game's again, released or pressed.
+  const NativeOverlayState ended = plain_match_state();
+  EXPECT_FALSE(overlay_key_up(state, &ended, OverlayKey::of(Kind::kCtrl), {}).handled);
+  EXPECT_FALSE(state.text_input);
+  EXPECT_FALSE(overlay_key_down(state, &ended, OverlayKey::of(KeyCode::KeyD), {}).handled);
 }
 
 TEST(OverlayInput, TypedCharacterFiltering) {
@@ -125,148 +136,182 @@ TEST(OverlayInput, TypedCharacterFiltering) {
   }
 }
 
-// Which field a character goes to, and what Backspace (8) and Enter (13) do there.
+// Which field a character goes to, what Backspace (8) and Enter (13) do there, and what the
+// Delete key erases: each goes to the one field that holds the keyboard.
 TEST(OverlayInput, CharactersByFocusedField) {
   struct Case {
     std::string name;
-    void (*focus)(OverlayViewState&, NativeOverlayState&);
+    std::optional<TextInput> input;
+    void (*show)(OverlayViewState&, NativeOverlayState&);
     Lines typed;
     Lines backspace;
     Lines enter;
+    Lines erased;
   };
   const std::vector<Case> cases = {
       {"note",
-       [](OverlayViewState& s, NativeOverlayState&) {
-         s.note_input_active = true;
+       TextInput{TextField::kNote, "dire-1"},
+       [](OverlayViewState& s, NativeOverlayState& st) {
          s.details_key = "dire-1";
+         st.dire[1].note_editing = true;
        },
        {"details_note_append row_key=dire-1 value=ж"},
        {"details_note_backspace row_key=dire-1"},
-       {"details_note_append row_key=dire-1 value=\n"}},
-      {"note without open details",
-       [](OverlayViewState& s, NativeOverlayState&) { s.note_input_active = true; },
-       {"details_note_append row_key= value=ж"},
-       {"details_note_backspace row_key="},
-       {"details_note_append row_key= value=\n"}},
+       {"details_note_append row_key=dire-1 value=\n"},
+       {"details_note_backspace row_key=dire-1"}},
       {"console path",
-       [](OverlayViewState&, NativeOverlayState& st) { st.settings.console_path_editing = true; },
+       TextInput{TextField::kConsolePath},
+       [](OverlayViewState&, NativeOverlayState& st) {
+         st.settings = full_native_state().settings;
+         st.settings.console_path_editing = true;
+       },
        {"settings_console_path_append value=ж"},
        {"settings_console_path_backspace"},
-       {}},
+       {},
+       {"settings_console_path_backspace"}},
       {"feedback",
-       [](OverlayViewState& s, NativeOverlayState&) { s.feedback_focused = true; },
+       TextInput{TextField::kFeedback},
+       [](OverlayViewState&, NativeOverlayState& st) {
+         st.footer.popover = NativeFooterPopover::kFeedback;
+       },
        {"footer_feedback_append value=ж"},
        {"footer_feedback_backspace"},
-       {"footer_feedback_append value=\n"}},
+       {"footer_feedback_append value=\n"},
+       {"footer_feedback_backspace"}},
       {"complaint field",
-       [](OverlayViewState& s, NativeOverlayState&) { s.focused_complaint_field = "description"; },
+       TextInput{TextField::kComplaint, "description"},
+       [](OverlayViewState&, NativeOverlayState& st) {
+         st.complaint = full_native_state().complaint;
+       },
        {"append field=description value=ж"},
        {"backspace field=description"},
-       {}},
+       {},
+       {"backspace field=description"}},
       {"search",
-       [](OverlayViewState& s, NativeOverlayState&) { s.search_focused = true; },
+       TextInput{TextField::kSearch},
+       [](OverlayViewState&, NativeOverlayState& st) {
+         st.search.status = NativeRegistrySearchStatus::kEditing;
+       },
        {"search_append value=ж"},
        {"search_backspace"},
+       {},
+       {"search_backspace"}},
+      {"hotkey capture",
+       TextInput{TextField::kHotkeyCapture},
+       [](OverlayViewState&, NativeOverlayState& st) { st = capturing_state(); },
+       {},
+       {},
+       {},
+       {"settings_hotkey_key value=Delete"}},
+      {"nothing focused",
+       std::nullopt,
+       [](OverlayViewState&, NativeOverlayState&) {},
+       {},
+       {},
+       {},
        {}},
-      {"nothing focused", [](OverlayViewState&, NativeOverlayState&) {}, {}, {}, {}},
+      // A field the state no longer shows takes nothing: the search was closed by the page.
+      {"search closed",
+       TextInput{TextField::kSearch},
+       [](OverlayViewState&, NativeOverlayState&) {},
+       {},
+       {},
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     OverlayViewState state;
+    state.text_input = c.input;
     NativeOverlayState snapshot = plain_match_state();
-    c.focus(state, snapshot);
+    c.show(state, snapshot);
+    const OverlayKey del = OverlayKey::of(KeyCode::Delete);
     EXPECT_EQ(sent(overlay_char(state, &snapshot, U'ж')), c.typed) << c.name;
     EXPECT_EQ(sent(overlay_char(state, &snapshot, 8)), c.backspace) << c.name;
     EXPECT_EQ(sent(overlay_char(state, &snapshot, 13)), c.enter) << c.name;
+    EXPECT_EQ(sent(overlay_key_down(state, &snapshot, del, {})), c.erased) << c.name;
     EXPECT_TRUE(overlay_char(state, &snapshot, 0xD83D).actions.empty()) << c.name;
     EXPECT_TRUE(overlay_char(state, &snapshot, 0x1B).actions.empty()) << c.name;
+    EXPECT_EQ(state.text_input.has_value(), !c.typed.empty() || !c.erased.empty()) << c.name;
   }
-}
-
-// The Delete key and the Backspace character try the fields in different orders.
-TEST(OverlayInput, DeleteAndBackspaceOrders) {
-  OverlayViewState state;
-  state.note_input_active = true;
-  state.details_key = "dire-1";
-  state.search_focused = true;
-  state.focused_complaint_field = "evidence_url";
-  state.feedback_focused = true;
-  NativeOverlayState snapshot = plain_match_state();
-  snapshot.settings.console_path_editing = true;
-  const OverlayKey del = OverlayKey::of(KeyCode::Delete);
-
-  // Delete: console path, search, complaint field, feedback, note.
-  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, del, {})),
-            Lines{"settings_console_path_backspace"});
-  // Backspace: note, console path, feedback, complaint field, search.
-  EXPECT_EQ(sent(overlay_char(state, &snapshot, 8)),
-            Lines{"details_note_backspace row_key=dire-1"});
-
-  snapshot.settings.console_path_editing = false;
-  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, del, {})), Lines{"search_backspace"});
-  state.search_focused = false;
-  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, del, {})),
-            Lines{"backspace field=evidence_url"});
-  state.focused_complaint_field.reset();
-  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, del, {})), Lines{"footer_feedback_backspace"});
-  state.feedback_focused = false;
-  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, del, {})),
-            Lines{"details_note_backspace row_key=dire-1"});
-  state.note_input_active = false;
-  EXPECT_FALSE(overlay_key_down(state, &snapshot, del, {}).handled);
-
-  state.note_input_active = false;
-  state.search_focused = true;
-  state.focused_complaint_field = "description";
-  state.feedback_focused = true;
-  EXPECT_EQ(sent(overlay_char(state, &snapshot, 8)), Lines{"footer_feedback_backspace"});
-  state.feedback_focused = false;
-  EXPECT_EQ(sent(overlay_char(state, &snapshot, 8)), Lines{"backspace field=description"});
 }
 
 TEST(OverlayInput, EscapePrecedence) {
   const OverlayKey escape = OverlayKey::of(KeyCode::Escape);
+
+  // An open complaint takes Escape first, even while a note holds the keyboard.
   NativeOverlayState snapshot = plain_match_state();
   snapshot.complaint = full_native_state().complaint;
-  snapshot.footer.popover = NativeFooterPopover::kFeedback;
+  snapshot.dire[1].note_editing = true;
   OverlayViewState state;
-  state.note_input_active = true;
   state.details_key = "dire-1";
-  state.search_focused = true;
-  state.settings_input_active = true;
-  state.own_complaints_open = true;
-  state.feedback_focused = true;
-  state.focused_complaint_field = "description";
-
-  // An open complaint takes Escape first, even while a note or the search has the keyboard.
+  state.text_input = TextInput{TextField::kNote, "dire-1"};
   EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"cancel"});
-  EXPECT_FALSE(state.focused_complaint_field);
-  EXPECT_TRUE(state.note_input_active);
-  snapshot.complaint.status = NativeComplaintStatus::kClosed;
+  EXPECT_EQ(state.text_input, (TextInput{TextField::kNote, "dire-1"}));
+  state.text_input = TextInput{TextField::kComplaint, "description"};
+  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"cancel"});
+  EXPECT_FALSE(state.text_input) << "the complaint's field ends with it";
 
-  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})),
-            Lines{"details_note_cancel row_key=dire-1"});
-  EXPECT_FALSE(state.note_input_active);
-  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"search_close"});
-  state.search_focused = false;
-  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"settings_close"});
-  state.settings_input_active = false;
-  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"my_complaints_close"});
-  state.own_complaints_open = false;
-  EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"footer_close"});
-  EXPECT_FALSE(state.feedback_focused);
-  snapshot.footer.popover = NativeFooterPopover::kClosed;
-  const InputOutcome nothing = overlay_key_down(state, &snapshot, escape, {});
-  EXPECT_TRUE(nothing.actions.empty());
-  EXPECT_FALSE(nothing.handled) << "Escape with nothing open goes to the default handling";
+  // Then the field that holds the keyboard, then the open panels; each ends its input.
+  const struct {
+    std::string name;
+    std::optional<TextInput> input;
+    void (*show)(NativeOverlayState&);
+    Lines sends;
+  } cases[] = {
+      {"note",
+       TextInput{TextField::kNote, "dire-1"},
+       [](NativeOverlayState& s) { s.dire[1].note_editing = true; },
+       {"details_note_cancel row_key=dire-1"}},
+      {"search",
+       TextInput{TextField::kSearch},
+       [](NativeOverlayState& s) { s.search = full_native_state().search; },
+       {"search_close"}},
+      {"console path",
+       TextInput{TextField::kConsolePath},
+       [](NativeOverlayState& s) {
+         s.settings = full_native_state().settings;
+         s.settings.console_path_editing = true;
+       },
+       {"settings_close"}},
+      {"settings open, nothing typed",
+       std::nullopt,
+       [](NativeOverlayState& s) { s.settings = full_native_state().settings; },
+       {}},
+      {"own complaints",
+       std::nullopt,
+       [](NativeOverlayState& s) { s.my_complaints = full_native_state().my_complaints; },
+       {"my_complaints_close"}},
+      {"feedback",
+       TextInput{TextField::kFeedback},
+       [](NativeOverlayState& s) { s.footer.popover = NativeFooterPopover::kFeedback; },
+       {"footer_close"}},
+      {"changelog",
+       std::nullopt,
+       [](NativeOverlayState& s) { s.footer.popover = NativeFooterPopover::kChangelog; },
+       {"footer_close"}},
+  };
+  for (const auto& c : cases) {
+    NativeOverlayState shown = plain_match_state();
+    c.show(shown);
+    OverlayViewState view;
+    view.details_key = "dire-1";
+    view.text_input = c.input;
+    const InputOutcome out = overlay_key_down(view, &shown, escape, {});
+    EXPECT_EQ(sent(out), c.sends) << c.name;
+    EXPECT_EQ(out.handled, !c.sends.empty()) << c.name << ": nothing open goes to the default";
+    EXPECT_FALSE(view.text_input) << c.name;
+  }
   // Without a state the rules that read it are skipped.
-  EXPECT_FALSE(overlay_key_down(state, nullptr, escape, {}).handled);
+  OverlayViewState none;
+  EXPECT_FALSE(overlay_key_down(none, nullptr, escape, {}).handled);
 }
 
 TEST(OverlayInput, EnterSubmitsOnlyTheSearch) {
   OverlayViewState state;
-  const NativeOverlayState snapshot = plain_match_state();
+  NativeOverlayState snapshot = plain_match_state();
+  snapshot.search.status = NativeRegistrySearchStatus::kEditing;
   EXPECT_FALSE(overlay_key_down(state, &snapshot, OverlayKey::of(Kind::kEnter), {}).handled);
-  state.search_focused = true;
+  state.text_input = TextInput{TextField::kSearch};
   EXPECT_EQ(sent(overlay_key_down(state, &snapshot, OverlayKey::of(Kind::kEnter), {})),
             Lines{"search_submit"});
   EXPECT_EQ(sent(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::NumpadEnter), {})),
@@ -275,32 +320,36 @@ TEST(OverlayInput, EnterSubmitsOnlyTheSearch) {
 }
 
 TEST(OverlayInput, CollapseSendsTheCloseActionsAndANoteCancel) {
+  NativeOverlayState snapshot = plain_match_state();
+  snapshot.dire[1].note_editing = true;
   OverlayViewState state;
   state.expanded = true;
-  state.note_input_active = true;
   state.details_key = "dire-1";
   state.expanded_card_key = "dire-2";
-  state.focused_complaint_field = "description";
-  state.search_focused = state.settings_input_active = state.hotkey_capture_active = true;
-  state.own_complaints_open = state.feedback_focused = true;
-  state.complaint_input_active = true;
+  state.text_input = TextInput{TextField::kNote, "dire-1"};
   state.session_view = false;
 
-  const InputOutcome collapsed = overlay_toggled(state, false);
+  const InputOutcome collapsed = overlay_toggled(state, &snapshot, false);
   EXPECT_EQ(sent(collapsed), (Lines{"details_note_cancel row_key=dire-1", "cancel", "search_close",
                                     "settings_close", "my_complaints_close", "footer_close"}));
   EXPECT_TRUE(collapsed.follow_game_window);
   EXPECT_TRUE(collapsed.repaint);
   OverlayViewState expected;
   expected.expanded = false;
-  expected.complaint_input_active = true;  // kept, as the view
-  expected.session_view = false;
+  expected.session_view = false;  // kept, as the view
   EXPECT_EQ(state, expected);
 
-  // Collapsing with nothing open still sends all five.
-  EXPECT_EQ(sent(overlay_toggled(state, false)), (Lines{"cancel", "search_close", "settings_close",
-                                                        "my_complaints_close", "footer_close"}));
-  const InputOutcome expanded = overlay_toggled(state, true);
+  // Collapsing with nothing open still sends all five; every input ends with it.
+  for (const TextField field : {TextField::kComplaint, TextField::kSearch, TextField::kFeedback,
+                                TextField::kHotkeyCapture, TextField::kConsolePath}) {
+    const NativeOverlayState everything = full_native_state();
+    state.text_input = TextInput{field};
+    EXPECT_EQ(
+        sent(overlay_toggled(state, &everything, false)),
+        (Lines{"cancel", "search_close", "settings_close", "my_complaints_close", "footer_close"}));
+    EXPECT_FALSE(state.text_input);
+  }
+  const InputOutcome expanded = overlay_toggled(state, &snapshot, true);
   EXPECT_TRUE(expanded.actions.empty());
   EXPECT_TRUE(state.expanded);
   EXPECT_TRUE(expanded.follow_game_window && expanded.repaint);
@@ -355,9 +404,16 @@ TEST(OverlayInput, Clicks) {
       {"session tab", target(HitKind::kSessionTab), {"footer_close"}, true, false},
       {"panel body", target(HitKind::kSettingsPanel), {}, false, false},
   };
-  const NativeOverlayState snapshot = plain_match_state();
+  // Every field shown as taking characters: the open details' note, the complaint form, the
+  // search and the feedback.
+  NativeOverlayState snapshot = plain_match_state();
+  snapshot.dire[1].note_editing = true;
+  snapshot.complaint = full_native_state().complaint;
+  snapshot.search.status = NativeRegistrySearchStatus::kEditing;
+  snapshot.footer.popover = NativeFooterPopover::kFeedback;
   for (const Case& c : cases) {
     OverlayViewState state;
+    state.details_key = "dire-1";
     const InputOutcome out = overlay_click(state, &snapshot, c.target);
     EXPECT_EQ(sent(out), c.actions) << c.name;
     EXPECT_EQ(out.repaint, c.repaint) << c.name;
@@ -366,6 +422,11 @@ TEST(OverlayInput, Clicks) {
   OverlayViewState state;
   EXPECT_TRUE(overlay_click(state, &snapshot, target(HitKind::kToggleExpanded)).toggle_expanded);
   EXPECT_EQ(overlay_click(state, &snapshot, std::nullopt).actions.size(), 0u);
+  // A field the state does not show as taking characters does not take the keyboard: the
+  // feedback is on its way.
+  snapshot.footer.feedback_status = NativeFeedbackStatus::kSubmitting;
+  EXPECT_FALSE(overlay_click(state, &snapshot, target(HitKind::kFeedbackField)).take_keyboard);
+  EXPECT_FALSE(state.text_input);
 }
 
 TEST(OverlayInput, ClicksChangeTheViewState) {
@@ -399,10 +460,11 @@ TEST(OverlayInput, ClicksChangeTheViewState) {
   EXPECT_FALSE(state.details_key);
   (void)overlay_click(state, &snapshot, target(HitKind::kSearchResult, "dota:7"));
   EXPECT_EQ(state.details_key, "search:dota:7");
-  state.note_input_active = true;
+  (void)overlay_click(state, &snapshot, target(HitKind::kNoteEdit, "search:dota:7"));
+  EXPECT_EQ(state.text_input, (TextInput{TextField::kNote, "search:dota:7", true}));
   EXPECT_EQ(sent(overlay_click(state, &snapshot, target(HitKind::kDetailsBack))),
             Lines{"search_details_back value=dota:7"});
-  EXPECT_FALSE(state.note_input_active);
+  EXPECT_FALSE(state.text_input) << "the note left with its details";
   EXPECT_FALSE(state.details_key);
 
   // The session tab closes details and card.
@@ -435,15 +497,13 @@ TEST(OverlayInput, TextInputTest) {
   NativeOverlayState snapshot = plain_match_state();
   OverlayViewState state;
   EXPECT_FALSE(text_input_active(state, &snapshot));
-  state.search_focused = true;
+  state.text_input = TextInput{TextField::kSearch};
   EXPECT_FALSE(text_input_active(state, &snapshot)) << "search closed";
   snapshot.search.status = NativeRegistrySearchStatus::kEditing;
   EXPECT_TRUE(text_input_active(state, &snapshot));
   EXPECT_FALSE(text_input_active(state, nullptr)) << "no state stored";
-  state = {};
-  snapshot.settings.status = NativeSettingsStatus::kOpen;
-  snapshot.settings.hotkey_capture = true;
-  EXPECT_TRUE(text_input_active(state, &snapshot));
+  state.details_key = "search:dota:100000007";
+  EXPECT_FALSE(text_input_active(state, &snapshot)) << "a result's details over the search";
 }
 
 // Every action the input can send, each checked against the page's reading of the event.
@@ -464,35 +524,39 @@ TEST(OverlayInput, EveryEmittedActionIsValidForThePage) {
     clicked.details_key = "search:dota:7";
     check(overlay_click(clicked, &snapshot, target(static_cast<HitKind>(kind), "k")));
   }
-  state.note_input_active = true;
-  check(overlay_toggled(state, false));
+  // Every field shown as taking characters, the note that of dire-1's open details.
+  snapshot.dire[1].note_editing = true;
+  snapshot.footer.popover = NativeFooterPopover::kFeedback;
+  const auto holding = [](TextInput input) {
+    OverlayViewState held;
+    held.details_key = "dire-1";
+    held.text_input = std::move(input);
+    return held;
+  };
+  const TextInput note{TextField::kNote, "dire-1"};
+  state = holding(note);
+  check(overlay_toggled(state, &snapshot, false));
   for (const char16_t unit : {u'a', char16_t{8}, char16_t{13}}) {
-    OverlayViewState typing;
-    typing.note_input_active = true;
-    check(overlay_char(typing, &snapshot, unit));
-    typing = {};
-    typing.feedback_focused = true;
-    check(overlay_char(typing, &snapshot, unit));
-    typing = {};
-    typing.focused_complaint_field = "description";
-    check(overlay_char(typing, nullptr, unit));
-    typing = {};
-    typing.search_focused = true;
-    check(overlay_char(typing, nullptr, unit));
+    for (const TextInput& input :
+         {note, TextInput{TextField::kFeedback}, TextInput{TextField::kComplaint, "description"},
+          TextInput{TextField::kSearch}}) {
+      OverlayViewState typing = holding(input);
+      check(overlay_char(typing, &snapshot, unit));
+    }
   }
   NativeOverlayState editing_path = snapshot;
   editing_path.settings.console_path_editing = true;
+  state = holding(TextInput{TextField::kConsolePath});
   check(overlay_char(state, &editing_path, u'a'));
   check(overlay_char(state, &editing_path, 8));
-  state = {};
-  state.hotkey_capture_active = true;
-  check(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::KeyD), {Modifier::ctrl}));
-  state = {};
-  state.note_input_active = true;
-  check(overlay_key_down(state, nullptr, OverlayKey::of(KeyCode::Delete), {}));
-  state = {};
-  state.search_focused = true;
-  check(overlay_key_down(state, nullptr, OverlayKey::of(KeyCode::Delete), {}));
+  NativeOverlayState capturing = snapshot;
+  capturing.settings.hotkey_capture = true;
+  state = holding(TextInput{TextField::kHotkeyCapture});
+  check(overlay_key_down(state, &capturing, OverlayKey::of(KeyCode::KeyD), {Modifier::ctrl}));
+  state = holding(note);
+  check(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::Delete), {}));
+  state = holding(TextInput{TextField::kSearch});
+  check(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::Delete), {}));
 
   EXPECT_EQ(seen, contract.names()) << "every listed action is reachable";
 }

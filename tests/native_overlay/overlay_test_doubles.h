@@ -53,13 +53,21 @@ class FakeOverlayWindow final : public platform::OverlayWindow {
     }
     activatable = on;
   }
-  void focus_overlay() override { calls.push_back("focus_overlay"); }
-  void focus_game() override { calls.push_back("focus_game"); }
+  void focus_overlay() override {
+    calls.push_back("focus_overlay");
+    overlay_focused = true;
+  }
+  void focus_game() override {
+    calls.push_back("focus_game");
+    overlay_focused = false;
+  }
   void follow_game_window() override { calls.push_back("follow_game_window"); }
 
   std::vector<std::string> take() { return std::exchange(calls, {}); }
   std::vector<std::string> calls;
   bool activatable = false;
+  // The overlay was brought forward last, not the game.
+  bool overlay_focused = false;
 };
 
 // Diagnostic lines written while it lives, from any thread.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "native_overlay/controller/reconcile.h"
@@ -10,7 +11,6 @@ namespace orlu::native_overlay {
 namespace {
 
 using namespace testing;
-using Foreground = ReconcileOutcome::Foreground;
 
 NativeOverlayState match_state(std::uint64_t match_id, NativeOverlayLifecycleState lifecycle) {
   NativeOverlayState state = plain_match_state();
@@ -140,45 +140,158 @@ TEST(Reconcile, NoStateClearsEverythingThatNeedsOne) {
   (void)reconcile_overlay_state(view, &ready);
   view.details_key = "dire-1";
   view.expanded_card_key = "dire-1";
-  view.focused_complaint_field = "description";
-  view.search_focused = view.feedback_focused = view.own_complaints_open = true;
-  view.note_input_active = true;
+  view.text_input = TextInput{TextField::kNote, "dire-1", true};
   const ReconcileOutcome outcome = reconcile_overlay_state(view, nullptr);
   EXPECT_FALSE(view.tracked_match_id);
-  EXPECT_FALSE(view.details_key || view.expanded_card_key || view.focused_complaint_field);
-  EXPECT_FALSE(view.search_focused || view.feedback_focused || view.own_complaints_open);
-  EXPECT_FALSE(view.note_input_active);
-  EXPECT_TRUE(outcome.activatable) << "one reconcile later when a note was being edited";
-  EXPECT_FALSE(reconcile_overlay_state(view, nullptr).activatable);
+  EXPECT_FALSE(view.details_key || view.expanded_card_key);
+  EXPECT_FALSE(view.text_input) << "no field is shown without a state";
+  EXPECT_FALSE(outcome.take_keyboard);
 }
 
-TEST(Reconcile, ClosedSearchReturnsTheKeyboardToTheGame) {
+TEST(Reconcile, ClosedSearchEndsItsInput) {
   OverlayViewState view;
   NativeOverlayState state = match_state(42, kReady);
   state.search.status = NativeRegistrySearchStatus::kEditing;
   (void)reconcile_overlay_state(view, &state);
-  view.search_focused = true;  // the user clicked the search field
-  EXPECT_EQ(reconcile_overlay_state(view, &state),
-            (ReconcileOutcome{Foreground::kUnchanged, true}));
+  view.text_input = TextInput{TextField::kSearch};  // the user clicked the search field
+  EXPECT_EQ(reconcile_overlay_state(view, &state), ReconcileOutcome{});
+  EXPECT_TRUE(view.text_input);
   state.search.status = NativeRegistrySearchStatus::kClosed;
-  EXPECT_EQ(reconcile_overlay_state(view, &state), (ReconcileOutcome{Foreground::kGame, false}));
-  EXPECT_FALSE(view.search_focused);
+  EXPECT_EQ(reconcile_overlay_state(view, &state), ReconcileOutcome{});
+  EXPECT_FALSE(view.text_input);
 }
 
-TEST(Reconcile, HotkeyCaptureBringsTheOverlayForward) {
+// An input ends once the state and the open details no longer show its field as taking
+// characters; while they do, it holds on.
+TEST(Reconcile, AnInputEndsWhenItsFieldIsNoLongerShown) {
+  using Change = void (*)(NativeOverlayState&, OverlayViewState&);
+  const struct {
+    std::string name;
+    TextInput input;
+    Change change;
+    bool holds;
+  } cases[] = {
+      {"search, results shown",
+       {TextField::kSearch},
+       [](NativeOverlayState& s, OverlayViewState&) { s.search = full_native_state().search; },
+       true},
+      {"search, a result's details opened over it",
+       {TextField::kSearch},
+       [](NativeOverlayState& s, OverlayViewState& v) {
+         s.search = full_native_state().search;
+         v.details_key = "search:dota:100000007";
+       },
+       false},
+      {"search, a row's details opened beside it",
+       {TextField::kSearch},
+       [](NativeOverlayState& s, OverlayViewState& v) {
+         s.search = full_native_state().search;
+         v.details_key = "dire-1";
+       },
+       true},
+      {"feedback being written",
+       {TextField::kFeedback},
+       [](NativeOverlayState& s, OverlayViewState&) {
+         s.footer.popover = NativeFooterPopover::kFeedback;
+         s.footer.feedback_status = NativeFeedbackStatus::kEditing;
+       },
+       true},
+      {"feedback refused as too short",
+       {TextField::kFeedback},
+       [](NativeOverlayState& s, OverlayViewState&) {
+         s.footer.popover = NativeFooterPopover::kFeedback;
+         s.footer.feedback_status = NativeFeedbackStatus::kValidationError;
+       },
+       true},
+      {"feedback being sent",
+       {TextField::kFeedback},
+       [](NativeOverlayState& s, OverlayViewState&) {
+         s.footer.popover = NativeFooterPopover::kFeedback;
+         s.footer.feedback_status = NativeFeedbackStatus::kSubmitting;
+       },
+       false},
+      {"feedback sent",
+       {TextField::kFeedback},
+       [](NativeOverlayState& s, OverlayViewState&) {
+         s.footer.popover = NativeFooterPopover::kFeedback;
+         s.footer.feedback_status = NativeFeedbackStatus::kSuccess;
+       },
+       false},
+      {"feedback, the changelog shown instead",
+       {TextField::kFeedback},
+       [](NativeOverlayState& s, OverlayViewState&) {
+         s.footer.popover = NativeFooterPopover::kChangelog;
+       },
+       false},
+      {"complaint refused",
+       {TextField::kComplaint, "description"},
+       [](NativeOverlayState& s, OverlayViewState&) {
+         s.complaint = full_native_state().complaint;
+         s.complaint.status = NativeComplaintStatus::kError;
+       },
+       true},
+      {"complaint being sent",
+       {TextField::kComplaint, "description"},
+       [](NativeOverlayState& s, OverlayViewState&) {
+         s.complaint = full_native_state().complaint;
+         s.complaint.status = NativeComplaintStatus::kSubmitting;
+       },
+       false},
+      {"console path, the settings show the hotkey capture instead",
+       {TextField::kConsolePath},
+       [](NativeOverlayState& s, OverlayViewState& v) {
+         s.settings = full_native_state().settings;
+         s.settings.hotkey_capture = true;
+         v.settings_text_mode = TextField::kHotkeyCapture;
+       },
+       false},
+      {"note of other details",
+       {TextField::kNote, "dire-1"},
+       [](NativeOverlayState& s, OverlayViewState& v) {
+         s.dire[1].note_editing = true;
+         v.details_key = "dire-2";
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    OverlayViewState view;
+    NativeOverlayState state = match_state(42, kReady);
+    (void)reconcile_overlay_state(view, &state);
+    view.text_input = c.input;
+    c.change(state, view);
+    const ReconcileOutcome outcome = reconcile_overlay_state(view, &state);
+    EXPECT_EQ(view.text_input.has_value(), c.holds) << c.name;
+    EXPECT_FALSE(outcome.take_keyboard) << c.name;
+  }
+}
+
+TEST(Reconcile, HotkeyCaptureTakesTheKeyboardWhenThePageBeginsIt) {
   OverlayViewState view;
   NativeOverlayState state = match_state(42, kReady);
   state.settings.status = NativeSettingsStatus::kOpen;
   (void)reconcile_overlay_state(view, &state);
   state.settings.hotkey_capture = true;
-  EXPECT_EQ(reconcile_overlay_state(view, &state), (ReconcileOutcome{Foreground::kOverlay, true}));
-  EXPECT_TRUE(view.hotkey_capture_active);
-  EXPECT_TRUE(view.settings_input_active);
-  EXPECT_EQ(reconcile_overlay_state(view, &state),
-            (ReconcileOutcome{Foreground::kUnchanged, true}));
+  EXPECT_TRUE(reconcile_overlay_state(view, &state).take_keyboard);
+  EXPECT_EQ(view.text_input, TextInput{TextField::kHotkeyCapture});
+  EXPECT_FALSE(reconcile_overlay_state(view, &state).take_keyboard) << "begun once";
+  EXPECT_TRUE(view.text_input);
   state.settings.hotkey_capture = false;
-  EXPECT_EQ(reconcile_overlay_state(view, &state), (ReconcileOutcome{Foreground::kGame, false}));
-  EXPECT_FALSE(view.hotkey_capture_active);
+  EXPECT_FALSE(reconcile_overlay_state(view, &state).take_keyboard);
+  EXPECT_FALSE(view.text_input);
+
+  // Ended here (Escape, collapsing): the states sent before the page took that in do not begin
+  // it again; the page's next capture does.
+  state.settings.console_path_editing = true;
+  EXPECT_TRUE(reconcile_overlay_state(view, &state).take_keyboard);
+  EXPECT_EQ(view.text_input, TextInput{TextField::kConsolePath});
+  view.text_input.reset();
+  EXPECT_FALSE(reconcile_overlay_state(view, &state).take_keyboard);
+  EXPECT_FALSE(view.text_input);
+  state.settings.console_path_editing = false;
+  (void)reconcile_overlay_state(view, &state);
+  state.settings.console_path_editing = true;
+  EXPECT_TRUE(reconcile_overlay_state(view, &state).take_keyboard);
+  EXPECT_EQ(view.text_input, TextInput{TextField::kConsolePath});
 }
 
 TEST(Reconcile, ComplaintFieldLivesWithTheOpenComplaint) {
@@ -186,17 +299,14 @@ TEST(Reconcile, ComplaintFieldLivesWithTheOpenComplaint) {
   NativeOverlayState state = match_state(42, kReady);
   state.complaint = full_native_state().complaint;
   (void)reconcile_overlay_state(view, &state);
-  view.focused_complaint_field = "description";
-  // The click took the keyboard; the reconcile that first sees the input keeps it there.
-  EXPECT_EQ(reconcile_overlay_state(view, &state), (ReconcileOutcome{Foreground::kOverlay, true}));
-  EXPECT_TRUE(view.complaint_input_active);
-  EXPECT_EQ(reconcile_overlay_state(view, &state),
-            (ReconcileOutcome{Foreground::kUnchanged, true}));
+  view.text_input = TextInput{TextField::kComplaint, "description"};
+  // The click took the keyboard; the reconcile leaves it there.
+  EXPECT_EQ(reconcile_overlay_state(view, &state), ReconcileOutcome{});
+  EXPECT_EQ(view.text_input, (TextInput{TextField::kComplaint, "description"}));
   state.complaint.status = NativeComplaintStatus::kClosed;
   state.complaint.target.reset();
-  EXPECT_EQ(reconcile_overlay_state(view, &state), (ReconcileOutcome{Foreground::kGame, false}));
-  EXPECT_FALSE(view.focused_complaint_field);
-  EXPECT_FALSE(view.complaint_input_active);
+  EXPECT_EQ(reconcile_overlay_state(view, &state), ReconcileOutcome{});
+  EXPECT_FALSE(view.text_input);
 }
 
 TEST(Reconcile, NoteEditLastsWhileTheStateReportsIt) {
@@ -206,24 +316,21 @@ TEST(Reconcile, NoteEditLastsWhileTheStateReportsIt) {
   state.search.results[0].note_editing = true;
   (void)reconcile_overlay_state(view, &state);
   view.details_key = "search:dota:100000007";
-  view.note_input_active = true;
-  EXPECT_EQ(reconcile_overlay_state(view, &state),
-            (ReconcileOutcome{Foreground::kUnchanged, true}));
-  EXPECT_TRUE(view.note_input_active) << "the search result's note is being edited";
+  view.text_input = TextInput{TextField::kNote, "search:dota:100000007"};
+  (void)reconcile_overlay_state(view, &state);
+  EXPECT_TRUE(view.text_input) << "the search result's note is being edited";
 
-  // The page finishes the edit: the note input ends and the keyboard goes back to the game.
+  // The page finishes the edit: the note input ends.
   state.search.results[0].note_editing = false;
-  EXPECT_EQ(reconcile_overlay_state(view, &state), (ReconcileOutcome{Foreground::kGame, true}));
-  EXPECT_FALSE(view.note_input_active);
-  EXPECT_EQ(reconcile_overlay_state(view, &state),
-            (ReconcileOutcome{Foreground::kUnchanged, false}));
+  (void)reconcile_overlay_state(view, &state);
+  EXPECT_FALSE(view.text_input);
 
   // A row's note: the first row with the key, radiant before dire.
   view.details_key = "radiant-2";
-  view.note_input_active = true;
+  view.text_input = TextInput{TextField::kNote, "radiant-2"};
   state.radiant[2].note_editing = true;
   (void)reconcile_overlay_state(view, &state);
-  EXPECT_TRUE(view.note_input_active);
+  EXPECT_TRUE(view.text_input);
 }
 
 TEST(Reconcile, ANoteEditBegunHereOutlastsTheStatesSentBeforeThePageTookItIn) {
@@ -231,27 +338,26 @@ TEST(Reconcile, ANoteEditBegunHereOutlastsTheStatesSentBeforeThePageTookItIn) {
   NativeOverlayState state = match_state(42, kReady);
   (void)reconcile_overlay_state(view, &state);
   view.details_key = "radiant-2";
-  view.note_input_active = true;  // the click on the note, as the input logic records it
-  view.note_edit_pending = true;
+  // The click on the note, as the input logic records it.
+  view.text_input = TextInput{TextField::kNote, "radiant-2", true};
 
-  // A state the page sent before it took the edit in: the edit and the keyboard stay.
-  EXPECT_EQ(reconcile_overlay_state(view, &state),
-            (ReconcileOutcome{Foreground::kUnchanged, true}));
-  EXPECT_TRUE(view.note_input_active);
+  // A state the page sent before it took the edit in: the edit stays.
+  (void)reconcile_overlay_state(view, &state);
+  EXPECT_TRUE(view.text_input);
 
-  // The page shows the edit, then ends it: the keyboard goes back to the game.
+  // The page shows the edit, then ends it.
   state.radiant[2].note_editing = true;
   (void)reconcile_overlay_state(view, &state);
-  EXPECT_FALSE(view.note_edit_pending);
+  EXPECT_EQ(view.text_input, (TextInput{TextField::kNote, "radiant-2", false}));
   state.radiant[2].note_editing = false;
-  EXPECT_EQ(reconcile_overlay_state(view, &state), (ReconcileOutcome{Foreground::kGame, true}));
-  EXPECT_FALSE(view.note_input_active);
+  (void)reconcile_overlay_state(view, &state);
+  EXPECT_FALSE(view.text_input);
 
-  // Leaving the details ends a pending edit as well.
-  view.note_input_active = view.note_edit_pending = true;
+  // Leaving the details ends an awaited edit as well.
+  view.text_input = TextInput{TextField::kNote, "radiant-2", true};
   view.details_key.reset();
-  EXPECT_EQ(reconcile_overlay_state(view, &state), (ReconcileOutcome{Foreground::kGame, true}));
-  EXPECT_FALSE(view.note_input_active || view.note_edit_pending);
+  (void)reconcile_overlay_state(view, &state);
+  EXPECT_FALSE(view.text_input);
 }
 
 }  // namespace

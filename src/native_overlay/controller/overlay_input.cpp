@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "native_overlay/controller/text_input.h"
 #include "native_overlay/renderer/view_texts.h"
 #include "support/utf8.h"
 
@@ -51,9 +52,9 @@ NativeOverlayAction for_field(A action, std::string field,
   return {action, std::nullopt, std::move(field), std::move(value)};
 }
 
-// The details key the note actions name, or the empty text when no details are open.
-std::string note_row(const OverlayViewState& state) {
-  return state.details_key.value_or(std::string());
+// The field that holds the keyboard, when it is `field`.
+const TextInput* holding(const OverlayViewState& state, TextField field) {
+  return state.text_input && state.text_input->field == field ? &*state.text_input : nullptr;
 }
 
 InputOutcome send(NativeOverlayAction action) {
@@ -73,24 +74,13 @@ InputOutcome repainted(InputOutcome out = {}) {
   return out;
 }
 
-InputOutcome keyboard_taken(InputOutcome out = {}) {
-  out.take_keyboard = true;
-  return out;
-}
-
-// Closing the search ends typing into its field at once, before the page's answer.
-InputOutcome close_search(OverlayViewState& state) {
-  state.search_focused = false;
-  return send(plain(A::search_close));
-}
-
 // The first open panel a click beside it closes.
-InputOutcome dismiss_panel(OverlayViewState& state, const NativeOverlayState* snapshot) {
+InputOutcome dismiss_panel(const NativeOverlayState* snapshot) {
   if (snapshot == nullptr) {
     return {};
   }
   if (snapshot->search.status != NativeRegistrySearchStatus::kClosed) {
-    return close_search(state);
+    return send(plain(A::search_close));
   }
   if (snapshot->settings.status == NativeSettingsStatus::kOpen) {
     return send(plain(A::settings_close));
@@ -99,14 +89,29 @@ InputOutcome dismiss_panel(OverlayViewState& state, const NativeOverlayState* sn
     return send(plain(A::my_complaints_close));
   }
   if (snapshot->footer.popover != NativeFooterPopover::kClosed) {
-    state.feedback_focused = false;
     return send(plain(A::footer_close));
   }
   return {};
 }
 
-bool console_path_editing(const NativeOverlayState* snapshot) {
-  return snapshot != nullptr && snapshot->settings.console_path_editing;
+// A click on a field gives it the keyboard.
+InputOutcome begin_typing(OverlayViewState& state, TextInput input, InputOutcome out = {}) {
+  state.text_input = std::move(input);
+  out.take_keyboard = true;
+  return out;
+}
+
+// Each event first ends an input whose field the state no longer shows, so that nothing is typed
+// into it; afterwards the actions it sent end the input they close or cover. The keyboard is
+// asked for only while an input still holds it.
+template <class Handle>
+InputOutcome with_text_input(OverlayViewState& state, const NativeOverlayState* snapshot,
+                             Handle handle) {
+  settle_text_input(state.text_input, snapshot, state.details_key);
+  InputOutcome out = handle();
+  settle_text_input(state.text_input, snapshot, state.details_key, out.actions);
+  out.take_keyboard = out.take_keyboard && state.text_input.has_value();
+  return out;
 }
 
 // A control character's rule: Backspace and Enter where the field has them, else the character
@@ -129,17 +134,7 @@ InputOutcome text_edit(char32_t character, std::optional<NativeOverlayAction> ba
 }  // namespace
 
 bool text_input_active(const OverlayViewState& state, const NativeOverlayState* snapshot) {
-  if (snapshot == nullptr) {
-    return false;
-  }
-  const NativeSettingsState& settings = snapshot->settings;
-  return (state.focused_complaint_field &&
-          snapshot->complaint.status != NativeComplaintStatus::kClosed) ||
-         (snapshot->search.status != NativeRegistrySearchStatus::kClosed && state.search_focused) ||
-         (settings.status == NativeSettingsStatus::kOpen &&
-          (settings.hotkey_capture || settings.console_path_editing)) ||
-         (snapshot->footer.popover == NativeFooterPopover::kFeedback && state.feedback_focused) ||
-         state.note_input_active;
+  return state.text_input && text_input_shown(*state.text_input, snapshot, state.details_key);
 }
 
 OverlayLayoutInput layout_input(const OverlayViewState& state, ClientSize client,
@@ -159,14 +154,16 @@ OverlayLayoutInput layout_input(const OverlayViewState& state, ClientSize client
   return input;
 }
 
-InputOutcome overlay_click(OverlayViewState& state, const NativeOverlayState* snapshot,
-                           const std::optional<OverlayHitTarget>& target) {
+namespace {
+
+InputOutcome click(OverlayViewState& state, const NativeOverlayState* snapshot,
+                   const std::optional<OverlayHitTarget>& target) {
   if (!target) {
     return {};
   }
   const std::string& text = target->text;
   if (target->kind == HitKind::kSearchClose) {
-    return close_search(state);
+    return send(plain(A::search_close));
   }
   for (const auto& [kind, action] : kButtonActions) {
     if (kind == target->kind) {
@@ -208,7 +205,6 @@ InputOutcome overlay_click(OverlayViewState& state, const NativeOverlayState* sn
       state.expanded_card_key.reset();
       return repainted();
     case HitKind::kDetailsBack: {
-      state.note_input_active = false;
       InputOutcome out;
       if (state.details_key) {
         if (const auto result_key = search_result_key(*state.details_key)) {
@@ -219,169 +215,184 @@ InputOutcome overlay_click(OverlayViewState& state, const NativeOverlayState* sn
       return repainted(std::move(out));
     }
     case HitKind::kNoteEdit:
-      state.note_input_active = true;
-      state.note_edit_pending = true;
-      return keyboard_taken(send(for_row(A::details_note_edit, text)));
+      return begin_typing(state, {TextField::kNote, text, true},
+                          send(for_row(A::details_note_edit, text)));
     case HitKind::kNoteField:
-      state.note_input_active = true;
-      return keyboard_taken();
+      return begin_typing(state, {TextField::kNote, text});
     case HitKind::kNoteSave:
-      state.note_input_active = false;
       return send(for_row(A::details_note_save, text));
     case HitKind::kNoteDelete:
-      state.note_input_active = false;
       return send(for_row(A::details_note_delete, text));
     case HitKind::kNoteCancel:
-      state.note_input_active = false;
       return send(for_row(A::details_note_cancel, text));
     case HitKind::kComplaintCategoryOption:
       return send(with_value(A::select_category, text));
     case HitKind::kComplaintField:
-      state.focused_complaint_field = text;
-      return repainted(keyboard_taken());
+      return repainted(begin_typing(state, {TextField::kComplaint, text}));
     case HitKind::kComplaintSubmit:
-      state.focused_complaint_field.reset();
       return send(plain(A::submit));
     case HitKind::kComplaintCancel:
-      state.focused_complaint_field.reset();
       return send(plain(A::cancel));
     case HitKind::kSearchField:
-      state.search_focused = true;
-      return keyboard_taken();
+      return begin_typing(state, {TextField::kSearch});
     case HitKind::kSearchResult:
       state.expanded_card_key.reset();
       state.details_key = std::string(kSearchKeyPrefix) + text;
       return repainted(send(with_value(A::search_result, text)));
     case HitKind::kFeedbackField:
-      state.feedback_focused = true;
-      return keyboard_taken();
+      return begin_typing(state, {TextField::kFeedback});
     case HitKind::kFooterUpdate:
       return send(plain(A::footer_update));
     case HitKind::kPanelDismiss:
-      return dismiss_panel(state, snapshot);
+      return dismiss_panel(snapshot);
     default:
       // The panels' bodies only keep the click from reaching the game.
       return {};
   }
 }
 
-InputOutcome overlay_toggled(OverlayViewState& state, bool expanded_now) {
+InputOutcome toggled(OverlayViewState& state, bool expanded_now) {
   state.expanded = expanded_now;
   InputOutcome out;
   if (!expanded_now) {
-    if (state.note_input_active) {
-      out.actions.push_back(for_row(A::details_note_cancel, note_row(state)));
+    if (const TextInput* note = holding(state, TextField::kNote)) {
+      out.actions.push_back(for_row(A::details_note_cancel, note->key));
     }
     for (const A action : kOverlayCloseActions) {
       out.actions.push_back(plain(action));
     }
     state.details_key.reset();
     state.expanded_card_key.reset();
-    state.focused_complaint_field.reset();
-    state.search_focused = false;
-    state.settings_input_active = false;
-    state.hotkey_capture_active = false;
-    state.own_complaints_open = false;
-    state.feedback_focused = false;
-    state.note_input_active = false;
   }
   out.follow_game_window = true;
   out.repaint = true;
   return out;
 }
 
-InputOutcome overlay_key_down(OverlayViewState& state, const NativeOverlayState* snapshot,
-                              OverlayKey key, platform::ModifierSet held) {
-  if (state.hotkey_capture_active) {
-    if (std::optional<std::string> name = hotkey_key_name(key, held)) {
-      return send(with_value(A::settings_hotkey_key, std::move(*name)));
-    }
+InputOutcome escape(OverlayViewState& state, const NativeOverlayState* snapshot) {
+  // An open complaint takes Escape before every field.
+  if (snapshot != nullptr && snapshot->complaint.status != NativeComplaintStatus::kClosed) {
+    return send(plain(A::cancel));
   }
-  const bool is_delete = key.is(KeyCode::Delete);
-  const bool is_escape = key.is(KeyCode::Escape);
-  if (is_delete && console_path_editing(snapshot)) {
-    return send(plain(A::settings_console_path_backspace));
+  if (const TextInput* note = holding(state, TextField::kNote)) {
+    return send(for_row(A::details_note_cancel, note->key));
   }
-  if (is_escape) {
-    // An open complaint takes Escape before every field.
-    if (snapshot != nullptr && snapshot->complaint.status != NativeComplaintStatus::kClosed) {
-      state.focused_complaint_field.reset();
-      return send(plain(A::cancel));
-    }
-    if (state.note_input_active) {
-      state.note_input_active = false;
-      return send(for_row(A::details_note_cancel, note_row(state)));
-    }
-    if (state.search_focused) {
-      return close_search(state);
-    }
-    if (state.settings_input_active) {
-      return send(plain(A::settings_close));
-    }
-    if (state.own_complaints_open) {
-      return send(plain(A::my_complaints_close));
-    }
-    if (snapshot != nullptr && snapshot->footer.popover != NativeFooterPopover::kClosed) {
-      state.feedback_focused = false;
-      return send(plain(A::footer_close));
-    }
-    return unhandled();
+  if (holding(state, TextField::kSearch)) {
+    return send(plain(A::search_close));
   }
-  if (key.is_enter()) {
-    return state.search_focused ? send(plain(A::search_submit)) : unhandled();
+  if (holding(state, TextField::kConsolePath)) {
+    return send(plain(A::settings_close));
   }
-  if (is_delete) {
-    if (state.search_focused) {
-      return send(plain(A::search_backspace));
-    }
-    if (state.focused_complaint_field) {
-      return send(for_field(A::backspace, *state.focused_complaint_field));
-    }
-    if (state.feedback_focused) {
-      return send(plain(A::footer_feedback_backspace));
-    }
-    if (state.note_input_active) {
-      return send(for_row(A::details_note_backspace, note_row(state)));
-    }
+  if (snapshot != nullptr && snapshot->my_complaints.status != NativeMyComplaintsStatus::kClosed) {
+    return send(plain(A::my_complaints_close));
+  }
+  if (snapshot != nullptr && snapshot->footer.popover != NativeFooterPopover::kClosed) {
+    return send(plain(A::footer_close));
   }
   return unhandled();
 }
 
-InputOutcome overlay_key_up(OverlayViewState& state, OverlayKey key, platform::ModifierSet held) {
-  if (!state.hotkey_capture_active || !key.is_modifier()) {
-    return unhandled();
+// The Delete key erases in the field that holds the keyboard.
+InputOutcome erase(const TextInput& input) {
+  switch (input.field) {
+    case TextField::kConsolePath:
+      return send(plain(A::settings_console_path_backspace));
+    case TextField::kSearch:
+      return send(plain(A::search_backspace));
+    case TextField::kComplaint:
+      return send(for_field(A::backspace, input.key));
+    case TextField::kFeedback:
+      return send(plain(A::footer_feedback_backspace));
+    case TextField::kNote:
+      return send(for_row(A::details_note_backspace, input.key));
+    case TextField::kHotkeyCapture:
+      break;
   }
-  if (std::optional<std::string> name = hotkey_key_name(key, modifiers_after_release(key, held))) {
-    return send(with_value(A::settings_hotkey_key, std::move(*name)));
+  return unhandled();
+}
+
+InputOutcome key_down(OverlayViewState& state, const NativeOverlayState* snapshot, OverlayKey key,
+                      platform::ModifierSet held) {
+  if (holding(state, TextField::kHotkeyCapture)) {
+    if (std::optional<std::string> name = hotkey_key_name(key, held)) {
+      return send(with_value(A::settings_hotkey_key, std::move(*name)));
+    }
+  }
+  if (key.is(KeyCode::Escape)) {
+    return escape(state, snapshot);
+  }
+  if (key.is_enter()) {
+    return holding(state, TextField::kSearch) ? send(plain(A::search_submit)) : unhandled();
+  }
+  if (key.is(KeyCode::Delete) && state.text_input) {
+    return erase(*state.text_input);
+  }
+  return unhandled();
+}
+
+// A character typed into the field that holds the keyboard: Backspace and Enter where the field
+// has them, else the character.
+InputOutcome typed(const TextInput& input, char32_t character) {
+  switch (input.field) {
+    case TextField::kNote:
+      return text_edit(character, for_row(A::details_note_backspace, input.key),
+                       NativeOverlayAction{A::details_note_append, input.key, std::nullopt, "\n"},
+                       for_row(A::details_note_append, input.key));
+    case TextField::kConsolePath:
+      return text_edit(character, plain(A::settings_console_path_backspace), std::nullopt,
+                       plain(A::settings_console_path_append));
+    case TextField::kFeedback:
+      return text_edit(character, plain(A::footer_feedback_backspace),
+                       with_value(A::footer_feedback_append, "\n"),
+                       plain(A::footer_feedback_append));
+    case TextField::kComplaint:
+      return text_edit(character, for_field(A::backspace, input.key), std::nullopt,
+                       for_field(A::append, input.key));
+    case TextField::kSearch:
+      return text_edit(character, plain(A::search_backspace), std::nullopt,
+                       plain(A::search_append));
+    case TextField::kHotkeyCapture:
+      break;
   }
   return {};
 }
 
+}  // namespace
+
+InputOutcome overlay_click(OverlayViewState& state, const NativeOverlayState* snapshot,
+                           const std::optional<OverlayHitTarget>& target) {
+  return with_text_input(state, snapshot, [&] { return click(state, snapshot, target); });
+}
+
+InputOutcome overlay_toggled(OverlayViewState& state, const NativeOverlayState* snapshot,
+                             bool expanded_now) {
+  return with_text_input(state, snapshot, [&] { return toggled(state, expanded_now); });
+}
+
+InputOutcome overlay_key_down(OverlayViewState& state, const NativeOverlayState* snapshot,
+                              OverlayKey key, platform::ModifierSet held) {
+  return with_text_input(state, snapshot, [&] { return key_down(state, snapshot, key, held); });
+}
+
+InputOutcome overlay_key_up(OverlayViewState& state, const NativeOverlayState* snapshot,
+                            OverlayKey key, platform::ModifierSet held) {
+  return with_text_input(state, snapshot, [&] {
+    if (!holding(state, TextField::kHotkeyCapture) || !key.is_modifier()) {
+      return unhandled();
+    }
+    if (std::optional<std::string> name =
+            hotkey_key_name(key, modifiers_after_release(key, held))) {
+      return send(with_value(A::settings_hotkey_key, std::move(*name)));
+    }
+    return InputOutcome{};
+  });
+}
+
 InputOutcome overlay_char(OverlayViewState& state, const NativeOverlayState* snapshot,
                           char32_t character) {
-  if (state.note_input_active) {
-    const std::string row = note_row(state);
-    return text_edit(character, for_row(A::details_note_backspace, row),
-                     NativeOverlayAction{A::details_note_append, row, std::nullopt, "\n"},
-                     for_row(A::details_note_append, row));
-  }
-  if (console_path_editing(snapshot)) {
-    return text_edit(character, plain(A::settings_console_path_backspace), std::nullopt,
-                     plain(A::settings_console_path_append));
-  }
-  if (state.feedback_focused) {
-    return text_edit(character, plain(A::footer_feedback_backspace),
-                     with_value(A::footer_feedback_append, "\n"), plain(A::footer_feedback_append));
-  }
-  if (state.focused_complaint_field) {
-    const std::string& field = *state.focused_complaint_field;
-    return text_edit(character, for_field(A::backspace, field), std::nullopt,
-                     for_field(A::append, field));
-  }
-  if (state.search_focused) {
-    return text_edit(character, plain(A::search_backspace), std::nullopt, plain(A::search_append));
-  }
-  return {};
+  return with_text_input(state, snapshot, [&] {
+    return state.text_input ? typed(*state.text_input, character) : InputOutcome{};
+  });
 }
 
 std::optional<std::string> typed_character(char32_t character) {

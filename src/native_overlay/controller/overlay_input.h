@@ -17,32 +17,38 @@ namespace orlu::native_overlay {
 struct InputOutcome {
   std::vector<NativeOverlayAction> actions;  // to send, in order
   bool toggle_expanded = false;              // ask the controller to flip `expanded`
-  bool take_keyboard = false;                // make the window activatable and bring it forward
+  bool take_keyboard = false;                // an input began: the window takes the keyboard
   bool follow_game_window = false;           // re-place the window over the game
   bool repaint = false;
   bool handled = true;  // false: the window's default handling gets the event
 };
 
-// The text-input test: some overlay field takes typing. False without a state.
+// The text-input test: an input holds the keyboard and its field is still shown. False
+// without a state.
 bool text_input_active(const OverlayViewState& state, const NativeOverlayState* snapshot);
 
 // The layout input of the view state for one hit test or paint.
 OverlayLayoutInput layout_input(const OverlayViewState& state, ClientSize client,
                                 const OverlayView* view);
 
+// Each event below first ends an input whose field `snapshot` no longer shows, and afterwards
+// the input that an action it sends closes or covers (text_input.h).
+
 // A released click on `target` (none: nothing under the point).
 InputOutcome overlay_click(OverlayViewState& state, const NativeOverlayState* snapshot,
                            const std::optional<OverlayHitTarget>& target);
 
 // `expanded` has flipped to `expanded_now`; collapsing closes every panel.
-InputOutcome overlay_toggled(OverlayViewState& state, bool expanded_now);
+InputOutcome overlay_toggled(OverlayViewState& state, const NativeOverlayState* snapshot,
+                             bool expanded_now);
 
 // A key press with the modifiers held after it.
 InputOutcome overlay_key_down(OverlayViewState& state, const NativeOverlayState* snapshot,
                               OverlayKey key, platform::ModifierSet held);
 
 // A key release with the modifiers held before it; only modifier keys during hotkey capture.
-InputOutcome overlay_key_up(OverlayViewState& state, OverlayKey key, platform::ModifierSet held);
+InputOutcome overlay_key_up(OverlayViewState& state, const NativeOverlayState* snapshot,
+                            OverlayKey key, platform::ModifierSet held);
 
 // One character typed, a whole code point (also outside the Basic Multilingual Plane); always
 // handled.

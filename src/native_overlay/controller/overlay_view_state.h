@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "native_overlay/controller/text_input.h"
+
 namespace orlu::native_overlay {
 
 inline constexpr std::size_t kSessionMatchLimit = 5;
@@ -22,19 +24,14 @@ struct OverlayViewState {
   // A row key, or "search:" and a search result's key.
   std::optional<std::string> details_key;
   std::optional<std::string> expanded_card_key;
-  std::optional<std::string> focused_complaint_field;
   // The controller's `expanded`, taken over on each toggle message.
   bool expanded = false;
-  bool complaint_input_active = false;
-  bool search_focused = false;
-  bool settings_input_active = false;
-  bool hotkey_capture_active = false;
-  bool own_complaints_open = false;
-  bool feedback_focused = false;
-  bool note_input_active = false;
-  // A note edit begun here that no state from the page has shown yet: a state sent before the
-  // page took the edit in does not end it.
-  bool note_edit_pending = false;
+  // The text input that holds the keyboard; none: the game has it.
+  std::optional<TextInput> text_input;
+  // The settings' own text mode at the last reconcile: the page begins those inputs, and only a
+  // change of it begins one again, so that one ended here (Escape, collapsing) is not begun anew
+  // by the states the page sent before it took the ending in.
+  std::optional<TextField> settings_text_mode;
   bool session_view = true;
 
   friend bool operator==(const OverlayViewState&, const OverlayViewState&) = default;

@@ -26,11 +26,11 @@ std::string hit_report_json(const HitList& hits, ClientPixels client) {
   return targets.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-OverlayWindowLogic::OverlayWindowLogic(std::shared_ptr<NativeOverlayController> controller,
+OverlayWindowLogic::OverlayWindowLogic(OverlayThreadSide controller,
                                        std::shared_ptr<NativeOverlayStore> store,
                                        OverlayWindow& window)
     : controller_(std::move(controller)), store_(std::move(store)), window_(window) {
-  state_.expanded = controller_->expanded.load();
+  state_.expanded = controller_.controller().expanded();
 }
 
 void OverlayWindowLogic::on_state_changed() {
@@ -41,21 +41,12 @@ void OverlayWindowLogic::on_state_changed() {
 
 void OverlayWindowLogic::on_toggle() {
   const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
-  apply(overlay_toggled(state_, controller_->expanded.load()), snapshot.get());
+  apply(overlay_toggled(state_, snapshot.get(), controller_.controller().expanded()));
 }
 
 void OverlayWindowLogic::reconcile() {
   NativeOverlayStore::Snapshot snapshot = store_->snapshot();
-  const ReconcileOutcome outcome = reconcile_overlay_state(state_, snapshot.get());
-  if (outcome.foreground == ReconcileOutcome::Foreground::kGame) {
-    window_.focus_game();
-    keyboard_held_ = false;
-  } else if (outcome.foreground == ReconcileOutcome::Foreground::kOverlay) {
-    window_.focus_overlay();
-    keyboard_held_ = true;
-  }
-  window_.set_activatable(outcome.activatable);
-  settle_keyboard(snapshot.get());
+  follow_text_input(reconcile_overlay_state(state_, snapshot.get()).take_keyboard);
   reconciled_ = std::move(snapshot);
 }
 
@@ -105,42 +96,39 @@ bool OverlayWindowLogic::text_input_active() {
 void OverlayWindowLogic::on_click(ClientPixels client, std::int32_t x, std::int32_t y) {
   const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
   const std::optional<OverlayHitTarget> target = target_at(snapshot.get(), client, x, y);
-  apply(overlay_click(state_, snapshot.get(), target), snapshot.get());
+  apply(overlay_click(state_, snapshot.get(), target));
 }
 
 bool OverlayWindowLogic::on_key_down(OverlayKey key, platform::ModifierSet held) {
   const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
   InputOutcome outcome = overlay_key_down(state_, snapshot.get(), key, held);
   const bool handled = outcome.handled;
-  apply(std::move(outcome), snapshot.get());
+  apply(std::move(outcome));
   return handled;
 }
 
 bool OverlayWindowLogic::on_key_up(OverlayKey key, platform::ModifierSet held) {
   const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
-  InputOutcome outcome = overlay_key_up(state_, key, held);
+  InputOutcome outcome = overlay_key_up(state_, snapshot.get(), key, held);
   const bool handled = outcome.handled;
-  apply(std::move(outcome), snapshot.get());
+  apply(std::move(outcome));
   return handled;
 }
 
 void OverlayWindowLogic::on_char(char32_t character) {
   const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
-  apply(overlay_char(state_, snapshot.get(), character), snapshot.get());
+  apply(overlay_char(state_, snapshot.get(), character));
 }
 
-void OverlayWindowLogic::apply(InputOutcome outcome, const NativeOverlayState* snapshot) {
-  if (outcome.take_keyboard) {
-    take_keyboard();
-  }
+void OverlayWindowLogic::apply(InputOutcome outcome) {
   // Before the window follows the game again, which hides it unless the game or an active
   // input is in front.
-  settle_keyboard(snapshot);
+  follow_text_input(outcome.take_keyboard);
   for (const NativeOverlayAction& action : outcome.actions) {
-    emit_native_overlay_action(*controller_, action);
+    controller_.emit_action(action);
   }
   if (outcome.toggle_expanded) {
-    (void)toggle_overlay_expanded(*controller_);
+    (void)controller_.controller().toggle_expanded();
   }
   if (outcome.follow_game_window) {
     window_.follow_game_window();
@@ -150,22 +138,17 @@ void OverlayWindowLogic::apply(InputOutcome outcome, const NativeOverlayState* s
   }
 }
 
-void OverlayWindowLogic::take_keyboard() {
-  window_.set_activatable(true);
-  window_.focus_overlay();
-  keyboard_held_ = true;
-}
-
-void OverlayWindowLogic::hand_keyboard_back() {
-  window_.focus_game();
-  window_.set_activatable(false);
-  keyboard_held_ = false;
-}
-
-void OverlayWindowLogic::settle_keyboard(const NativeOverlayState* snapshot) {
-  if (keyboard_held_ && !native_overlay::text_input_active(state_, snapshot)) {
-    hand_keyboard_back();
+void OverlayWindowLogic::follow_text_input(bool take_keyboard) {
+  const bool holding = state_.text_input.has_value();
+  if (holding && take_keyboard) {
+    window_.set_activatable(true);
+    window_.focus_overlay();
+    keyboard_held_ = true;
+  } else if (!holding && keyboard_held_) {
+    window_.focus_game();
+    keyboard_held_ = false;
   }
+  window_.set_activatable(holding);
 }
 
 }  // namespace orlu::native_overlay

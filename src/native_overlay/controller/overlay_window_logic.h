@@ -36,8 +36,8 @@ std::string hit_report_json(const HitList& hits, ClientPixels client);
 
 class OverlayWindowLogic {
  public:
-  OverlayWindowLogic(std::shared_ptr<NativeOverlayController> controller,
-                     std::shared_ptr<NativeOverlayStore> store, OverlayWindow& window);
+  OverlayWindowLogic(OverlayThreadSide controller, std::shared_ptr<NativeOverlayStore> store,
+                     OverlayWindow& window);
 
   // A newer state or image: reconcile, follow the game, repaint.
   void on_state_changed();
@@ -73,15 +73,14 @@ class OverlayWindowLogic {
  private:
   std::optional<OverlayHitTarget> target_at(const NativeOverlayState* snapshot, ClientPixels client,
                                             std::int32_t x, std::int32_t y);
-  void apply(InputOutcome outcome, const NativeOverlayState* snapshot);
-  void take_keyboard();
-  void hand_keyboard_back();
-  // Once no text input is active any more, the keyboard goes back to the game at once, however
-  // the input ended (a click, a key, collapsing or the page), so the overlay is never left in
-  // front with nothing to type into.
-  void settle_keyboard(const NativeOverlayState* snapshot);
+  void apply(InputOutcome outcome);
+  // The keyboard follows the input that holds it: taken when one begins (`take_keyboard`),
+  // handed back to the game at once when none holds it any more, however it ended (a click, a
+  // key, collapsing or the page), so the overlay is never left in front with nothing to type
+  // into. The window may be activated exactly while an input holds the keyboard.
+  void follow_text_input(bool take_keyboard);
 
-  std::shared_ptr<NativeOverlayController> controller_;
+  OverlayThreadSide controller_;
   std::shared_ptr<NativeOverlayStore> store_;
   OverlayWindow& window_;
   OverlayViewState state_;

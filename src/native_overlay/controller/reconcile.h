@@ -1,10 +1,8 @@
 // Bringing the overlay's view state in line with the latest accepted state, before every paint
 // and on every state change: match changes enter the session list, the one automatic switch to a
-// ready match, keys that name nothing any more are dropped, input flags whose panel closed are
-// cleared, and the keyboard moves between the game and the overlay as text input starts and ends.
+// ready match, keys that name nothing any more are dropped, an input whose field is no longer
+// shown ends, and one the page begins takes the keyboard.
 #pragma once
-
-#include <cstdint>
 
 #include "native_overlay/controller/overlay_view_state.h"
 #include "native_overlay/state/records.h"
@@ -12,11 +10,8 @@
 namespace orlu::native_overlay {
 
 struct ReconcileOutcome {
-  enum class Foreground : std::uint8_t { kUnchanged, kGame, kOverlay };
-  // kGame: hand the foreground back to the game window, when one is known.
-  Foreground foreground = Foreground::kUnchanged;
-  // Whether the overlay window may be activated: exactly while some text input is active.
-  bool activatable = false;
+  // The page began an input (hotkey capture, the console path): the overlay takes the keyboard.
+  bool take_keyboard = false;
   friend bool operator==(const ReconcileOutcome&, const ReconcileOutcome&) = default;
 };
 

@@ -91,7 +91,7 @@ class X11GameWindows final : public GameWindowSource {
 class OverlaySession final : public platform::OverlayWindow,
                              public platform::overlay_x11::OverlayEvents {
  public:
-  OverlaySession(X11OverlayWindow& window, std::shared_ptr<NativeOverlayController> controller,
+  OverlaySession(X11OverlayWindow& window, const OverlayThreadSide& controller,
                  std::shared_ptr<NativeOverlayStore> store)
       : window_(window),
         controller_(controller),
@@ -107,7 +107,7 @@ class OverlaySession final : public platform::OverlayWindow,
               return std::unique_ptr<platform::PictureCanvas>(std::move(*canvas));
             },
             // The controller outlives the session: its thread holds a handle until the loop ends.
-            platform::system_image_decoder(), controller->avatars.get()),
+            platform::system_image_decoder(), &controller.controller().avatars()),
         games_(window),
         created_at_(platform::real_clock().steady_now()) {}
 
@@ -135,7 +135,7 @@ class OverlaySession final : public platform::OverlayWindow,
     }
     update_input_region();
     // A hidden window paints nothing: a report asked of it is answered at once.
-    if (!window_.shown() && controller_->hit_report_requested.exchange(false)) {
+    if (!window_.shown() && controller_.take_hit_report_request()) {
       write_diagnostic_line("TEST_OVERLAY_HITS hidden");
     }
   }
@@ -237,7 +237,7 @@ class OverlaySession final : public platform::OverlayWindow,
       renderer_.release();
     }
     update_input_region();
-    if (controller_->hit_report_requested.exchange(false)) {
+    if (controller_.take_hit_report_request()) {
       // The report comes once the picture and both shapes are with the server.
       window_.flush();
       write_diagnostic_line("TEST_OVERLAY_HITS " + logic_.hit_report(client()));
@@ -258,7 +258,7 @@ class OverlaySession final : public platform::OverlayWindow,
   }
 
   X11OverlayWindow& window_;
-  std::shared_ptr<NativeOverlayController> controller_;
+  OverlayThreadSide controller_;
   std::shared_ptr<NativeOverlayStore> store_;
   OverlayWindowLogic logic_;
   OverlayRenderer renderer_;
@@ -271,7 +271,7 @@ class OverlaySession final : public platform::OverlayWindow,
 };
 
 Status run_overlay_window(const std::string& display, const platform::Environment& env,
-                          std::shared_ptr<NativeOverlayController> controller,
+                          const OverlayThreadSide& controller,
                           std::shared_ptr<NativeOverlayStore> store) {
   Result<std::unique_ptr<X11OverlayWindow>> window = X11OverlayWindow::create(display, env);
   if (!window) {
@@ -279,7 +279,7 @@ Status run_overlay_window(const std::string& display, const platform::Environmen
   }
   OverlaySession session(**window, controller, std::move(store));
   write_diagnostic_line("NATIVE_HWND_CREATED hwnd=" + window_handle_text((*window)->handle()));
-  publish_overlay_window(*controller, (*window)->handle(), (*window)->poster());
+  controller.publish_window((*window)->handle(), (*window)->poster());
   session.start();
   return (*window)->run(session);
 }
@@ -288,9 +288,9 @@ Status run_overlay_window(const std::string& display, const platform::Environmen
 
 OverlayWindowRunner x11_overlay_window_runner(std::string display,
                                               const platform::Environment& env) {
-  return [display = std::move(display), &env](std::shared_ptr<NativeOverlayController> controller,
+  return [display = std::move(display), &env](const OverlayThreadSide& controller,
                                               std::shared_ptr<NativeOverlayStore> store) {
-    return run_overlay_window(display, env, std::move(controller), std::move(store));
+    return run_overlay_window(display, env, controller, std::move(store));
   };
 }
 

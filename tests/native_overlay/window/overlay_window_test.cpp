@@ -225,12 +225,35 @@ class XProbe : public orlu::testing::XQueries {
 
   // Whether an unmap notice has come since the watch began (it reads every waiting event).
   bool saw_unmap() {
-    bool unmapped = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection())) {
-      unmapped = unmapped || (event->response_type & 0x7F) == XCB_UNMAP_NOTIFY;
-      std::free(event);
+      note(event);
     }
-    return unmapped;
+    return unmapped_;
+  }
+
+  // The game's key presses come to this connection from now on (any client may select them).
+  void watch_keys(xcb_window_t window) {
+    const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_change_window_attributes(connection(), window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection());
+  }
+
+  // Whether a key press reaches a watched window within the patience.
+  bool key_pressed_on(xcb_window_t window) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection())) {
+        const bool pressed = (event->response_type & 0x7F) == XCB_KEY_PRESS &&
+                             reinterpret_cast<xcb_key_press_event_t*>(event)->event == window;
+        note(event);
+        if (pressed) {
+          return true;
+        }
+      }
+      pollfd fd{xcb_get_file_descriptor(connection()), POLLIN, 0};
+      (void)poll(&fd, 1, 100);
+    }
+    return false;
   }
 
   // Locks the keyboard to its second layout, as a layout switch would.
@@ -246,6 +269,12 @@ class XProbe : public orlu::testing::XQueries {
                       static_cast<std::uint16_t>(box.width), static_cast<std::uint16_t>(box.height),
                       ~0U),
         nullptr);
+  }
+
+  // Remembers an unmap notice among the events read, and frees the event.
+  void note(xcb_generic_event_t* event) {
+    unmapped_ = unmapped_ || (event->response_type & 0x7F) == XCB_UNMAP_NOTIFY;
+    std::free(event);
   }
 
   static bool write_png(xcb_get_image_reply_t* image, const Box& box,
@@ -290,6 +319,9 @@ class XProbe : public orlu::testing::XQueries {
     std::free(image);
     return written;
   }
+
+ private:
+  bool unmapped_ = false;
 };
 
 class OverlayWindowTest : public ::testing::Test {
@@ -335,11 +367,10 @@ class OverlayWindowTest : public ::testing::Test {
 
     controller_ = std::make_shared<NativeOverlayController>(
         true, x11_overlay_window_runner(server_->display(), keyboard_env_));
-    attach_overlay_app_handle(*controller_, sink_);
-    ASSERT_TRUE(start_native_overlay_controller(controller_, store_));
-    ASSERT_TRUE(eventually([&] { return controller_->overlay_window.load() != 0; }))
-        << lines_text();
-    overlay_ = static_cast<xcb_window_t>(controller_->overlay_window.load());
+    controller_->attach_app_handle(sink_);
+    ASSERT_TRUE(controller_->start(store_));
+    ASSERT_TRUE(eventually([&] { return controller_->overlay_window() != 0; })) << lines_text();
+    overlay_ = static_cast<xcb_window_t>(controller_->overlay_window());
   }
 
   void TearDown() override {
@@ -351,7 +382,7 @@ class OverlayWindowTest : public ::testing::Test {
     // The overlay's loop ends with the display; the thread then marks the window gone.
     server_.reset();
     if (controller_) {
-      EXPECT_TRUE(eventually([&] { return !controller_->started.load(); })) << lines_text();
+      EXPECT_TRUE(eventually([&] { return !controller_->started(); })) << lines_text();
     }
   }
 
@@ -504,7 +535,7 @@ class OverlayWindowTest : public ::testing::Test {
     publish(searching);
     // An input that ended has handed the keyboard back to the game first.
     ASSERT_TRUE(eventually([&] { return probe_->input_focus() != overlay_; }));
-    ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+    ASSERT_TRUE(controller_->toggle_expanded());
     OverlayViewState expanded;
     expanded.expanded = true;
     const NativeOverlayStore::Snapshot stored = store_->snapshot();
@@ -537,6 +568,16 @@ class OverlayWindowTest : public ::testing::Test {
     EXPECT_EQ(probe_->input_focus(), game_window_);
   }
 
+  // A key the player types now goes to the game, not to a field of the overlay.
+  void expect_keys_reach_the_game() {
+    probe_->watch_keys(game_window_);
+    const std::size_t sent = sink_->events().size();
+    ASSERT_EQ(xdotool({"key", "w"}), 0);
+    EXPECT_TRUE(probe_->key_pressed_on(game_window_));
+    ASSERT_NO_FATAL_FAILURE(await_hit_report());
+    EXPECT_EQ(sink_->events().size(), sent) << "the overlay sent an action for the game's key";
+  }
+
   // The window's next tracking step keeps the overlay shown too.
   void expect_shown_after_next_step() {
     ASSERT_NO_FATAL_FAILURE(await_hit_report());
@@ -548,7 +589,7 @@ class OverlayWindowTest : public ::testing::Test {
   // tracking step, so what that step decided is in place.
   void await_hit_report() {
     const std::size_t before = reports();
-    ASSERT_TRUE(request_overlay_hit_report(*controller_));
+    ASSERT_TRUE(controller_->request_hit_report());
     controller_->notify_overlay_state_changed();
     ASSERT_TRUE(eventually([&] { return reports() > before; })) << lines_text();
   }
@@ -685,7 +726,7 @@ TEST_F(OverlayWindowTest, ClicksOutsideTheControlsReachTheGameAndTheToggleExpand
   const auto toggle = centre_of(HitKind::kToggleExpanded, collapsed, stored.get());
   ASSERT_TRUE(toggle.has_value());
   click_at(toggle->first, toggle->second);
-  ASSERT_TRUE(eventually([&] { return controller_->expanded.load(); }));
+  ASSERT_TRUE(eventually([&] { return controller_->expanded(); }));
   ASSERT_TRUE(eventually([&] { return area(probe_->input_region(overlay_)) > collapsed_area; }));
 
   const std::filesystem::path folder = ORLU_SCREENSHOT_DIR;
@@ -700,7 +741,7 @@ TEST_F(OverlayWindowTest, AHitReportDescribesTheNextPaintsInputRegion) {
   ASSERT_TRUE(eventually([&] { return over_the_game(); }));
   ASSERT_TRUE(eventually([&] { return !probe_->input_region(overlay_).empty(); }));
 
-  ASSERT_TRUE(request_overlay_hit_report(*controller_));
+  ASSERT_TRUE(controller_->request_hit_report());
   std::string report;
   ASSERT_TRUE(eventually([&] {
     for (const std::string& line : lines_.lines()) {
@@ -717,7 +758,7 @@ TEST_F(OverlayWindowTest, AHitReportDescribesTheNextPaintsInputRegion) {
   EXPECT_EQ(report, "[{\"kind\":\"ToggleExpanded\",\"text\":null,\"box\":[" + std::to_string(b.x) +
                         "," + std::to_string(b.y) + "," + std::to_string(b.width) + "," +
                         std::to_string(b.height) + "]}]");
-  EXPECT_FALSE(controller_->hit_report_requested.load());
+  EXPECT_FALSE(controller_->hit_report_pending());
 }
 
 TEST_F(OverlayWindowTest, TypingIntoTheFocusedSearchFieldSendsItsCharacters) {
@@ -771,7 +812,7 @@ TEST_F(OverlayWindowTest, ANoteSavedByItsButtonHandsTheKeyboardBackAtOnce) {
   NativeOverlayState editing = testing::plain_match_state();
   editing.radiant[0].note_editing = true;
   publish(editing);
-  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+  ASSERT_TRUE(controller_->toggle_expanded());
   // The ready match is shown: its rows take clicks.
   OverlayViewState view;
   view.expanded = true;
@@ -796,6 +837,61 @@ TEST_F(OverlayWindowTest, ANoteSavedByItsButtonHandsTheKeyboardBackAtOnce) {
   click_at(save->first, save->second);
   ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
   EXPECT_TRUE(eventually([&] { return !values_of_action("details_note_save").empty(); }));
+  ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
+}
+
+// A search result opened over the focused search shows its details where the search field was:
+// the keyboard goes back to the game at once, and the overlay stays shown over it.
+TEST_F(OverlayWindowTest, ASearchResultOpenedOverTheSearchHandsTheKeyboardBack) {
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  ASSERT_NO_FATAL_FAILURE(focus_search_field());
+  OverlayViewState searching;
+  searching.expanded = true;
+  const NativeOverlayStore::Snapshot stored = store_->snapshot();
+  const auto result = centre_of(HitKind::kSearchResult, searching, stored.get());
+  ASSERT_TRUE(result.has_value());
+
+  probe_->watch_mapping(overlay_);
+  click_at(result->first, result->second);
+  ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
+  EXPECT_TRUE(eventually([&] { return !values_of("search_result").empty(); }));
+  // The result's details are shown, as the layout has them.
+  searching.details_key = "search:" + stored->search.results.front().key;
+  EXPECT_TRUE(eventually([&] { return shows(searching, stored.get()); }));
+  ASSERT_NO_FATAL_FAILURE(expect_keys_reach_the_game());
+  ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
+}
+
+// A feedback the service took takes no more typing: the keyboard goes back to the game at once,
+// and the overlay, with the popover's thanks, stays shown.
+TEST_F(OverlayWindowTest, ASentFeedbackHandsTheKeyboardBack) {
+  ASSERT_NO_FATAL_FAILURE(restart_game_taller());
+  NativeOverlayState writing = testing::plain_match_state();
+  writing.footer.popover = NativeFooterPopover::kFeedback;
+  writing.footer.feedback_status = NativeFeedbackStatus::kEditing;
+  publish(writing);
+  ASSERT_TRUE(controller_->toggle_expanded());
+  // The ready match is shown, with the footer's popover open.
+  OverlayViewState view;
+  view.expanded = true;
+  view.session_view = false;
+  view.tracked_match_id = writing.match_context->match_id;
+  const NativeOverlayStore::Snapshot stored = store_->snapshot();
+  const auto field = centre_of(HitKind::kFeedbackField, view, stored.get());
+  ASSERT_TRUE(field.has_value());
+  ASSERT_TRUE(eventually([&] { return shows(view, stored.get()); }));
+  click_at(field->first, field->second);
+  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  ASSERT_EQ(xdotool({"type", "ok"}), 0);
+  EXPECT_TRUE(eventually([&] { return values_of("footer_feedback_append").size() >= 2; }));
+
+  probe_->watch_mapping(overlay_);
+  NativeOverlayState sent = writing;
+  sent.footer.feedback_status = NativeFeedbackStatus::kSuccess;
+  sent.footer.feedback_message = "Спасибо! Пожелание отправлено.";
+  publish(sent);
+  ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
+  ASSERT_NO_FATAL_FAILURE(expect_keys_reach_the_game());
   ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
 }
 
@@ -908,7 +1004,7 @@ TEST_F(OverlayWindowWithoutCompositorTest, OnlyTheDrawnPanelsShow) {
   settings.settings = testing::full_native_state().settings;
   settings.settings.status = NativeSettingsStatus::kOpen;
   publish(settings);
-  ASSERT_TRUE(toggle_overlay_expanded(*controller_));
+  ASSERT_TRUE(controller_->toggle_expanded());
   const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
   // The open settings take the mouse everywhere (a click beside them closes them).
   ASSERT_TRUE(
