@@ -851,8 +851,8 @@ TEST_F(OverlayWindowTest, FollowsTheDesktopsDpi) {
   const auto toggle_at = [&](double scale) {
     const std::vector<PixelRect> region = input_region_pixels(
         overlay_hit_list(
-            layout_input(OverlayViewState{}, {box.width / scale, box.height / scale}, nullptr)),
-        box.width, box.height, scale);
+            layout_input(OverlayViewState{}, layout_client(box.width, box.height, scale), nullptr)),
+        box.width, box.height, layout_scale(box.width, box.height, scale));
     std::vector<Box> boxes;
     for (const PixelRect& r : region) {
       boxes.push_back({r.x, r.y, r.width, r.height});
@@ -921,12 +921,13 @@ TEST_F(OverlayWindowWithoutCompositorTest, OnlyTheDrawnPanelsShow) {
       return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
     });
   };
-  const Rect panel =
-      settings_panel_rect({static_cast<double>(box.width), static_cast<double>(box.height)});
-  EXPECT_TRUE(shows(static_cast<int>((panel.left + panel.right) / 2),
-                    static_cast<int>((panel.top + panel.bottom) / 2)));
-  EXPECT_TRUE(shows(static_cast<int>((kToggleSquare.left + kToggleSquare.right) / 2),
-                    static_cast<int>((kToggleSquare.top + kToggleSquare.bottom) / 2)));
+  // Where the layout is drawn smaller to fit the window, its DIP are `scale` pixels.
+  const double scale = layout_scale(box.width, box.height, 1);
+  const Rect panel = settings_panel_rect(layout_client(box.width, box.height, 1));
+  EXPECT_TRUE(shows(static_cast<int>(scale * (panel.left + panel.right) / 2),
+                    static_cast<int>(scale * (panel.top + panel.bottom) / 2)));
+  EXPECT_TRUE(shows(static_cast<int>(scale * (kToggleSquare.left + kToggleSquare.right) / 2),
+                    static_cast<int>(scale * (kToggleSquare.top + kToggleSquare.bottom) / 2)));
   EXPECT_FALSE(shows(box.width - 4, box.height - 4)) << "the game's corner is left visible";
   EXPECT_LT(area(shape), box.width * box.height);
 
