@@ -140,19 +140,14 @@ void draw_details_view(Painter& p, const OverlayView& view, std::string_view det
     return;
   }
   const Rect panel = details_panel_rect(p.client, &*card);
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
+  const DetailsHeadRects head = details_head_rects(panel);
   draw_card(p.canvas, panel, t::panel_fill, t::border);
-  p.text("‹  Назад", t::button, {l + 20, top + 20, l + 94, top + 46}, t::text_secondary);
-  const Rect hero_box{l + 32, top + 62, l + 176, top + 143};
-  draw_image_box(p.canvas, p.pictures, card->hero_asset_key, hero_box, t::border);
-  p.text(card->nickname, t::row_name, {l + 194, top + 70, r - 32, top + 98}, t::text_primary);
-  p.with_tail(card->hero_line, " · " + card->dota_id_line, t::body,
-              {l + 194, top + 101, r - 32, top + 125}, t::text_muted);
-  p.text(card->identity_line, t::caption, {l + 194, top + 124, r - 32, top + 143},
-         t::text_secondary);
-  const double s = top + 165;
+  p.text("‹  Назад", t::button, head.back_label, t::text_secondary);
+  draw_image_box(p.canvas, p.pictures, card->hero_asset_key, head.hero, t::border);
+  p.text(card->nickname, t::row_name, head.nickname, t::text_primary);
+  p.with_tail(card->hero_line, " · " + card->dota_id_line, t::body, head.hero_line, t::text_muted);
+  p.text(card->identity_line, t::caption, head.identity, t::text_secondary);
+  const double s = panel.top + 165;
   draw_stat_tiles(p, *card, panel, s);
   draw_form_section(p, *card, panel, s);
   draw_pool_section(p, *card, panel, s);
@@ -163,23 +158,20 @@ void draw_details_view(Painter& p, const OverlayView& view, std::string_view det
 void draw_complaint_form(Painter& p, const OverlayView& view) {
   const NativeComplaintState& form = view.complaint;
   const Rect panel = complaint_panel_rect(p.client);
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
-  draw_card(p.canvas, panel, t::panel_fill, t::border);
-  p.text("НОВАЯ ЖАЛОБА", t::section, {l + 24, top + 20, r - 24, top + 40}, t::text_muted);
-  p.text(form.target ? std::string_view(form.target->nickname) : "Игрок", t::title_text,
-         {l + 24, top + 47, r - 24, top + 78}, t::text_primary);
   const ComplaintControls controls = complaint_controls(panel);
+  const ComplaintTexts texts = complaint_texts(panel);
+  draw_card(p.canvas, panel, t::panel_fill, t::border);
+  p.text("НОВАЯ ЖАЛОБА", t::section, texts.heading, t::text_muted);
+  p.text(form.target ? std::string_view(form.target->nickname) : "Игрок", t::title_text,
+         texts.target, t::text_primary);
   const Rect& submit = controls.submit;
-  const Rect submit_label = inset(submit, 0, 8, 0, 0);
   if (form.status == NativeComplaintStatus::kSuccess) {
-    p.text(form.message, t::emphasis, {l + 24, top + 115, r - 24, top + 170}, t::accent_green);
+    p.text(form.message, t::emphasis, texts.success, t::accent_green);
     draw_button(p.canvas, submit, t::border);
-    p.text("Готово", t::button, submit_label, t::text_primary);
+    draw_button_label(p.canvas, "Готово", t::button, submit, t::text_primary);
     return;
   }
-  p.text("КАТЕГОРИЯ", t::caption, {l + 24, top + 84, r - 24, top + 100}, t::text_muted);
+  p.text("КАТЕГОРИЯ", t::caption, texts.category_caption, t::text_muted);
   for (std::size_t i = 0; i < form.options.size(); ++i) {
     const NativeComplaintOption& option = form.options[i];
     const Rect chip = complaint_option_rect(panel, i);
@@ -190,32 +182,30 @@ void draw_complaint_form(Painter& p, const OverlayView& view) {
     draw_button_label(p.canvas, option.label, t::button, chip,
                       selected ? t::text_on_light : t::text_primary);
   }
-  p.text("ОПИСАНИЕ · 10–2000 СИМВОЛОВ", t::caption, {l + 24, top + 198, r - 24, top + 215},
-         t::text_muted);
+  p.text("ОПИСАНИЕ · 10–2000 СИМВОЛОВ", t::caption, texts.description_caption, t::text_muted);
   draw_inset_box(p.canvas, controls.description, t::border);
   const bool no_description = form.description.empty();
-  draw_typed_text(
-      p.canvas, no_description ? std::string_view("Введите описание…") : form.description, t::body,
-      {l + 34, top + 227, r - 34, top + 284}, no_description ? t::text_muted : t::text_primary);
-  p.text("ДОБАВИТЬ МЕДИА · НЕОБЯЗАТЕЛЬНО", t::caption, {l + 24, top + 306, r - 24, top + 323},
-         t::text_muted);
+  draw_typed_text(p.canvas,
+                  no_description ? std::string_view("Введите описание…") : form.description,
+                  t::body, texts.description, no_description ? t::text_muted : t::text_primary);
+  p.text("ДОБАВИТЬ МЕДИА · НЕОБЯЗАТЕЛЬНО", t::caption, texts.evidence_caption, t::text_muted);
   draw_inset_box(p.canvas, controls.evidence_url, t::border);
   const bool no_evidence = form.evidence_url.empty();
   draw_typed_text(p.canvas, no_evidence ? std::string_view("https://…") : form.evidence_url,
-                  t::body, {l + 34, top + 335, r - 34, top + 357},
-                  no_evidence ? t::text_muted : t::text_primary);
+                  t::body, texts.evidence_url, no_evidence ? t::text_muted : t::text_primary);
   if (!form.message.empty()) {
     p.text(form.message, t::caption, controls.message, t::accent_red);
   }
   draw_button(p.canvas, controls.cancel, t::border);
-  p.text("Отмена", t::button, inset(controls.cancel, 0, 8, 0, 0), t::text_primary);
+  draw_button_label(p.canvas, "Отмена", t::button, controls.cancel, t::text_primary);
   const bool sending = form.status == NativeComplaintStatus::kSubmitting;
   if (sending) {
     p.canvas.fill_rounded_rect(submit, 5, t::border);
   } else {
     draw_button(p.canvas, submit, t::border);
   }
-  p.text(sending ? "Отправка…" : "Отправить", t::button, submit_label, t::text_primary);
+  draw_button_label(p.canvas, sending ? "Отправка…" : "Отправить", t::button, submit,
+                    t::text_primary);
 }
 
 }  // namespace orlu::native_overlay

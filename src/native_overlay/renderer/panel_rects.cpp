@@ -240,6 +240,25 @@ ComplaintControls complaint_controls(const Rect& p) {
   };
 }
 
+ComplaintTexts complaint_texts(const Rect& p) {
+  const auto line = [&p](double top, double bottom) {
+    return Rect{p.left + 24, p.top + top, p.right - 24, p.top + bottom};
+  };
+  const ComplaintControls controls = complaint_controls(p);
+  return {
+      line(20, 40),
+      line(47, 78),
+      line(115, 170),
+      line(84, 100),
+      line(198, 215),
+      {controls.description.left + 10, controls.description.top + 9,
+       controls.description.right - 10, controls.description.bottom - 8},
+      line(306, 323),
+      {controls.evidence_url.left + 10, controls.evidence_url.top + 9,
+       controls.evidence_url.right - 10, controls.evidence_url.bottom - 5},
+  };
+}
+
 Rect complaint_option_rect(const Rect& p, std::size_t index) {
   const double width = (p.right - p.left - 72) / 2;
   const double left = p.left + 24 + static_cast<double>(index % 2) * (width + 24);
@@ -322,6 +341,19 @@ MyComplaintItemRects my_complaint_item_rects(const Rect& p, std::size_t index) {
 FeedbackControls feedback_controls(const Rect& p) {
   return {{p.left + 16, p.top + 48, p.right - 16, p.bottom - 58},
           {p.right - 116, p.bottom - 46, p.right - 16, p.bottom - 12}};
+}
+
+DetailsHeadRects details_head_rects(const Rect& p) {
+  const auto beside = [&p](double top, double bottom) {
+    return Rect{p.left + 194, p.top + top, p.right - 32, p.top + bottom};
+  };
+  return {
+      {p.left + 20, p.top + 20, p.left + 94, p.top + 46},
+      {p.left + 32, p.top + 62, p.left + 176, p.top + 143},
+      beside(70, 98),
+      beside(101, 125),
+      beside(124, 143),
+  };
 }
 
 DetailsControls details_controls(const Rect& p, std::size_t recent_hero_count) {

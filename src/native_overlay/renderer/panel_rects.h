@@ -105,6 +105,19 @@ struct ComplaintControls {
   Rect submit;  // also the close button after success
 };
 ComplaintControls complaint_controls(const Rect& panel);
+// The form's texts: its heading and the player's name, the success message, the captions over
+// the categories, the description and the evidence link, and the typed texts inside the fields.
+struct ComplaintTexts {
+  Rect heading;
+  Rect target;
+  Rect success;
+  Rect category_caption;
+  Rect description_caption;
+  Rect description;
+  Rect evidence_caption;
+  Rect evidence_url;
+};
+ComplaintTexts complaint_texts(const Rect& panel);
 // Category option i, two per line.
 Rect complaint_option_rect(const Rect& panel, std::size_t index);
 
@@ -189,5 +202,14 @@ struct DetailsControls {
   Rect complaint;
 };
 DetailsControls details_controls(const Rect& panel, std::size_t recent_hero_count);
+// The details' head: the back label, the hero's picture and the three lines beside it.
+struct DetailsHeadRects {
+  Rect back_label;
+  Rect hero;
+  Rect nickname;
+  Rect hero_line;
+  Rect identity;
+};
+DetailsHeadRects details_head_rects(const Rect& panel);
 
 }  // namespace orlu::native_overlay
