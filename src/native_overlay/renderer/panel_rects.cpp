@@ -340,7 +340,17 @@ MyComplaintItemRects my_complaint_item_rects(const Rect& p, std::size_t index) {
 
 FeedbackControls feedback_controls(const Rect& p) {
   return {{p.left + 16, p.top + 48, p.right - 16, p.bottom - 58},
-          {p.right - 116, p.bottom - 46, p.right - 16, p.bottom - 12}};
+          {p.right - 116, p.bottom - 46, p.right - 16, p.bottom - 12},
+          {p.left + 16, p.bottom - 42, p.right - 126, p.bottom - 14}};
+}
+
+Rect changelog_version_rect(const Rect& p) {
+  return {p.left + 16, p.top + 42, p.right - 16, p.top + 62};
+}
+
+Rect changelog_item_rect(const Rect& p, std::size_t index) {
+  const double top = p.top + 68 + 22 * static_cast<double>(index);
+  return {p.left + 16, top, p.right - 16, top + 22};
 }
 
 DetailsHeadRects details_head_rects(const Rect& p) {

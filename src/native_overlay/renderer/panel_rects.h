@@ -190,8 +190,12 @@ MyComplaintItemRects my_complaint_item_rects(const Rect& panel, std::size_t inde
 struct FeedbackControls {
   Rect text;
   Rect send;
+  Rect message;  // left of the send button
 };
 FeedbackControls feedback_controls(const Rect& popover);
+// The changelog's version line and its item i (0 to 2) under the title.
+Rect changelog_version_rect(const Rect& popover);
+Rect changelog_item_rect(const Rect& popover, std::size_t index);
 
 struct DetailsControls {
   Rect back;

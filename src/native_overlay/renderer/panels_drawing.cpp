@@ -363,14 +363,9 @@ void draw_changelog_popover(Painter& p, const OverlayView& view) {
   }
   const Rect panel = *rect;
   draw_panel_frame(p, panel, "ЧТО НОВОГО", nullptr);
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
-  p.text(view.footer.changelog_version, t::body, {l + 16, top + 42, r - 16, top + 62},
-         t::text_secondary);
+  p.text(view.footer.changelog_version, t::body, changelog_version_rect(panel), t::text_secondary);
   for (std::size_t i = 0; i < std::min<std::size_t>(view.footer.changelog_items.size(), 3); ++i) {
-    const double y = top + 68 + 22 * static_cast<double>(i);
-    p.text("• " + isolated(view.footer.changelog_items[i]), t::body, {l + 16, y, r - 16, y + 22},
+    p.text("• " + isolated(view.footer.changelog_items[i]), t::body, changelog_item_rect(panel, i),
            t::text_secondary);
   }
 }
@@ -383,28 +378,28 @@ void draw_feedback_popover(Painter& p, const OverlayView& view) {
   const NativeFooterState& footer = view.footer;
   const Rect panel = *rect;
   draw_panel_frame(p, panel, "ОСТАВИТЬ ПОЖЕЛАНИЕ", nullptr);
-  const double l = panel.left;
-  const double r = panel.right;
-  const double b = panel.bottom;
   const FeedbackControls controls = feedback_controls(panel);
   const Rect& field = controls.text;
   draw_inset_box(p.canvas, field, t::border);
-  const bool empty = footer.feedback_text.empty();
-  p.text(empty ? std::string_view("Опишите идею или проблему…") : footer.feedback_text, t::body,
-         inset(field, 10, 8, 10, 8), empty ? t::text_muted : t::text_primary);
+  const Rect typed = inset(field, 10, 8, 10, 8);
+  if (footer.feedback_text.empty()) {
+    p.text("Опишите идею или проблему…", t::body, typed, t::text_muted);
+  } else {
+    // What was typed last stays in sight.
+    draw_typed_text(p.canvas, footer.feedback_text, t::body, typed, t::text_primary);
+  }
   const bool success = footer.feedback_status == NativeFeedbackStatus::kSuccess;
   if (!footer.feedback_message.empty()) {
-    p.text(footer.feedback_message, t::caption, {l + 16, b - 42, r - 126, b - 14},
+    p.text(footer.feedback_message, t::caption, controls.message,
            success ? t::accent_green : t::accent_amber);
   }
   draw_button(p.canvas, controls.send, t::border);
-  const Rect caption = inset(controls.send, 0, 7, 0, 0);
   if (success) {
-    p.text("ОТПРАВЛЕНО", t::button, caption, t::text_muted);
+    draw_button_label(p.canvas, "ОТПРАВЛЕНО", t::button, controls.send, t::text_muted);
   } else if (footer.feedback_status == NativeFeedbackStatus::kSubmitting) {
-    p.text("ОТПРАВЛЯЕМ…", t::button, caption, t::text_muted);
+    draw_button_label(p.canvas, "ОТПРАВЛЯЕМ…", t::button, controls.send, t::text_muted);
   } else {
-    p.text("ОТПРАВИТЬ", t::button, caption, t::text_secondary);
+    draw_button_label(p.canvas, "ОТПРАВИТЬ", t::button, controls.send, t::text_secondary);
   }
 }
 
