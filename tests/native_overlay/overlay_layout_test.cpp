@@ -110,6 +110,47 @@ TEST(OverlayLayout, HdPanelIsShorterThanItsContent) {
   EXPECT_EQ(scene.at(300, 701), "none") << "dire row 4 lies below the panel";
 }
 
+// The layout is drawn smaller where the client in DIP lacks its room (1320 x 878), never below
+// 0.8 pixels per DIP; it is never drawn larger than the device scale.
+TEST(OverlayLayout, FitScale) {
+  const struct {
+    double width, height, device, scale;
+  } cases[] = {
+      {1920, 1080, 1, 1},
+      {2560, 1440, 1.5, 1.5},
+      {3840, 2160, 2, 2},
+      {1366, 768, 1, 768.0 / 878},
+      {1920, 1080, 1.75, 1080.0 / 878},
+      {1280, 720, 2, 720.0 / 878},
+      {1200, 900, 1, 1200.0 / 1320},
+      {800, 600, 1, 0.8},
+      {400, 120, 1.5, 0.8},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(layout_scale(c.width, c.height, c.device), c.scale, 1e-9)
+        << c.width << "x" << c.height << " at " << c.device;
+  }
+}
+
+// Wherever the fit holds, the whole main panel lies inside the client and below the toggle.
+TEST(OverlayLayout, TheFittedPanelClearsTheToggleAndTheEdges) {
+  for (const double width : {1280.0, 1366.0, 1600.0, 1920.0, 2560.0, 3840.0}) {
+    for (const double device : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+      const double height = width * 9 / 16;
+      const ClientSize client = layout_client(width, height, device);
+      const Rect main = main_panel_rect(client);
+      SCOPED_TRACE(std::to_string(width) + " at " + std::to_string(device));
+      constexpr double kNear = 1e-9;
+      EXPECT_GE(main.top, kToggleSquare.bottom + 8 - kNear);
+      EXPECT_GE(main.left, 0);
+      EXPECT_LE(main.right, client.width);
+      EXPECT_LE(main.bottom, client.height - 20 + kNear);
+      EXPECT_NEAR(main.height(), 798, kNear);
+      EXPECT_LE(footer_button_rect(client, FooterButton::kUpdate).bottom, main.bottom);
+    }
+  }
+}
+
 TEST(OverlayLayout, NarrowWindowKeepsA500WidePanel) {
   EXPECT_EQ(main_panel_rect({520, 600}), (Rect{10, 20, 510, 580}));
   EXPECT_EQ(main_panel_rect({400, 300}), (Rect{-50, 0, 450, 300}));
@@ -193,12 +234,12 @@ TEST(OverlayLayout, OpenPanelsTakeTheWholeClientArea) {
   EXPECT_EQ(scene.at(5, 1075), "PanelDismiss");
   EXPECT_EQ(scene.at(1100, 600), "SettingsPanel");
   EXPECT_EQ(scene.at(1640, 220), "SettingsClose");
-  EXPECT_EQ(scene.at(1600, 470), "SettingsUpdateCheck");
-  EXPECT_EQ(scene.at(1450, 545), "SettingsConsolePathEdit");
+  EXPECT_EQ(scene.at(1600, 440), "SettingsUpdateCheck");
+  EXPECT_EQ(scene.at(1450, 510), "SettingsConsolePathEdit");
   scene.state.settings.console_path_editing = true;
   scene.state.settings.update_status = "checking";
-  EXPECT_EQ(scene.at(1450, 545), "SettingsConsolePathSave");
-  EXPECT_EQ(scene.at(1600, 480), "SettingsPanel") << "a disabled update button";
+  EXPECT_EQ(scene.at(1450, 510), "SettingsConsolePathSave");
+  EXPECT_EQ(scene.at(1600, 440), "SettingsPanel") << "a disabled update button";
 
   scene.state.settings.status = NativeSettingsStatus::kClosed;
   scene.state.my_complaints.status = NativeMyComplaintsStatus::kError;
@@ -307,8 +348,8 @@ TEST(OverlayLayout, DetailsPanel) {
   const std::optional<OverlayView> view = build_overlay_view(&scene.state);
   const auto card = player_card_for_key(*view, "radiant-1");
   const Rect panel = details_panel_rect(kFullHd, &*card);
-  // Two recent heroes: 583 + 68 + 2 = 653 high.
-  EXPECT_EQ(panel, (Rect{240, 213.5, 1680, 866.5}));
+  // Two recent heroes: 583 + 68 + 2 = 653 high, from the main panel's table header down.
+  EXPECT_EQ(panel, (Rect{240, 201, 1680, 854}));
   const DetailsControls controls = details_controls(panel, 2);
   EXPECT_EQ(controls.note_box.top, panel.top + 461 + 68);
 

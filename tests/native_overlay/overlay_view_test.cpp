@@ -62,15 +62,16 @@ TEST(OverlayView, ComplaintsText) {
     std::string status;
     std::string text;
   } cases[] = {
-      {0, "Без жалоб", "0 жалоб"},
+      {0, "Без жалоб", "Без жалоб · 0 жалоб"},
       {3, "Без жалоб", "Без жалоб · 3 жалоб"},
       {1, "Чист", "Чист · 1 жалоб"},
+      {2, "", "2 жалоб"},
   };
   for (const auto& c : cases) {
     NativePlayerRow row = first_row();
     row.confirmed_complaints = c.count;
     row.orlu_status = c.status;
-    EXPECT_EQ(shown(row).complaints_text, c.text);
+    EXPECT_EQ(shown(row).complaints_text.joined(), c.text);
     EXPECT_EQ(shown(row).complaint_count_text, std::to_string(c.count));
   }
 }
@@ -204,7 +205,7 @@ TEST(OverlayView, PlayerCardForKey) {
   const auto card = player_card_for_key(*again, "search:dota:100000007");
   ASSERT_TRUE(card);
   EXPECT_EQ(card->row_key, "search:dota:100000007");
-  EXPECT_EQ(card->complaints_text, "Чист · 0 жалоб");
+  EXPECT_EQ(card->complaints_text.joined(), "Чист · 0 жалоб");
   EXPECT_EQ(card->encounter_summary, "—");
   EXPECT_EQ(card->pool_message, "Загрузка…");
   EXPECT_EQ(card->hero_pool, (std::vector<PoolHeroItem>{{"…", std::nullopt, ""}}));

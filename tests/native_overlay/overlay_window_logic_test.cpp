@@ -50,13 +50,18 @@ struct World {
 
 constexpr ClientPixels kFullHd{1920, 1080, 1};
 constexpr ClientPixels kFullHdAt144{1920, 1080, 1.5};
+// 1920 x 1080 DIP at 144 DPI: room enough for the whole layout, so one DIP is 1.5 pixels.
+constexpr ClientPixels kRoomyAt144{2880, 1620, 1.5};
 
 TEST(OverlayWindowLogic, ClicksOnTheToggleSquareFlipTheController) {
   World world;
-  EXPECT_TRUE(world.logic.hit(kFullHdAt144, 300, 15));
-  EXPECT_FALSE(world.logic.hit(kFullHdAt144, 298, 15));
+  EXPECT_TRUE(world.logic.hit(kRoomyAt144, 300, 15));
+  EXPECT_FALSE(world.logic.hit(kRoomyAt144, 298, 15));
+  // 1280 x 720 DIP lack the layout's 878 DIP of height: it is drawn at 1080 / 878 pixels per DIP.
+  EXPECT_TRUE(world.logic.hit(kFullHdAt144, 247, 13));
+  EXPECT_FALSE(world.logic.hit(kFullHdAt144, 245, 13));
   EXPECT_FALSE(world.logic.hit(kFullHd, 300, 280)) << "collapsed: the game gets the click";
-  world.logic.on_click(kFullHdAt144, 300, 15);
+  world.logic.on_click(kRoomyAt144, 300, 15);
   EXPECT_TRUE(world.controller->expanded());
   EXPECT_EQ(world.posts->toggles, 1);
   world.logic.on_toggle();  // the posted message arrives
@@ -667,7 +672,8 @@ TEST(OverlayWindowLogic, HitReportNamesEachTargetWithItsPixels) {
                                         "radiant-4", "dire-0",    "dire-1",    "dire-2",
                                         "dire-3",    "dire-4"};
   EXPECT_EQ(details_of(kFullHd), all);
-  EXPECT_EQ(details_of(kFullHdAt144), std::vector<std::string>(all.begin(), all.end() - 1));
+  // Drawn smaller to fit, every row stays in the window and takes its click.
+  EXPECT_EQ(details_of(kFullHdAt144), all);
 }
 
 }  // namespace

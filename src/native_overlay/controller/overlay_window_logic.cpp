@@ -12,7 +12,7 @@ std::string hit_report_json(const HitList& hits, ClientPixels client) {
   nlohmann::ordered_json targets = nlohmann::ordered_json::array();
   for (const HitEntry& entry : hits) {
     const std::optional<PixelRect> box =
-        rect_pixels(entry.rect, client.width, client.height, client.scale);
+        rect_pixels(entry.rect, client.width, client.height, client.layout());
     if (!box) {
       continue;
     }
@@ -61,7 +61,7 @@ std::optional<OverlayHitTarget> OverlayWindowLogic::target_at(const NativeOverla
                                                               std::int32_t y) {
   const std::optional<OverlayView> view = build_overlay_view(snapshot);
   return layout_overlay(layout_input(state_, client.dips(), view ? &*view : nullptr),
-                        {x / client.scale, y / client.scale});
+                        {x / client.layout(), y / client.layout()});
 }
 
 bool OverlayWindowLogic::hit(ClientPixels client, std::int32_t x, std::int32_t y) {
@@ -74,7 +74,7 @@ std::vector<PixelRect> OverlayWindowLogic::input_region(ClientPixels client) {
   const std::optional<OverlayView> view = build_overlay_view(snapshot.get());
   const HitList hits =
       overlay_hit_list(layout_input(state_, client.dips(), view ? &*view : nullptr));
-  return input_region_pixels(hits, client.width, client.height, client.scale);
+  return input_region_pixels(hits, client.width, client.height, client.layout());
 }
 
 std::string OverlayWindowLogic::hit_report(ClientPixels client) {

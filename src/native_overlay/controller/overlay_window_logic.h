@@ -4,6 +4,7 @@
 // on the overlay thread; every call is made there.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,7 +27,10 @@ struct ClientPixels {
   std::int32_t width = 0;
   std::int32_t height = 0;
   double scale = 1;
-  ClientSize dips() const { return {width / scale, height / scale}; }
+  // Pixels per DIP of the layout, which the overlay draws and hit-tests at: smaller than `scale`
+  // where the whole layout would not fit otherwise (layout_scale).
+  double layout() const { return layout_scale(width, height, std::max(scale, 1.0)); }
+  ClientSize dips() const { return {width / layout(), height / layout()}; }
 };
 
 // The targets of a hit list as one JSON array, in hit order: {"kind", "text" (null for the

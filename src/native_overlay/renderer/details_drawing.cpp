@@ -12,23 +12,12 @@ namespace {
 
 namespace t = theme;
 
-std::string_view identity_line(const OverlayPlayerRow& card) {
-  if (card.stats_visibility == NativeStatsVisibility::kHidden && card.identity_verified) {
-    return "ПРОФИЛЬ СКРЫТ · ID ПОДТВЕРЖДЁН";
-  }
-  if (card.is_viewer) {
-    return "ЭТО ВЫ · ID ПОДТВЕРЖДЁН";
-  }
-  return card.identity_verified ? "ID ПОДТВЕРЖДЁН" : "ID ОЖИДАЕТСЯ";
-}
-
 void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
   const double tw = (panel.width() - 64 - 6) / 4;
-  const std::string complaints = " · " + card.complaint_count_text + " жалоб";
   const struct {
     const char* label;
     std::string_view value;
-  } tiles[4] = {{"ORLU", card.status},
+  } tiles[4] = {{"ORLU", card.complaints_text.status},
                 {"РАНГ", card.rank},
                 {"СТАТИСТИКА 14Д", card.form_summary},
                 {"ВСТРЕЧИ", card.encounter_summary}};
@@ -42,7 +31,8 @@ void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel
                       t::text_primary, t::border);
     } else {
       // The ORLU tile's status is followed by the complaint count.
-      p.with_tail(tiles[i].value, i == 0 ? std::string_view(complaints) : std::string_view(),
+      p.with_tail(tiles[i].value,
+                  i == 0 ? std::string_view(card.complaints_text.count) : std::string_view(),
                   t::emphasis, {x + 10, s + 31, x + tw - 10, s + 55}, t::text_primary);
     }
   }
@@ -51,12 +41,7 @@ void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel
 void draw_form_section(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
   const double l = panel.left;
   p.text("СТАТИСТИКА 14Д", t::section, {l + 32, s + 88, l + 220, s + 108}, t::text_secondary);
-  const std::string line =
-      card.form_state == NativeDataState::kReady
-          ? std::to_string(card.games) + " игр · " + std::to_string(card.wins) + "W " +
-                std::to_string(card.losses) + "L · " + isolated(card.winrate_text)
-          : card.form_summary;
-  p.whole(line, t::emphasis, {l + 32, s + 115, l + 360, s + 138}, t::text_primary);
+  p.whole(card.form_line, t::emphasis, {l + 32, s + 115, l + 360, s + 138}, t::text_primary);
   p.text(card.classification_label, t::emphasis, {l + 380, s + 115, l + 650, s + 138},
          form_tone_colour(card.classification_key));
   draw_result_letters(p.canvas, card.recent_results_text, t::emphasis,
@@ -102,17 +87,6 @@ void draw_recent_heroes(Painter& p, const OverlayPlayerRow& card, const Rect& pa
   }
 }
 
-std::string note_text(const OverlayPlayerRow& card) {
-  if (card.note_editing) {
-    return card.note_draft.empty() ? "Введите заметку…" : card.note_draft;
-  }
-  if (card.note.empty()) {
-    return card.personal_tag.empty() ? "Добавить заметку" : card.personal_tag;
-  }
-  return card.personal_tag.empty() ? card.note
-                                   : isolated(card.note) + " · " + isolated(card.personal_tag);
-}
-
 void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& panel) {
   const double l = panel.left;
   const double r = panel.right;
@@ -121,9 +95,7 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
   const double y0 = controls.note_box.top;
   p.canvas.fill_rect({l + 32, y0, r - 370, y0 + 58}, t::tile_fill_even);
   p.text("ВСТРЕЧИ", t::caption, {l + 44, y0 + 7, r - 382, y0 + 22}, t::text_muted);
-  p.text(isolated(card.encounter_summary) + " · ЗА " + isolated(card.with_summary) + " · ПРОТИВ " +
-             isolated(card.against_summary),
-         t::body, {l + 44, y0 + 25, r - 382, y0 + 50}, t::text_secondary);
+  p.text(card.encounters_text, t::body, {l + 44, y0 + 25, r - 382, y0 + 50}, t::text_secondary);
 
   p.canvas.fill_rect(controls.note_box, t::tile_fill_odd);
   p.text("ЛОКАЛЬНАЯ ЗАМЕТКА", t::caption, {r - 348, y0 + 7, r - 44, y0 + 22}, t::text_muted);
@@ -132,7 +104,7 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
   if (card.note_editing && !card.note_draft.empty()) {
     draw_typed_text(p.canvas, card.note_draft, t::body, note_box, t::text_secondary);
   } else {
-    p.text(note_text(card), t::body, note_box, t::text_secondary);
+    p.text(card.note_text, t::body, note_box, t::text_secondary);
   }
   if (card.note_editing) {
     const struct {
@@ -168,20 +140,14 @@ void draw_details_view(Painter& p, const OverlayView& view, std::string_view det
     return;
   }
   const Rect panel = details_panel_rect(p.client, &*card);
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
+  const DetailsHeadRects head = details_head_rects(panel);
   draw_card(p.canvas, panel, t::panel_fill, t::border);
-  p.text("‹  Назад", t::button, {l + 20, top + 20, l + 94, top + 46}, t::text_secondary);
-  const Rect hero_box{l + 32, top + 62, l + 176, top + 143};
-  draw_image_box(p.canvas, p.pictures, card->hero_asset_key, hero_box, t::border);
-  p.text(card->nickname, t::row_name, {l + 194, top + 70, r - 32, top + 98}, t::text_primary);
-  const std::string hero = card->hero_name ? *card->hero_name : "Герой неизвестен";
-  p.with_tail(hero, " · " + row_dota_id_text(card->dota_id), t::body,
-              {l + 194, top + 101, r - 32, top + 125}, t::text_muted);
-  p.text(identity_line(*card), t::caption, {l + 194, top + 124, r - 32, top + 143},
-         t::text_secondary);
-  const double s = top + 165;
+  p.text("‹  Назад", t::button, head.back_label, t::text_secondary);
+  draw_image_box(p.canvas, p.pictures, card->hero_asset_key, head.hero, t::border);
+  p.text(card->nickname, t::row_name, head.nickname, t::text_primary);
+  p.with_tail(card->hero_line, " · " + card->dota_id_line, t::body, head.hero_line, t::text_muted);
+  p.text(card->identity_line, t::caption, head.identity, t::text_secondary);
+  const double s = panel.top + 165;
   draw_stat_tiles(p, *card, panel, s);
   draw_form_section(p, *card, panel, s);
   draw_pool_section(p, *card, panel, s);
@@ -192,58 +158,54 @@ void draw_details_view(Painter& p, const OverlayView& view, std::string_view det
 void draw_complaint_form(Painter& p, const OverlayView& view) {
   const NativeComplaintState& form = view.complaint;
   const Rect panel = complaint_panel_rect(p.client);
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
-  const double b = panel.bottom;
-  draw_card(p.canvas, panel, t::panel_fill, t::border);
-  p.text("НОВАЯ ЖАЛОБА", t::section, {l + 24, top + 20, r - 24, top + 40}, t::text_muted);
-  p.text(form.target ? std::string_view(form.target->nickname) : "Игрок", t::title_text,
-         {l + 24, top + 47, r - 24, top + 78}, t::text_primary);
   const ComplaintControls controls = complaint_controls(panel);
+  const ComplaintTexts texts = complaint_texts(panel);
+  draw_card(p.canvas, panel, t::panel_fill, t::border);
+  p.text("НОВАЯ ЖАЛОБА", t::section, texts.heading, t::text_muted);
+  p.text(form.target ? std::string_view(form.target->nickname) : "Игрок", t::title_text,
+         texts.target, t::text_primary);
   const Rect& submit = controls.submit;
-  const Rect submit_label = inset(submit, 0, 8, 0, 0);
   if (form.status == NativeComplaintStatus::kSuccess) {
-    p.text(form.message, t::emphasis, {l + 24, top + 115, r - 24, top + 170}, t::accent_green);
+    p.text(form.message, t::emphasis, texts.success, t::accent_green);
     draw_button(p.canvas, submit, t::border);
-    p.text("Готово", t::button, submit_label, t::text_primary);
+    draw_button_label(p.canvas, "Готово", t::button, submit, t::text_primary);
     return;
   }
-  p.text("КАТЕГОРИЯ", t::caption, {l + 24, top + 84, r - 24, top + 100}, t::text_muted);
+  p.text("КАТЕГОРИЯ", t::caption, texts.category_caption, t::text_muted);
   for (std::size_t i = 0; i < form.options.size(); ++i) {
     const NativeComplaintOption& option = form.options[i];
     const Rect chip = complaint_option_rect(panel, i);
     const bool selected = option.value == form.selected_category;
     p.canvas.fill_rounded_rect(chip, 5, selected ? t::border_active : t::tile_fill_even);
     stroke_rounded_rect(p.canvas, chip, 5, t::border_inner);
-    p.text(option.label, t::button, inset(chip, 5, 6, 5, 0), t::text_primary);
+    // Dark on the light chip that is selected, light on the dark ones.
+    draw_button_label(p.canvas, option.label, t::button, chip,
+                      selected ? t::text_on_light : t::text_primary);
   }
-  p.text("ОПИСАНИЕ · 10–2000 СИМВОЛОВ", t::caption, {l + 24, top + 198, r - 24, top + 215},
-         t::text_muted);
+  p.text("ОПИСАНИЕ · 10–2000 СИМВОЛОВ", t::caption, texts.description_caption, t::text_muted);
   draw_inset_box(p.canvas, controls.description, t::border);
   const bool no_description = form.description.empty();
-  draw_typed_text(
-      p.canvas, no_description ? std::string_view("Введите описание…") : form.description, t::body,
-      {l + 34, top + 227, r - 34, top + 284}, no_description ? t::text_muted : t::text_primary);
-  p.text("ДОБАВИТЬ МЕДИА · НЕОБЯЗАТЕЛЬНО", t::caption, {l + 24, top + 306, r - 24, top + 323},
-         t::text_muted);
+  draw_typed_text(p.canvas,
+                  no_description ? std::string_view("Введите описание…") : form.description,
+                  t::body, texts.description, no_description ? t::text_muted : t::text_primary);
+  p.text("ДОБАВИТЬ МЕДИА · НЕОБЯЗАТЕЛЬНО", t::caption, texts.evidence_caption, t::text_muted);
   draw_inset_box(p.canvas, controls.evidence_url, t::border);
   const bool no_evidence = form.evidence_url.empty();
   draw_typed_text(p.canvas, no_evidence ? std::string_view("https://…") : form.evidence_url,
-                  t::body, {l + 34, top + 335, r - 34, top + 357},
-                  no_evidence ? t::text_muted : t::text_primary);
+                  t::body, texts.evidence_url, no_evidence ? t::text_muted : t::text_primary);
   if (!form.message.empty()) {
-    p.text(form.message, t::caption, {l + 24, b - 91, r - 24, b - 66}, t::accent_red);
+    p.text(form.message, t::caption, controls.message, t::accent_red);
   }
   draw_button(p.canvas, controls.cancel, t::border);
-  p.text("Отмена", t::button, inset(controls.cancel, 0, 8, 0, 0), t::text_primary);
+  draw_button_label(p.canvas, "Отмена", t::button, controls.cancel, t::text_primary);
   const bool sending = form.status == NativeComplaintStatus::kSubmitting;
   if (sending) {
     p.canvas.fill_rounded_rect(submit, 5, t::border);
   } else {
     draw_button(p.canvas, submit, t::border);
   }
-  p.text(sending ? "Отправка…" : "Отправить", t::button, submit_label, t::text_primary);
+  draw_button_label(p.canvas, sending ? "Отправка…" : "Отправить", t::button, submit,
+                    t::text_primary);
 }
 
 }  // namespace orlu::native_overlay

@@ -46,10 +46,13 @@ Rect fitted_rect(const Rect& rect, const TextFormat& format, const TextFormat& f
 
 void draw_button_label(Canvas& canvas, std::string_view label, const TextFormat& format,
                        const Rect& button, const Colour& colour) {
-  const Rect room = inset(button, 4, 8, 4, 4);
-  const TextFormat fitted =
-      fitted_format(canvas, label, format, room.width(), kSmallestText, false);
-  canvas.draw_text(label, fitted, fitted_rect(room, format, fitted), colour);
+  const Rect across = inset(button, 4, 0, 4, 0);
+  TextFormat fitted = fitted_format(canvas, label, format, across.width(), kSmallestText, false);
+  fitted.align = platform::TextAlign::centre;
+  fitted.ellipsis = true;
+  // One line is about 1.2 sizes high; its middle goes to the button's middle.
+  const double top = button.top + (button.height() - 1.2 * fitted.size) / 2;
+  canvas.draw_text(label, fitted, {across.left, top, across.right, button.bottom}, colour);
 }
 
 void draw_whole_text(Canvas& canvas, std::string_view text, const TextFormat& format,
@@ -242,12 +245,16 @@ void draw_result_letters(Canvas& canvas, std::string_view text, const TextFormat
   if (words.empty()) {
     return;
   }
+  // Each letter centred in a slot of its own, as wide as the letters stand apart.
+  constexpr double kPitch = 14.5;
   const double n = static_cast<double>(words.size());
-  double x = (rect.left + rect.right - ((n - 1) * 14.5f + 12)) / 2;
+  double x = (rect.left + rect.right - n * kPitch) / 2;
+  TextFormat centred = format;
+  centred.align = platform::TextAlign::centre;
   for (std::string_view word : words) {
     const Colour& colour = word == "W" ? win : word == "L" ? loss : other;
-    canvas.draw_text(word, format, {x, rect.top, x + 12, rect.bottom}, colour);
-    x += 14.5f;
+    canvas.draw_text(word, centred, {x, rect.top, x + kPitch, rect.bottom}, colour);
+    x += kPitch;
   }
 }
 

@@ -30,9 +30,9 @@ TextFormat fitted_format(Canvas& canvas, std::string_view text, const TextFormat
 // shrank, so that the line keeps its middle.
 Rect fitted_rect(const Rect& rect, const TextFormat& format, const TextFormat& fitted);
 
-// A header button's label on one line, centred: inside the button less 4 DIP on each side,
-// shrunk by half sizes (to 8 at the least) until it fits, in the band where the header's labels
-// sit (8 DIP under the button's top, 4 above its bottom), moved down by half of what it shrank.
+// A button's label on one line, centred across and down the button: inside it less 4 DIP on each
+// side, shrunk by half sizes (to 8 at the least) until it fits, then ended in "…" if it still
+// does not.
 void draw_button_label(Canvas& canvas, std::string_view label, const TextFormat& format,
                        const Rect& button, const Colour& colour);
 

@@ -27,18 +27,14 @@ void draw_header(Painter& p, const OverlayView& view, const Rect& panel) {
   draw_button_label(p.base, "ГЛАВНАЯ", t::button, h.home_tab, t::text_secondary);
   draw_toggle_button(p.base, h.match_tab, t::border, t::border_active, true);
   draw_button_label(p.base, "ТЕКУЩИЙ МАТЧ", t::button, h.match_tab, t::text_primary);
-  const double r = panel.right;
-  const double top = panel.top;
   draw_toggle_button(p.base, h.search_button, t::border, t::border_active, false);
-  p.base.draw_text("ПОИСК", t::button, {r - 398, top + 21, r - 294, top + 43}, t::text_secondary);
+  draw_button_label(p.base, "ПОИСК", t::button, h.search_button, t::text_secondary);
   draw_toggle_button(p.base, h.my_complaints_button, t::border, t::border_active,
                      view.my_complaints.status != NativeMyComplaintsStatus::kClosed);
-  p.base.draw_text("МОИ ЖАЛОБЫ", t::button, {r - 268, top + 21, r - 158, top + 43},
-                   t::text_secondary);
+  draw_button_label(p.base, "МОИ ЖАЛОБЫ", t::button, h.my_complaints_button, t::text_secondary);
   draw_toggle_button(p.base, h.settings_button, t::border, t::border_active,
                      view.settings.status == NativeSettingsStatus::kOpen);
-  p.base.draw_text("НАСТРОЙКИ", t::button, {r - 130, top + 21, r - 26, top + 43},
-                   t::text_secondary);
+  draw_button_label(p.base, "НАСТРОЙКИ", t::button, h.settings_button, t::text_secondary);
 }
 
 void draw_table_header(Painter& p, const RowColumns& c, double top) {
@@ -193,9 +189,8 @@ void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) 
   draw_rank_column(p, row, c, g, f);
   draw_pool_column(p, row, c, cell, hidden);
 
-  const ComplaintsLine complaints = complaints_line(row.status, row.complaint_count_text);
-  p.with_tail(complaints.status, complaints.count, t::button, {c.c5 + 4, g + 3, c.x1 - 4, g + 22},
-              t::text_secondary);
+  p.with_tail(row.complaints_text.status, row.complaints_text.count, t::button,
+              {c.c5 + 4, g + 3, c.x1 - 4, g + 22}, t::text_secondary);
   if (row.complaint_available) {
     const Rect button = row_complaint_button(cell);
     draw_button(p.base, button, t::border);
@@ -395,21 +390,19 @@ void draw_status_card(Painter& p, const OverlayView& view) {
   const double b = card.bottom;
   draw_card(p.canvas, card, t::panel_fill, t::border);
   draw_compact_app_header(p, card);
+  // The header's buttons in the card's own header, drawn only: the hit map's stay the main
+  // panel's.
+  const HeaderRects h = header_rects(card);
   const struct {
     const char* label;
-    Rect button;
-    Rect caption;
-  } buttons[] = {
-      {"ГЛАВНАЯ", {l + 230, top + 13, l + 342, top + 47}, {l + 234, top + 21, l + 338, top + 43}},
-      {"ПОИСК", {r - 410, top + 13, r - 284, top + 47}, {r - 398, top + 21, r - 294, top + 43}},
-      {"МОИ ЖАЛОБЫ",
-       {r - 276, top + 13, r - 150, top + 47},
-       {r - 268, top + 21, r - 158, top + 43}},
-      {"НАСТРОЙКИ", {r - 142, top + 13, r - 16, top + 47}, {r - 132, top + 21, r - 24, top + 43}},
-  };
+    const Rect& button;
+  } buttons[] = {{"ГЛАВНАЯ", h.home_tab},
+                 {"ПОИСК", h.search_button},
+                 {"МОИ ЖАЛОБЫ", h.my_complaints_button},
+                 {"НАСТРОЙКИ", h.settings_button}};
   for (const auto& button : buttons) {
     draw_button(p.canvas, button.button, t::border);
-    p.text(button.label, t::button, button.caption, t::text_secondary);
+    draw_button_label(p.canvas, button.label, t::button, button.button, t::text_secondary);
   }
   draw_inset_box(p.canvas, {l + 18, top + 74, r - 18, b - 16}, t::border);
   p.canvas.fill_ellipse(l + 38, top + 95, 3.5, 3.5, t::border_active);

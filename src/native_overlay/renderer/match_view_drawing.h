@@ -20,8 +20,11 @@ struct Painter {
   OverlayPictures& pictures;
   ClientSize client;
 
+  // A line that does not fit its rectangle ends in "…" rather than being cut.
   void text(std::string_view s, const TextFormat& format, const Rect& rect, const Colour& colour) {
-    canvas.draw_text(s, format, rect, colour);
+    TextFormat ellipsized = format;
+    ellipsized.ellipsis = true;
+    canvas.draw_text(s, ellipsized, rect, colour);
   }
   // A line that carries a number: never cut (draw_whole_text).
   void whole(std::string_view s, const TextFormat& format, const Rect& rect, const Colour& colour) {

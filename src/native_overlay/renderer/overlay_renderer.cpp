@@ -8,6 +8,7 @@
 #include "native_overlay/renderer/overlay_screen.h"
 #include "native_overlay/renderer/panel_rects.h"
 #include "native_overlay/renderer/panels_drawing.h"
+#include "native_overlay/renderer/theme.h"
 #include "native_overlay/renderer/view_texts.h"
 
 namespace orlu::native_overlay {
@@ -51,6 +52,8 @@ void draw_scene(Painter& p, const PaintRequest& request, const OverlayView* view
     draw_card_popup(p, *view, *request.expanded_card_key);
   }
   if (screen.details) {
+    // Only the details take clicks: the match view around them is dimmed.
+    p.canvas.fill_rounded_rect(main_panel_rect(p.client), 8, theme::veil);
     draw_details_view(p, *view, *request.details_key);
   }
   if (screen.complaint_form) {
@@ -180,7 +183,7 @@ Result<std::span<const std::uint8_t>> OverlayRenderer::paint(const PaintRequest&
   PaintRequest clamped = request;
   clamped.width = std::max<std::uint32_t>(request.width, 1);
   clamped.height = std::max<std::uint32_t>(request.height, 1);
-  clamped.scale = std::max(request.scale, 1.0);
+  clamped.scale = layout_scale(clamped.width, clamped.height, std::max(request.scale, 1.0));
   if (Status made = ensure_canvas(clamped.width, clamped.height, clamped.scale); !made) {
     return Error{made.error()};
   }

@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "native_overlay/renderer/player_card.h"
 #include "native_overlay/renderer/view_texts.h"
-#include "support/unicode_text.h"
 
 namespace orlu::native_overlay {
 namespace {
 
 constexpr std::size_t kRowsShownPerTeam = 5;
-constexpr std::string_view kNicknamePlaceholder = "Сбор данных...";
-
-std::string complaints_text(const NativePlayerRow& row) {
-  const ComplaintsLine line =
-      complaints_line(row.orlu_status, std::to_string(row.confirmed_complaints));
-  return line.status.empty() ? line.count : isolated(line.status) + line.count;
-}
-
 std::optional<EncounterLine> side_line(const std::optional<NativeEncounterSide>& side,
                                        std::string_view label) {
   if (!side || side->games == 0) {
@@ -33,44 +25,6 @@ std::optional<EncounterLine> side_line(const std::optional<NativeEncounterSide>&
                             : (rate > 55.0 ? EncounterTone::kHigh : EncounterTone::kEven);
   }
   return line;
-}
-
-OverlayPlayerRow roster_row(const NativePlayerRow& row) {
-  OverlayPlayerRow out;
-  out.row_key = row.row_key;
-  out.nickname = trim(row.nickname).empty() ? std::string(kNicknamePlaceholder) : row.nickname;
-  out.status = row.orlu_status;
-  out.complaint_count_text = std::to_string(row.confirmed_complaints);
-  out.complaints_text = complaints_text(row);
-  out.encounter_summary = row.encounter.summary;
-  out.with_summary = row.encounter.with_summary;
-  out.against_summary = row.encounter.against_summary;
-  out.personal_tag = row.encounter.personal_tag;
-  fill_form_fields(out, row.form);
-  out.rank = row.rank;
-  out.pool_message = row.pool_message;
-  out.hero_pool = to_pool_hero_items(row.hero_pool);
-  out.recent_heroes = to_recent_hero_items(row.recent_heroes);
-  out.note = row.note;
-  out.note_draft = row.note_draft;
-  out.note_message = row.note_message;
-  out.friend_badge = row.friend_badge;
-  if (row.hero) {
-    out.hero_name = row.hero->display_name;
-    out.hero_asset_key = row.hero->asset_key;
-  }
-  out.avatar_url = row.profile_avatar_url;
-  out.encounter_lines = encounter_lines(row.encounter.peers, row.is_viewer);
-  out.rank_badge = row.rank_badge;
-  out.dota_id = row.dota_id;
-  out.identity_verified = row.identity_verified;
-  out.is_viewer = row.is_viewer;
-  out.note_editing = row.note_editing;
-  out.complaint_available = row.complaint_available;
-  out.stats_visibility = row.stats_visibility;
-  out.rank_state = row.rank_state;
-  out.pool_state = row.pool_state;
-  return out;
 }
 
 }  // namespace
@@ -116,7 +70,7 @@ std::vector<OverlayPlayerRow> build_roster_view_rows(const NativePlayerRows& row
   const std::size_t shown = std::min(rows.size(), kRowsShownPerTeam);
   out.reserve(shown);
   for (std::size_t i = 0; i < shown; ++i) {
-    out.push_back(roster_row(rows[i]));
+    out.push_back(card_of_row(rows[i]));
   }
   return out;
 }

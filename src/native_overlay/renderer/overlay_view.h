@@ -39,12 +39,22 @@ struct EncounterLine {
   bool operator==(const EncounterLine&) const = default;
 };
 
+// A player's complaint line, its number apart so that the drawing never cuts it: "status" and
+// " · N жалоб", or no status and "N жалоб".
+struct ComplaintsText {
+  std::string status;  // as the record gives it
+  std::string count;
+  // The whole line, the status isolated (see isolated()).
+  std::string joined() const;
+  bool operator==(const ComplaintsText&) const = default;
+};
+
 struct OverlayPlayerRow {
   std::string row_key;
   std::string nickname;
   std::string status;
   std::string complaint_count_text;
-  std::string complaints_text;
+  ComplaintsText complaints_text;
   std::string encounter_summary;
   std::string with_summary;
   std::string against_summary;
@@ -80,6 +90,14 @@ struct OverlayPlayerRow {
   NativeDataState form_state = NativeDataState::kLoading;
   NativeDataState rank_state = NativeDataState::kLoading;
   NativeDataState pool_state = NativeDataState::kLoading;
+  // Composed from the fields above by the card's mapper (player_card.h).
+  std::string identity_label;  // a search result's own label; empty for a match row
+  std::string identity_line;   // the details' identity line
+  std::string form_line;       // the details' games, wins, losses and rate
+  std::string encounters_text;
+  std::string note_text;
+  std::string hero_line;
+  std::string dota_id_line;
   bool operator==(const OverlayPlayerRow&) const = default;
 };
 

@@ -7,6 +7,10 @@ namespace {
 
 constexpr double kMainPanelMaxHeight = 798;
 
+// The main panel's top stays this far down, where the client has the room, so that the toggle
+// lies above its header rather than on it.
+constexpr double kBelowToggle = kToggleSquare.bottom + 8;
+
 // A box of the given size centred in the client area.
 Rect centred(ClientSize client, double width, double height) {
   return {(client.width - width) / 2, (client.height - height) / 2, (client.width + width) / 2,
@@ -38,8 +42,25 @@ double room_below_header(ClientSize client) {
 
 }  // namespace
 
+double layout_scale(double width, double height, double device_scale) {
+  const double fit = std::min(
+      {1.0, width / device_scale / kLayoutRoom.width, height / device_scale / kLayoutRoom.height});
+  return std::max(device_scale * fit, std::min(device_scale, kSmallestLayoutScale));
+}
+
+ClientSize layout_client(double width, double height, double device_scale) {
+  const double scale = layout_scale(width, height, device_scale);
+  return {width / scale, height / scale};
+}
+
 Rect main_panel_rect(ClientSize client) {
-  return centred(client, main_panel_width(client), main_panel_height(client));
+  const double height = main_panel_height(client);
+  Rect panel = centred(client, main_panel_width(client), height);
+  const double spare = client.height - height;
+  const double top = std::max(panel.top, std::min(kBelowToggle, spare - 20));
+  panel.bottom += top - panel.top;
+  panel.top = top;
+  return panel;
 }
 
 Rect details_panel_rect(ClientSize client, const OverlayPlayerRow* card) {
@@ -49,8 +70,11 @@ Rect details_panel_rect(ClientSize client, const OverlayPlayerRow* card) {
   const std::size_t heroes = card->recent_heroes.size();
   const double grown =
       583 + 34 * static_cast<double>(std::min<std::size_t>(heroes, 3)) + (heroes > 0 ? 2 : 0);
-  return centred(client, main_panel_width(client),
-                 std::min(grown, std::max(client.height - 40, 300.0)));
+  // Over the main panel from its table header down, so that the header's column titles lie
+  // wholly under it and the tabs above it stay in sight (dimmed, since they take no click).
+  const Rect main = main_panel_rect(client);
+  const double top = main.top + 60;
+  return {main.left, top, main.right, top + std::min(grown, std::max(main.bottom - top, 300.0))};
 }
 
 Rect complaint_panel_rect(ClientSize client) {
@@ -210,8 +234,28 @@ ComplaintControls complaint_controls(const Rect& p) {
   return {
       {p.left + 24, p.top + 218, p.right - 24, p.top + 292},
       {p.left + 24, p.top + 326, p.right - 24, p.top + 362},
+      {p.left + 24, p.top + 370, p.right - 24, p.bottom - 58},
       {p.right - 244, p.bottom - 54, p.right - 140, p.bottom - 20},
       {p.right - 132, p.bottom - 54, p.right - 24, p.bottom - 20},
+  };
+}
+
+ComplaintTexts complaint_texts(const Rect& p) {
+  const auto line = [&p](double top, double bottom) {
+    return Rect{p.left + 24, p.top + top, p.right - 24, p.top + bottom};
+  };
+  const ComplaintControls controls = complaint_controls(p);
+  return {
+      line(20, 40),
+      line(47, 78),
+      line(115, 170),
+      line(84, 100),
+      line(198, 215),
+      {controls.description.left + 10, controls.description.top + 9,
+       controls.description.right - 10, controls.description.bottom - 8},
+      line(306, 323),
+      {controls.evidence_url.left + 10, controls.evidence_url.top + 9,
+       controls.evidence_url.right - 10, controls.evidence_url.bottom - 5},
   };
 }
 
@@ -232,19 +276,49 @@ Rect search_result_rect(const Rect& p, std::size_t index) {
   return {p.left + 12, top, p.right - 12, top + 44};
 }
 
-SettingsButtons settings_buttons(const Rect& p) {
-  const auto wide = [&p](double top) { return Rect{p.right - 166, top, p.right - 24, top + 34}; };
-  const auto narrow = [&p](double top) {
-    return Rect{p.right - 278, top, p.right - 174, top + 34};
+SearchResultRects search_result_rects(const Rect& p, std::size_t index) {
+  const Rect row = search_result_rect(p, index);
+  const double y = row.top;
+  return {row,
+          {p.left + 20, y + 4, p.left + 160, y + 26},
+          {p.left + 166, y + 4, p.left + 288, y + 26},
+          {p.left + 294, y + 4, p.right - 16, y + 26},
+          {p.left + 20, y + 24, p.right - 16, y + 42}};
+}
+
+SettingsRowRects settings_row_rects(const Rect& p, int row, bool second_button) {
+  const double y = p.top + 72 + 72 * static_cast<double>(row);
+  const Rect main{p.right - 166, y + 12, p.right - 24, y + 46};
+  const Rect second{p.right - 278, y + 12, p.right - 174, y + 46};
+  const double text_right = (second_button ? second.left : main.left) - 12;
+  return {
+      {p.left + 24, y, text_right, y + 18},
+      {p.left + 24, y + 19, text_right, y + 39},
+      {p.left + 24, y + 39, text_right, y + 56},
+      main,
+      second,
+      {p.left + 24, y + 62, p.right - 24, y + 63},
   };
+}
+
+SettingsStatusRects settings_status_rects(const Rect& p) {
+  const auto line = [&p](double top, double bottom) {
+    return Rect{p.left + 24, p.top + top, p.right - 24, p.top + bottom};
+  };
+  return {line(364, 386), line(404, 426), line(432, 454), line(468, 494)};
+}
+
+SettingsButtons settings_buttons(const Rect& p) {
+  const SettingsRowRects hotkey = settings_row_rects(p, 1, true);
+  const SettingsRowRects console = settings_row_rects(p, 3, true);
   return {
       {p.right - 50, p.top + 14, p.right - 18, p.top + 46},
-      wide(p.top + 120),
-      wide(p.top + 192),
-      narrow(p.top + 192),
-      wide(p.top + 264),
-      wide(p.top + 336),
-      narrow(p.top + 336),
+      settings_row_rects(p, 0, false).main_button,
+      hotkey.main_button,
+      hotkey.second_button,
+      settings_row_rects(p, 2, false).main_button,
+      console.main_button,
+      console.second_button,
   };
 }
 
@@ -253,9 +327,43 @@ MyComplaintsButtons my_complaints_buttons(const Rect& p) {
           {p.right - 166, p.top + 480, p.right - 24, p.top + 514}};
 }
 
+MyComplaintItemRects my_complaint_item_rects(const Rect& p, std::size_t index) {
+  const double y = p.top + 68 + 57 * static_cast<double>(index);
+  const double split = p.left + 24 + (p.width() - 48) * 0.45;
+  return {
+      {p.left + 18, y - 3, p.right - 18, y + 50},
+      {p.left + 24, y, split - 8, y + 22},
+      {split, y, p.right - 24, y + 22},
+      {p.left + 24, y + 24, p.right - 24, y + 48},
+  };
+}
+
 FeedbackControls feedback_controls(const Rect& p) {
   return {{p.left + 16, p.top + 48, p.right - 16, p.bottom - 58},
-          {p.right - 116, p.bottom - 46, p.right - 16, p.bottom - 12}};
+          {p.right - 116, p.bottom - 46, p.right - 16, p.bottom - 12},
+          {p.left + 16, p.bottom - 42, p.right - 126, p.bottom - 14}};
+}
+
+Rect changelog_version_rect(const Rect& p) {
+  return {p.left + 16, p.top + 42, p.right - 16, p.top + 62};
+}
+
+Rect changelog_item_rect(const Rect& p, std::size_t index) {
+  const double top = p.top + 68 + 22 * static_cast<double>(index);
+  return {p.left + 16, top, p.right - 16, top + 22};
+}
+
+DetailsHeadRects details_head_rects(const Rect& p) {
+  const auto beside = [&p](double top, double bottom) {
+    return Rect{p.left + 194, p.top + top, p.right - 32, p.top + bottom};
+  };
+  return {
+      {p.left + 20, p.top + 20, p.left + 94, p.top + 46},
+      {p.left + 32, p.top + 62, p.left + 176, p.top + 143},
+      beside(70, 98),
+      beside(101, 125),
+      beside(124, 143),
+  };
 }
 
 DetailsControls details_controls(const Rect& p, std::size_t recent_hero_count) {

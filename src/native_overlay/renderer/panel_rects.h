@@ -17,6 +17,21 @@ struct ClientSize {
 };
 
 inline constexpr Rect kToggleSquare{200, 10, 242, 52};
+
+// The room the whole layout needs: the main panel at its full 798 DIP with the toggle above it and
+// 20 DIP below it, and wide enough that the roster's columns keep their contents apart.
+inline constexpr ClientSize kLayoutRoom{1320, 878};
+// The smallest scale, in pixels per layout DIP, at which the smallest text (9 DIP) stays readable.
+inline constexpr double kSmallestLayoutScale = 0.8;
+
+// Pixels per layout DIP for a client of `width` x `height` pixels at `device_scale` pixels per
+// DIP: the device scale, made smaller where the client in DIP is smaller than kLayoutRoom so that
+// the whole layout fits, but never below kSmallestLayoutScale (below it the layout is laid out
+// for the smaller client as it is, and what does not fit is cut). The overlay draws and
+// hit-tests everything, the toggle included, at this scale.
+double layout_scale(double width, double height, double device_scale);
+// The client in layout DIP at that scale.
+ClientSize layout_client(double width, double height, double device_scale);
 inline constexpr std::size_t kRowsPerTeam = 5;
 
 enum class Team : std::uint8_t { kRadiant, kDire };
@@ -85,10 +100,24 @@ std::optional<HiddenProfileBoxes> hidden_profile_boxes(const Rect& row,
 struct ComplaintControls {
   Rect description;
   Rect evidence_url;
+  Rect message;  // between the evidence link field and the buttons
   Rect cancel;
   Rect submit;  // also the close button after success
 };
 ComplaintControls complaint_controls(const Rect& panel);
+// The form's texts: its heading and the player's name, the success message, the captions over
+// the categories, the description and the evidence link, and the typed texts inside the fields.
+struct ComplaintTexts {
+  Rect heading;
+  Rect target;
+  Rect success;
+  Rect category_caption;
+  Rect description_caption;
+  Rect description;
+  Rect evidence_caption;
+  Rect evidence_url;
+};
+ComplaintTexts complaint_texts(const Rect& panel);
 // Category option i, two per line.
 Rect complaint_option_rect(const Rect& panel, std::size_t index);
 
@@ -98,6 +127,37 @@ struct SearchControls {
 };
 SearchControls search_controls(const Rect& popover);
 Rect search_result_rect(const Rect& popover, std::size_t index);
+// Result j's row and its texts: the name, the Dota ID and the identity on the first line, the
+// complaint line on the second.
+struct SearchResultRects {
+  Rect row;
+  Rect nickname;
+  Rect dota_id;
+  Rect identity;
+  Rect complaints;
+};
+SearchResultRects search_result_rects(const Rect& popover, std::size_t index);
+
+// Settings row k (0 to 3), 72 DIP apart from 72 below the panel's top: its label, value and
+// error line one under the other on the left, ending before its buttons, which sit in the middle
+// of the row on the right; the separator runs under the row.
+struct SettingsRowRects {
+  Rect label;
+  Rect value;
+  Rect error;
+  Rect main_button;
+  Rect second_button;
+  Rect separator;
+};
+SettingsRowRects settings_row_rects(const Rect& panel, int row, bool second_button);
+// The status lines under the rows.
+struct SettingsStatusRects {
+  Rect version;
+  Rect match_summary;
+  Rect console_path;
+  Rect gsi_summary;
+};
+SettingsStatusRects settings_status_rects(const Rect& panel);
 
 struct SettingsButtons {
   Rect close;
@@ -116,11 +176,26 @@ struct MyComplaintsButtons {
 };
 MyComplaintsButtons my_complaints_buttons(const Rect& panel);
 
+// Own complaint i: its row, and in it the target with its Dota ID at the left of the first line,
+// the date with the match at its right, and the category, status, description and moderation
+// comment on the second line.
+struct MyComplaintItemRects {
+  Rect row;
+  Rect target;
+  Rect when;
+  Rect details;
+};
+MyComplaintItemRects my_complaint_item_rects(const Rect& panel, std::size_t index);
+
 struct FeedbackControls {
   Rect text;
   Rect send;
+  Rect message;  // left of the send button
 };
 FeedbackControls feedback_controls(const Rect& popover);
+// The changelog's version line and its item i (0 to 2) under the title.
+Rect changelog_version_rect(const Rect& popover);
+Rect changelog_item_rect(const Rect& popover, std::size_t index);
 
 struct DetailsControls {
   Rect back;
@@ -131,5 +206,14 @@ struct DetailsControls {
   Rect complaint;
 };
 DetailsControls details_controls(const Rect& panel, std::size_t recent_hero_count);
+// The details' head: the back label, the hero's picture and the three lines beside it.
+struct DetailsHeadRects {
+  Rect back_label;
+  Rect hero;
+  Rect nickname;
+  Rect hero_line;
+  Rect identity;
+};
+DetailsHeadRects details_head_rects(const Rect& panel);
 
 }  // namespace orlu::native_overlay

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "native_overlay/renderer/panel_rects.h"
+#include "native_overlay/renderer/player_card.h"
 #include "native_overlay/renderer/theme.h"
 #include "native_overlay/renderer/view_texts.h"
 
@@ -15,6 +16,21 @@ namespace t = theme;
 
 std::string optional_number(const auto& value) {
   return value ? std::to_string(*value) : std::string(kMissingValue);
+}
+
+// The texts that are not empty, each isolated, with " · " between them.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string line;
+  for (const std::string_view part : parts) {
+    if (part.empty()) {
+      continue;
+    }
+    if (!line.empty()) {
+      line += " · ";
+    }
+    line += isolated(part);
+  }
+  return line;
 }
 
 // A list row: a horizontal gradient lighter on even rows, and a rounded border.
@@ -130,8 +146,8 @@ void draw_recent_matches(Painter& p, const OverlaySessionContext& context, const
     const double y = top + 358 + 34 * static_cast<double>(i);
     draw_button(p.canvas, {l + 28, y, r - 28, y + 28}, t::border);
     p.whole("Матч " + std::to_string(context.session_match_ids[i]), t::strong,
-            {l + 40, y + 3, r - 198, y + 26}, t::text_primary);
-    p.text("Завершён · данные сессии", t::body, {r - 192, y + 4, r - 40, y + 26},
+            {l + 40, y + 3, r - 268, y + 26}, t::text_primary);
+    p.text("Завершён · данные сессии", t::body, {r - 260, y + 4, r - 40, y + 26},
            t::text_secondary);
   }
 }
@@ -154,29 +170,45 @@ void draw_coming_soon(Painter& p, const Rect& panel) {
   }
 }
 
-// One settings row: label, value, the main button and, where the row has one, a second.
+// How a settings row's value is drawn: an ID whole, a path the user types with its end in
+// sight, a message ended in "…" when it is too long.
+enum class ValueLook : std::uint8_t { kWhole, kTyped, kMessage };
+
+// One settings row: label, value, error, the main button and, where the row has one, a second.
 struct SettingsRow {
   const char* label;
   std::string_view value;
-  const Rect& main_button;
+  ValueLook look;
+  std::string_view error;
   std::string_view main_caption;
   const Colour* main_colour;
-  const Rect* second_button;  // null: no second button
-  const char* second_caption;
+  const char* second_caption;  // null: no second button
 };
 
 void draw_settings_row(Painter& p, const Rect& panel, int k, const SettingsRow& row) {
-  const double l = panel.left;
-  const double r = panel.right;
-  const double y = panel.top + 72 + 72 * k;
-  p.canvas.fill_rect({l + 24, y + 57, r - 24, y + 58}, t::border_inner);
-  p.text(row.label, t::body, {l + 24, y, l + 220, y + 20}, t::text_secondary);
-  p.whole(row.value, t::emphasis, {l + 24, y + 22, r - 180, y + 48}, t::text_primary);
-  draw_button(p.canvas, row.main_button, t::border);
-  p.text(row.main_caption, t::body, inset(row.main_button, 8, 9, 8, 0), *row.main_colour);
-  if (row.second_button != nullptr) {
-    draw_button(p.canvas, *row.second_button, t::border);
-    p.text(row.second_caption, t::body, inset(*row.second_button, 6, 9, 6, 0), t::text_secondary);
+  const SettingsRowRects rects = settings_row_rects(panel, k, row.second_caption != nullptr);
+  p.canvas.fill_rect(rects.separator, t::border_inner);
+  p.text(row.label, t::body, rects.label, t::text_secondary);
+  switch (row.look) {
+    case ValueLook::kWhole:
+      p.whole(row.value, t::emphasis, rects.value, t::text_primary);
+      break;
+    case ValueLook::kTyped:
+      draw_typed_text(p.canvas, row.value, t::emphasis, rects.value, t::text_primary);
+      break;
+    case ValueLook::kMessage:
+      p.text(row.value, t::emphasis, rects.value, t::text_primary);
+      break;
+  }
+  if (!row.error.empty()) {
+    p.text(row.error, t::body, rects.error, t::accent_amber);
+  }
+  draw_button(p.canvas, rects.main_button, t::border);
+  draw_button_label(p.canvas, row.main_caption, t::body, rects.main_button, *row.main_colour);
+  if (row.second_caption != nullptr) {
+    draw_button(p.canvas, rects.second_button, t::border);
+    draw_button_label(p.canvas, row.second_caption, t::body, rects.second_button,
+                      t::text_secondary);
   }
 }
 
@@ -232,17 +264,15 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
       break;
   }
   for (std::size_t j = 0; j < search.results.size(); ++j) {
-    const NativeRegistrySearchResult& result = search.results[j];
-    const Rect row = search_result_rect(panel, j);
-    const double y = row.top;
-    draw_list_row(p, row, j, 4, t::border);
-    p.text(result.nickname, t::emphasis, {l + 20, y + 4, l + 205, y + 26}, t::text_primary);
-    p.whole(dota_id_text(result.dota_id), t::body, {l + 210, y + 4, l + 315, y + 26},
-            t::text_secondary);
-    p.text(result.identity_label, t::body, {l + 320, y + 4, r - 16, y + 26},
-           search_identity_confirmed(result) ? t::text_primary : t::accent_amber);
-    p.with_tail(result.status, " · " + std::to_string(result.confirmed_complaints) + " жалоб",
-                t::body, {l + 20, y + 24, r - 16, y + 42}, t::text_secondary);
+    const OverlayPlayerRow card = card_of_search_result(search.results[j]);
+    const SearchResultRects rects = search_result_rects(panel, j);
+    draw_list_row(p, rects.row, j, 4, t::border);
+    p.text(card.nickname, t::emphasis, rects.nickname, t::text_primary);
+    p.whole(dota_id_text(card.dota_id), t::body, rects.dota_id, t::text_secondary);
+    p.text(card.identity_label, t::body, rects.identity,
+           card.identity_verified ? t::text_primary : t::accent_amber);
+    p.with_tail(card.complaints_text.status, card.complaints_text.count, t::body, rects.complaints,
+                t::text_secondary);
   }
 }
 
@@ -252,35 +282,37 @@ void draw_settings_panel(Painter& p, const OverlayView& view) {
   const SettingsButtons buttons = settings_buttons(panel);
   draw_panel_frame(p, panel, "НАСТРОЙКИ", &buttons.close);
   const UpdateButtonLabel update = update_button_label(s.update_status);
+  // Each error stands under the value of its own row.
   const SettingsRow rows[4] = {
-      {"ORLU ID", s.orlu_id, buttons.copy_id, s.id_copied ? "СКОПИРОВАНО" : "COPY",
-       &t::text_secondary, nullptr, nullptr},
-      {"ОТКРЫТЬ ORLU", s.hotkey, buttons.hotkey_change, s.hotkey_capture ? "ОТМЕНА" : "ИЗМЕНИТЬ",
-       &t::text_secondary, &buttons.hotkey_reset, "СБРОСИТЬ"},
-      {"ОБНОВЛЕНИЯ", s.update_message, buttons.update, update.label,
-       update.enabled ? &t::text_secondary : &t::text_muted, nullptr, nullptr},
+      {"ORLU ID",
+       s.orlu_id,
+       ValueLook::kWhole,
+       {},
+       s.id_copied ? "СКОПИРОВАНО" : "COPY",
+       &t::text_secondary,
+       nullptr},
+      {"ОТКРЫТЬ ORLU", s.hotkey, ValueLook::kMessage, s.hotkey_error,
+       s.hotkey_capture ? "ОТМЕНА" : "ИЗМЕНИТЬ", &t::text_secondary, "СБРОСИТЬ"},
+      {"ОБНОВЛЕНИЯ",
+       s.update_message,
+       ValueLook::kMessage,
+       {},
+       update.label,
+       update.enabled ? &t::text_secondary : &t::text_muted,
+       nullptr},
       {"DOTA CONSOLE.LOG", s.console_path_editing ? s.console_path : s.console_message,
-       buttons.console_reread, "ПЕРЕЧИТАТЬ", &t::text_secondary, &buttons.console_path,
-       s.console_path_editing ? "СОХРАНИТЬ" : "ИЗМЕНИТЬ"},
+       s.console_path_editing ? ValueLook::kTyped : ValueLook::kMessage, s.console_path_error,
+       "ПЕРЕЧИТАТЬ", &t::text_secondary, s.console_path_editing ? "СОХРАНИТЬ" : "ИЗМЕНИТЬ"},
   };
   for (int k = 0; k < 4; ++k) {
     draw_settings_row(p, panel, k, rows[k]);
   }
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
-  const double b = panel.bottom;
-  p.text("Версия " + isolated(s.version), t::body, {l + 24, top + 364, r - 24, top + 386},
-         t::text_muted);
-  p.text(s.match_summary, t::body, {l + 24, top + 404, r - 24, top + 426}, t::text_secondary);
-  p.text(s.console_path, t::body, {l + 24, top + 432, r - 24, top + 454}, t::text_muted);
-  p.text(s.gsi_summary, t::body, {l + 24, top + 468, r - 24, top + 494}, t::text_muted);
-  if (!s.hotkey_error.empty()) {
-    p.text(s.hotkey_error, t::body, {l + 24, b - 42, r - 24, b - 18}, t::accent_amber);
-  }
-  if (!s.console_path_error.empty()) {
-    p.text(s.console_path_error, t::body, {l + 24, b - 64, r - 24, b - 44}, t::accent_amber);
-  }
+  const SettingsStatusRects lines = settings_status_rects(panel);
+  p.text("Версия " + isolated(s.version), t::body, lines.version, t::text_muted);
+  p.text(s.match_summary, t::body, lines.match_summary, t::text_secondary);
+  // A path keeps its end (the file's name) in sight.
+  draw_typed_text(p.canvas, s.console_path, t::body, lines.console_path, t::text_muted);
+  p.text(s.gsi_summary, t::body, lines.gsi_summary, t::text_muted);
 }
 
 void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
@@ -302,7 +334,7 @@ void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
     case NativeMyComplaintsStatus::kError:
       p.text(mine.message, t::emphasis, message, t::text_secondary);
       draw_button(p.canvas, buttons.retry, t::border);
-      p.text("ПОВТОРИТЬ", t::body, inset(buttons.retry, 8, 9, 8, 0), t::text_primary);
+      draw_button_label(p.canvas, "ПОВТОРИТЬ", t::body, buttons.retry, t::text_primary);
       return;
     case NativeMyComplaintsStatus::kClosed:
       return;
@@ -311,22 +343,16 @@ void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
   }
   for (std::size_t i = 0; i < std::min<std::size_t>(mine.items.size(), 8); ++i) {
     const NativeMyComplaintItem& item = mine.items[i];
-    const double y = top + 68 + 57 * static_cast<double>(i);
-    draw_list_row(p, {l + 18, y - 3, r - 18, y + 50}, i, 3, t::border_inner);
+    const MyComplaintItemRects rects = my_complaint_item_rects(panel, i);
+    draw_list_row(p, rects.row, i, 3, t::border_inner);
     p.with_tail(item.target, " · Dota ID " + optional_number(item.dota_id), t::emphasis,
-                {l + 24, y, l + 250, y + 22}, t::text_primary);
-    p.with_tail(
-        isolated(item.category) + " · " + isolated(item.status) + " · " + isolated(item.created_at),
-        " · MatchID " + optional_number(item.match_id), t::body, {l + 255, y, r - 24, y + 22},
-        t::text_secondary);
-    std::string line = isolated(item.description);
-    if (item.has_media) {
-      line += " · медиа";
-    }
-    if (!item.moderation_comment.empty()) {
-      line += " · " + isolated(item.moderation_comment);
-    }
-    p.text(line, t::body, {l + 24, y + 24, r - 24, y + 48}, t::text_muted);
+                rects.target, t::text_primary);
+    p.with_tail(isolated(item.created_at), " · MatchID " + optional_number(item.match_id), t::body,
+                rects.when, t::text_secondary);
+    p.text(joined({item.category, item.status, item.description,
+                   item.has_media ? std::string_view("медиа") : std::string_view(),
+                   item.moderation_comment}),
+           t::body, rects.details, t::text_muted);
   }
 }
 
@@ -337,14 +363,9 @@ void draw_changelog_popover(Painter& p, const OverlayView& view) {
   }
   const Rect panel = *rect;
   draw_panel_frame(p, panel, "ЧТО НОВОГО", nullptr);
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
-  p.text(view.footer.changelog_version, t::body, {l + 16, top + 42, r - 16, top + 62},
-         t::text_secondary);
+  p.text(view.footer.changelog_version, t::body, changelog_version_rect(panel), t::text_secondary);
   for (std::size_t i = 0; i < std::min<std::size_t>(view.footer.changelog_items.size(), 3); ++i) {
-    const double y = top + 68 + 22 * static_cast<double>(i);
-    p.text("• " + isolated(view.footer.changelog_items[i]), t::body, {l + 16, y, r - 16, y + 22},
+    p.text("• " + isolated(view.footer.changelog_items[i]), t::body, changelog_item_rect(panel, i),
            t::text_secondary);
   }
 }
@@ -357,28 +378,28 @@ void draw_feedback_popover(Painter& p, const OverlayView& view) {
   const NativeFooterState& footer = view.footer;
   const Rect panel = *rect;
   draw_panel_frame(p, panel, "ОСТАВИТЬ ПОЖЕЛАНИЕ", nullptr);
-  const double l = panel.left;
-  const double r = panel.right;
-  const double b = panel.bottom;
   const FeedbackControls controls = feedback_controls(panel);
   const Rect& field = controls.text;
   draw_inset_box(p.canvas, field, t::border);
-  const bool empty = footer.feedback_text.empty();
-  p.text(empty ? std::string_view("Опишите идею или проблему…") : footer.feedback_text, t::body,
-         inset(field, 10, 8, 10, 8), empty ? t::text_muted : t::text_primary);
+  const Rect typed = inset(field, 10, 8, 10, 8);
+  if (footer.feedback_text.empty()) {
+    p.text("Опишите идею или проблему…", t::body, typed, t::text_muted);
+  } else {
+    // What was typed last stays in sight.
+    draw_typed_text(p.canvas, footer.feedback_text, t::body, typed, t::text_primary);
+  }
   const bool success = footer.feedback_status == NativeFeedbackStatus::kSuccess;
   if (!footer.feedback_message.empty()) {
-    p.text(footer.feedback_message, t::caption, {l + 16, b - 42, r - 126, b - 14},
+    p.text(footer.feedback_message, t::caption, controls.message,
            success ? t::accent_green : t::accent_amber);
   }
   draw_button(p.canvas, controls.send, t::border);
-  const Rect caption = inset(controls.send, 0, 7, 0, 0);
   if (success) {
-    p.text("ОТПРАВЛЕНО", t::button, caption, t::text_muted);
+    draw_button_label(p.canvas, "ОТПРАВЛЕНО", t::button, controls.send, t::text_muted);
   } else if (footer.feedback_status == NativeFeedbackStatus::kSubmitting) {
-    p.text("ОТПРАВЛЯЕМ…", t::button, caption, t::text_muted);
+    draw_button_label(p.canvas, "ОТПРАВЛЯЕМ…", t::button, controls.send, t::text_muted);
   } else {
-    p.text("ОТПРАВИТЬ", t::button, caption, t::text_secondary);
+    draw_button_label(p.canvas, "ОТПРАВИТЬ", t::button, controls.send, t::text_secondary);
   }
 }
 

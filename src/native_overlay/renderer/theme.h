@@ -22,6 +22,9 @@ inline constexpr Colour border_active{0.529f, 0.592f, 0.647f, 1};
 inline constexpr Colour accent_green{0.416f, 0.651f, 0.482f, 1};
 inline constexpr Colour accent_red{0.733f, 0.388f, 0.396f, 1};
 inline constexpr Colour accent_amber{0.784f, 0.584f, 0.310f, 1};
+inline constexpr Colour text_on_light{0.035f, 0.055f, 0.075f, 1};
+// Laid over what lies under an open view and takes no click there.
+inline constexpr Colour veil{0.020f, 0.031f, 0.043f, 0.78f};
 
 inline constexpr TextFormat title_text{17, true, TextAlign::leading, false};
 inline constexpr TextFormat column_header{11, true, TextAlign::centre, false};

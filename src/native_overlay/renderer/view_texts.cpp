@@ -1,5 +1,7 @@
 #include "native_overlay/renderer/view_texts.h"
 
+#include "native_overlay/renderer/player_card.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -63,42 +65,6 @@ std::string rounded_percent(std::optional<Rate> rate) {
   return std::to_string(static_cast<long long>(rounded)) + "%";
 }
 
-OverlayPlayerRow search_card(const NativeRegistrySearchResult& result) {
-  const bool loading = result.details_state == NativeDataState::kLoading;
-  OverlayPlayerRow card;
-  card.row_key = std::string(kSearchKeyPrefix) + result.key;
-  card.nickname = result.nickname;
-  card.status = result.status;
-  card.complaint_count_text = std::to_string(result.confirmed_complaints);
-  card.complaints_text = isolated(result.status) + " · " + card.complaint_count_text + " жалоб";
-  card.encounter_summary = std::string(kMissingValue);
-  card.with_summary = std::string(kMissingValue);
-  card.against_summary = std::string(kMissingValue);
-  fill_form_fields(card, result.form);
-  if (!card.classification_key) {
-    card.classification_key = classification_of_label(result.form.classification_label);
-  }
-  card.rank = result.rank;
-  card.rank_badge = result.rank_badge;
-  card.dota_id = result.dota_id;
-  card.pool_message = loading ? "Загрузка…" : "Нет данных";
-  if (loading) {
-    card.hero_pool.push_back({"…", std::nullopt, ""});
-  } else {
-    card.hero_pool = to_pool_hero_items(result.hero_pool);
-  }
-  card.recent_heroes = to_recent_hero_items(result.recent_heroes);
-  card.note = result.note;
-  card.note_draft = result.note_draft;
-  card.note_message = result.note_message;
-  card.note_editing = result.note_editing;
-  card.identity_verified = search_identity_confirmed(result);
-  card.stats_visibility = NativeStatsVisibility::kUnavailable;
-  card.rank_state = result.details_state;
-  card.pool_state = result.details_state;
-  return card;
-}
-
 const OverlayPlayerRow* find_row(const OverlayView& view, std::string_view key) {
   for (const auto* team : {&view.radiant_rows, &view.dire_rows}) {
     for (const OverlayPlayerRow& row : *team) {
@@ -147,11 +113,8 @@ std::string isolated(std::string_view outside) {
   return text;
 }
 
-ComplaintsLine complaints_line(std::string_view status, std::string_view count) {
-  if (count == "0") {
-    return {{}, "0 жалоб"};
-  }
-  return {status, " · " + std::string(count) + " жалоб"};
+std::string ComplaintsText::joined() const {
+  return status.empty() ? count : isolated(status) + count;
 }
 
 std::string percent_text(std::optional<float> rate) {
@@ -184,7 +147,7 @@ std::optional<OverlayPlayerRow> player_card_for_key(const OverlayView& view, std
   if (const auto result_key = search_result_key(key)) {
     for (const NativeRegistrySearchResult& result : view.search.results) {
       if (result.key == *result_key) {
-        return search_card(result);
+        return card_of_search_result(result);
       }
     }
   }

@@ -22,14 +22,6 @@ inline constexpr std::string_view kSearchKeyPrefix = "search:";
 // stay inside it; any other text is returned as it is.
 std::string isolated(std::string_view outside);
 
-// A roster row's complaints: "0 жалоб" without confirmed complaints, else the status and
-// " · N жалоб" after it.
-struct ComplaintsLine {
-  std::string_view status;  // empty when not shown
-  std::string count;
-};
-ComplaintsLine complaints_line(std::string_view status, std::string_view count);
-
 // A rate rounded half away from zero in the rate's own precision, then "%"; "—" when absent.
 std::string percent_text(std::optional<float> rate);
 std::string percent_text(std::optional<double> rate);

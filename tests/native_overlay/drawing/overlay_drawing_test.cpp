@@ -382,10 +382,10 @@ TEST(DrawPrimitives, ResultLettersAreCentredAndColouredByWord) {
   draw_result_letters(canvas, "W L D W", theme::button, {0, 0, 100, 20}, theme::accent_green,
                       theme::accent_red, theme::text_muted);
   const std::vector<std::string> expected = {
-      "text \"W\" 11b centre 22.25 0 34.25 20 #6aa67bff",
-      "text \"L\" 11b centre 36.75 0 48.75 20 #bb6365ff",
-      "text \"D\" 11b centre 51.25 0 63.25 20 #737d87ff",
-      "text \"W\" 11b centre 65.75 0 77.75 20 #6aa67bff",
+      "text \"W\" 11b centre 21 0 35.5 20 #6aa67bff",
+      "text \"L\" 11b centre 35.5 0 50 20 #bb6365ff",
+      "text \"D\" 11b centre 50 0 64.5 20 #737d87ff",
+      "text \"W\" 11b centre 64.5 0 79 20 #6aa67bff",
   };
   EXPECT_EQ(canvas.lines, expected);
   canvas.lines.clear();
@@ -394,17 +394,18 @@ TEST(DrawPrimitives, ResultLettersAreCentredAndColouredByWord) {
   EXPECT_TRUE(canvas.lines.empty());
 }
 
-TEST(DrawPrimitives, AButtonLabelShrinksToFitAndStaysCentredInTheLabelBand) {
+TEST(DrawPrimitives, AButtonLabelShrinksToFitAndStaysCentredInTheButton) {
   // The stand-in measure: 0.65 of the size per bold code point; the room is 112 - 8 = 104 DIP.
+  // A line of 1.2 sizes has its middle at the button's (13 + 47) / 2 = 30.
   const struct {
     const char* label;
     const char* drawn;
   } cases[] = {
-      {"ГЛАВНАЯ", "11b centre 234 21 338 43"},
-      // 16 points: 114.4 DIP at 11, 109.2 at 10.5, 104 at 10; half a DIP lower for half a size.
-      {"ТЕКУЩИЙ МАТЧ ИДЁ", "10b centre 234 21.5 338 43"},
-      // Never below 8, even where that does not fit.
-      {"ОЧЕНЬ ДЛИННАЯ НАДПИСЬ НА КНОПКЕ", "8b centre 234 22.5 338 43"},
+      {"ГЛАВНАЯ", "11b centre ellipsis 234 23.4 338 47"},
+      // 16 points: 114.4 DIP at 11, 109.2 at 10.5, 104 at 10.
+      {"ТЕКУЩИЙ МАТЧ ИДЁ", "10b centre ellipsis 234 24 338 47"},
+      // Never below 8: what still does not fit ends in "…".
+      {"ОЧЕНЬ ДЛИННАЯ НАДПИСЬ НА КНОПКЕ", "8b centre ellipsis 234 25.2 338 47"},
   };
   for (const auto& c : cases) {
     orlu::testing::RecordingCanvas canvas;

@@ -81,7 +81,8 @@ PaintRequest request_for(const NativeOverlayState* state, bool expanded, std::ui
 
 TEST(OverlayPixels, CollapsedIsTransparentButTheToggleSquareTakesClicks) {
   const NativeOverlayState state = plain_match_state();
-  const Picture picture = render(request_for(&state, false, 400, 120), "collapsed");
+  // A client with the layout's whole room, so that one DIP is one pixel.
+  const Picture picture = render(request_for(&state, false, 1320, 878), "collapsed");
   int outside = 0;
   int square_empty = 0;
   for (std::uint32_t y = 0; y < picture.height; ++y) {
@@ -100,7 +101,7 @@ TEST(OverlayPixels, CollapsedIsTransparentButTheToggleSquareTakesClicks) {
 }
 
 TEST(OverlayPixels, AtOneAndAHalfScaleTheClickSquareGrows) {
-  const Picture picture = render(request_for(nullptr, false, 400, 120, 1.5), "collapsed_144dpi");
+  const Picture picture = render(request_for(nullptr, false, 1980, 1317, 1.5), "collapsed_144dpi");
   EXPECT_EQ(picture.alpha(299, 40), 0);
   EXPECT_GE(picture.alpha(300, 15), 1);
   EXPECT_GE(picture.alpha(362, 77), 1);
@@ -124,6 +125,45 @@ TEST(OverlayPixels, TheMatchViewPaintsItsPanelAndLeavesTheRestClear) {
   const auto dot = picture.at(static_cast<std::uint32_t>(row.left + 4),
                               static_cast<std::uint32_t>(row.top - 14));
   EXPECT_GT(dot[1], dot[2]) << "green over red";
+}
+
+// The screens a user sees most on the most common monitors: a laptop's 1366 x 768 and a full HD
+// screen at 175 %, where the layout is drawn smaller to fit. The whole panel is drawn inside
+// the window, down to its footer, and the toggle lies clear above it.
+TEST(OverlayPixels, CommonMonitorsShowTheWholePanel) {
+  NativeOverlayState settings = plain_match_state();
+  settings.settings = full_native_state().settings;
+  const NativeOverlayState match = plain_match_state();
+  const struct {
+    const char* name;
+    const NativeOverlayState* state;
+    std::optional<std::string> details;
+  } screens[] = {{"match", &match, std::nullopt},
+                 {"details", &match, "dire-4"},
+                 {"settings", &settings, std::nullopt}};
+  const struct {
+    std::uint32_t width, height;
+    double scale;
+    const char* name;
+  } monitors[] = {{1366, 768, 1, "1366x768"}, {1920, 1080, 1.75, "1920x1080_175"}};
+  for (const auto& monitor : monitors) {
+    const double scale = layout_scale(monitor.width, monitor.height, monitor.scale);
+    const Rect panel = main_panel_rect(layout_client(monitor.width, monitor.height, monitor.scale));
+    ASSERT_GE(panel.top, kToggleSquare.bottom) << monitor.name;
+    for (const auto& screen : screens) {
+      SCOPED_TRACE(std::string(screen.name) + " " + monitor.name);
+      PaintRequest request =
+          request_for(screen.state, true, monitor.width, monitor.height, monitor.scale);
+      request.details_key = screen.details;
+      const Picture picture =
+          render(request, std::string("monitor_") + screen.name + "_" + monitor.name);
+      // The footer bar, 10 DIP above the panel's bottom, is drawn inside the window.
+      const auto footer = picture.at(static_cast<std::uint32_t>(scale * (panel.left + 40)),
+                                     static_cast<std::uint32_t>(scale * (panel.bottom - 10)));
+      EXPECT_GE(footer[3], 250);
+      EXPECT_LT(scale * panel.bottom, monitor.height);
+    }
+  }
 }
 
 TEST(OverlayPixels, PanelsAndSessionRender) {

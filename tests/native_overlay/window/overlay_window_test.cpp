@@ -455,9 +455,13 @@ class OverlayWindowTest : public ::testing::Test {
                                                const NativeOverlayState* stored) {
     const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
     const std::optional<OverlayView> view = build_overlay_view(stored);
+    // The layout's DIP are `scale` pixels where it is drawn smaller to fit the window.
+    const double scale = layout_scale(box.width, box.height, 1);
     const HitList hits = overlay_hit_list(
-        layout_input(state, {static_cast<double>(box.width), static_cast<double>(box.height)},
-                     view ? &*view : nullptr));
+        layout_input(state, layout_client(box.width, box.height, 1), view ? &*view : nullptr));
+    const auto pixel = [scale](double x, double y) {
+      return std::pair{static_cast<int>(x * scale), static_cast<int>(y * scale)};
+    };
     const auto hits_kind = [&](double x, double y) {
       const std::optional<OverlayHitTarget> target = hit_test(hits, {x, y});
       return target && target->kind == kind;
@@ -468,13 +472,12 @@ class OverlayWindowTest : public ::testing::Test {
       }
       const Rect& r = entry.rect;
       if (hits_kind((r.left + r.right) / 2, (r.top + r.bottom) / 2)) {
-        return std::pair{static_cast<int>((r.left + r.right) / 2),
-                         static_cast<int>((r.top + r.bottom) / 2)};
+        return pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2);
       }
       for (double y = std::ceil(r.top) + 1; y < r.bottom; y += 4) {
         for (double x = std::ceil(r.left) + 1; x < r.right; x += 4) {
           if (hits_kind(x, y)) {
-            return std::pair{static_cast<int>(x), static_cast<int>(y)};
+            return pixel(x, y);
           }
         }
       }
@@ -488,9 +491,8 @@ class OverlayWindowTest : public ::testing::Test {
     const std::optional<OverlayView> view = build_overlay_view(stored);
     const std::vector<PixelRect> expected = input_region_pixels(
         overlay_hit_list(
-            layout_input(state, {static_cast<double>(box.width), static_cast<double>(box.height)},
-                         view ? &*view : nullptr)),
-        box.width, box.height, 1);
+            layout_input(state, layout_client(box.width, box.height, 1), view ? &*view : nullptr)),
+        box.width, box.height, layout_scale(box.width, box.height, 1));
     std::vector<Box> boxes;
     for (const PixelRect& r : expected) {
       boxes.push_back({r.x, r.y, r.width, r.height});
@@ -947,8 +949,8 @@ TEST_F(OverlayWindowTest, FollowsTheDesktopsDpi) {
   const auto toggle_at = [&](double scale) {
     const std::vector<PixelRect> region = input_region_pixels(
         overlay_hit_list(
-            layout_input(OverlayViewState{}, {box.width / scale, box.height / scale}, nullptr)),
-        box.width, box.height, scale);
+            layout_input(OverlayViewState{}, layout_client(box.width, box.height, scale), nullptr)),
+        box.width, box.height, layout_scale(box.width, box.height, scale));
     std::vector<Box> boxes;
     for (const PixelRect& r : region) {
       boxes.push_back({r.x, r.y, r.width, r.height});
@@ -1017,12 +1019,13 @@ TEST_F(OverlayWindowWithoutCompositorTest, OnlyTheDrawnPanelsShow) {
       return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
     });
   };
-  const Rect panel =
-      settings_panel_rect({static_cast<double>(box.width), static_cast<double>(box.height)});
-  EXPECT_TRUE(shows(static_cast<int>((panel.left + panel.right) / 2),
-                    static_cast<int>((panel.top + panel.bottom) / 2)));
-  EXPECT_TRUE(shows(static_cast<int>((kToggleSquare.left + kToggleSquare.right) / 2),
-                    static_cast<int>((kToggleSquare.top + kToggleSquare.bottom) / 2)));
+  // Where the layout is drawn smaller to fit the window, its DIP are `scale` pixels.
+  const double scale = layout_scale(box.width, box.height, 1);
+  const Rect panel = settings_panel_rect(layout_client(box.width, box.height, 1));
+  EXPECT_TRUE(shows(static_cast<int>(scale * (panel.left + panel.right) / 2),
+                    static_cast<int>(scale * (panel.top + panel.bottom) / 2)));
+  EXPECT_TRUE(shows(static_cast<int>(scale * (kToggleSquare.left + kToggleSquare.right) / 2),
+                    static_cast<int>(scale * (kToggleSquare.top + kToggleSquare.bottom) / 2)));
   EXPECT_FALSE(shows(box.width - 4, box.height - 4)) << "the game's corner is left visible";
   EXPECT_LT(area(shape), box.width * box.height);
 

@@ -1,0 +1,137 @@
+#include "native_overlay/renderer/player_card.h"
+
+#include "native_overlay/renderer/view_texts.h"
+#include "support/unicode_text.h"
+
+namespace orlu::native_overlay {
+namespace {
+
+constexpr std::string_view kNicknamePlaceholder = "Сбор данных...";
+
+std::string identity_line(const OverlayPlayerRow& card) {
+  if (card.stats_visibility == NativeStatsVisibility::kHidden && card.identity_verified) {
+    return "ПРОФИЛЬ СКРЫТ · ID ПОДТВЕРЖДЁН";
+  }
+  if (card.is_viewer) {
+    return "ЭТО ВЫ · ID ПОДТВЕРЖДЁН";
+  }
+  return card.identity_verified ? "ID ПОДТВЕРЖДЁН" : "ID ОЖИДАЕТСЯ";
+}
+
+std::string form_line(const OverlayPlayerRow& card) {
+  if (card.form_state != NativeDataState::kReady) {
+    return card.form_summary;
+  }
+  return std::to_string(card.games) + " игр · " + std::to_string(card.wins) + "W " +
+         std::to_string(card.losses) + "L · " + isolated(card.winrate_text);
+}
+
+std::string note_text(const OverlayPlayerRow& card) {
+  if (card.note_editing) {
+    return card.note_draft.empty() ? "Введите заметку…" : card.note_draft;
+  }
+  if (card.note.empty()) {
+    return card.personal_tag.empty() ? "Добавить заметку" : card.personal_tag;
+  }
+  return card.personal_tag.empty() ? card.note
+                                   : isolated(card.note) + " · " + isolated(card.personal_tag);
+}
+
+// The texts drawn of a card, from its fields and its confirmed complaints.
+void compose_texts(OverlayPlayerRow& card, std::uint32_t complaints) {
+  card.complaints_text = complaints_text(card.status, complaints);
+  card.identity_line = identity_line(card);
+  card.form_line = form_line(card);
+  card.encounters_text = isolated(card.encounter_summary) + " · ЗА " + isolated(card.with_summary) +
+                         " · ПРОТИВ " + isolated(card.against_summary);
+  card.note_text = note_text(card);
+  card.hero_line = card.hero_name ? *card.hero_name : "Герой неизвестен";
+  card.dota_id_line = row_dota_id_text(card.dota_id);
+}
+
+}  // namespace
+
+ComplaintsText complaints_text(std::string_view status, std::uint32_t count) {
+  const std::string number = std::to_string(count) + " жалоб";
+  if (status.empty()) {
+    return {{}, number};
+  }
+  return {std::string(status), " · " + number};
+}
+
+OverlayPlayerRow card_of_row(const NativePlayerRow& row) {
+  OverlayPlayerRow out;
+  out.row_key = row.row_key;
+  out.nickname = trim(row.nickname).empty() ? std::string(kNicknamePlaceholder) : row.nickname;
+  out.status = row.orlu_status;
+  out.complaint_count_text = std::to_string(row.confirmed_complaints);
+  out.encounter_summary = row.encounter.summary;
+  out.with_summary = row.encounter.with_summary;
+  out.against_summary = row.encounter.against_summary;
+  out.personal_tag = row.encounter.personal_tag;
+  fill_form_fields(out, row.form);
+  out.rank = row.rank;
+  out.pool_message = row.pool_message;
+  out.hero_pool = to_pool_hero_items(row.hero_pool);
+  out.recent_heroes = to_recent_hero_items(row.recent_heroes);
+  out.note = row.note;
+  out.note_draft = row.note_draft;
+  out.note_message = row.note_message;
+  out.friend_badge = row.friend_badge;
+  if (row.hero) {
+    out.hero_name = row.hero->display_name;
+    out.hero_asset_key = row.hero->asset_key;
+  }
+  out.avatar_url = row.profile_avatar_url;
+  out.encounter_lines = encounter_lines(row.encounter.peers, row.is_viewer);
+  out.rank_badge = row.rank_badge;
+  out.dota_id = row.dota_id;
+  out.identity_verified = row.identity_verified;
+  out.is_viewer = row.is_viewer;
+  out.note_editing = row.note_editing;
+  out.complaint_available = row.complaint_available;
+  out.stats_visibility = row.stats_visibility;
+  out.rank_state = row.rank_state;
+  out.pool_state = row.pool_state;
+  compose_texts(out, row.confirmed_complaints);
+  return out;
+}
+
+OverlayPlayerRow card_of_search_result(const NativeRegistrySearchResult& result) {
+  const bool loading = result.details_state == NativeDataState::kLoading;
+  OverlayPlayerRow card;
+  card.row_key = std::string(kSearchKeyPrefix) + result.key;
+  card.nickname = result.nickname;
+  card.status = result.status;
+  card.complaint_count_text = std::to_string(result.confirmed_complaints);
+  card.encounter_summary = std::string(kMissingValue);
+  card.with_summary = std::string(kMissingValue);
+  card.against_summary = std::string(kMissingValue);
+  fill_form_fields(card, result.form);
+  if (!card.classification_key) {
+    card.classification_key = classification_of_label(result.form.classification_label);
+  }
+  card.rank = result.rank;
+  card.rank_badge = result.rank_badge;
+  card.dota_id = result.dota_id;
+  card.pool_message = loading ? "Загрузка…" : "Нет данных";
+  if (loading) {
+    card.hero_pool.push_back({"…", std::nullopt, ""});
+  } else {
+    card.hero_pool = to_pool_hero_items(result.hero_pool);
+  }
+  card.recent_heroes = to_recent_hero_items(result.recent_heroes);
+  card.note = result.note;
+  card.note_draft = result.note_draft;
+  card.note_message = result.note_message;
+  card.note_editing = result.note_editing;
+  card.identity_verified = search_identity_confirmed(result);
+  card.identity_label = result.identity_label;
+  card.stats_visibility = NativeStatsVisibility::kUnavailable;
+  card.rank_state = result.details_state;
+  card.pool_state = result.details_state;
+  compose_texts(card, result.confirmed_complaints);
+  return card;
+}
+
+}  // namespace orlu::native_overlay
