@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   const auto& offer = **answer;
   const auto offered = orlu::shell::parse_semantic_version(offer.version);
-  if (status != 200 || !offered || orlu::shell::compare_versions(*offered, *current) <= 0 || offer.url.empty() ||
-      offer.signature.empty() || !offer.raw.is_object())
+  if (status != 200 || !offered || orlu::shell::compare_versions(*offered, *current) <= 0 ||
+      offer.url.empty() || offer.signature.empty() || !offer.raw.is_object())
     std::abort();
   return 0;
 }

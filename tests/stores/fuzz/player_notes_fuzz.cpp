@@ -35,7 +35,8 @@ NotesMap load(const std::filesystem::path& file, std::string_view bytes) {
   std::error_code ignored;
   std::filesystem::remove_all(file.parent_path(), ignored);
   std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   PlayerNotesRecord record;
   if (!ensure_player_notes_loaded(real_store_context(), record, file, nullptr) || !record.loaded)
     std::abort();  // reading a file never fails the load
