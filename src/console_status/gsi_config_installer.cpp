@@ -52,8 +52,7 @@ Outcome check_own_file(const platform::Path& own, platform::FileSystem& fs) {
     return write_gsi_config(own, fs) ? Outcome::created : Outcome::error;
   }
   const Result<KeyValuesDocument> document = read_document(own, fs);
-  if (document && document->root_name == kGsiConfigRootName &&
-      gsi_config_is_current(document->entries)) {
+  if (document && document->root_name() == kGsiConfigRootName && gsi_config_is_current(*document)) {
     return Outcome::ready;
   }
   return write_gsi_config(own, fs) ? Outcome::repaired : Outcome::error;
@@ -65,14 +64,13 @@ bool is_former_layout(const platform::Path& legacy, platform::FileSystem& fs) {
     return false;
   }
   const Result<KeyValuesDocument> document = read_document(legacy, fs);
-  if (!document || document->root_name != kLegacyGsiConfigRootName) {
+  if (!document || document->root_name() != kLegacyGsiConfigRootName) {
     return false;
   }
-  const auto& entries = document->entries;
-  return gsi_config_is_current(entries) && find_keyvalue(entries, {"timeout"}) == "5.0" &&
-         find_keyvalue(entries, {"heartbeat"}) == "30.0" &&
-         !gsi_data_key_disabled(entries, {"allplayers", "hero", "abilities", "items", "buildings",
-                                          "draft", "minimap"});
+  return gsi_config_is_current(*document) && find_keyvalue(*document, {"timeout"}) == "5.0" &&
+         find_keyvalue(*document, {"heartbeat"}) == "30.0" &&
+         !gsi_data_key_disabled(*document, {"allplayers", "hero", "abilities", "items", "buildings",
+                                            "draft", "minimap"});
 }
 
 std::string restart_text(bool game_running) {
@@ -153,15 +151,15 @@ Result<std::string> read_gsi_config_text(const platform::Path& path, platform::F
   return bytes;
 }
 
-bool gsi_config_is_current(const std::vector<KeyValuesEntry>& entries) {
-  return find_keyvalue(entries, {"uri"}) == kGsiEndpointUri &&
-         !gsi_data_key_disabled(entries, {"provider", "map", "player"});
+bool gsi_config_is_current(const KeyValuesDocument& document) {
+  return find_keyvalue(document, {"uri"}) == kGsiEndpointUri &&
+         !gsi_data_key_disabled(document, {"provider", "map", "player"});
 }
 
-bool gsi_data_key_disabled(const std::vector<KeyValuesEntry>& entries,
+bool gsi_data_key_disabled(const KeyValuesDocument& document,
                            std::initializer_list<std::string_view> keys) {
   for (const std::string_view key : keys) {
-    if (find_keyvalue(entries, {"data", key}) != "1") {
+    if (find_keyvalue(document, {"data", key}) != "1") {
       return true;
     }
   }

@@ -50,10 +50,10 @@ Result<std::string> read_gsi_config_text(const platform::Path& path,
                                          platform::FileSystem& fs = platform::real_file_system());
 
 // "uri" is the local endpoint and "data"/"provider", "map" and "player" are each "1".
-bool gsi_config_is_current(const std::vector<KeyValuesEntry>& entries);
+bool gsi_config_is_current(const KeyValuesDocument& document);
 
 // True when some "data"/key of `keys` is missing or not exactly "1".
-bool gsi_data_key_disabled(const std::vector<KeyValuesEntry>& entries,
+bool gsi_data_key_disabled(const KeyValuesDocument& document,
                            std::initializer_list<std::string_view> keys);
 
 // Writes the file's text through a temporary file beside it and renames it into place, so the

@@ -177,8 +177,17 @@ std::optional<std::string> canonical_object_text(std::string_view object_text, i
     return std::nullopt;
   }
   element root;
-  if (parser.parse(object_text.data(), object_text.size(), true).get(root) != simdjson::SUCCESS ||
-      root.type() != element_type::OBJECT) {
+  const simdjson::error_code code =
+      parser.parse(object_text.data(), object_text.size(), true).get(root);
+  if (code != simdjson::SUCCESS) {
+    // What only the JSON library reads (json_check.h) is written out by it: its objects keep
+    // their members in byte order of the keys, the last of repeated keys winning.
+    if (!needs_second_reading(code) || !second_reading_accepts(object_text, max_depth)) {
+      return std::nullopt;
+    }
+    return nlohmann::json::parse(object_text).dump();
+  }
+  if (root.type() != element_type::OBJECT) {
     return std::nullopt;
   }
   std::string out;

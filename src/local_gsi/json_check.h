@@ -1,7 +1,10 @@
 // The check that a posted text is one JSON object, by a validating parser that runs at memory
-// speed (simdjson): JSON structure, strings, escapes and UTF-8 are checked in full, and numbers
-// outside the range of a 64-bit integer or a double are refused. The snapshot text is later
-// read by the same parser (canonical_json.h), so what passes here always reads there.
+// speed (simdjson): JSON structure, strings, escapes and UTF-8 are checked in full. Two kinds of
+// text that parser refuses are JSON all the same and are read a second time by the JSON
+// library: an integer outside the 64-bit range (a double then), and the deepest level holding a
+// value (the fast parser counts the value as a level of its own). A double outside the finite
+// range stays refused. The snapshot text is later read the same way (canonical_json.h), so what
+// passes here always reads there.
 #pragma once
 
 #include <cstddef>
@@ -40,5 +43,11 @@ class JsonObjectCheck {
 
 // One-off form of JsonObjectCheck::accepts.
 bool is_json_object_text(std::string_view text, int max_depth);
+
+// The second reading: whether a text the fast parser refused with `code` (a simdjson error
+// code) is read again, and whether that reading accepts it as an object of at most `max_depth`
+// levels.
+bool needs_second_reading(int code);
+bool second_reading_accepts(std::string_view text, int max_depth);
 
 }  // namespace orlu::local_gsi

@@ -18,12 +18,17 @@ class InstanceChannel {
   virtual ~InstanceChannel() = default;
 };
 
+// How long the serving copy waits for a client's request from its accept before it drops it.
+inline constexpr std::chrono::milliseconds kInstanceRequestPatience{2000};
+
 // Call only while holding the folder's instance lock: a socket an earlier copy left behind is
-// replaced. Serves `folder`/"instance.sock" on a thread of its own, one request at a time; a
-// request to show from a process of this user calls `show` on that thread and answers with its
-// result. Other users' processes and unknown requests get no show.
-Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(const Path& folder,
-                                                                std::function<Status()> show);
+// replaced; a directory there fails. Serves `folder`/"instance.sock" (mode 0600) on a thread of
+// its own, every client side by side, each given `request_patience` from its accept; a request
+// to show from a process of this user calls `show` on that thread and answers with its result.
+// Other users' processes and unknown requests get no show.
+Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(
+    const Path& folder, std::function<Status()> show,
+    std::chrono::milliseconds request_patience = kInstanceRequestPatience);
 
 // Asks the copy serving `folder`'s channel to show its main window; succeeds once it answered
 // that it did. A channel not there yet (a copy still starting) is tried again until `patience`

@@ -399,12 +399,15 @@ void run() {
   // A second launch brings up the running copy's window and ends; one that cannot reach that
   // copy goes on and finds out from the hotkey it holds.
   if (another_copy_runs) {
-    if (platform::ask_running_copy_to_show(*data_directory, kRunningCopyPatience)) {
+    const Status asked = platform::ask_running_copy_to_show(*data_directory, kRunningCopyPatience);
+    if (asked) {
       write_diagnostic_line(
           "INSTANCE_ALREADY_RUNNING action=show_main_window result=ok: orlu is already running; "
           "its main window is shown");
       end_process(0);
     }
+    write_diagnostic_line("INSTANCE_ALREADY_RUNNING action=show_main_window result=error: " +
+                          asked.error());
   }
   std::optional<platform::Path> channel_folder;
   if (instance && (*instance)->held()) {

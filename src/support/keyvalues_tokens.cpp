@@ -19,37 +19,49 @@ bool ends_stray_run(std::string_view rest) {
 
 }  // namespace
 
-KeyValuesTokens tokenize_keyvalues(std::string_view text, KeyValuesComments comments) {
+std::optional<KeyValuesToken> KeyValuesTokenizer::next() {
   using Kind = KeyValuesToken::Kind;
-  KeyValuesTokens result;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::string_view rest = text.substr(pos);
+  while (pos_ < text_.size()) {
+    const std::string_view rest = text_.substr(pos_);
     const char c = rest.front();
     if (c == '{' || c == '}') {
-      result.tokens.push_back({c == '{' ? Kind::open : Kind::close, rest.substr(0, 1)});
-      ++pos;
-    } else if (c == '"') {
-      const std::size_t close = text.find('"', pos + 1);
+      ++pos_;
+      return KeyValuesToken{c == '{' ? Kind::open : Kind::close, rest.substr(0, 1)};
+    }
+    if (c == '"') {
+      const std::size_t close = text_.find('"', pos_ + 1);
       if (close == std::string_view::npos) {
-        result.unclosed_quote = true;
-        break;
+        unclosed_quote_ = true;
+        pos_ = text_.size();
+        return std::nullopt;
       }
-      result.tokens.push_back({Kind::text, text.substr(pos + 1, close - pos - 1)});
-      pos = close + 1;
-    } else if (comments == KeyValuesComments::allowed && rest.starts_with("//")) {
-      const std::size_t line_end = text.find('\n', pos);
-      pos = line_end == std::string_view::npos ? text.size() : line_end + 1;
+      const std::size_t start = pos_ + 1;
+      pos_ = close + 1;
+      return KeyValuesToken{Kind::text, text_.substr(start, close - start)};
+    }
+    if (comments_ == KeyValuesComments::allowed && rest.starts_with("//")) {
+      const std::size_t line_end = text_.find('\n', pos_);
+      pos_ = line_end == std::string_view::npos ? text_.size() : line_end + 1;
     } else if (const std::size_t blank = white_space_length(rest); blank > 0) {
-      pos += blank;
+      pos_ += blank;
     } else {
-      std::size_t end = pos + 1;
-      while (end < text.size() && !ends_stray_run(text.substr(end)))
+      std::size_t end = pos_ + 1;
+      while (end < text_.size() && !ends_stray_run(text_.substr(end)))
         ++end;
-      result.tokens.push_back({Kind::stray, text.substr(pos, end - pos)});
-      pos = end;
+      const std::size_t start = pos_;
+      pos_ = end;
+      return KeyValuesToken{Kind::stray, text_.substr(start, end - start)};
     }
   }
+  return std::nullopt;
+}
+
+KeyValuesTokens tokenize_keyvalues(std::string_view text, KeyValuesComments comments) {
+  KeyValuesTokenizer tokenizer(text, comments);
+  KeyValuesTokens result;
+  while (const std::optional<KeyValuesToken> token = tokenizer.next())
+    result.tokens.push_back(*token);
+  result.unclosed_quote = tokenizer.unclosed_quote();
   return result;
 }
 

@@ -3,6 +3,8 @@
 // between them and, where the reader allows them, "//" comments to the end of the line.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +26,25 @@ struct KeyValuesTokens {
 
 enum class KeyValuesComments { allowed, not_allowed };
 
-// Unicode white space separates tokens and is dropped. Without comments a "/" is stray like
-// any other character.
+// The tokens one at a time, so that a reader holds none of them longer than it needs. Unicode
+// white space separates tokens and is dropped. Without comments a "/" is stray like any other
+// character.
+class KeyValuesTokenizer {
+ public:
+  KeyValuesTokenizer(std::string_view text, KeyValuesComments comments)
+      : text_(text), comments_(comments) {}
+  // The next token; none at the end of the text or at a string left unclosed.
+  std::optional<KeyValuesToken> next();
+  bool unclosed_quote() const { return unclosed_quote_; }
+
+ private:
+  std::string_view text_;
+  KeyValuesComments comments_;
+  std::size_t pos_ = 0;
+  bool unclosed_quote_ = false;
+};
+
+// All the tokens of `text` at once.
 KeyValuesTokens tokenize_keyvalues(std::string_view text, KeyValuesComments comments);
 
 }  // namespace orlu

@@ -29,6 +29,10 @@ TEST(CanonicalObjectText, WritesWhatTheLibraryWrites) {
       R"({"\u0062":1,"b":2,"a\u0000":3,"a":4})",
       "{\"raw\":\"\xC3\xA9\xF0\x9F\x98\x80\x7F\"}",
       R"({"deep":[[[{"k":[{"y":1,"x":2}]}]]],"t":true,"f":false,"z":null})",
+      // Read a second time by the library: integers past the 64-bit range, and values at the
+      // deepest level.
+      R"({"n":[18446744073709551616,-9223372036854775809,-0,1.5],"b":{"y":1,"x":"\u0001"},"b":2})",
+      "{\"a\":" + std::string(125, '[') + "{\"y\":1,\"x\":2}" + std::string(125, ']') + "}",
   };
   for (const std::string& text : texts) {
     EXPECT_EQ(canonical_object_text(text, kDepth), library_form(text)) << text;
@@ -45,6 +49,8 @@ TEST(CanonicalObjectText, RefusesWhatTheCheckRefuses) {
       R"({"a":1e400})",
       "{\"a\":\"\xff\"}",
       "{\"a\":" + std::string(128, '[') + std::string(128, ']') + "}",
+      "{\"a\":" + std::string(127, '[') + "1" + std::string(127, ']') + "}",
+      "{\"a\":[18446744073709551616,1e400]}",
   };
   for (const std::string& text : texts) {
     EXPECT_EQ(canonical_object_text(text, kDepth), std::nullopt) << text;

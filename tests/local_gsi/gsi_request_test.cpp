@@ -27,6 +27,14 @@ std::string nested(int depth) {
   return "{\"a\":" + std::string(inner, '[') + std::string(inner, ']') + "}";
 }
 
+// Objects nested `depth` levels, the outermost counted, the innermost holding `innermost`.
+std::string nested_objects(int depth, const std::string& innermost) {
+  std::string text = innermost;
+  for (int level = 1; level < depth; ++level)
+    text = "{\"o\":" + text + "}";
+  return text;
+}
+
 struct RequestCase {
   const char* name;
   std::vector<std::string> chunks;
@@ -131,6 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Body.
         RequestCase{"DepthLimitAccepted", {post(nested(127))}, 204},
         RequestCase{"DepthOverLimit", {post(nested(128))}, 400},
+        RequestCase{
+            "DepthLimitInnermostHoldsValue", {post(nested_objects(127, R"({"x":1})"))}, 204},
+        RequestCase{"DepthLimitInnermostEmpty", {post(nested_objects(127, "{}"))}, 204},
+        RequestCase{
+            "DepthOverLimitInnermostHoldsValue", {post(nested_objects(128, R"({"x":1})"))}, 400},
+        RequestCase{"DepthOverLimitInnermostEmpty", {post(nested_objects(128, "{}"))}, 400},
+        RequestCase{"ArraysAtLimitInnermostHoldsValue",
+                    {post("{\"a\":" + std::string(126, '[') + "1" + std::string(126, ']') + "}")},
+                    204},
         RequestCase{"BracketsInStringsDoNotCount",
                     {post("{\"a\":\"" + std::string(200, '[') + "\"}")},
                     204},
@@ -150,12 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"POST /gsi/ HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"a\":"},
                     400,
                     StreamEnd::failure},
-        // Numbers the parser cannot hold are refused, so the snapshot always reads.
+        // Numbers no double can hold are refused; an integer past the 64-bit range is a double.
         RequestCase{"NumberOverDoubleRange", {post(R"({"a":1e400})")}, 400},
         RequestCase{"NegativeNumberOverDoubleRange", {post(R"({"a":[-1e400]})")}, 400},
         RequestCase{
             "FourHundredDigitInteger", {post("{\"a\":" + std::string(400, '9') + "}")}, 400},
-        RequestCase{"IntegerOverSixtyFourBits", {post(R"({"a":18446744073709551616})")}, 400},
+        RequestCase{"IntegerOverSixtyFourBits", {post(R"({"a":18446744073709551616})")}, 204},
+        RequestCase{"IntegerUnderSixtyFourBits", {post(R"({"a":-9223372036854775809})")}, 204},
         RequestCase{"LargestUnsignedInteger", {post(R"({"a":18446744073709551615})")}, 204},
         RequestCase{"TinyNumberIsZero", {post(R"({"a":1e-400})")}, 204},
         RequestCase{"ExtraBytesAfterBody", {post("{}") + "garbage"}, 204},

@@ -12,17 +12,15 @@ namespace {
 
 constexpr int kDepth = 127;
 
-// The reference: the JSON library's own parser, with the object and depth rules on top, and
-// integers written outside the 64-bit range refused (the library would round them to a double).
+// The reference: the JSON library's own parser, with the object and depth rules on top; it reads
+// integers outside the 64-bit range as doubles and refuses doubles outside the finite range.
 class Reference final : public nlohmann::json_sax<nlohmann::json> {
  public:
   bool null() override { return depth_ > 0; }
   bool boolean(bool) override { return depth_ > 0; }
   bool number_integer(number_integer_t) override { return depth_ > 0; }
   bool number_unsigned(number_unsigned_t) override { return depth_ > 0; }
-  bool number_float(number_float_t, const string_t& literal) override {
-    return depth_ > 0 && literal.find_first_of(".eE") != string_t::npos;
-  }
+  bool number_float(number_float_t, const string_t&) override { return depth_ > 0; }
   bool string(string_t&) override { return depth_ > 0; }
   bool binary(binary_t&) override { return false; }
   bool start_object(std::size_t) override { return ++depth_ <= kDepth; }
@@ -39,17 +37,26 @@ class Reference final : public nlohmann::json_sax<nlohmann::json> {
 };
 
 bool reference_accepts(const std::string& text) {
-  // The library skips a leading byte-order mark; JSON texts may not start with one.
-  if (text.starts_with("\xEF\xBB\xBF")) {
+  // The library skips a leading byte-order mark and ends its input at a zero byte; JSON texts
+  // may hold neither.
+  if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string::npos) {
     return false;
   }
   Reference reference;
   return nlohmann::json::sax_parse(text, &reference);
 }
 
-std::string nested(int levels) {
-  return "{\"a\":" + std::string(static_cast<std::size_t>(levels - 1), '[') +
+std::string nested(int levels, const std::string& innermost = "") {
+  return "{\"a\":" + std::string(static_cast<std::size_t>(levels - 1), '[') + innermost +
          std::string(static_cast<std::size_t>(levels - 1), ']') + "}";
+}
+
+// Objects nested `levels` deep, the innermost holding `innermost`'s members.
+std::string nested_objects(int levels, const std::string& innermost) {
+  std::string text = "{" + innermost + "}";
+  for (int level = 1; level < levels; ++level)
+    text = "{\"o\":" + text + "}";
+  return text;
 }
 
 TEST(JsonObjectText, Cases) {
@@ -64,6 +71,16 @@ TEST(JsonObjectText, Cases) {
       {R"({"u":"\u0041\u00e9\ud83d\ude00 Ж \/ \b\f\n\r\t \" \\"})", true},
       {nested(127), true},
       {nested(128), false},
+      // At the depth limit a value in the innermost level counts as no level of its own.
+      {nested(127, "1"), true},
+      {nested(127, "\"x\",true"), true},
+      {nested(128, "1"), false},
+      {nested_objects(127, R"("x":1)"), true},
+      {nested_objects(127, ""), true},
+      {nested_objects(128, R"("x":1)"), false},
+      {nested_objects(128, ""), false},
+      {nested_objects(126, R"("x":[1])"), true},
+      {nested_objects(127, R"("x":[])"), false},
       {"", false},
       {"[]", false},
       {"1", false},
@@ -98,13 +115,19 @@ TEST(JsonObjectText, Cases) {
       {R"({"a":1.7976931348623157e308})", true},
       {R"({"a":1e-400})", true},
       {"{\"a\":" + std::string(400, '9') + "}", false},
+      {"{\"a\":" + std::string(300, '9') + "}", true},
       {"{\"a\":-" + std::string(400, '1') + "}", false},
       {"{\"a\":" + std::string(400, '1') + ".5}", false},
       {"{\"a\":0." + std::string(400, '1') + "}", true},
       {R"({"a":18446744073709551615})", true},
-      {R"({"a":18446744073709551616})", false},
+      {R"({"a":18446744073709551616})", true},
       {R"({"a":-9223372036854775808})", true},
-      {R"({"a":-9223372036854775809})", false},
+      {R"({"a":-9223372036854775809})", true},
+      {R"({"a":[18446744073709551616,1e400]})", false},
+      // A zero byte ends no text early, also not one read a second time.
+      {std::string("{}") + '\0', false},
+      {R"({"a":18446744073709551616})" + std::string(1, '\0') + " x", false},
+      {nested(127, "1") + '\0', false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_json_object_text(c.text, kDepth), c.accepted) << c.text;

@@ -1,6 +1,7 @@
 #include "platform/instance_channel.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "testing/temp_dir.h"
 
@@ -120,6 +122,82 @@ TEST(InstanceChannel, SilentAndUnknownRequestsShowNothingAndBlockNoOne) {
             "error: unknown request\n");
   ::close(silent);
   ::close(unknown);
+}
+
+// Silent clients held open, as many as the listen backlog held before, plus a burst of
+// connections: a later launch is answered beside all of them at once. The silent ones are given
+// far more patience than the launch has, so a channel that serves one client at a time never
+// gets to the launch.
+TEST(InstanceChannel, SilentClientsHeldOpenDelayNoLaterLaunch) {
+  testing::TempDir dir;
+  std::atomic<int> shows{0};
+  auto channel = serve_instance_channel(
+      dir.path(),
+      [&shows] {
+        ++shows;
+        return Status{};
+      },
+      std::chrono::hours(1));
+  ASSERT_TRUE(channel.ok()) << channel.error();
+
+  std::vector<int> silent;
+  for (int i = 0; i < 9; ++i) {
+    silent.push_back(connect_raw(dir.path()));
+    ASSERT_GE(silent.back(), 0);
+  }
+  // A burst that no backlog of ten holds while the channel serves nobody in between.
+  std::vector<int> burst;
+  for (int i = 0; i < 100; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const sockaddr_un address = channel_address(dir.path());
+    const int connected =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    EXPECT_EQ(connected, 0) << "connection " << i << ": " << std::strerror(errno);
+    burst.push_back(fd);
+  }
+
+  for (int launch = 1; launch <= 3; ++launch) {
+    const Status asked = ask_running_copy_to_show(dir.path(), kPatience);
+    EXPECT_TRUE(asked.ok()) << asked.error();
+    EXPECT_EQ(shows, launch);
+  }
+  // The silent clients are still waited for, none of them dropped to make room.
+  for (const int fd : silent) {
+    pollfd ready{fd, POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 0), 0);
+    ::close(fd);
+  }
+  for (const int fd : burst)
+    ::close(fd);
+}
+
+// A directory at the socket's path: the channel cannot be served and says why, and a later
+// launch says why it cannot reach the running copy at once instead of waiting for a socket.
+TEST(InstanceChannel, ADirectoryAtTheSocketsPathIsNamed) {
+  testing::TempDir dir;
+  const std::string path = (dir.path() / "instance.sock").string();
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+  auto channel = serve_instance_channel(dir.path(), [] { return Status{}; });
+  ASSERT_FALSE(channel.ok());
+  EXPECT_EQ(channel.error(),
+            path + " is a directory, not a socket: later launches cannot reach this copy");
+  EXPECT_TRUE(std::filesystem::is_directory(path)) << "the directory is left as it was";
+
+  // A patience no test waits out: the answer comes from the directory, not from a time-out.
+  const Status asked = ask_running_copy_to_show(dir.path(), std::chrono::hours(1));
+  ASSERT_FALSE(asked.ok());
+  EXPECT_EQ(asked.error(), path + " is a directory, not the running copy's channel");
+}
+
+// The socket is its user's alone.
+TEST(InstanceChannel, TheSocketIsOnlyItsUsers) {
+  testing::TempDir dir;
+  auto channel = serve_instance_channel(dir.path(), [] { return Status{}; });
+  ASSERT_TRUE(channel.ok()) << channel.error();
+  struct stat status {};
+  ASSERT_EQ(::stat((dir.path() / "instance.sock").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISSOCK(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST(InstanceChannel, AnotherUsersProcessIsNotHeard) {

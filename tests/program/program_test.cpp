@@ -658,5 +658,32 @@ TEST_F(ProgramTest, ASecondLaunchThatCannotReachTheRunningCopySaysItIsRunning) {
   EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
 }
 
+TEST_F(ProgramTest, ADirectoryAtTheChannelsPathIsNamedByBothCopies) {
+  std::filesystem::create_directories(channel_socket());
+  start_xembed_tray();
+  start_program();
+  ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+  const std::string said = "INSTANCE_CHANNEL result=error: " + channel_socket().string() +
+                           " is a directory, not a socket: later launches cannot reach this copy";
+  EXPECT_TRUE(log_->wait_for(std::regex("^INSTANCE_CHANNEL .*")).has_value()) << log_->all();
+  const std::string first_log = log_->all();
+  ASSERT_NE(first_log.find(said), std::string::npos) << first_log;
+  EXPECT_EQ(first_log.find(said), first_log.rfind(said)) << "said once: " << first_log;
+
+  SecondLaunch second;
+  ASSERT_NO_FATAL_FAILURE(launch_second_copy(second));
+  LineLog& second_log = *second.log;
+  EXPECT_EQ(second.child->wait_for_exit(), kStartupFailed) << second_log.all();
+  EXPECT_NE(second_log.all().find(
+                "INSTANCE_ALREADY_RUNNING action=show_main_window result=error: " +
+                channel_socket().string() + " is a directory, not the running copy's channel"),
+            std::string::npos)
+      << second_log.all();
+  EXPECT_TRUE(std::filesystem::is_directory(channel_socket()));
+
+  send("tray-menu quit");
+  EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
 }  // namespace
 }  // namespace orlu::app

@@ -110,18 +110,18 @@ TEST(ParseKeyValues, ReadsNestedBlocksWithLowerCaseKeys) {
       "  \"Data\" { \"Map\" \"1\" \"map\" \"0\" \"empty\" \"\" }\n"
       "  \"multi\" \"line\none\" }\n");
   ASSERT_TRUE(document.ok()) << document.error();
-  EXPECT_EQ(document->root_name, "Root Name");
-  EXPECT_EQ(document->entries, (Entries{{{"uri"}, "Http://X"},
-                                        {{"data", "map"}, "1"},
-                                        {{"data", "map"}, "0"},
-                                        {{"data", "empty"}, ""},
-                                        {{"multi"}, "line\none"}}));
+  EXPECT_EQ(document->root_name(), "Root Name");
+  EXPECT_EQ(document->entries(), (Entries{{{"uri"}, "Http://X"},
+                                          {{"data", "map"}, "1"},
+                                          {{"data", "map"}, "0"},
+                                          {{"data", "empty"}, ""},
+                                          {{"multi"}, "line\none"}}));
 }
 
 TEST(ParseKeyValues, UnicodeSpacesSeparateTokens) {
   const auto document = parse_keyvalues("\"r\"\xE3\x80\x80{\xC2\xA0\"k\"\t\"v\"\v}\f");
   ASSERT_TRUE(document.ok()) << document.error();
-  EXPECT_EQ(document->entries, (Entries{{{"k"}, "v"}}));
+  EXPECT_EQ(document->entries(), (Entries{{{"k"}, "v"}}));
 }
 
 TEST(ParseKeyValues, RefusesUnreadableTexts) {
@@ -160,36 +160,61 @@ std::string nested_blocks(std::size_t depth) {
 TEST(ParseKeyValues, BoundsTheNestingDepth) {
   const auto deepest = parse_keyvalues(nested_blocks(kMaxKeyValuesDepth));
   ASSERT_TRUE(deepest.ok()) << deepest.error();
-  EXPECT_EQ(deepest->entries.at(0).key_path.size(), kMaxKeyValuesDepth);
-  EXPECT_FALSE(parse_keyvalues(nested_blocks(kMaxKeyValuesDepth + 1)).ok());
+  EXPECT_EQ(deepest->key_count(0), kMaxKeyValuesDepth);
+  EXPECT_EQ(deepest->entry(0).key_path.back(), "leaf");
   // A hostile file of the largest accepted size nests about twenty thousand deep.
-  EXPECT_FALSE(parse_keyvalues(nested_blocks(20000)).ok());
+  for (const std::size_t depth : {kMaxKeyValuesDepth + 1, std::size_t{20000}}) {
+    const auto deeper = parse_keyvalues(nested_blocks(depth));
+    ASSERT_FALSE(deeper.ok()) << depth;
+    EXPECT_EQ(deeper.error(), "blocks nested too deep") << depth;
+  }
 }
 
-TEST(ParseKeyValues, BoundsWhatLongKeyPathsCopy) {
-  // Long keys deep down, then many entries that would each copy the whole path.
+TEST(ParseKeyValues, EntriesShareTheirBlocksKeyPath) {
+  // Long keys deep down, then many entries inside the deepest block and one beside each
+  // enclosing block.
+  const std::string long_key(2000, 'K');
   std::string text = "\"r\" {";
   for (std::size_t i = 1; i < kMaxKeyValuesDepth; ++i) {
-    text += " \"" + std::string(2000, 'k') + "\" {";
+    text += " \"" + long_key + std::to_string(i) + "\" {";
   }
   for (int i = 0; i < 20000; ++i) {
-    text += "\"a\"\"b\"";
+    text += "\"a\"\"" + std::to_string(i) + "\"";
   }
-  for (std::size_t i = 0; i < kMaxKeyValuesDepth; ++i) {
-    text += "}";
+  for (std::size_t i = 1; i < kMaxKeyValuesDepth; ++i) {
+    text += "} \"after\" \"" + std::to_string(i) + "\"";
   }
-  EXPECT_FALSE(parse_keyvalues(text).ok());
+  text += "}";
+  const auto document = parse_keyvalues(text);
+  ASSERT_TRUE(document.ok()) << document.error();
+  ASSERT_EQ(document->size(), 20000u + kMaxKeyValuesDepth - 1);
+  const std::string lower_key(2000, 'k');
+  for (const std::size_t index : {std::size_t{0}, std::size_t{19999}}) {
+    ASSERT_EQ(document->key_count(index), kMaxKeyValuesDepth);
+    for (std::size_t position = 0; position + 1 < kMaxKeyValuesDepth; ++position)
+      EXPECT_EQ(document->key(index, position), lower_key + std::to_string(position + 1));
+    EXPECT_EQ(document->key(index, kMaxKeyValuesDepth - 1), "a");
+    EXPECT_EQ(document->value_text(index), std::to_string(index));
+  }
+  // After the deepest block closes, the entries sit one level further out each time.
+  const KeyValuesEntry outermost = document->entry(document->size() - 1);
+  EXPECT_EQ(outermost.key_path, (std::vector<std::string>{"after"}));
+  EXPECT_EQ(outermost.value_text, std::to_string(kMaxKeyValuesDepth - 1));
+  const KeyValuesEntry second = document->entry(20001);
+  EXPECT_EQ(second.key_path.size(), kMaxKeyValuesDepth - 2);
+  EXPECT_EQ(second.key_path.back(), "after");
 }
 
 TEST(FindKeyValue, MatchesTheWholePathIgnoringCase) {
-  const Entries entries = {{{"uri"}, "a"},
-                           {{"data", "map"}, "1"},
-                           {{"data", "map"}, "0"},
-                           {{"data", "player", "x"}, "2"}};
-  EXPECT_EQ(find_keyvalue(entries, {"URI"}), "a");
-  EXPECT_EQ(find_keyvalue(entries, {"Data", "MAP"}), "1");
-  EXPECT_EQ(find_keyvalue(entries, {"data", "player"}), std::nullopt);
-  EXPECT_EQ(find_keyvalue(entries, {"map"}), std::nullopt);
+  const auto document = parse_keyvalues(R"("R" { "uri" "a" "Data" { "map" "1" "MAP" "0" )"
+                                        R"("player" { "x" "2" } } "map" "3" })");
+  ASSERT_TRUE(document.ok()) << document.error();
+  EXPECT_EQ(find_keyvalue(*document, {"URI"}), "a");
+  EXPECT_EQ(find_keyvalue(*document, {"Data", "MAP"}), "1");
+  EXPECT_EQ(find_keyvalue(*document, {"data", "player", "X"}), "2");
+  EXPECT_EQ(find_keyvalue(*document, {"data", "player"}), std::nullopt);
+  EXPECT_EQ(find_keyvalue(*document, {"map"}), "3");
+  EXPECT_EQ(find_keyvalue(*document, {"r", "uri"}), std::nullopt);
 }
 
 }  // namespace

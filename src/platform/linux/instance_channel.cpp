@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/input_wait.h"
 #include "platform/linux/eintr.h"
@@ -31,9 +33,9 @@ constexpr std::string_view kShowRequest = "show";
 constexpr std::string_view kShownAnswer = "shown";
 // A request or an answer is one short line; more is not read.
 constexpr std::size_t kLineLimit = 256;
-// How long the serving copy waits for a connected client's request before it drops the client.
-constexpr auto kRequestPatience = std::chrono::seconds(2);
 constexpr auto kRetryPause = std::chrono::milliseconds(100);
+// Clients waited for at once; a further one makes the one accepted first go.
+constexpr std::size_t kMaxPendingClients = 128;
 
 Result<sockaddr_un> socket_address(const Path& folder) {
   const std::string path = (folder / kSocketName).string();
@@ -44,6 +46,13 @@ Result<sockaddr_un> socket_address(const Path& folder) {
   }
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   return address;
+}
+
+// A directory at the socket's path: no copy can serve the channel there, and it stays (a
+// stale socket or file is replaced by the copy that serves).
+bool is_directory(const char* path) {
+  struct stat status {};
+  return ::lstat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // Whether the process at the other end of `fd` runs as this process's user.
@@ -82,14 +91,23 @@ Result<std::string> read_line(int fd, Clock::time_point deadline) {
   }
 }
 
+// A connected client of the serving copy: what it sent so far and when it must have sent its
+// request.
+struct PendingClient {
+  unique_fd fd;
+  Clock::time_point deadline;
+  std::string received;
+};
+
 class SocketInstanceChannel final : public InstanceChannel {
  public:
   SocketInstanceChannel(unique_fd listener, std::string path, WakeSignal stop,
-                        std::function<Status()> show)
+                        std::function<Status()> show, std::chrono::milliseconds request_patience)
       : listener_(std::move(listener)),
         path_(std::move(path)),
         stop_(std::move(stop)),
-        show_(std::move(show)) {}
+        show_(std::move(show)),
+        request_patience_(request_patience) {}
   ~SocketInstanceChannel() override {
     stopping_ = true;
     stop_.raise();
@@ -111,43 +129,104 @@ class SocketInstanceChannel final : public InstanceChannel {
   }
 
  private:
-  // The channel's thread: one client at a time until the owner stops it.
+  // The channel's thread until the owner stops it: every client is served side by side, none
+  // waited for longer than its own patience from its accept, so a silent one delays no other.
   void serve() {
+    std::vector<pollfd> waits;
     while (!stopping_) {
-      InputWaitItem items[] = {{listener_.get(), false}, {stop_.poll_handle(), false}};
-      if (Status waited = wait_for_input(items, std::nullopt); !waited) {
+      waits.assign({{listener_.get(), POLLIN, 0}, {stop_.poll_handle(), POLLIN, 0}});
+      std::optional<Clock::time_point> earliest;
+      for (const PendingClient& client : clients_) {
+        waits.push_back({client.fd.get(), POLLIN, 0});
+        earliest = earliest ? std::min(*earliest, client.deadline) : client.deadline;
+      }
+      const int timeout = earliest ? linux_impl::poll_timeout(*earliest) : -1;
+      const int polled = ::poll(waits.data(), waits.size(), timeout);
+      if (polled < 0 && errno != EINTR) {
         return;
       }
-      if (stopping_ || !items[0].ready) {
-        continue;
+      if (stopping_) {
+        return;
       }
-      unique_fd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (client.valid() && peer_is_this_user(client.get())) {
-        answer(client.get());
+      // Clients first: the indexes of `waits` follow `clients_` as it was before the accepts.
+      const Clock::time_point now = Clock::now();
+      std::vector<PendingClient> kept;
+      kept.reserve(clients_.size());
+      for (std::size_t i = 0; i < clients_.size(); ++i) {
+        PendingClient& client = clients_[i];
+        const bool ready = polled > 0 && waits[i + 2].revents != 0;
+        if ((ready && !advance(client)) || now >= client.deadline) {
+          continue;  // answered, failed or out of time: closed as it goes
+        }
+        kept.push_back(std::move(client));
+      }
+      clients_ = std::move(kept);
+      if (polled > 0 && waits[0].revents != 0) {
+        accept_waiting(now);
       }
     }
   }
 
-  void answer(int client) {
-    Result<std::string> request = read_line(client, Clock::now() + kRequestPatience);
-    if (!request) {
-      return;
+  // Takes every connection waiting on the listener; a process of another user is closed at once.
+  void accept_waiting(Clock::time_point now) {
+    for (;;) {
+      unique_fd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (!client.valid()) {
+        return;  // none left (or a failure, which the next wake-up retries)
+      }
+      if (!peer_is_this_user(client.get())) {
+        continue;
+      }
+      if (clients_.size() >= kMaxPendingClients) {
+        // Room for the newcomer: the client that has waited longest goes first.
+        clients_.erase(clients_.begin());
+      }
+      clients_.push_back({std::move(client), now + request_patience_, {}});
     }
+  }
+
+  // Reads what `client` sent; false once it is done with (answered, closed or failed).
+  bool advance(PendingClient& client) {
+    char buffer[kLineLimit];
+    const ssize_t got = linux_impl::retry_on_eintr(
+        [&] { return ::recv(client.fd.get(), buffer, sizeof buffer, 0); });
+    if (got < 0) {
+      return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    if (got == 0) {
+      return false;
+    }
+    client.received.append(buffer, static_cast<std::size_t>(got));
+    const std::size_t end = client.received.find('\n');
+    if (end == std::string::npos) {
+      return client.received.size() <= kLineLimit;
+    }
+    client.received.resize(end);
+    answer(client.fd.get(), client.received);
+    return false;
+  }
+
+  void answer(int client, const std::string& request) {
     std::string reply;
-    if (*request == kShowRequest) {
+    if (request == kShowRequest) {
       const Status shown = show_();
       reply = shown ? std::string(kShownAnswer) : "error: " + shown.error();
     } else {
       reply = "error: unknown request";
     }
-    (void)linux_impl::write_all(client, reply + "\n", linux_impl::FdKind::socket);
+    // One short line into an empty socket buffer: it goes whole or the client is gone.
+    reply += "\n";
+    (void)linux_impl::retry_on_eintr(
+        [&] { return ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL); });
   }
 
   unique_fd listener_;
   std::string path_;
   WakeSignal stop_;
   std::function<Status()> show_;
+  std::chrono::milliseconds request_patience_;
   std::atomic<bool> stopping_{false};
+  std::vector<PendingClient> clients_;  // in the order of their accepts
   Thread thread_;
 };
 
@@ -160,6 +239,11 @@ Result<unique_fd> connect_to(const sockaddr_un& address, bool& retry) {
   }
   if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int failure = errno;
+    // A directory there does not go away by waiting.
+    if (is_directory(address.sun_path)) {
+      return error(std::string(address.sun_path) +
+                   " is a directory, not the running copy's channel");
+    }
     retry = failure == ENOENT || failure == ECONNREFUSED || failure == EAGAIN;
     return Error{system_error(failure)};
   }
@@ -171,8 +255,8 @@ Result<unique_fd> connect_to(const sockaddr_un& address, bool& retry) {
 
 }  // namespace
 
-Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(const Path& folder,
-                                                                std::function<Status()> show) {
+Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(
+    const Path& folder, std::function<Status()> show, std::chrono::milliseconds request_patience) {
   Result<sockaddr_un> address = socket_address(folder);
   if (!address) {
     return Error{address.error()};
@@ -181,7 +265,12 @@ Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(const Path& fold
   if (!listener.valid()) {
     return Error{system_error(errno)};
   }
-  // Whatever an earlier copy left under the name goes (the lock says that copy is gone).
+  // Whatever an earlier copy left under the name goes (the lock says that copy is gone); a
+  // directory stays, and nothing can be served there.
+  if (is_directory(address->sun_path)) {
+    return error(std::string(address->sun_path) +
+                 " is a directory, not a socket: later launches cannot reach this copy");
+  }
   if (::unlink(address->sun_path) != 0 && errno != ENOENT) {
     return error(std::string("cannot replace ") + address->sun_path + ": " +
                  system_error(errno).text);
@@ -191,15 +280,15 @@ Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(const Path& fold
   }
   // Others' processes are refused by their credentials anyway; the file says so too.
   (void)::chmod(address->sun_path, 0600);
-  if (::listen(listener.get(), 8) != 0) {
+  if (::listen(listener.get(), SOMAXCONN) != 0) {
     return Error{system_error(errno)};
   }
   Result<WakeSignal> stop = create_wake_signal();
   if (!stop) {
     return Error{stop.error()};
   }
-  auto channel = std::make_unique<SocketInstanceChannel>(std::move(listener), address->sun_path,
-                                                         std::move(*stop), std::move(show));
+  auto channel = std::make_unique<SocketInstanceChannel>(
+      std::move(listener), address->sun_path, std::move(*stop), std::move(show), request_patience);
   if (Status started = channel->start(); !started) {
     return Error{started.error()};
   }
