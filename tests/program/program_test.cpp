@@ -40,7 +40,7 @@
 
 extern char** environ;
 
-namespace orlu::app {
+namespace orlu::program {
 namespace {
 
 using namespace std::chrono_literals;
@@ -591,4 +591,4 @@ TEST_F(ProgramTest, ASecondLaunchThatCannotReachTheRunningCopySaysItIsRunning) {
 }
 
 }  // namespace
-}  // namespace orlu::app
+}  // namespace orlu::program
