@@ -27,4 +27,3 @@ endif()
 set(ORLU_GENERATED_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/app_config.h.in
                ${ORLU_GENERATED_DIR}/orlu/app_config.h @ONLY)
-include(OrluContracts)

@@ -7,8 +7,8 @@
 #include "native_overlay/state/reading.h"
 #include "native_overlay/state/update_command.h"
 #include "orlu/app_config.h"
-#include "orlu/commands.h"
 #include "shell/bridge_protocol.h"
+#include "shell/commands.generated.h"
 #include "stores/device_fingerprint.h"
 #include "support/json_reader.h"
 

@@ -99,7 +99,7 @@ class DecodedArgs {
 
 // The shell's application handle and managed objects, as the command bodies reach them.
 struct CommandContext {
-  OverlayStateGuard* overlay = nullptr;
+  MainWindowOverGameGuard* overlay = nullptr;
   OpeningHotkeyGuard* hotkey_state = nullptr;
   native_overlay::NativeOverlayController* controller = nullptr;
   native_overlay::NativeOverlayStore* store = nullptr;

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "dota_installation/dota_process.h"
-#include "orlu/events.h"
 #include "platform/thread.h"
 #include "support/diagnostics.h"
+#include "support/events.generated.h"
 
 namespace orlu::app {
 namespace {
@@ -39,7 +39,7 @@ bool MonitorWakeup::pending() {
   return pending_;
 }
 
-bool monitor_has_work(OverlayStateGuard& overlay) {
+bool monitor_has_work(MainWindowOverGameGuard& overlay) {
   auto held = overlay.lock();
   return held && ((*held)->dota_pid.has_value() || (*held)->shown_over_dota);
 }
@@ -60,7 +60,7 @@ void dota_process_monitor_pass(ProcessMonitorDeps& deps) {
     hide_and_report(deps, "dota-exited");
     if (auto held = deps.overlay.lock()) {
       (*held)->dota_pid.reset();
-      (*held)->dota_hwnd = 0;
+      (*held)->dota_window = 0;
     }
     return;
   }

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "app/overlay_state.h"
+#include "app/main_window_over_game_state.h"
 #include "app/window_ops.h"
 #include "support/event_sink.h"
 #include "support/result.h"
@@ -46,7 +46,7 @@ class MonitorWakeup {
 };
 
 struct ProcessMonitorDeps {
-  OverlayStateGuard& overlay;
+  MainWindowOverGameGuard& overlay;
   ProcessProbe& processes;
   ForegroundQuery& foreground;
   EventSink& events;
@@ -55,12 +55,13 @@ struct ProcessMonitorDeps {
   std::uint32_t own_pid = 0;
 };
 
-// One pass of the monitor. Monitor thread; takes the OverlayState lock only to read or write.
+// One pass of the monitor. Monitor thread; takes the MainWindowOverGameState lock only to read or
+// write.
 void dota_process_monitor_pass(ProcessMonitorDeps& deps);
 
 // Whether a pass has anything to do: a game is tracked or the window is shown over it. A
 // poisoned lock gives false, since nothing can be tracked through it any more.
-bool monitor_has_work(OverlayStateGuard& overlay);
+bool monitor_has_work(MainWindowOverGameGuard& overlay);
 
 // Starts the detached monitor thread, which lives for the process: it waits on `wakeup` while
 // there is no work, else sleeps 350 ms and runs a pass. Fails with "failed to spawn thread".

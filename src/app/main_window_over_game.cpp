@@ -34,7 +34,7 @@ void show_main_window_from_tray(MainWindowDeps& deps) {
   if (auto held = deps.overlay.lock()) {
     (*held)->shown_over_dota = false;
     (*held)->dota_pid.reset();
-    (*held)->dota_hwnd = 0;
+    (*held)->dota_window = 0;
   }
   MainWindow* window = deps.windows.main_window();
   if (window == nullptr) {
@@ -82,7 +82,7 @@ Status show_main_window_from_hotkey(MainWindowDeps& deps, const ForegroundProces
     (*held)->shown_over_dota = true;
     (*held)->search_input_active = false;
     (*held)->dota_pid = game.pid;
-    (*held)->dota_hwnd = game.window;
+    (*held)->dota_window = game.window;
   }
   if (deps.monitor != nullptr) {
     deps.monitor->wake();
@@ -121,7 +121,7 @@ Status hide_main_window(MainWindowDeps& deps, std::string_view source) {
       return overlay_unavailable();
     }
     search_input_active = (*held)->search_input_active;
-    game_window = (*held)->dota_hwnd;
+    game_window = (*held)->dota_window;
   }
   MainWindow* window = deps.windows.main_window();
   if (window == nullptr) {
@@ -207,7 +207,7 @@ Status finish_search_input(MainWindowDeps& deps) {
     }
     (*held)->search_input_active = false;
     shown_over_dota = (*held)->shown_over_dota;
-    game_window = (*held)->dota_hwnd;
+    game_window = (*held)->dota_window;
   }
   if (!shown_over_dota) {
     return {};

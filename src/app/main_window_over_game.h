@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/overlay_state.h"
+#include "app/main_window_over_game_state.h"
 #include "app/window_ops.h"
 #include "support/result.h"
 
@@ -13,14 +13,14 @@ namespace orlu::app {
 class MonitorWakeup;
 
 struct MainWindowDeps {
-  OverlayStateGuard& overlay;
+  MainWindowOverGameGuard& overlay;
   MainWindowLocator& windows;
   EscapeShortcutScheduler& escape;
   // Woken when the hotkey show starts tracking a game; none in tests that run no monitor.
   MonitorWakeup* monitor = nullptr;
 };
 
-// All of these run on the main thread. None holds the OverlayState lock across a window
+// All of these run on the main thread. None holds the MainWindowOverGameState lock across a window
 // operation, a shortcut request or another of these calls.
 
 // Ordinary, focused show; forgets the tracked game. Never fails.

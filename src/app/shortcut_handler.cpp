@@ -3,8 +3,8 @@
 #include <string>
 
 #include "dota_installation/dota_process.h"
-#include "orlu/events.h"
 #include "support/diagnostics.h"
+#include "support/events.generated.h"
 
 namespace orlu::app {
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "console_status/console_status_snapshot.h"
-#include "orlu/events.h"
+#include "support/events.generated.h"
 
 namespace orlu::console_status {
 

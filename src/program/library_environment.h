@@ -8,7 +8,7 @@
 
 #include "platform/child_environment.h"
 
-namespace orlu::app {
+namespace orlu::program {
 
 inline constexpr std::array kLibraryEnvironment = {
     // The page is drawn without the GPU (hardware acceleration NEVER), so the DMA-BUF renderer
@@ -37,4 +37,4 @@ inline constexpr std::array kLibraryEnvironment = {
     platform::EnvironmentVariable{"GNUTLS_NO_IMPLICIT_INIT", "1"},
 };
 
-}  // namespace orlu::app
+}  // namespace orlu::program

@@ -6,6 +6,6 @@
 #include "program/startup.h"
 
 int main(int /*argc*/, char** argv) {
-  orlu::platform::start_with_own_environment(orlu::app::kLibraryEnvironment, argv);
-  orlu::app::run();
+  orlu::platform::start_with_own_environment(orlu::program::kLibraryEnvironment, argv);
+  orlu::program::run();
 }

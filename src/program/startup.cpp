@@ -5,19 +5,16 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "app/command_dispatcher.h"
 #include "app/dota_process_monitor.h"
 #include "app/escape_shortcut.h"
 #include "app/main_thread_call.h"
 #include "app/main_window_over_game.h"
+#include "app/main_window_over_game_state.h"
 #include "app/opening_hotkey.h"
-#include "app/overlay_state.h"
 #include "app/process_probe.h"
 #include "app/serial_worker.h"
 #include "app/shell_command_table.h"
@@ -30,7 +27,6 @@
 #include "desktop/gtk_backend.h"
 #include "desktop/gtk_main_window.h"
 #include "desktop/line_channel.h"
-#include "desktop/page_script.h"
 #include "desktop/tray_icon.h"
 #include "local_gsi/receiver.h"
 #include "native_overlay/controller/native_overlay_controller.h"
@@ -44,6 +40,7 @@
 #include "platform/net/curl_http_transport.h"
 #include "platform/open_link.h"
 #include "platform/processes.h"
+#include "program/test_control.h"
 #include "shell/embedded_page_files.h"
 #include "shell/services/service_commands.h"
 #include "shell/shell.h"
@@ -52,11 +49,12 @@
 #include "support/decimal.h"
 #include "support/diagnostics.h"
 
-namespace orlu::app {
+namespace orlu::program {
 namespace {
 
 constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 constexpr std::string_view kAlreadyRunning = "orlu is already running";
+constexpr std::string_view kRunFailed = "error while running orlu: ";
 // How long a second launch waits for the running copy to come up and answer.
 constexpr std::chrono::seconds kRunningCopyPatience{5};
 
@@ -65,12 +63,12 @@ struct ManagedState {
   explicit ManagedState(local_gsi::GsiReceiverOptions receiver_options,
                         std::shared_ptr<native_overlay::NativeOverlayStore> overlay_store,
                         std::shared_ptr<native_overlay::NativeOverlayController> overlay_controller)
-      : receiver(receiver_options),
+      : receiver(std::move(receiver_options)),
         store(std::move(overlay_store)),
         controller(std::move(overlay_controller)) {}
 
-  OverlayStateGuard overlay;
-  OpeningHotkeyGuard hotkey;
+  app::MainWindowOverGameGuard overlay;
+  app::OpeningHotkeyGuard hotkey;
   stores::InstallationIdState installation_id;
   stores::PlayerNotesState notes;
   console_status::ConsoleLogWatcherCell watcher;
@@ -79,31 +77,10 @@ struct ManagedState {
   std::shared_ptr<native_overlay::NativeOverlayController> controller;
 };
 
-// The way from background threads to the main thread that stays safe once the shell is gone:
-// tasks given after close() are dropped unrun.
-class MainThreadGate {
- public:
-  explicit MainThreadGate(shell::Shell& shell) : shell_(&shell) {}
-  void dispatch(std::function<void()> task) {
-    const std::lock_guard held(mutex_);
-    if (shell_ != nullptr) {
-      shell_->dispatch(std::move(task));
-    }
-  }
-  void close() {
-    const std::lock_guard held(mutex_);
-    shell_ = nullptr;
-  }
-
- private:
-  std::mutex mutex_;
-  shell::Shell* shell_;
-};
-
 [[noreturn]] void end_process(int exit_code) {
   std::fflush(nullptr);
   // Detached threads (the console poll, the game-process monitor) run until the very end and
-  // still use the managed objects, so nothing is destroyed behind them.
+  // still use the program's objects, so nothing is destroyed behind them.
   std::_Exit(exit_code);
 }
 
@@ -112,220 +89,411 @@ class MainThreadGate {
   end_process(kStartupFailed);
 }
 
-// Everything the setup hook and the handlers reach, alive until the process ends.
-struct Program {
-  ManagedState& managed;
-  shell::Shell& shell;
-  std::shared_ptr<MainThreadGate> gate;
-  platform::GlobalShortcutService& shortcuts;
-  MainWindowDeps& main;
-  ForegroundQuery& foreground;
-  console_status::ConsoleLogHost& console_host;
-  std::shared_ptr<EventSink> events;
-  const platform::Environment& environment;
-  std::unique_ptr<desktop::TrayIcon> tray;
-  std::unique_ptr<ProcessTableProbe> probe;
-  // Another copy of the program holds the data folder's instance lock.
-  bool another_copy_runs = false;
-  // Where this copy, holding the lock, serves the channel later launches reach it by; none
-  // when it does not hold the lock.
-  std::optional<platform::Path> channel_folder;
-  std::unique_ptr<platform::InstanceChannel> channel;
-};
-
-// The channel on which later launches ask this copy to show its main window, as the tray's
-// "desktop" does. Its thread lives for the process: the show it may wait for needs the main loop.
-void serve_later_launches(Program& program) {
-  if (!program.channel_folder) {
-    return;
+// The value of a start step that must succeed; a failure ends the start with `prefix` and its
+// error on a line of its own.
+template <class T>
+T required(Result<T> result, std::string_view prefix = kRunFailed) {
+  if (!result) {
+    fail_start(std::string(prefix) + result.error());
   }
-  std::shared_ptr<MainThreadGate> gate = program.gate;
-  MainWindowDeps* main = &program.main;
-  auto channel = platform::serve_instance_channel(*program.channel_folder, [gate, main] {
-    return call_on_main_thread(
-        [gate](std::function<void()> task) { gate->dispatch(std::move(task)); },
-        [main] {
-          show_main_window_from_tray(*main);
-          return Status{};
-        });
-  });
-  if (!channel) {
-    write_diagnostic_line("INSTANCE_CHANNEL result=error: " + channel.error());
-    return;
-  }
-  program.channel = std::move(*channel);
+  return std::move(*result);
 }
 
 std::string gsi_address(std::uint16_t port) {
   return "address=127.0.0.1:" + std::to_string(port);
 }
 
-// The overlay state the store holds, as the end-to-end test reads it back: its revision and
-// lifecycle, its rows, how many of them carry a verified identity and how many a note, and the
-// draft of the note being edited (a JSON text, null when none is).
-std::string overlay_state_line(const native_overlay::NativeOverlayStore::Snapshot& state) {
-  if (!state) {
-    return "TEST_OVERLAY_STATE none";
+// The compiled-in context, built on a thread of its own with an 8 MiB stack.
+shell::AppContext build_context() {
+  std::optional<shell::AppContext> context;
+  std::string failure_text;
+  Result<platform::Thread> builder =
+      platform::spawn_thread("orlu-app-context", kContextThreadStack, [&] {
+        try {
+          Result<shell::AppContext> built = shell::build_app_context(shell::embedded_page_files());
+          if (built) {
+            context = std::move(*built);
+          } else {
+            failure_text = built.error();
+          }
+        } catch (const std::exception& failure) {
+          failure_text = failure.what();
+        }
+      });
+  if (!builder) {
+    fail_start("unable to create thread with 8MiB stack: " + builder.error());
   }
-  std::size_t rows = 0;
-  std::size_t verified = 0;
-  std::size_t notes = 0;
-  nlohmann::json draft = nullptr;
-  for (const auto* team : {&state->radiant, &state->dire}) {
-    for (const native_overlay::NativePlayerRow& row : *team) {
-      ++rows;
-      verified += row.identity_verified && row.dota_id ? 1U : 0U;
-      notes += row.note.empty() ? 0U : 1U;
-      if (row.note_editing) {
-        draft = row.note_draft;
-      }
-    }
+  builder->join();
+  if (!context) {
+    fail_start("generated application context failed during creation: " + failure_text);
   }
-  const std::string_view lifecycle = native_overlay::json_enum_texts(
-      std::type_identity<native_overlay::NativeOverlayLifecycleState>{})[static_cast<std::size_t>(
-      state->lifecycle.state)];
-  return "TEST_OVERLAY_STATE revision=" + std::to_string(state->revision) +
-         " lifecycle=" + std::string(lifecycle) + " rows=" + std::to_string(rows) +
-         " verified=" + std::to_string(verified) + " notes=" + std::to_string(notes) +
-         " draft=" + draft.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return std::move(*context);
 }
 
-// Control lines of the end-to-end test: read back the game state through the page's own
-// bridge, read back the overlay state the store holds and the overlay's hit map (answered by
-// the overlay thread after its next paint), and choose a tray menu item as a click would.
-void on_test_control_line(Program& program, const std::string& line) {
-  if (line == "page get_local_gsi_snapshot") {
-    shell::Window* window = program.shell.window("main");
-    if (window == nullptr) {
-      write_diagnostic_line("TEST_PAGE_ANSWER error=main window unavailable");
-      return;
+// The program's parts, in the order they are made: start() brings up the state objects, the
+// shell with its services and the desktop; wire() connects the hotkey handler and the command
+// dispatcher to them; run() runs the shell's loop after its setup hook; tear_down() ends what
+// must end before the process does. Nothing else is destroyed: the process ends with run's exit
+// code while detached threads still use these objects.
+class Program {
+ public:
+  explicit Program(const platform::Environment& environment)
+      : environment_(environment),
+        managed_(
+            local_gsi::GsiReceiverOptions{.port = gsi_port_from(environment),
+                                          .on_stored_post = [this] { request_probe(); }},
+            std::make_shared<native_overlay::NativeOverlayStore>(),
+            native_overlay::create_native_overlay_controller(
+                environment, native_overlay::x11_overlay_window_runner(""),
+                std::make_shared<platform::CurlHttpTransport>(platform::default_curl_options()))) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  void start();
+  void wire();
+  int run();
+  void tear_down();
+
+ private:
+  // A stored game-state post asks the console watcher to look for the game at once.
+  void request_probe() { (void)probe_request_.request(platform::real_clock().steady_now()); }
+  app::MainThreadDispatch dispatch_to_main() const {
+    return [gate = gate_](std::function<void()> task) { gate->dispatch(std::move(task)); };
+  }
+
+  // The steps of the shell's setup hook, in their order.
+  Status setup();
+  void start_native_overlay();
+  Status set_window_icon();
+  Status start_console_watcher();
+  void start_gsi_receiver();
+  Status register_opening_hotkey();
+  Status create_tray_icon();
+  Status start_process_monitor();
+  void reach_window_without_tray();
+  void serve_later_launches();
+  void watch_test_control_lines();
+
+  const platform::Environment& environment_;
+  console_status::ProbeRequest probe_request_;
+  ManagedState managed_;
+  app::ShortcutHandlerState shortcut_state_;
+
+  // start()
+  std::unique_ptr<platform::InstanceLock> instance_;
+  // Another copy of the program holds the data folder's instance lock.
+  bool another_copy_runs_ = false;
+  // Where this copy, holding the lock, serves the channel later launches reach it by; none
+  // when it does not hold the lock.
+  std::optional<platform::Path> channel_folder_;
+  std::unique_ptr<shell::Shell> shell_;
+  std::unique_ptr<shell::ShellServices> services_;
+  std::unique_ptr<platform::desktop::X11Desktop> desktop_;
+  std::shared_ptr<shell::DispatchGate> gate_;
+
+  // wire()
+  std::unique_ptr<platform::desktop::X11HotkeyService> shortcuts_;
+  std::unique_ptr<app::SerialWorker> escape_worker_;
+  std::optional<app::EscapeShortcutRequests> escape_;
+  std::optional<desktop::GtkMainWindowLocator> windows_;
+  app::MonitorWakeup monitor_wakeup_;
+  std::optional<app::MainWindowDeps> main_;
+  std::optional<desktop::EwmhForegroundQuery> foreground_;
+  std::optional<app::HotkeyPressDeps> press_;
+  std::optional<app::ShortcutHandlerDeps> handler_;
+  std::optional<console_status::ConsoleLogHost> console_host_;
+  stores::StoreContext store_context_ = stores::real_store_context();
+  app::CommandContext commands_;
+  std::unique_ptr<app::SerialWorker> file_worker_;
+
+  // setup()
+  std::unique_ptr<desktop::TrayIcon> tray_;
+  std::unique_ptr<app::ProcessTableProbe> probe_;
+  std::unique_ptr<platform::InstanceChannel> channel_;
+};
+
+void Program::start() {
+  shell::AppContext context = build_context();
+  const platform::Path data_directory =
+      required(platform::application_data_directory(environment_));
+  // Taken before any key is grabbed and held until the process ends. Without a lock file (an
+  // unwritable folder) the program runs as before; the lock only names the other holder.
+  if (auto instance = platform::lock_instance(data_directory)) {
+    instance_ = std::move(*instance);
+    another_copy_runs_ = !instance_->held();
+  }
+  // A second launch brings up the running copy's window and ends; one that cannot reach that
+  // copy goes on and finds out from the hotkey it holds.
+  if (another_copy_runs_) {
+    const Status asked = platform::ask_running_copy_to_show(data_directory, kRunningCopyPatience);
+    if (asked) {
+      write_diagnostic_line(
+          "INSTANCE_ALREADY_RUNNING action=show_main_window result=ok: orlu is already running; "
+          "its main window is shown");
+      end_process(0);
     }
-    desktop::call_page_function(
-        *window,
-        "if (!window.__orluBridge) throw new Error('bridge missing');\n"
-        "return await window.__orluBridge.invoke('get_local_gsi_snapshot', {});",
-        [](Result<std::string> answer) {
-          write_diagnostic_line(answer ? "TEST_PAGE_ANSWER ok=" + *answer
-                                       : "TEST_PAGE_ANSWER error=" + answer.error());
+    write_diagnostic_line("INSTANCE_ALREADY_RUNNING action=show_main_window result=error: " +
+                          asked.error());
+  }
+  if (instance_ && instance_->held()) {
+    channel_folder_ = data_directory;
+  }
+  shell_ = required(shell::Shell::create(
+      std::move(context),
+      required(desktop::create_gtk_backend({.data_directory = data_directory}))));
+  services_ = required(shell::ShellServices::create(shell_->context(), *shell_));
+  shell::add_service_commands(shell_->commands(), *services_);
+  shell_->on_page_replaced([services = services_.get()](const std::string& label) {
+    services->http().cancel_page(label);
+  });
+  desktop_ = required(platform::desktop::X11Desktop::connect(""));
+  gate_ = shell_->gate();
+}
+
+void Program::wire() {
+  // The global-shortcut service: presses reach the handler on the main thread.
+  shortcuts_ = required(platform::desktop::X11HotkeyService::start(
+      "", [this](const platform::Shortcut& shortcut, platform::ShortcutState state) {
+        gate_->dispatch([this, shortcut, state] {
+          app::global_shortcut_handler(shortcut_state_, *handler_, shortcut, state);
         });
-  } else if (line == "overlay-state") {
-    write_diagnostic_line(overlay_state_line(program.managed.store->snapshot()));
-  } else if (line == "overlay-hits") {
-    if (!program.managed.controller->request_hit_report()) {
-      write_diagnostic_line("TEST_OVERLAY_HITS none");
-    }
-  } else if (line.starts_with("tray-menu ") && program.tray) {
-    (void)program.tray->activate_menu_item_for_test(line.substr(10));
+      }));
+  escape_worker_ = required(app::SerialWorker::start("orlu-escape"), "");
+  escape_.emplace(*shortcuts_, *escape_worker_);
+  windows_.emplace(*shell_, *desktop_);
+  main_.emplace(app::MainWindowDeps{.overlay = managed_.overlay,
+                                    .windows = *windows_,
+                                    .escape = *escape_,
+                                    .monitor = &monitor_wakeup_});
+  foreground_.emplace(*desktop_, platform::real_process_table());
+  press_.emplace(app::HotkeyPressDeps{
+      .main = *main_, .foreground = *foreground_, .controller = *managed_.controller});
+  handler_.emplace(app::ShortcutHandlerDeps{
+      .hotkey = managed_.hotkey,
+      .events = *gate_,
+      .clock = platform::real_clock(),
+      .on_opening_hotkey_pressed = [this] { return app::on_opening_hotkey_pressed(*press_); }});
+
+  // The command dispatcher.
+  console_host_.emplace(
+      console_status::ConsoleLogHost{.system = console_status::real_console_watcher_system(),
+                                     .events = *gate_,
+                                     .environment = environment_,
+                                     .files = platform::real_file_system(),
+                                     .probe_request = &probe_request_});
+  commands_ = app::CommandContext{
+      .overlay = &managed_.overlay,
+      .hotkey_state = &managed_.hotkey,
+      .controller = managed_.controller.get(),
+      .store = managed_.store.get(),
+      .main_window = &*main_,
+      .shortcuts = shortcuts_.get(),
+      .receiver = &managed_.receiver,
+      .watcher = &managed_.watcher,
+      .console_host = &*console_host_,
+      .notes = &managed_.notes,
+      .installation_id = &managed_.installation_id,
+      .store_context = &store_context_,
+      .firmware = &platform::real_firmware_source(),
+      .open_link =
+          [](std::string_view url, std::function<void(Status)> done) {
+            platform::open_with_default_application(url, std::move(done));
+          },
+  };
+  // The commands that read or write files run here, in arrival order, off the main thread.
+  file_worker_ = required(app::SerialWorker::start("orlu-files"), "");
+  app::add_dispatcher_commands(shell_->commands(), commands_, *file_worker_);
+}
+
+int Program::run() {
+  return shell_->run([this](shell::Shell&) { return setup(); });
+}
+
+void Program::tear_down() {
+  // Windows, tray and services go before the shell; the shortcut service's thread stops before
+  // anything it calls into. The instance channel stays until the process ends (see
+  // serve_later_launches).
+  gate_->close();
+  tray_.reset();
+  file_worker_.reset();
+  escape_worker_.reset();
+  shortcuts_.reset();
+  services_.reset();
+  shell_.reset();
+}
+
+Status Program::setup() {
+  start_native_overlay();
+  if (Status set = set_window_icon(); !set) {
+    return set;
+  }
+  if (Status started = start_console_watcher(); !started) {
+    return started;
+  }
+  start_gsi_receiver();
+  if (Status registered = register_opening_hotkey(); !registered) {
+    return registered;
+  }
+  if (Status created = create_tray_icon(); !created) {
+    return created;
+  }
+  if (Status spawned = start_process_monitor(); !spawned) {
+    return spawned;
+  }
+  reach_window_without_tray();
+  serve_later_launches();
+  watch_test_control_lines();
+  return {};
+}
+
+// The native overlay, when switched on: the page's event sink for its actions, then its thread
+// with the overlay window. When the window cannot be set up the thread ends at once, the
+// controller is no longer started, and the opening hotkey works the main window.
+void Program::start_native_overlay() {
+  if (managed_.controller->enabled()) {
+    managed_.controller->attach_app_handle(gate_);
+    (void)managed_.controller->start(managed_.store);
   }
 }
 
-Status setup_app(Program& program) {
-  ManagedState& managed = program.managed;
-  // 1. The native overlay, when switched on: the page's event sink for its actions, then its
-  // thread with the overlay window. When the window cannot be set up the thread ends at once,
-  // the controller is no longer started, and the opening hotkey works the main window.
-  if (managed.controller->enabled()) {
-    managed.controller->attach_app_handle(program.events);
-    (void)managed.controller->start(managed.store);
+// The main window's icon.
+Status Program::set_window_icon() {
+  const shell::AppContext& context = shell_->context();
+  if (shell::Window* window = shell_->window("main"); window && context.default_icon) {
+    return window->set_icon(*context.default_icon);
   }
+  return {};
+}
 
-  // 2. The main window's icon.
-  const shell::AppContext& context = program.shell.context();
-  if (shell::Window* window = program.shell.window("main"); window && context.default_icon) {
-    if (Status set = window->set_icon(*context.default_icon); !set) {
-      return set;
-    }
-  }
-
-  // 3. The console-log watcher, whose poll thread lives for the process.
-  // Its waits between passes end early when a game-state post asks for a probe.
-  console_status::ProbeRequest* probe_request = program.console_host.probe_request;
-  Result<platform::Thread> poll = console_status::start_console_watcher(
-      program.console_host, managed.watcher, [probe_request](int periods) {
-        probe_request->wait_for(periods * console_status::kConsolePollPeriod);
+// The console-log watcher, whose poll thread lives for the process. Its waits between passes end
+// early when a game-state post asks for a probe.
+Status Program::start_console_watcher() {
+  Result<platform::Thread> poll =
+      console_status::start_console_watcher(*console_host_, managed_.watcher, [this](int periods) {
+        probe_request_.wait_for(periods * console_status::kConsolePollPeriod);
         return true;
       });
   if (!poll) {
     return error("failed to spawn thread: " + poll.error());
   }
   poll->detach();
+  return {};
+}
 
-  // 4. The game-state receiver; a failed bind does not stop the start.
-  if (Status listening = local_gsi::start_gsi_receiver(managed.receiver); listening) {
+// The game-state receiver; a failed bind does not stop the start.
+void Program::start_gsi_receiver() {
+  if (Status listening = local_gsi::start_gsi_receiver(managed_.receiver); listening) {
     write_diagnostic_line("LOCAL_GSI status=listening " +
-                          gsi_address(managed.receiver.bound_port()));
+                          gsi_address(managed_.receiver.bound_port()));
   } else {
     write_diagnostic_line("LOCAL_GSI status=bind_failed " +
-                          gsi_address(gsi_port_from(program.environment)));
+                          gsi_address(gsi_port_from(environment_)));
   }
+}
 
-  // 5. The opening hotkey held in its state (the default at start).
-  OpeningHotkeyShortcut shortcut;
+// The opening hotkey held in its state (the default at start).
+Status Program::register_opening_hotkey() {
+  app::OpeningHotkeyShortcut shortcut;
   {
-    auto held = managed.hotkey.lock();
+    auto held = managed_.hotkey.lock();
     if (!held) {
-      return error(std::string(kHotkeyStateUnavailable));
+      return error(std::string(app::kHotkeyStateUnavailable));
     }
     shortcut = (*held)->shortcut;
   }
-  if (Status registered = program.shortcuts.register_shortcut(shortcut); !registered) {
+  if (Status registered = shortcuts_->register_shortcut(shortcut); !registered) {
     // A second copy finds the hotkey held by the first: say so rather than blame another program.
-    return program.another_copy_runs ? error(std::string(kAlreadyRunning)) : registered;
+    return another_copy_runs_ ? error(std::string(kAlreadyRunning)) : registered;
   }
+  return {};
+}
 
-  // 6. The notification-area icon.
-  desktop::TrayIconOptions tray;
-  tray.id = std::string(kTrayIconId);
-  tray.image = context.default_icon;
-  const TrayActions actions{[&program] { show_main_window_from_tray(program.main); },
-                            [&program](int exit_code) { program.shell.quit(exit_code); }};
-  tray.on_icon_event = [actions](const TrayIconEvent& event) {
-    on_tray_icon_event(actions, event);
-  };
-  tray.on_menu_event = [actions](std::string_view item) { on_tray_menu_event(actions, item); };
-  auto icon = desktop::create_tray_icon(std::move(tray));
+// The notification-area icon.
+Status Program::create_tray_icon() {
+  const app::TrayActions actions{
+      .show_main_window_from_tray = [this] { app::show_main_window_from_tray(*main_); },
+      .quit = [this](int exit_code) { shell_->quit(exit_code); }};
+  auto icon = desktop::create_tray_icon({
+      .id = std::string(app::kTrayIconId),
+      .image = shell_->context().default_icon,
+      .on_icon_event =
+          [actions](const app::TrayIconEvent& event) { app::on_tray_icon_event(actions, event); },
+      .on_menu_event = [actions](std::string_view item) { app::on_tray_menu_event(actions, item); },
+  });
   if (!icon) {
     return Error{icon.error()};
   }
-  program.tray = std::move(*icon);
+  tray_ = std::move(*icon);
+  return {};
+}
 
-  // 7. The game-process monitor.
-  program.probe = std::make_unique<ProcessTableProbe>(platform::real_process_table());
-  std::shared_ptr<MainThreadGate> gate = program.gate;
-  MainWindowDeps* main = &program.main;
-  auto monitor = std::make_shared<ProcessMonitorDeps>(ProcessMonitorDeps{
-      managed.overlay, *program.probe, program.foreground, *program.events,
-      [gate, main](std::string_view source) {
-        return call_on_main_thread(
-            [gate](std::function<void()> task) { gate->dispatch(std::move(task)); },
-            [main, source = std::string(source)] { return hide_main_window(*main, source); });
-      },
-      platform::current_process_id()});
-  if (Status spawned = spawn_dota_process_monitor(monitor, *program.main.monitor); !spawned) {
-    return spawned;
-  }
+// The game-process monitor, whose thread lives for the process.
+Status Program::start_process_monitor() {
+  probe_ = std::make_unique<app::ProcessTableProbe>(platform::real_process_table());
+  auto monitor = std::make_shared<app::ProcessMonitorDeps>(
+      app::ProcessMonitorDeps{.overlay = managed_.overlay,
+                              .processes = *probe_,
+                              .foreground = *foreground_,
+                              .events = *gate_,
+                              .hide =
+                                  [this](std::string_view source) {
+                                    return app::call_on_main_thread(
+                                        dispatch_to_main(), [this, source = std::string(source)] {
+                                          return app::hide_main_window(*main_, source);
+                                        });
+                                  },
+                              .own_pid = platform::current_process_id()});
+  return app::spawn_dota_process_monitor(monitor, *main_->monitor);
+}
 
-  // Where nothing can show the tray icon, the tray cannot open the window: show it now. A host
-  // that comes later still gets the icon. Either way one line says how the window is reached.
+// Where nothing can show the tray icon, the tray cannot open the window: show it now. A host
+// that comes later still gets the icon. Either way one line says how the window is reached.
+void Program::reach_window_without_tray() {
   if (desktop::tray_host_present()) {
     write_diagnostic_line(
         std::string("TRAY_HOST status=present kind=") +
-        (program.tray->kind() == desktop::TrayKind::xembed ? "xembed" : "status_notifier"));
+        (tray_->kind() == desktop::TrayKind::xembed ? "xembed" : "status_notifier"));
   } else {
     write_diagnostic_line(
         "TRAY_HOST status=missing action=show_main_window reason=no StatusNotifierItem watcher "
         "on the session bus and no XEmbed tray on the screen");
-    show_main_window_from_tray(program.main);
+    app::show_main_window_from_tray(*main_);
   }
-  serve_later_launches(program);
+}
 
-  if (const auto control = program.environment.get(kTestControlVariable)) {
-    if (const auto fd = parse_unsigned_decimal<unsigned>(*control)) {
-      desktop::watch_lines(static_cast<int>(*fd),
-                           [&program](std::string line) { on_test_control_line(program, line); });
-    }
+// The channel on which later launches ask this copy to show its main window, as the tray's
+// "desktop" does. Its thread lives for the process: the show it may wait for needs the main loop.
+void Program::serve_later_launches() {
+  if (!channel_folder_) {
+    return;
   }
-  return {};
+  auto channel = platform::serve_instance_channel(*channel_folder_, [this] {
+    return app::call_on_main_thread(dispatch_to_main(), [this] {
+      app::show_main_window_from_tray(*main_);
+      return Status{};
+    });
+  });
+  if (!channel) {
+    write_diagnostic_line("INSTANCE_CHANNEL result=error: " + channel.error());
+    return;
+  }
+  channel_ = std::move(*channel);
+}
+
+// Tests only: the control lines on the pipe the test names.
+void Program::watch_test_control_lines() {
+  const auto control = environment_.get(kTestControlVariable);
+  const auto fd = control ? parse_unsigned_decimal<unsigned>(*control) : std::nullopt;
+  if (!fd) {
+    return;
+  }
+  desktop::watch_lines(static_cast<int>(*fd), [this](std::string line) {
+    on_test_control_line({.shell = *shell_,
+                          .store = *managed_.store,
+                          .controller = *managed_.controller,
+                          .tray = tray_.get()},
+                         line);
+  });
 }
 
 }  // namespace
@@ -340,172 +508,13 @@ std::uint16_t gsi_port_from(const platform::Environment& environment) {
 }
 
 void run() {
-  const platform::Environment& environment = platform::real_environment();
-
-  // The overlay store and controller (with the X11 overlay window on $DISPLAY for its thread),
-  // then the managed objects in their order.
-  auto store = std::make_shared<native_overlay::NativeOverlayStore>();
-  std::shared_ptr<native_overlay::NativeOverlayController> controller =
-      native_overlay::create_native_overlay_controller(
-          environment, native_overlay::x11_overlay_window_runner(""),
-          std::make_shared<platform::CurlHttpTransport>(platform::default_curl_options()));
-  // A stored game-state post asks the console watcher to look for the game at once.
-  console_status::ProbeRequest probe_request;
-  local_gsi::GsiReceiverOptions receiver_options;
-  receiver_options.port = gsi_port_from(environment);
-  receiver_options.on_stored_post = [&probe_request] {
-    (void)probe_request.request(platform::real_clock().steady_now());
-  };
-  ManagedState managed(receiver_options, store, controller);
-  ShortcutHandlerState shortcut_state;
-
-  // The compiled-in context, built on a thread of its own with an 8 MiB stack.
-  std::optional<shell::AppContext> context;
-  std::string context_failure;
-  {
-    Result<platform::Thread> builder =
-        platform::spawn_thread("orlu-app-context", kContextThreadStack, [&] {
-          try {
-            Result<shell::AppContext> built =
-                shell::build_app_context(shell::embedded_page_files());
-            if (built) {
-              context = std::move(*built);
-            } else {
-              context_failure = built.error();
-            }
-          } catch (const std::exception& failure) {
-            context_failure = failure.what();
-          }
-        });
-    if (!builder) {
-      fail_start("unable to create thread with 8MiB stack: " + builder.error());
-    }
-    builder->join();
-  }
-  if (!context) {
-    fail_start("generated application context failed during creation: " + context_failure);
-  }
-
-  // The shell with its backend and services.
-  Result<platform::Path> data_directory = platform::application_data_directory(environment);
-  if (!data_directory) {
-    fail_start("error while running orlu: " + data_directory.error());
-  }
-  // Taken before any key is grabbed and held until the process ends. Without a lock file (an
-  // unwritable folder) the program runs as before; the lock only names the other holder.
-  Result<std::unique_ptr<platform::InstanceLock>> instance =
-      platform::lock_instance(*data_directory);
-  const bool another_copy_runs = instance && !(*instance)->held();
-  // A second launch brings up the running copy's window and ends; one that cannot reach that
-  // copy goes on and finds out from the hotkey it holds.
-  if (another_copy_runs) {
-    const Status asked = platform::ask_running_copy_to_show(*data_directory, kRunningCopyPatience);
-    if (asked) {
-      write_diagnostic_line(
-          "INSTANCE_ALREADY_RUNNING action=show_main_window result=ok: orlu is already running; "
-          "its main window is shown");
-      end_process(0);
-    }
-    write_diagnostic_line("INSTANCE_ALREADY_RUNNING action=show_main_window result=error: " +
-                          asked.error());
-  }
-  std::optional<platform::Path> channel_folder;
-  if (instance && (*instance)->held()) {
-    channel_folder = *data_directory;
-  }
-  auto backend = desktop::create_gtk_backend({*data_directory});
-  if (!backend) {
-    fail_start("error while running orlu: " + backend.error());
-  }
-  auto created = shell::Shell::create(std::move(*context), std::move(*backend));
-  if (!created) {
-    fail_start("error while running orlu: " + created.error());
-  }
-  std::unique_ptr<shell::Shell> shell = std::move(*created);
-  auto services = shell::ShellServices::create(shell->context(), *shell);
-  if (!services) {
-    fail_start("error while running orlu: " + services.error());
-  }
-  shell::add_service_commands(shell->commands(), **services);
-  shell->on_page_replaced(
-      [&services](const std::string& label) { (*services)->http().cancel_page(label); });
-  auto desktop = platform::desktop::X11Desktop::connect("");
-  if (!desktop) {
-    fail_start("error while running orlu: " + desktop.error());
-  }
-  auto gate = std::make_shared<MainThreadGate>(*shell);
-  std::shared_ptr<EventSink> events = shell->event_sink();
-
-  // The global-shortcut service: presses reach the handler on the main thread.
-  std::function<void(const platform::Shortcut&, platform::ShortcutState)> on_shortcut;
-  auto shortcuts = platform::desktop::X11HotkeyService::start(
-      "", [gate, &on_shortcut](const platform::Shortcut& shortcut, platform::ShortcutState state) {
-        gate->dispatch([&on_shortcut, shortcut, state] { on_shortcut(shortcut, state); });
-      });
-  if (!shortcuts) {
-    fail_start("error while running orlu: " + shortcuts.error());
-  }
-  auto escape_worker = SerialWorker::start("orlu-escape");
-  if (!escape_worker) {
-    fail_start(escape_worker.error());
-  }
-  EscapeShortcutRequests escape(**shortcuts, **escape_worker);
-  desktop::GtkMainWindowLocator windows(*shell, **desktop);
-  MonitorWakeup monitor_wakeup;
-  MainWindowDeps main{managed.overlay, windows, escape, &monitor_wakeup};
-  desktop::EwmhForegroundQuery foreground(**desktop, platform::real_process_table());
-  HotkeyPressDeps press{main, foreground, *managed.controller};
-  ShortcutHandlerDeps handler{managed.hotkey, *events, platform::real_clock(),
-                              [&press] { return on_opening_hotkey_pressed(press); }};
-  on_shortcut = [&shortcut_state, &handler](const platform::Shortcut& shortcut,
-                                            platform::ShortcutState state) {
-    global_shortcut_handler(shortcut_state, handler, shortcut, state);
-  };
-
-  // The command dispatcher.
-  console_status::ConsoleLogHost console_host{console_status::real_console_watcher_system(),
-                                              *events, environment, platform::real_file_system(),
-                                              &probe_request};
-  const stores::StoreContext store_context = stores::real_store_context();
-  CommandContext commands;
-  commands.overlay = &managed.overlay;
-  commands.hotkey_state = &managed.hotkey;
-  commands.controller = managed.controller.get();
-  commands.store = managed.store.get();
-  commands.main_window = &main;
-  commands.shortcuts = shortcuts->get();
-  commands.receiver = &managed.receiver;
-  commands.watcher = &managed.watcher;
-  commands.console_host = &console_host;
-  commands.notes = &managed.notes;
-  commands.installation_id = &managed.installation_id;
-  commands.store_context = &store_context;
-  commands.firmware = &platform::real_firmware_source();
-  commands.open_link = [](std::string_view url, std::function<void(Status)> done) {
-    platform::open_with_default_application(url, std::move(done));
-  };
-  // The commands that read or write files run here, in arrival order, off the main thread.
-  auto file_worker = SerialWorker::start("orlu-files");
-  if (!file_worker) {
-    fail_start(file_worker.error());
-  }
-  add_dispatcher_commands(shell->commands(), commands, **file_worker);
-
-  Program program{managed,        *shell, gate,        **shortcuts, main,    foreground,
-                  console_host,   events, environment, nullptr,     nullptr, another_copy_runs,
-                  channel_folder, nullptr};
-  const int exit_code = shell->run([&program](shell::Shell&) { return setup_app(program); });
-
-  // Windows, tray and services go before the shell; the shortcut service's thread stops before
-  // anything it calls into. The instance channel stays until the process ends (see above).
-  gate->close();
-  program.tray.reset();
-  file_worker->reset();
-  escape_worker->reset();
-  shortcuts->reset();
-  services->reset();
-  shell.reset();
+  // Never destroyed: the process ends from here.
+  Program program(platform::real_environment());
+  program.start();
+  program.wire();
+  const int exit_code = program.run();
+  program.tear_down();
   end_process(exit_code);
 }
 
-}  // namespace orlu::app
+}  // namespace orlu::program

@@ -1,6 +1,7 @@
-// The program's start: the managed state objects, the compiled-in context, the shell with its
-// services and commands, and the setup hook that starts the watcher, the receiver, the hotkey,
-// the tray and the game-process monitor.
+// The back end's composition root: run() starts the managed state objects, the compiled-in
+// context and the shell with its services, wires the hotkey handler and the command dispatcher,
+// runs the shell's loop after the setup hook (the overlay, the watcher, the receiver, the hotkey,
+// the tray and the game-process monitor) and tears down what must end before the process.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "platform/environment.h"
 
-namespace orlu::app {
+namespace orlu::program {
 
 inline constexpr int kStartupFailed = 101;
 
@@ -25,4 +26,4 @@ std::uint16_t gsi_port_from(const platform::Environment& environment);
 // gives 0, a failed start 101).
 [[noreturn]] void run();
 
-}  // namespace orlu::app
+}  // namespace orlu::program

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "orlu/bridge_script.h"
 #include "shell/text_replace.h"
 #include "support/json_reader.h"
 
@@ -22,61 +23,6 @@ bool same_token(std::string_view a, std::string_view b) {
   }
   return difference == 0;
 }
-
-constexpr std::string_view kScriptTemplate = R"js((() => {
-  'use strict';
-  if (window.__orluBridge || !window.webkit || !window.webkit.messageHandlers) return;
-  const handler = window.webkit.messageHandlers.@HANDLER@;
-  if (!handler) return;
-  const token = '@TOKEN@';
-  const listeners = new Map();
-  let nextCall = 1;
-  let nextHandler = 1;
-  const errorText = (failure) =>
-    typeof failure === 'string' ? failure : String((failure && failure.message) || failure);
-  const bridge = {
-    invoke(cmd, args) {
-      let message;
-      try {
-        message = JSON.stringify({ token, id: nextCall++, cmd, args: args ?? {} });
-      } catch (failure) {
-        return Promise.reject('arguments are not JSON: ' + errorText(failure));
-      }
-      // Sent and answered as JSON text, parsed here.
-      return handler.postMessage(message).then(
-        (text) => {
-          const reply = text ? JSON.parse(text) : null;
-          return reply && reply.ok ? reply.value : Promise.reject(reply ? reply.error : 'no reply');
-        },
-        (failure) => Promise.reject(errorText(failure)));
-    },
-    registerHandler(event, fn) {
-      const id = nextHandler++;
-      if (!listeners.has(event)) listeners.set(event, new Map());
-      listeners.get(event).set(id, fn);
-      return id;
-    },
-    unregisterHandler(event, id) {
-      const forEvent = listeners.get(event);
-      if (!forEvent) return;
-      forEvent.delete(id);
-      if (forEvent.size === 0) listeners.delete(event);
-    },
-    dispatchEvent(event, payload) {
-      const forEvent = listeners.get(event);
-      if (!forEvent) return;
-      for (const [id, fn] of [...forEvent]) {
-        try {
-          fn({ event, id, payload });
-        } catch (failure) {
-          console.error('[bridge]', failure);
-        }
-      }
-    },
-  };
-  Object.defineProperty(window, '__orluBridge', { value: Object.freeze(bridge) });
-})();
-)js";
 
 // Marks the byte strings that carry written JSON text (see written_json).
 constexpr std::uint64_t kWrittenJsonSubtype = 0x4a53;
@@ -237,7 +183,7 @@ std::string reply_envelope(const Result<nlohmann::ordered_json>& answer) {
 
 std::string bridge_script(std::string_view token) {
   assert(token.find_first_not_of("0123456789abcdef-") == std::string_view::npos);
-  std::string script(kScriptTemplate);
+  std::string script(kBridgeScriptTemplate);
   replace_all(script, "@HANDLER@", kMessageHandlerName);
   replace_all(script, "@TOKEN@", token);
   return script;

@@ -7,45 +7,11 @@
 
 namespace orlu::shell {
 
-// The one path from any thread to the UI thread; closed when the shell goes away.
-class Shell::Gate final : public EventSink {
- public:
-  explicit Gate(UiBackend* backend, Shell* shell) : backend_(backend), shell_(shell) {}
-
-  void dispatch(std::function<void()> task) {
-    const std::lock_guard lock(mutex_);
-    if (backend_ != nullptr) {
-      backend_->dispatch(std::move(task));
-    }
-  }
-
-  void emit(std::string_view event, nlohmann::json payload) override {
-    const std::lock_guard lock(mutex_);
-    if (backend_ != nullptr) {
-      Shell* shell = shell_;
-      backend_->dispatch([shell, event = std::string(event), text = to_json_text(payload)] {
-        shell->deliver_event(event, text);
-      });
-    }
-  }
-
-  void close() {
-    const std::lock_guard lock(mutex_);
-    backend_ = nullptr;
-    shell_ = nullptr;
-  }
-
- private:
-  std::mutex mutex_;
-  UiBackend* backend_;
-  Shell* shell_;
-};
-
 Shell::Shell(AppContext context, std::unique_ptr<UiBackend> backend, std::string launch_token)
     : context_(std::move(context)),
       token_(std::move(launch_token)),
       commands_(context_.access),
-      gate_(std::make_shared<Gate>(backend.get(), this)),
+      gate_(std::make_shared<DispatchGate>(backend.get(), this)),
       backend_(std::move(backend)) {
   add_shell_commands(*this);
 }
@@ -117,6 +83,10 @@ std::shared_ptr<EventSink> Shell::event_sink() {
   return gate_;
 }
 
+std::shared_ptr<DispatchGate> Shell::gate() {
+  return gate_;
+}
+
 Window* Shell::window(std::string_view label) {
   const auto found = windows_.find(label);
   return found == windows_.end() ? nullptr : found->second;
@@ -154,7 +124,7 @@ void Shell::handle_message(Window& window, std::string message,
                            std::function<void(std::string)> reply) {
   // Every answer, refusals too, travels back through the dispatch queue, so answers keep the
   // order of the calls.
-  const std::shared_ptr<Gate> gate = gate_;
+  const std::shared_ptr<DispatchGate> gate = gate_;
   Responder responder([gate, reply = std::move(reply)](CommandAnswer answer) {
     gate->dispatch([reply, text = reply_envelope(answer)] { reply(text); });
   });

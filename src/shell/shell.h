@@ -14,6 +14,7 @@
 
 #include "shell/app_context.h"
 #include "shell/command_registry.h"
+#include "shell/dispatch_gate.h"
 #include "shell/event_hub.h"
 #include "shell/ui_backend.h"
 #include "support/event_sink.h"
@@ -56,6 +57,9 @@ class Shell final : public EventSink {
   // An event sink that stays safe to call after the shell is gone (it then drops events);
   // for threads that live for the process.
   std::shared_ptr<EventSink> event_sink();
+  // The same gate's dispatch() and emit(), for threads that live for the process; the program
+  // closes it first when it ends.
+  std::shared_ptr<DispatchGate> gate();
 
   // Main thread. The window with this label, or null.
   Window* window(std::string_view label);
@@ -71,7 +75,7 @@ class Shell final : public EventSink {
   void unlisten(std::string_view label, std::string_view event, std::uint64_t id);
 
  private:
-  class Gate;
+  friend class DispatchGate;
   void handle_message(Window& window, std::string message, std::function<void(std::string)> reply);
   void deliver_event(const std::string& event, const std::string& payload_json);
   EventHub& listeners(std::string_view label);
@@ -79,7 +83,7 @@ class Shell final : public EventSink {
   AppContext context_;
   std::string token_;
   CommandRegistry commands_;
-  std::shared_ptr<Gate> gate_;
+  std::shared_ptr<DispatchGate> gate_;
   std::unique_ptr<UiBackend> backend_;
   std::map<std::string, Window*, std::less<>> windows_;
   std::map<std::string, EventHub, std::less<>> hubs_;

@@ -55,7 +55,7 @@ struct DispatchWorld {
   }
 
   DesktopRecorder desktop;
-  OverlayStateGuard overlay;
+  MainWindowOverGameGuard overlay;
   OpeningHotkeyGuard hotkey;
   native_overlay::NativeOverlayController controller{true};
   native_overlay::NativeOverlayStore store;

@@ -77,7 +77,7 @@ struct RealWorld {
 
   orlu::testing::TempDir dir;
   console_status::testing::MapEnvironment environment;
-  OverlayStateGuard overlay;
+  MainWindowOverGameGuard overlay;
   OpeningHotkeyGuard hotkey;
   native_overlay::NativeOverlayController controller{false};
   native_overlay::NativeOverlayStore store;

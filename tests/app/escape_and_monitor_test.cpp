@@ -109,7 +109,7 @@ struct MonitorWorld {
   }
   ~MonitorWorld() { set_diagnostic_sink({}); }
 
-  OverlayStateGuard overlay;
+  MainWindowOverGameGuard overlay;
   FakeProcesses processes;
   DesktopRecorder foreground;  // only its foreground query is used
   RecordingEvents events;
@@ -122,7 +122,7 @@ struct MonitorWorld {
 TEST(DotaProcessMonitor, Passes) {
   struct Case {
     std::string name;
-    OverlayState state;
+    MainWindowOverGameState state;
     std::set<std::uint32_t> running;
     std::optional<ForegroundProcess> foreground;
     std::vector<std::string> expected_hides;
@@ -194,15 +194,15 @@ TEST(DotaProcessMonitor, Passes) {
       EXPECT_EQ(world.events.events[0].first, "match-reset");
       EXPECT_TRUE(world.events.events[0].second.is_null());
     }
-    const OverlayState after = **world.overlay.lock();
-    EXPECT_EQ(!after.dota_pid.has_value() && after.dota_hwnd == 0,
+    const MainWindowOverGameState after = **world.overlay.lock();
+    EXPECT_EQ(!after.dota_pid.has_value() && after.dota_window == 0,
               c.expect_forgotten || !c.state.dota_pid.has_value());
   }
 }
 
 TEST(DotaProcessMonitor, AnEndedGameIsReportedOnce) {
   MonitorWorld world;
-  **world.overlay.lock() = OverlayState{4242, 0x900, false, false};
+  **world.overlay.lock() = MainWindowOverGameState{4242, 0x900, false, false};
   dota_process_monitor_pass(world.deps);
   dota_process_monitor_pass(world.deps);
   EXPECT_EQ(world.events.events.size(), 1u);
@@ -212,7 +212,7 @@ TEST(DotaProcessMonitor, AnEndedGameIsReportedOnce) {
 TEST(DotaProcessMonitor, FailedHideIsLoggedAndRetriedNextPass) {
   MonitorWorld world;
   world.hide_error = "overlay remains visible after SW_HIDE";
-  **world.overlay.lock() = OverlayState{4242, 0x900, true, false};
+  **world.overlay.lock() = MainWindowOverGameState{4242, 0x900, true, false};
   world.processes.running = {4242};
   world.foreground.foreground = ForegroundProcess{"code", 1, 5};
   dota_process_monitor_pass(world.deps);
@@ -241,7 +241,7 @@ namespace {
 TEST(DotaProcessMonitor, HasWorkOnlyWhileAGameIsTrackedOrTheWindowShownOverIt) {
   struct Case {
     const char* name;
-    OverlayState state;
+    MainWindowOverGameState state;
     bool poisoned;
     bool has_work;
   };
@@ -253,7 +253,7 @@ TEST(DotaProcessMonitor, HasWorkOnlyWhileAGameIsTrackedOrTheWindowShownOverIt) {
       {"a poisoned state", {4242, 0x900, true, false}, true, false},
   };
   for (const Case& c : cases) {
-    OverlayStateGuard overlay;
+    MainWindowOverGameGuard overlay;
     **overlay.lock() = c.state;
     if (c.poisoned)
       overlay.poison_for_test();

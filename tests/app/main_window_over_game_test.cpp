@@ -13,18 +13,18 @@ using testing::DesktopRecorder;
 using Log = std::vector<std::string>;
 
 struct World {
-  OverlayState state() { return **overlay.lock(); }
-  void set(const OverlayState& value) { **overlay.lock() = value; }
+  MainWindowOverGameState state() { return **overlay.lock(); }
+  void set(const MainWindowOverGameState& value) { **overlay.lock() = value; }
 
   DesktopRecorder desktop;
-  OverlayStateGuard overlay;
+  MainWindowOverGameGuard overlay;
   MainWindowDeps deps{overlay, desktop, desktop};
 };
 
 const ForegroundProcess kGame{"dota2.exe", 0x900, 4242};
 
-OverlayState shown_over_game() {
-  return OverlayState{4242, 0x900, true, false};
+MainWindowOverGameState shown_over_game() {
+  return MainWindowOverGameState{4242, 0x900, true, false};
 }
 
 TEST(ShowFromHotkey, PlacesTheWindowTopMostWithoutActivation) {
@@ -33,11 +33,11 @@ TEST(ShowFromHotkey, PlacesTheWindowTopMostWithoutActivation) {
   EXPECT_EQ(world.desktop.log,
             (Log{"root", "no_activate 0x500 on", "rect", "top_most 10,20 1180x590",
                  "show_no_activate", "escape register", "line OVERLAY_SHOW source=hotkey"}));
-  const OverlayState state = world.state();
+  const MainWindowOverGameState state = world.state();
   EXPECT_TRUE(state.shown_over_dota);
   EXPECT_FALSE(state.search_input_active);
   EXPECT_EQ(state.dota_pid, 4242u);
-  EXPECT_EQ(state.dota_hwnd, 0x900u);
+  EXPECT_EQ(state.dota_window, 0x900u);
 }
 
 TEST(ShowFromHotkey, WakesTheMonitorOnlyWhenItTracksTheGame) {
@@ -102,15 +102,15 @@ TEST(ShowFromHotkey, Failures) {
 
 TEST(ShowFromTray, OrdinaryFocusedShowForgetsTheGame) {
   World world;
-  world.set(OverlayState{4242, 0x900, true, true});
+  world.set(MainWindowOverGameState{4242, 0x900, true, true});
   show_main_window_from_tray(world.deps);
   EXPECT_EQ(world.desktop.log,
             (Log{"escape unregister", "shell.always_on_top off", "root", "no_activate 0x500 off",
                  "shell.show", "line OVERLAY_SHOW source=tray", "shell.focus"}));
-  const OverlayState state = world.state();
+  const MainWindowOverGameState state = world.state();
   EXPECT_FALSE(state.shown_over_dota);
   EXPECT_FALSE(state.dota_pid.has_value());
-  EXPECT_EQ(state.dota_hwnd, 0u);
+  EXPECT_EQ(state.dota_window, 0u);
   EXPECT_TRUE(state.search_input_active);  // untouched
 }
 
@@ -133,7 +133,7 @@ TEST(ShowFromTray, ErrorsAreIgnoredExceptTheShowLine) {
 TEST(HideMainWindow, Sequences) {
   struct Case {
     std::string name;
-    OverlayState before;
+    MainWindowOverGameState before;
     Log expected;
   };
   const std::vector<Case> cases = {
@@ -142,12 +142,12 @@ TEST(HideMainWindow, Sequences) {
        {"escape unregister", "shell.always_on_top off", "root", "hide_native", "is_visible",
         "line OVERLAY_HIDE source=hotkey visible_after=false"}},
       {"text input gives the focus back to the game first",
-       OverlayState{4242, 0x900, true, true},
+       MainWindowOverGameState{4242, 0x900, true, true},
        {"root", "no_activate 0x500 on", "foreground 0x900", "escape unregister",
         "shell.always_on_top off", "root", "hide_native", "is_visible",
         "line OVERLAY_HIDE source=hotkey visible_after=false"}},
       {"text input without a game window",
-       OverlayState{std::nullopt, 0, true, true},
+       MainWindowOverGameState{std::nullopt, 0, true, true},
        {"root", "no_activate 0x500 on", "escape unregister", "shell.always_on_top off", "root",
         "hide_native", "is_visible", "line OVERLAY_HIDE source=hotkey visible_after=false"}},
   };
@@ -158,11 +158,11 @@ TEST(HideMainWindow, Sequences) {
     world.set(c.before);
     ASSERT_TRUE(hide_main_window(world.deps, "hotkey").ok());
     EXPECT_EQ(world.desktop.log, c.expected);
-    const OverlayState after = world.state();
+    const MainWindowOverGameState after = world.state();
     EXPECT_FALSE(after.shown_over_dota);
     EXPECT_FALSE(after.search_input_active);
     EXPECT_EQ(after.dota_pid, c.before.dota_pid);  // kept after a hide
-    EXPECT_EQ(after.dota_hwnd, c.before.dota_hwnd);
+    EXPECT_EQ(after.dota_window, c.before.dota_window);
   }
 }
 
@@ -198,7 +198,7 @@ TEST(HideMainWindow, Failures) {
     World world;
     world.desktop.visible = true;
     world.desktop.root_error = "root window handle unavailable";
-    world.set(OverlayState{4242, 0x900, true, true});
+    world.set(MainWindowOverGameState{4242, 0x900, true, true});
     Status result = hide_main_window(world.deps, "hotkey");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(world.desktop.log, Log{"root"});
@@ -214,7 +214,7 @@ TEST(HideWindowCommand, PlainShellHideUnlessAGameIsTracked) {
 
   // Shown over the game and already hidden by the hotkey: the game is still tracked.
   World tracked;
-  tracked.set(OverlayState{4242, 0x900, false, false});
+  tracked.set(MainWindowOverGameState{4242, 0x900, false, false});
   ASSERT_TRUE(hide_window_command(tracked.deps).ok());
   EXPECT_EQ(tracked.desktop.log.back(), "line OVERLAY_HIDE source=frontend visible_after=false");
 
@@ -246,7 +246,7 @@ TEST(SearchInput, HandsTheFocusOverOnlyWhileShownOverTheGame) {
   }
   {
     World world;  // finish clears the flag even when not shown over the game
-    world.set(OverlayState{std::nullopt, 0, false, true});
+    world.set(MainWindowOverGameState{std::nullopt, 0, false, true});
     ASSERT_TRUE(finish_search_input(world.deps).ok());
     EXPECT_TRUE(world.desktop.log.empty());
     EXPECT_FALSE(world.state().search_input_active);

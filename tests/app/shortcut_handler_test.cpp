@@ -124,7 +124,7 @@ TEST(ShortcutHandler, EscapeTellsThePageWithoutTheDebounce) {
 
 struct PressWorld {
   DesktopRecorder desktop;
-  OverlayStateGuard overlay;
+  MainWindowOverGameGuard overlay;
   MainWindowDeps main{overlay, desktop, desktop};
   NativeOverlayController controller{false};
   HotkeyPressDeps deps{main, desktop, controller};

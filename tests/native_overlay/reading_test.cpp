@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,28 +47,7 @@ struct ArrayForm<std::vector<T>> {
       return out;                            \
     }                                        \
   };
-ORLU_TEST_ARRAY_FORM(NativeHero, ORLU_NATIVE_HERO)
-ORLU_TEST_ARRAY_FORM(NativePoolHero, ORLU_NATIVE_POOL_HERO)
-ORLU_TEST_ARRAY_FORM(NativeRankPresentation, ORLU_NATIVE_RANK_PRESENTATION)
-ORLU_TEST_ARRAY_FORM(NativeFormSummary, ORLU_NATIVE_FORM_SUMMARY)
-ORLU_TEST_ARRAY_FORM(NativeFriendBadge, ORLU_NATIVE_FRIEND_BADGE)
-ORLU_TEST_ARRAY_FORM(NativeEncounterSide, ORLU_NATIVE_ENCOUNTER_SIDE)
-ORLU_TEST_ARRAY_FORM(NativeEncounterPeers, ORLU_NATIVE_ENCOUNTER_PEERS)
-ORLU_TEST_ARRAY_FORM(NativeEncounterSummary, ORLU_NATIVE_ENCOUNTER_SUMMARY)
-ORLU_TEST_ARRAY_FORM(NativePlayerRow, ORLU_NATIVE_PLAYER_ROW)
-ORLU_TEST_ARRAY_FORM(NativeComplaintTarget, ORLU_NATIVE_COMPLAINT_TARGET)
-ORLU_TEST_ARRAY_FORM(NativeComplaintOption, ORLU_NATIVE_COMPLAINT_OPTION)
-ORLU_TEST_ARRAY_FORM(NativeComplaintState, ORLU_NATIVE_COMPLAINT_STATE)
-ORLU_TEST_ARRAY_FORM(NativeRegistrySearchResult, ORLU_NATIVE_REGISTRY_SEARCH_RESULT)
-ORLU_TEST_ARRAY_FORM(NativeRegistrySearchState, ORLU_NATIVE_REGISTRY_SEARCH_STATE)
-ORLU_TEST_ARRAY_FORM(NativeSettingsState, ORLU_NATIVE_SETTINGS_STATE)
-ORLU_TEST_ARRAY_FORM(NativeMyComplaintItem, ORLU_NATIVE_MY_COMPLAINT_ITEM)
-ORLU_TEST_ARRAY_FORM(NativeMyComplaintsState, ORLU_NATIVE_MY_COMPLAINTS_STATE)
-ORLU_TEST_ARRAY_FORM(NativeFooterState, ORLU_NATIVE_FOOTER_STATE)
-ORLU_TEST_ARRAY_FORM(NativeOverlayLifecycle, ORLU_NATIVE_OVERLAY_LIFECYCLE)
-ORLU_TEST_ARRAY_FORM(NativeMatchContext, ORLU_NATIVE_MATCH_CONTEXT)
-ORLU_TEST_ARRAY_FORM(NativeUiState, ORLU_NATIVE_UI_STATE)
-ORLU_TEST_ARRAY_FORM(NativeOverlayState, ORLU_NATIVE_OVERLAY_STATE)
+ORLU_VIEW_MODEL_RECORDS(ORLU_TEST_ARRAY_FORM)
 
 // Reads the snapshot from nlohmann's DOM and from its JSON text (simdjson's DOM), checks that
 // both give the same state or the same message, and gives the message ("" when it reads).
@@ -81,70 +62,42 @@ std::string read_error(const json& snapshot) {
 }
 
 template <class T>
-std::string field_names() {
-  std::string names;
-  for (const json_reader::Field& field : json_record_fields(std::type_identity<T>{}).fields) {
-    if (!names.empty())
-      names.append(" ");
-    names.append(field.name);
-  }
+std::size_t field_count() {
+  return json_record_fields(std::type_identity<T>{}).fields.size();
+}
+
+template <class T>
+std::vector<std::string> field_names() {
+  std::vector<std::string> names;
+  for (const json_reader::Field& field : json_record_fields(std::type_identity<T>{}).fields)
+    names.emplace_back(field.name);
   return names;
 }
 
-// The declared order is the array form the page sends, so it is pinned here field by field.
+// The declared order is the array form the page sends: the reading table of every record holds
+// the fields of config/overlay-view-model.json in its order, and no record is left out.
 TEST(NativeOverlayReading, DeclaredFieldOrderOfEveryRecord) {
-  EXPECT_EQ(field_names<NativeOverlayState>(),
-            "schema_version revision lifecycle match_context radiant dire complaint search "
-            "settings my_complaints footer ui");
-  EXPECT_EQ(field_names<NativeOverlayLifecycle>(), "state detected_players identity_ready");
-  EXPECT_EQ(field_names<NativeMatchContext>(), "match_id viewer_dota_id identity_ready");
-  EXPECT_EQ(field_names<NativeUiState>(), "visible panel_open scale");
-  EXPECT_EQ(field_names<NativePlayerRow>(),
-            "stats_visibility friend_badge row_key dota_id identity_verified team_slot is_viewer "
-            "nickname profile_avatar_url hero orlu_status confirmed_complaints note note_editing "
-            "note_draft note_message encounter form recent_heroes pool_state pool_message "
-            "rank_state rank rank_badge hero_pool complaint_available");
-  EXPECT_EQ(field_names<NativeFriendBadge>(),
-            "relation_player_id relation_nickname relation_team extra_count");
-  EXPECT_EQ(field_names<NativeEncounterSummary>(),
-            "peers summary with_summary against_summary personal_tag");
-  EXPECT_EQ(field_names<NativeEncounterPeers>(), "together against");
-  EXPECT_EQ(field_names<NativeEncounterSide>(), "games wins win_rate");
-  EXPECT_EQ(field_names<NativeHero>(), "hero_id display_name asset_key");
-  EXPECT_EQ(field_names<NativePoolHero>(),
-            "hero_id display_name asset_key games wins losses winrate");
-  EXPECT_EQ(field_names<NativeRankPresentation>(),
-            "medal_tier stars leaderboard_rank medal_asset_key stars_asset_key");
-  EXPECT_EQ(field_names<NativeFormSummary>(),
-            "state source partial games wins losses winrate summary classification_key "
-            "classification_label recent_results");
-  EXPECT_EQ(field_names<NativeComplaintState>(),
-            "status match_id target options selected_category description evidence_url message");
-  EXPECT_EQ(field_names<NativeComplaintTarget>(),
-            "row_key nickname confirmed_player_id verified_dota_id");
-  EXPECT_EQ(field_names<NativeComplaintOption>(), "value label");
-  EXPECT_EQ(field_names<NativeRegistrySearchState>(), "status query results message");
-  EXPECT_EQ(field_names<NativeRegistrySearchResult>(),
-            "key nickname dota_id status confirmed_complaints identity_label details_state form "
-            "rank rank_badge recent_heroes hero_pool note note_editing note_draft note_message");
-  EXPECT_EQ(field_names<NativeSettingsState>(),
-            "status orlu_id id_copied hotkey hotkey_capture hotkey_error update_status version "
-            "update_message console_state console_message console_path console_path_editing "
-            "console_path_error match_summary gsi_summary");
-  EXPECT_EQ(field_names<NativeMyComplaintsState>(), "status items message");
-  EXPECT_EQ(field_names<NativeMyComplaintItem>(),
-            "incident_id target dota_id category status created_at match_id description "
-            "has_media moderation_comment");
-  EXPECT_EQ(field_names<NativeFooterState>(),
-            "popover changelog_version changelog_items feedback_text feedback_status "
-            "feedback_message");
+  std::map<std::string, std::vector<std::string>> read;
+#define ORLU_TEST_RECORD_FIELDS(Name, FIELDS) read[#Name] = field_names<Name>();
+  ORLU_VIEW_MODEL_RECORDS(ORLU_TEST_RECORD_FIELDS)
+#undef ORLU_TEST_RECORD_FIELDS
+  std::ifstream file(std::string(ORLU_CONFIG_DIR) + "/overlay-view-model.json");
+  ASSERT_TRUE(file) << "config/overlay-view-model.json";
+  const json schema = json::parse(file);
+  std::map<std::string, std::vector<std::string>> declared;
+  for (const json& record : schema.at("records")) {
+    std::vector<std::string>& names = declared[record.at("name").get<std::string>()];
+    for (const json& field : record.at("fields"))
+      names.push_back(field.at(0).get<std::string>());
+  }
+  EXPECT_EQ(read, declared);
 }
 
 TEST(NativeOverlayReading, ObjectAndArrayFormsOfTheFullStateReadAlike) {
   const json object_form = full_state();
   const json array_form = ArrayForm<NativeOverlayState>::convert(object_form);
   ASSERT_TRUE(array_form.is_array());
-  ASSERT_EQ(array_form.size(), 12u);
+  ASSERT_EQ(array_form.size(), field_count<NativeOverlayState>());
   ASSERT_TRUE(array_form[4][0].is_array());  // rows, and what they hold, are arrays too
 
   Result<NativeOverlayState> from_object = deserialize_native_overlay_state(object_form);
@@ -234,7 +187,8 @@ TEST(NativeOverlayReading, ReadingRulesAndTheirMessages) {
       {"missing row field", {remove("/radiant/0/row_key")}, "missing field `row_key`"},
       {"row array too short",
        {replace("/radiant/0", json::array({"public"}))},
-       "invalid length 1, expected struct NativePlayerRow with 26 elements"},
+       "invalid length 1, expected struct NativePlayerRow with " +
+           std::to_string(field_count<NativePlayerRow>()) + " elements"},
       {"row as text",
        {replace("/dire/1", "row")},
        R"(invalid type: string "row", expected struct NativePlayerRow)"},
@@ -273,9 +227,12 @@ TEST(NativeOverlayReading, WholeStateFormsAndTheirLengthErrors) {
   json long_form = array_form;
   long_form.push_back(0);
   EXPECT_EQ(read_error(array_form), "");
-  EXPECT_EQ(read_error(short_form),
-            "invalid length 11, expected struct NativeOverlayState with 12 elements");
-  EXPECT_EQ(read_error(long_form), "invalid length 13, expected fewer elements in array");
+  const std::size_t fields = field_count<NativeOverlayState>();
+  EXPECT_EQ(read_error(short_form), "invalid length " + std::to_string(fields - 1) +
+                                        ", expected struct NativeOverlayState with " +
+                                        std::to_string(fields) + " elements");
+  EXPECT_EQ(read_error(long_form),
+            "invalid length " + std::to_string(fields + 1) + ", expected fewer elements in array");
   EXPECT_EQ(read_error(json::object()), "missing field `schema_version`");
   EXPECT_EQ(read_error(json("state")),
             R"(invalid type: string "state", expected struct NativeOverlayState)");

@@ -40,7 +40,7 @@
 
 extern char** environ;
 
-namespace orlu::app {
+namespace orlu::program {
 namespace {
 
 using namespace std::chrono_literals;
@@ -686,4 +686,4 @@ TEST_F(ProgramTest, ADirectoryAtTheChannelsPathIsNamedByBothCopies) {
 }
 
 }  // namespace
-}  // namespace orlu::app
+}  // namespace orlu::program

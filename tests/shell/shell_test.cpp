@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fake_backend.h"
-#include "orlu/commands.h"
 #include "page_packer.h"
 #include "shell/bridge_protocol.h"
+#include "shell/commands.generated.h"
 #include "support/diagnostics.h"
 
 namespace orlu::shell {

@@ -6,7 +6,7 @@
 #include <future>
 
 #include "orlu/app_config.h"
-#include "orlu/commands.h"
+#include "shell/commands.generated.h"
 #include "shell/updater/minisign.h"
 #include "shell_services/fake_transport.h"
 

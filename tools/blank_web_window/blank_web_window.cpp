@@ -69,7 +69,7 @@ gboolean on_command(GIOChannel* input, GIOCondition, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  orlu::platform::start_with_own_environment(orlu::app::kLibraryEnvironment, argv);
+  orlu::platform::start_with_own_environment(orlu::program::kLibraryEnvironment, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: orlu-blank-web-window DATA_FOLDER\n");
     return 2;

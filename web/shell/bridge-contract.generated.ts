@@ -1,5 +1,5 @@
-// Generated from config/commands.json and config/events.json by shell/contract-generator.ts
-// (npm run contracts); edit those files, not this one.
+// Generated from config/commands.json and config/events.json by tools/contracts
+// (npm run contracts in web/); edit those files, not this one.
 
 import type {
   BodyChunk,

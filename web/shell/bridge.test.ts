@@ -11,15 +11,11 @@ const rawListen = listen as unknown as (
   handler: (event: { payload: unknown }) => void,
 ) => Promise<() => void>;
 
-// The script the back end injects, taken from its source so that both sides are tested together.
+// The script the back end injects, read from the file the back end embeds, so that both sides are
+// tested together.
 function injectedScript(token: string): string {
-  const source = readFileSync(
-    join(dirname(fileURLToPath(import.meta.url)), '../../src/shell/bridge_protocol.cpp'),
-    'utf8',
-  );
-  const match = /R"js\(([\s\S]*?)\)js"/.exec(source);
-  if (!match?.[1]) throw new Error('bridge script not found');
-  return match[1].replaceAll('@HANDLER@', 'orlu').replaceAll('@TOKEN@', token);
+  const script = readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../../src/shell/bridge_script.js'), 'utf8');
+  return script.replaceAll('@HANDLER@', 'orlu').replaceAll('@TOKEN@', token);
 }
 
 interface Posted {

@@ -1,5 +1,5 @@
-// Generated from config/overlay-actions.json by shell/contract-generator.ts
-// (npm run contracts); edit those files, not this one.
+// Generated from config/overlay-actions.json by tools/contracts
+// (npm run contracts in web/); edit that file, not this one.
 
 /** The overlay's actions, as the event "native-overlay-action" names them. */
 export const OVERLAY_ACTION_NAMES = [

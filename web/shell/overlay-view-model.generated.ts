@@ -1,5 +1,5 @@
-// Generated from config/overlay-view-model.json by shell/view-model-generator.ts
-// (npm run contracts); edit that file, not this one.
+// Generated from config/overlay-view-model.json by tools/contracts
+// (npm run contracts in web/); edit that file, not this one.
 
 export const OVERLAY_SCHEMA_VERSION = 18;
 /** The characters (code points) a note or a note draft may hold. */

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "orlu/events.h"
-#include "orlu/overlay_actions.h"
+#include "native_overlay/controller/overlay_actions.generated.h"
+#include "support/events.generated.h"
 
 namespace orlu::native_overlay {
 

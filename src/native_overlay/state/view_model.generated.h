@@ -1,4 +1,4 @@
-// Generated from config/overlay-view-model.json by web/shell/view-model-generator.ts
+// Generated from config/overlay-view-model.json by tools/contracts
 // (npm run contracts in web/); edit that file, not this one.
 // clang-format off
 #pragma once
@@ -341,6 +341,31 @@ ORLU_JSON_RECORD(NativeUiState, ORLU_NATIVE_UI_STATE)
   X(NativeFooterState, footer) \
   X(NativeUiState, ui)
 ORLU_JSON_RECORD(NativeOverlayState, ORLU_NATIVE_OVERLAY_STATE)
+
+// X(Record, ORLU_<RECORD>) for every record, leaves first.
+#define ORLU_VIEW_MODEL_RECORDS(X) \
+  X(NativeHero, ORLU_NATIVE_HERO) \
+  X(NativePoolHero, ORLU_NATIVE_POOL_HERO) \
+  X(NativeRankPresentation, ORLU_NATIVE_RANK_PRESENTATION) \
+  X(NativeFormSummary, ORLU_NATIVE_FORM_SUMMARY) \
+  X(NativeFriendBadge, ORLU_NATIVE_FRIEND_BADGE) \
+  X(NativeEncounterSide, ORLU_NATIVE_ENCOUNTER_SIDE) \
+  X(NativeEncounterPeers, ORLU_NATIVE_ENCOUNTER_PEERS) \
+  X(NativeEncounterSummary, ORLU_NATIVE_ENCOUNTER_SUMMARY) \
+  X(NativePlayerRow, ORLU_NATIVE_PLAYER_ROW) \
+  X(NativeComplaintTarget, ORLU_NATIVE_COMPLAINT_TARGET) \
+  X(NativeComplaintOption, ORLU_NATIVE_COMPLAINT_OPTION) \
+  X(NativeComplaintState, ORLU_NATIVE_COMPLAINT_STATE) \
+  X(NativeRegistrySearchResult, ORLU_NATIVE_REGISTRY_SEARCH_RESULT) \
+  X(NativeRegistrySearchState, ORLU_NATIVE_REGISTRY_SEARCH_STATE) \
+  X(NativeSettingsState, ORLU_NATIVE_SETTINGS_STATE) \
+  X(NativeMyComplaintItem, ORLU_NATIVE_MY_COMPLAINT_ITEM) \
+  X(NativeMyComplaintsState, ORLU_NATIVE_MY_COMPLAINTS_STATE) \
+  X(NativeFooterState, ORLU_NATIVE_FOOTER_STATE) \
+  X(NativeOverlayLifecycle, ORLU_NATIVE_OVERLAY_LIFECYCLE) \
+  X(NativeMatchContext, ORLU_NATIVE_MATCH_CONTEXT) \
+  X(NativeUiState, ORLU_NATIVE_UI_STATE) \
+  X(NativeOverlayState, ORLU_NATIVE_OVERLAY_STATE)
 
 // ---- Limits: Limits<Record>::field is the byte range of a text, the entries of a list or the
 // values of a count; field_each the byte range of each text of a list ----------------------

@@ -1,6 +1,8 @@
-// Writes both sides of the overlay view-model from config/overlay-view-model.json: the back end's
-// record table, limits and check steps (a C++ header kept in the tree) and the page's types,
-// limits and field list for the sanitizing pass (a TypeScript module kept in the tree).
+// Both sides of the overlay view-model from config/overlay-view-model.json: the back end's record
+// table, limits and check steps, and the page's types, limits and field list for the sanitizing
+// pass.
+
+import { cppString, failIn, generatedCppHeader, generatedHeader, macro, tsString } from './generated-text';
 
 interface SchemaFile {
   schema_version: number;
@@ -59,9 +61,7 @@ const TS_SCALARS: Readonly<Record<string, string>> = {
   note: 'string',
 };
 
-function fail(message: string): never {
-  throw new Error(`${SCHEMA}: ${message}`);
-}
+const fail: (message: string) => never = failIn(SCHEMA);
 
 function parseRange(text: string, where: string): Range {
   const match = /^(\d+)\.\.(\d+)$/.exec(text) ?? fail(`${where}: ${text} is not a range a..b`);
@@ -126,8 +126,6 @@ function words(name: string): string[] {
 const macroName = (name: string) => `ORLU_${words(name).join('_').toUpperCase()}`;
 const enumerator = (value: string) => `k${value.split('_').map((word) => word.charAt(0).toUpperCase() + word.slice(1)).join('')}`;
 const valuesName = (name: string) => `${words(name).join('_').toUpperCase()}_VALUES`;
-const cppString = (text: string) => JSON.stringify(text);
-const tsString = (text: string) => `'${text.replace(/\\/g, '\\\\').replace(/'/g, "\\'")}'`;
 
 function cppType(field: Field, model: Model): string {
   let type = field.base in CPP_SCALARS ? (CPP_SCALARS[field.base] as string) : field.base;
@@ -159,11 +157,6 @@ function pageKind(field: Field, model: Model): PageKind {
   return 'special';
 }
 
-/** A macro's lines, each ended by a backslash but the last. */
-function macro(head: string, lines: string[]): string {
-  return [head, ...lines].map((line, index, all) => (index < all.length - 1 ? `${line} \\` : line)).join('\n');
-}
-
 function boundsText(range: Range): string {
   return `{${range.min}, ${range.max}}`;
 }
@@ -172,11 +165,7 @@ export function viewModelHeaderSource(json: unknown): string {
   const model = readModel(json);
   const { constants } = model.file;
   const out: string[] = [
-    `// Generated from ${SCHEMA} by web/shell/view-model-generator.ts`,
-    '// (npm run contracts in web/); edit that file, not this one.',
-    '// clang-format off',
-    '#pragma once',
-    '',
+    generatedCppHeader([SCHEMA]),
     '#include <array>',
     '#include <cstddef>',
     '#include <cstdint>',
@@ -216,6 +205,11 @@ export function viewModelHeaderSource(json: unknown): string {
     if (record.list) out.push(`using ${record.list} = std::vector<${record.name}>;`);
     out.push('');
   }
+  out.push(
+    '// X(Record, ORLU_<RECORD>) for every record, leaves first.',
+    macro('#define ORLU_VIEW_MODEL_RECORDS(X)', [...model.records.keys()].map((name) => `  X(${name}, ${macroName(name)})`)),
+    '',
+  );
   out.push(
     '// ---- Limits: Limits<Record>::field is the byte range of a text, the entries of a list or the',
     '// values of a count; field_each the byte range of each text of a list ----------------------',
@@ -275,9 +269,7 @@ export function viewModelModuleSource(json: unknown): string {
   const model = readModel(json);
   const { constants } = model.file;
   const out: string[] = [
-    `// Generated from ${SCHEMA} by shell/view-model-generator.ts`,
-    '// (npm run contracts); edit that file, not this one.',
-    '',
+    generatedHeader([SCHEMA]),
     `export const OVERLAY_SCHEMA_VERSION = ${model.file.schema_version};`,
     '/** The characters (code points) a note or a note draft may hold. */',
     `export const NOTE_CHARACTERS = ${constants.note_characters};`,
