@@ -74,7 +74,7 @@ std::optional<std::string> manifest_install_folder(const platform::Path& apps,
   const Result<KeyValuesDocument> manifest = parse_keyvalues(*text);
   if (!manifest)
     return std::nullopt;
-  const auto folder = find_keyvalue(manifest->entries, {"installdir"});
+  const auto folder = find_keyvalue(*manifest, {"installdir"});
   if (!folder || trim(*folder).empty() || *folder == "." || *folder == ".." ||
       folder->find_first_of("/\\") != std::string_view::npos ||
       folder->find('\0') != std::string_view::npos)
