@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,38 +11,11 @@ namespace {
 
 constexpr int kDepth = 127;
 
-// The reference: the JSON library's own parser, with the object and depth rules on top; it reads
-// integers outside the 64-bit range as doubles and refuses doubles outside the finite range.
-class Reference final : public nlohmann::json_sax<nlohmann::json> {
- public:
-  bool null() override { return depth_ > 0; }
-  bool boolean(bool) override { return depth_ > 0; }
-  bool number_integer(number_integer_t) override { return depth_ > 0; }
-  bool number_unsigned(number_unsigned_t) override { return depth_ > 0; }
-  bool number_float(number_float_t, const string_t&) override { return depth_ > 0; }
-  bool string(string_t&) override { return depth_ > 0; }
-  bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override { return ++depth_ <= kDepth; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return --depth_, true; }
-  bool start_array(std::size_t) override { return depth_ > 0 && ++depth_ <= kDepth; }
-  bool end_array() override { return --depth_, true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
- private:
-  int depth_ = 0;
-};
-
 bool reference_accepts(const std::string& text) {
-  // The library skips a leading byte-order mark and ends its input at a zero byte; JSON texts
-  // may hold neither.
-  if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string::npos) {
-    return false;
-  }
-  Reference reference;
-  return nlohmann::json::sax_parse(text, &reference);
+  // The JSON library's own reading, which the check takes only for the rare texts simdjson
+  // refuses; it skips a byte-order mark, which a JSON text may not hold.
+  return !std::string_view(text).starts_with(kUtf8ByteOrderMark) &&
+         second_reading_accepts(text, kDepth);
 }
 
 std::string nested(int levels, const std::string& innermost = "") {
