@@ -12,7 +12,6 @@ namespace {
 
 namespace t = theme;
 
-// The roster table's column edges between X0 and X1.
 void vgradient(Canvas& canvas, const Rect& rect, const Colour& from, const Colour& to) {
   canvas.fill_gradient(rect, from, to, true);
 }
@@ -37,21 +36,16 @@ void draw_header(Painter& p, const OverlayView& view, const Rect& panel) {
   draw_button_label(p.base, "НАСТРОЙКИ", t::button, h.settings_button, t::text_secondary);
 }
 
-void draw_table_header(Painter& p, const RowColumns& c, double top) {
-  vgradient(p.base, {c.x0, top + 60, c.x1, top + 90}, {0.053f, 0.082f, 0.106f, 0.992f},
-            {0.041f, 0.064f, 0.084f, 0.992f});
-  p.base.fill_rect({c.x0, top + 89, c.x1, top + 90}, t::border);
-  for (int i = 0; i < 5; ++i) {
-    p.base.fill_rect({c.edges(i), top + 65, c.edges(i) + 1, top + 85}, t::divider);
+void draw_table_header(Painter& p, const Rect& panel) {
+  const TableHeaderRects h = table_header_rects(panel);
+  vgradient(p.base, h.band, {0.053f, 0.082f, 0.106f, 0.992f}, {0.041f, 0.064f, 0.084f, 0.992f});
+  p.base.fill_rect(h.rule, t::border);
+  for (const Rect& divider : h.dividers) {
+    p.base.fill_rect(divider, t::divider);
   }
-  const struct {
-    const char* title;
-    double from, to;
-  } titles[] = {{"ГЕРОЙ", c.x0, c.c1}, {"ИГРОК", c.c1, c.c2},      {"СТАТИСТИКА 14Д", c.c2, c.c3},
-                {"РАНГ", c.c3, c.c4},  {"ПУЛ ГЕРОЕВ", c.c4, c.c5}, {"ЖАЛОБЫ", c.c5, c.x1}};
-  for (const auto& column : titles) {
-    p.base.draw_text(column.title, t::column_header,
-                     {column.from + 5, top + 65, column.to - 5, top + 90}, t::text_muted);
+  const char* titles[6] = {"ГЕРОЙ", "ИГРОК", "СТАТИСТИКА 14Д", "РАНГ", "ПУЛ ГЕРОЕВ", "ЖАЛОБЫ"};
+  for (std::size_t i = 0; i < h.titles.size(); ++i) {
+    p.base.draw_text(titles[i], t::column_header, h.titles[i], t::text_muted);
   }
 }
 
@@ -67,85 +61,72 @@ const Colour& tone_colour(EncounterTone tone) {
   return t::text_primary;
 }
 
-void draw_player_column(Painter& p, const OverlayPlayerRow& row, const RowColumns& c, double g,
-                        double f) {
-  const double wp = c.c2 - c.c1;
-  const double left = c.c1 + 7;
-  const double q = c.c1 + 0.56 * wp;
-  const double e = c.c1 + 0.58 * wp;
-  p.text(row.nickname, t::row_name, {left, g + 11, q, g + 39}, t::text_primary);
-  p.text(row.hero_name ? std::string_view(*row.hero_name) : kMissingValue, t::body,
-         {left, g + 29, q, g + 45}, t::text_secondary);
+void draw_player_column(Painter& p, const OverlayPlayerRow& row, const Rect& cell,
+                        const RowRects& r) {
+  p.text(row.nickname, t::row_name, r.nickname, t::text_primary);
+  p.text(row.hero_name ? std::string_view(*row.hero_name) : kMissingValue, t::body, r.hero_name,
+         t::text_secondary);
   if (row.friend_badge) {
-    const Rect badge{left, g + 44, q, f - 2};
-    p.canvas.fill_rounded_rect(badge, 4, t::panel_fill);
-    stroke_rounded_rect(p.canvas, badge, 4, t::border_inner);
-    p.text("В друзьях у:", t::badge, {c.c1 + 11, g + 44, c.c1 + 72, f - 2}, t::text_muted);
+    p.canvas.fill_rounded_rect(r.friend_badge, 4, t::panel_fill);
+    stroke_rounded_rect(p.canvas, r.friend_badge, 4, t::border_inner);
+    p.text("В друзьях у:", t::badge, r.friend_caption, t::text_muted);
     const std::string more = row.friend_badge->extra_count != 0
                                  ? " +" + std::to_string(row.friend_badge->extra_count)
                                  : std::string();
-    p.with_tail(row.friend_badge->relation_nickname, more, t::badge,
-                {c.c1 + 72, g + 44, q - 4, f - 2}, t::text_secondary);
+    p.with_tail(row.friend_badge->relation_nickname, more, t::badge, r.friend_name,
+                t::text_secondary);
   }
   if (!row.note.empty()) {
-    p.text(row.note, t::body, {row.friend_badge ? q + 4 : left, g + 43, q, f - 3}, t::text_muted);
+    p.text(row.note, t::body, r.note, t::text_muted);
   }
   if (row.encounter_lines) {
-    double y = g + 10;
+    std::size_t i = 0;
     for (const EncounterLine& line : *row.encounter_lines) {
-      p.text(line.label, t::caption, {e, y, e + 50, y + 17}, t::text_muted);
-      p.whole(line.games_text, t::caption, {e + 51, y, e + 82, y + 17}, t::text_primary);
+      const EncounterLineRects rects = encounter_line_rects(cell, i++);
+      p.text(line.label, t::caption, rects.label, t::text_muted);
+      p.whole(line.games_text, t::caption, rects.games, t::text_primary);
       if (line.winrate_text) {
-        p.whole("· " + isolated(*line.winrate_text), t::tag, {e + 83, y, c.c2 - 4, y + 17},
-                tone_colour(line.tone));
+        p.whole("· " + isolated(*line.winrate_text), t::tag, rects.winrate, tone_colour(line.tone));
       }
-      y += 20;
     }
   }
 }
 
-void draw_form_column(Painter& p, const OverlayPlayerRow& row, const RowColumns& c, double g,
-                      double f, const std::optional<HiddenProfileBoxes>& hidden) {
+void draw_form_column(Painter& p, const OverlayPlayerRow& row, const RowRects& r,
+                      const std::optional<HiddenProfileBoxes>& hidden) {
   if (hidden) {
     draw_hidden_profile_box(p.canvas, hidden->form, t::button, t::text_secondary, t::divider);
   } else if (row.form_state == NativeDataState::kLoading) {
-    p.text("Загрузка…", t::button, {c.c2 + 8, g + 4, c.c3 - 8, f - 4}, t::text_muted);
+    p.text("Загрузка…", t::button, r.form_loading, t::text_muted);
   } else {
-    p.whole(row.form_summary, t::strong_centered, {c.c2 + 6, g + 11, c.c3 - 6, g + 31},
+    p.whole(row.form_summary, t::strong_centered, r.form_summary,
             form_tone_colour(row.classification_key));
-    draw_result_letters(p.canvas, row.recent_results_text, t::button,
-                        {c.c2 + 6, g + 32, c.c3 - 6, f - 7}, t::accent_green, t::accent_red,
-                        t::text_muted);
+    draw_result_letters(p.canvas, row.recent_results_text, t::button, r.form_results,
+                        t::accent_green, t::accent_red, t::text_muted);
   }
 }
 
-void draw_rank_column(Painter& p, const OverlayPlayerRow& row, const RowColumns& c, double g,
-                      double f) {
-  const double cr = (c.c3 + c.c4) / 2;
-  const Rect badge_box{cr - 24, g + 4, cr + 24, g + 52};
+void draw_rank_column(Painter& p, const OverlayPlayerRow& row, const RowRects& r) {
   if (row.rank_badge) {
-    draw_rank_badge(p.canvas, p.pictures, *row.rank_badge, badge_box, t::strong_centered,
+    draw_rank_badge(p.canvas, p.pictures, *row.rank_badge, r.rank_badge, t::strong_centered,
                     t::text_primary, t::border);
     return;
   }
   const bool loading = row.rank_state == NativeDataState::kLoading;
   const bool whole_cell = loading || row.rank == "Некалиброван";
-  p.whole(row.rank, t::strong_centered,
-          whole_cell ? Rect{c.c3 + 6, g + 4, c.c4 - 6, f - 4} : badge_box,
+  p.whole(row.rank, t::strong_centered, whole_cell ? r.rank_cell : r.rank_badge,
           loading ? t::text_muted : t::text_primary);
 }
 
-void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const RowColumns& c,
-                      const Rect& cell, const std::optional<HiddenProfileBoxes>& hidden) {
-  const double g = cell.top;
-  const double f = cell.bottom;
+void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const Rect& cell, const RowRects& r,
+                      const std::optional<HiddenProfileBoxes>& hidden) {
   if (hidden) {
     draw_hidden_profile_box(p.canvas, hidden->pool, t::button, t::text_secondary, t::divider);
     return;
   }
   if (row.hero_pool.empty()) {
     p.text(row.pool_message, row.pool_state == NativeDataState::kLoading ? t::button : t::body,
-           {c.c4 + 6, g + 4, c.c5 - 5, f - 4}, t::text_muted);
+           r.pool_message, t::text_muted);
     return;
   }
   if (auto strip = hero_strip_bounds(cell, row.hero_pool.size())) {
@@ -159,38 +140,30 @@ void draw_pool_column(Painter& p, const OverlayPlayerRow& row, const RowColumns&
       draw_asset_image(p.canvas, p.pictures, *hero.asset_key, tiles[i]);
     }
     stroke_rounded_rect(p.canvas, tiles[i], 3, t::border_inner);
-    p.whole(hero.stats_text, t::button, {tiles[i].left, g + 42, tiles[i].right, f},
-            t::text_primary);
+    p.whole(hero.stats_text, t::button, hero_tile_stats_rect(cell, tiles[i]), t::text_primary);
   }
 }
 
 void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) {
-  const RowColumns c(cell);
-  const double g = cell.top;
-  const double f = cell.bottom;
-  for (int i = 0; i < 5; ++i) {
-    p.base.fill_rect({c.edges(i), g + 7, c.edges(i) + 1, f - 7}, t::border_inner);
+  const RowRects r = row_rects(cell, row.friend_badge.has_value());
+  for (const Rect& divider : r.dividers) {
+    p.base.fill_rect(divider, t::border_inner);
   }
-  const Rect hero_box{c.x0 + 7, g + 3, c.x0 + 103, f - 3};
-  p.base.fill_rect(hero_box, t::border);
+  p.base.fill_rect(r.hero, t::border);
   const bool hero_drawn =
-      row.hero_asset_key && draw_asset_image(p.canvas, p.pictures, *row.hero_asset_key, hero_box);
+      row.hero_asset_key && draw_asset_image(p.canvas, p.pictures, *row.hero_asset_key, r.hero);
   if (row.avatar_url && !hero_drawn) {
-    const double side = std::min(hero_box.width(), hero_box.height());
-    const double cx = (hero_box.left + hero_box.right) / 2;
-    const double cy = (hero_box.top + hero_box.bottom) / 2;
-    draw_avatar(p.canvas, p.pictures, *row.avatar_url,
-                {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2});
+    draw_avatar(p.canvas, p.pictures, *row.avatar_url, centred_square(r.hero));
   }
-  stroke_rounded_rect(p.canvas, hero_box, 3, t::border_inner);
-  draw_player_column(p, row, c, g, f);
+  stroke_rounded_rect(p.canvas, r.hero, 3, t::border_inner);
+  draw_player_column(p, row, cell, r);
   const auto hidden = hidden_profile_boxes(cell, row);
-  draw_form_column(p, row, c, g, f, hidden);
-  draw_rank_column(p, row, c, g, f);
-  draw_pool_column(p, row, c, cell, hidden);
+  draw_form_column(p, row, r, hidden);
+  draw_rank_column(p, row, r);
+  draw_pool_column(p, row, cell, r, hidden);
 
-  p.with_tail(row.complaints_text.status, row.complaints_text.count, t::button,
-              {c.c5 + 4, g + 3, c.x1 - 4, g + 22}, t::text_secondary);
+  p.with_tail(row.complaints_text.status, row.complaints_text.count, t::button, r.complaints,
+              t::text_secondary);
   if (row.complaint_available) {
     const Rect button = row_complaint_button(cell);
     draw_button(p.base, button, t::border);
@@ -200,18 +173,16 @@ void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) 
 
 void draw_team(Painter& p, const Rect& panel, Team team,
                const std::vector<OverlayPlayerRow>& rows) {
-  const Rect first = roster_row_rect(panel, team, 0);
-  const RowColumns c(first);
-  const double top = first.top;
-  hgradient(p.base, {c.x0, top - 28, c.x1, top}, {0.055f, 0.086f, 0.110f, 0.992f},
+  const TeamHeaderRects header = team_header_rects(panel, team);
+  hgradient(p.base, header.band, {0.055f, 0.086f, 0.110f, 0.992f},
             {0.043f, 0.067f, 0.086f, 0.992f});
   const bool dire = team == Team::kDire;
   if (dire) {
-    p.base.fill_rect({c.x0, top - 32, c.x1, top - 31}, t::border);
+    p.base.fill_rect(header.rule, t::border);
   }
-  p.base.fill_ellipse(c.x0 + 4, top - 14, 3, 3, dire ? t::accent_red : t::accent_green);
-  p.base.draw_text(dire ? "DIRE" : "RADIANT", t::section, {c.x0 + 14, top - 26, c.x1, top},
-                   t::text_primary);
+  p.base.fill_ellipse(header.dot.x, header.dot.y, header.dot.radius, header.dot.radius,
+                      dire ? t::accent_red : t::accent_green);
+  p.base.draw_text(dire ? "DIRE" : "RADIANT", t::section, header.name, t::text_primary);
   for (std::size_t j = 0; j < kRowsPerTeam; ++j) {
     const Rect cell = roster_row_rect(panel, team, j);
     const bool filled = j < rows.size();
@@ -221,11 +192,11 @@ void draw_team(Painter& p, const Rect& panel, Team team,
       } else {
         hgradient(p.base, cell, {0.073f, 0.111f, 0.139f, 0.992f}, {0.050f, 0.077f, 0.098f, 0.992f});
       }
-      p.base.fill_rect({cell.left + 1, cell.top, cell.right - 1, cell.top + 1}, t::divider);
+      p.base.fill_rect(row_edges(cell).top_line, t::divider);
     } else {
       p.base.fill_rect(cell, t::border_inner);
     }
-    p.base.fill_rect({cell.left, cell.bottom, cell.right, cell.bottom + 1}, t::border);
+    p.base.fill_rect(row_edges(cell).bottom_line, t::border);
     if (filled) {
       draw_player_row(p, rows[j], cell);
     }
@@ -251,29 +222,26 @@ UpdateLook update_look(std::string_view status) {
   return {"Обновления", &t::text_muted, false};
 }
 
-void draw_footer_bar(Painter& p, const OverlayView& view, const Rect& panel) {
-  const double yf = panel.top + 768;
-  vgradient(p.base, {panel.left + 1, yf, panel.right - 1, panel.bottom - 1},
-            {0.047f, 0.073f, 0.094f, 0.992f}, {0.031f, 0.050f, 0.067f, 0.992f});
-  p.base.fill_rect({panel.left + 1, yf, panel.right - 1, yf + 1}, t::border_inner);
+void draw_footer_bar(Painter& p, const OverlayView& view) {
+  const FooterBarRects bar = footer_bar_rects(p.client);
+  vgradient(p.base, bar.band, {0.047f, 0.073f, 0.094f, 0.992f}, {0.031f, 0.050f, 0.067f, 0.992f});
+  p.base.fill_rect(bar.rule, t::border_inner);
   const struct {
-    FooterButton button;
+    const Rect& rect;
     const char* label;
-  } links[] = {{FooterButton::kChangelog, "Что нового"},
-               {FooterButton::kChannelLink, "Telegram"},
-               {FooterButton::kFeedback, "Оставить пожелание"}};
+  } links[] = {{bar.changelog_label, "Что нового"},
+               {bar.channel_link_label, "Telegram"},
+               {bar.feedback_label, "Оставить пожелание"}};
   for (const auto& link : links) {
-    Rect rect = footer_button_rect(p.client, link.button);
-    rect.top += 4;
-    p.base.draw_text(link.label, t::caption, rect, t::text_secondary);
+    p.base.draw_text(link.label, t::caption, link.rect, t::text_secondary);
   }
-  const double x0 = panel.right - 175;
   const UpdateLook look = update_look(view.settings.update_status);
-  const double offset = look.dot ? 14 : 0;
   if (look.dot) {
-    p.canvas.fill_ellipse(x0 + 5, yf + 13, 3, 3, t::accent_amber);
+    p.canvas.fill_ellipse(bar.update_dot.x, bar.update_dot.y, bar.update_dot.radius,
+                          bar.update_dot.radius, t::accent_amber);
   }
-  p.text(look.label, t::caption, {x0 + offset, yf + 7, x0 + 158, panel.bottom - 4}, *look.colour);
+  p.text(look.label, t::caption, look.dot ? bar.update_label_after_dot : bar.update_label,
+         *look.colour);
 }
 
 struct FoundRow {
@@ -297,42 +265,35 @@ std::optional<FoundRow> find_card_row(const OverlayView& view, std::string_view 
 }
 
 // The glyph, the product name and its tagline at the top left of a panel or card.
-void draw_app_header(Canvas& canvas, OverlayPictures& pictures, const Rect& box, const Rect& title,
-                     const TextFormat& format, const Rect& tagline) {
-  draw_app_glyph(canvas, pictures, {box.left + 16, box.top + 12, box.left + 52, box.top + 48},
-                 0.94);
-  canvas.draw_text("ORLU", t::title_text, title, t::text_primary);
-  canvas.draw_text("Match intelligence", format, tagline, t::text_secondary);
+void draw_app_header(Canvas& canvas, OverlayPictures& pictures, const AppHeaderRects& rects,
+                     const TextFormat& format) {
+  draw_app_glyph(canvas, pictures, rects.glyph, 0.94);
+  canvas.draw_text("ORLU", t::title_text, rects.title, t::text_primary);
+  canvas.draw_text("Match intelligence", format, rects.tagline, t::text_secondary);
 }
 
 }  // namespace
 
 void draw_compact_app_header(Painter& p, const Rect& card) {
-  const double l = card.left;
-  const double top = card.top;
-  draw_app_header(p.canvas, p.pictures, card, {l + 62, top + 10, l + 210, top + 32}, t::body,
-                  {l + 62, top + 31, l + 240, top + 56});
+  draw_app_header(p.canvas, p.pictures, compact_app_header_rects(card), t::body);
 }
 
 void draw_match_view(Painter& p, const OverlayView& view) {
   const Rect panel = main_panel_rect(p.client);
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
+  const MainPanelBackdrop backdrop = main_panel_backdrop(panel);
   p.base.fill_rounded_rect(panel, 8, t::panel_fill);
-  vgradient(p.base, {l + 1, top + 8, r - 1, panel.bottom - 8}, {0.051f, 0.082f, 0.110f, 0.992f},
+  vgradient(p.base, backdrop.body, {0.051f, 0.082f, 0.110f, 0.992f},
             {0.035f, 0.055f, 0.075f, 0.992f});
-  vgradient(p.base, {l + 1, top + 8, r - 1, top + 60}, {0.063f, 0.098f, 0.129f, 0.992f},
+  vgradient(p.base, backdrop.header_band, {0.063f, 0.098f, 0.129f, 0.992f},
             {0.043f, 0.067f, 0.090f, 0.992f});
   stroke_rounded_rect(p.base, panel, 8, t::border);
-  stroke_rounded_rect(p.base, inset(panel, 2), 7, t::border_inner);
-  draw_app_header(p.base, p.pictures, panel, {l + 62, top + 10, l + 210, top + 46}, t::caption,
-                  {l + 62, top + 29, l + 270, top + 58});
+  stroke_rounded_rect(p.base, backdrop.inner_border, 7, t::border_inner);
+  draw_app_header(p.base, p.pictures, app_header_rects(panel), t::caption);
   draw_header(p, view, panel);
-  draw_table_header(p, RowColumns(roster_row_rect(panel, Team::kRadiant, 0)), top);
+  draw_table_header(p, panel);
   draw_team(p, panel, Team::kRadiant, view.radiant_rows);
   draw_team(p, panel, Team::kDire, view.dire_rows);
-  draw_footer_bar(p, view, panel);
+  draw_footer_bar(p, view);
 }
 
 void draw_card_popup(Painter& p, const OverlayView& view, std::string_view card_key) {

@@ -230,6 +230,124 @@ std::optional<HiddenProfileBoxes> hidden_profile_boxes(const Rect& row,
                             {c.c4 + 5, row.top + 7, c.c5 - 5, row.bottom - 7}};
 }
 
+MainPanelBackdrop main_panel_backdrop(const Rect& main) {
+  return {{main.left + 1, main.top + 8, main.right - 1, main.bottom - 8},
+          {main.left + 1, main.top + 8, main.right - 1, main.top + 60},
+          {main.left + 2, main.top + 2, main.right - 2, main.bottom - 2}};
+}
+
+AppHeaderRects app_header_rects(const Rect& main) {
+  const double l = main.left;
+  const double top = main.top;
+  return {{l + 16, top + 12, l + 52, top + 48},
+          {l + 62, top + 10, l + 210, top + 46},
+          {l + 62, top + 29, l + 270, top + 58}};
+}
+
+AppHeaderRects compact_app_header_rects(const Rect& card) {
+  const double l = card.left;
+  const double top = card.top;
+  return {{l + 16, top + 12, l + 52, top + 48},
+          {l + 62, top + 10, l + 210, top + 32},
+          {l + 62, top + 31, l + 240, top + 56}};
+}
+
+TableHeaderRects table_header_rects(const Rect& main) {
+  const RowColumns c(roster_row_rect(main, Team::kRadiant, 0));
+  const double top = main.top;
+  TableHeaderRects rects{
+      {c.x0, top + 60, c.x1, top + 90}, {c.x0, top + 89, c.x1, top + 90}, {}, {}};
+  for (int i = 0; i < 5; ++i) {
+    rects.dividers[static_cast<std::size_t>(i)] = {c.edges(i), top + 65, c.edges(i) + 1, top + 85};
+  }
+  const double stops[7] = {c.x0, c.c1, c.c2, c.c3, c.c4, c.c5, c.x1};
+  for (int i = 0; i < 6; ++i) {
+    rects.titles[static_cast<std::size_t>(i)] = {stops[i] + 5, top + 65, stops[i + 1] - 5,
+                                                 top + 90};
+  }
+  return rects;
+}
+
+TeamHeaderRects team_header_rects(const Rect& main, Team team) {
+  const Rect first = roster_row_rect(main, team, 0);
+  const double top = first.top;
+  return {{first.left, top - 28, first.right, top},
+          {first.left, top - 32, first.right, top - 31},
+          {first.left + 4, top - 14, 3},
+          {first.left + 14, top - 26, first.right, top}};
+}
+
+RowEdges row_edges(const Rect& row) {
+  return {{row.left + 1, row.top, row.right - 1, row.top + 1},
+          {row.left, row.bottom, row.right, row.bottom + 1}};
+}
+
+RowRects row_rects(const Rect& row, bool friend_badge) {
+  const RowColumns c(row);
+  const double g = row.top;
+  const double f = row.bottom;
+  const double left = c.c1 + 7;
+  const double name_right = c.c1 + 0.56 * (c.c2 - c.c1);
+  const double cr = (c.c3 + c.c4) / 2;
+  RowRects rects{};
+  for (int i = 0; i < 5; ++i) {
+    rects.dividers[static_cast<std::size_t>(i)] = {c.edges(i), g + 7, c.edges(i) + 1, f - 7};
+  }
+  rects.hero = {c.x0 + 7, g + 3, c.x0 + 103, f - 3};
+  rects.nickname = {left, g + 11, name_right, g + 39};
+  rects.hero_name = {left, g + 29, name_right, g + 45};
+  rects.friend_badge = {left, g + 44, name_right, f - 2};
+  rects.friend_caption = {c.c1 + 11, g + 44, c.c1 + 72, f - 2};
+  rects.friend_name = {c.c1 + 72, g + 44, name_right - 4, f - 2};
+  rects.note = {friend_badge ? name_right + 4 : left, g + 43, name_right, f - 3};
+  rects.form_loading = {c.c2 + 8, g + 4, c.c3 - 8, f - 4};
+  rects.form_summary = {c.c2 + 6, g + 11, c.c3 - 6, g + 31};
+  rects.form_results = {c.c2 + 6, g + 32, c.c3 - 6, f - 7};
+  rects.rank_badge = {cr - 24, g + 4, cr + 24, g + 52};
+  rects.rank_cell = {c.c3 + 6, g + 4, c.c4 - 6, f - 4};
+  rects.pool_message = {c.c4 + 6, g + 4, c.c5 - 5, f - 4};
+  rects.complaints = {c.c5 + 4, g + 3, c.x1 - 4, g + 22};
+  return rects;
+}
+
+Rect centred_square(const Rect& box) {
+  const double side = std::min(box.width(), box.height());
+  const double cx = (box.left + box.right) / 2;
+  const double cy = (box.top + box.bottom) / 2;
+  return {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2};
+}
+
+EncounterLineRects encounter_line_rects(const Rect& row, std::size_t index) {
+  const RowColumns c(row);
+  const double e = c.c1 + 0.58 * (c.c2 - c.c1);
+  const double y = row.top + 10 + 20 * static_cast<double>(index);
+  return {{e, y, e + 50, y + 17}, {e + 51, y, e + 82, y + 17}, {e + 83, y, c.c2 - 4, y + 17}};
+}
+
+Rect hero_tile_stats_rect(const Rect& row, const Rect& tile) {
+  return {tile.left, row.top + 42, tile.right, row.bottom};
+}
+
+FooterBarRects footer_bar_rects(ClientSize client) {
+  const Rect main = main_panel_rect(client);
+  const double yf = main.top + 768;
+  const auto label = [client](FooterButton button) {
+    Rect rect = footer_button_rect(client, button);
+    rect.top += 4;
+    return rect;
+  };
+  const Rect update = footer_button_rect(client, FooterButton::kUpdate);
+  const double x0 = update.left;
+  return {{main.left + 1, yf, main.right - 1, main.bottom - 1},
+          {main.left + 1, yf, main.right - 1, yf + 1},
+          label(FooterButton::kChangelog),
+          label(FooterButton::kChannelLink),
+          label(FooterButton::kFeedback),
+          {x0 + 5, yf + 13, 3},
+          {x0, yf + 7, x0 + 158, update.bottom},
+          {x0 + 14, yf + 7, x0 + 158, update.bottom}};
+}
+
 ComplaintControls complaint_controls(const Rect& p) {
   return {
       {p.left + 24, p.top + 218, p.right - 24, p.top + 292},

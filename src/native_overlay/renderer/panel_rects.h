@@ -2,6 +2,7 @@
 // drawing and the hit map both take their rectangles from here, so what is drawn is what is hit.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -96,6 +97,99 @@ struct HiddenProfileBoxes {
 };
 std::optional<HiddenProfileBoxes> hidden_profile_boxes(const Rect& row,
                                                        const OverlayPlayerRow& player);
+
+// A round mark: its centre and radius.
+struct Dot {
+  double x, y, radius;
+};
+
+// The main panel's backdrop: its body, the header band over its top and the inner border.
+struct MainPanelBackdrop {
+  Rect body;
+  Rect header_band;
+  Rect inner_border;
+};
+MainPanelBackdrop main_panel_backdrop(const Rect& main_panel);
+// The glyph, the product name and its tagline at the top left of the main panel, and the smaller
+// ones of the status card and the session view.
+struct AppHeaderRects {
+  Rect glyph;
+  Rect title;
+  Rect tagline;
+};
+AppHeaderRects app_header_rects(const Rect& main_panel);
+AppHeaderRects compact_app_header_rects(const Rect& card);
+
+// The roster's column titles over the first row, with the dividers between them.
+struct TableHeaderRects {
+  Rect band;
+  Rect rule;
+  std::array<Rect, 5> dividers;
+  std::array<Rect, 6> titles;  // hero, player, 14-day stats, rank, hero pool, complaints
+};
+TableHeaderRects table_header_rects(const Rect& main_panel);
+// A team's band over its first row: its colour dot and name, and for the dire the rule above it.
+struct TeamHeaderRects {
+  Rect band;
+  Rect rule;
+  Dot dot;
+  Rect name;
+};
+TeamHeaderRects team_header_rects(const Rect& main_panel, Team team);
+// The lines drawn along a roster row's top (when filled) and under it.
+struct RowEdges {
+  Rect top_line;
+  Rect bottom_line;
+};
+RowEdges row_edges(const Rect& row);
+
+// What a roster row draws in its cells, left to right: the column dividers; the hero's picture;
+// the player's name, hero, friend badge (its box, caption and friend) and note; the form cell's
+// loading line, summary and last results; the rank's badge and the whole rank cell; the pool's
+// message; and the complaint line over the complaint button.
+struct RowRects {
+  std::array<Rect, 5> dividers;
+  Rect hero;
+  Rect nickname;
+  Rect hero_name;
+  Rect friend_badge;
+  Rect friend_caption;
+  Rect friend_name;
+  Rect note;  // beside the friend badge when there is one
+  Rect form_loading;
+  Rect form_summary;
+  Rect form_results;
+  Rect rank_badge;
+  Rect rank_cell;
+  Rect pool_message;
+  Rect complaints;
+};
+RowRects row_rects(const Rect& row, bool friend_badge);
+// The largest square centred in a box (an avatar in the hero's place).
+Rect centred_square(const Rect& box);
+// Encounter line i in the player cell: its label, the games and the win rate.
+struct EncounterLineRects {
+  Rect label;
+  Rect games;
+  Rect winrate;
+};
+EncounterLineRects encounter_line_rects(const Rect& row, std::size_t index);
+// The stats under a hero-pool tile.
+Rect hero_tile_stats_rect(const Rect& row, const Rect& tile);
+
+// The footer bar under the rows: its band and top rule, the link labels inside their buttons,
+// and the update line with its dot (the line starts after the dot when there is one).
+struct FooterBarRects {
+  Rect band;
+  Rect rule;
+  Rect changelog_label;
+  Rect channel_link_label;
+  Rect feedback_label;
+  Dot update_dot;
+  Rect update_label;
+  Rect update_label_after_dot;
+};
+FooterBarRects footer_bar_rects(ClientSize client);
 
 struct ComplaintControls {
   Rect description;
