@@ -1,7 +1,6 @@
 #include "native_overlay/renderer/match_view_drawing.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "native_overlay/renderer/theme.h"
@@ -303,52 +302,40 @@ void draw_card_popup(Painter& p, const OverlayView& view, std::string_view card_
   }
   const OverlayPlayerRow& row = *found->row;
   const Rect cell = roster_row_rect(main_panel_rect(p.client), found->team, found->index);
-  const RowColumns c(cell);
-  const Rect popup =
-      card_popup_rect(p.client, {c.c2, cell.top, c.c3, cell.top + 60}, row.recent_heroes.size());
-  const double l = popup.left;
-  const double top = popup.top;
-  const double r = popup.right;
-  const double b = popup.bottom;
+  const Rect popup = card_popup_rect(p.client, card_toggle_band(cell), row.recent_heroes.size());
+  const CardPopupRects rects = card_popup_rects(popup);
   draw_card(p.canvas, popup, t::panel_fill, t::border);
-  p.text("СТАТИСТИКА 14Д", t::title_text, {l + 16, top + 12, r - 16, top + 33}, t::text_primary);
-  p.text("Рейтинговые All Pick за 14 дней", t::body, {l + 16, top + 34, r - 16, top + 52},
-         t::text_muted);
-  const double stops[5] = {l + 16, r - 174, r - 128, r - 76, r - 16};
+  p.text("СТАТИСТИКА 14Д", t::title_text, rects.title, t::text_primary);
+  p.text("Рейтинговые All Pick за 14 дней", t::body, rects.subtitle, t::text_muted);
   const char* titles[4] = {"ГЕРОЙ", "ИГР", "W-L", "WINRATE"};
-  for (int k = 0; k < 4; ++k) {
-    p.text(titles[k], t::body, {stops[k], top + 58, stops[k + 1], top + 78}, t::text_muted);
+  for (std::size_t k = 0; k < rects.column_titles.size(); ++k) {
+    p.text(titles[k], t::body, rects.column_titles[k], t::text_muted);
   }
-  const auto visible = static_cast<std::size_t>(std::max(0.0, std::floor((b - top - 86) / 36)));
+  const std::size_t visible = card_popup_visible_heroes(popup);
   const std::size_t count = row.recent_heroes.size();
   if (count == 0) {
     const char* line = row.form_state == NativeDataState::kLoading ? "Загрузка…"
                        : row.stats_visibility == NativeStatsVisibility::kHidden ? "Профиль скрыт"
                                                                                 : "Нет данных";
-    p.text(line, t::button, {l + 16, top + 76, r - 16, b - 12}, t::text_muted);
+    p.text(line, t::button, rects.empty_line, t::text_muted);
   }
   for (std::size_t i = 0; i < std::min(count, visible); ++i) {
     const RecentHeroItem& hero = row.recent_heroes[i];
-    const double y = top + 82 + 36 * static_cast<double>(i);
-    const Rect image{l + 16, y + 2, l + 72, y + 33};
-    draw_image_box(p.canvas, p.pictures, hero.asset_key, image, t::border);
-    p.text(hero.name, t::body, {l + 80, y + 8, r - 179, y + 30}, t::text_primary);
-    p.whole(hero.games_text, t::body, {stops[1], y + 8, stops[2] - 4, y + 30}, t::text_secondary);
-    p.whole(hero.record_text, t::body, {stops[2], y + 8, stops[3] - 4, y + 30}, t::text_secondary);
-    p.whole(hero.winrate_text, t::body, {stops[3], y + 8, stops[4] - 4, y + 30}, t::text_secondary);
+    const CardPopupHeroRects line = card_popup_hero_rects(popup, i);
+    draw_image_box(p.canvas, p.pictures, hero.asset_key, line.image, t::border);
+    p.text(hero.name, t::body, line.name, t::text_primary);
+    p.whole(hero.games_text, t::body, line.games, t::text_secondary);
+    p.whole(hero.record_text, t::body, line.record, t::text_secondary);
+    p.whole(hero.winrate_text, t::body, line.winrate, t::text_secondary);
   }
   if (count > visible) {
-    p.whole("+" + std::to_string(count - visible) + " героев", t::body,
-            {l + 16, b - 22, r - 16, b - 4}, t::text_muted);
+    p.whole("+" + std::to_string(count - visible) + " героев", t::body, rects.more_line,
+            t::text_muted);
   }
 }
 
 void draw_status_card(Painter& p, const OverlayView& view) {
   const Rect card = compact_status_card_rect(p.client);
-  const double l = card.left;
-  const double top = card.top;
-  const double r = card.right;
-  const double b = card.bottom;
   draw_card(p.canvas, card, t::panel_fill, t::border);
   draw_compact_app_header(p, card);
   // The header's buttons in the card's own header, drawn only: the hit map's stay the main
@@ -365,22 +352,19 @@ void draw_status_card(Painter& p, const OverlayView& view) {
     draw_button(p.canvas, button.button, t::border);
     draw_button_label(p.canvas, button.label, t::button, button.button, t::text_secondary);
   }
-  draw_inset_box(p.canvas, {l + 18, top + 74, r - 18, b - 16}, t::border);
-  p.canvas.fill_ellipse(l + 38, top + 95, 3.5, 3.5, t::border_active);
-  p.whole(view.status_text, t::strong, {l + 52, top + 82, r - 36, top + 105}, t::text_primary);
-  p.text("Данные матча появятся автоматически", t::body, {l + 52, top + 105, r - 36, b - 23},
-         t::text_secondary);
+  const StatusCardRects rects = status_card_rects(card);
+  draw_inset_box(p.canvas, rects.box, t::border);
+  p.canvas.fill_ellipse(rects.dot.x, rects.dot.y, rects.dot.radius, rects.dot.radius,
+                        t::border_active);
+  p.whole(view.status_text, t::strong, rects.status, t::text_primary);
+  p.text("Данные матча появятся автоматически", t::body, rects.hint, t::text_secondary);
 }
 
 void draw_no_state_card(Painter& p) {
-  const double width = clamp_to(p.client.width - 40, 320, 520);
-  const double height = clamp_to(p.client.height - 40, 100, 120);
-  const double l = (p.client.width - width) / 2;
-  const double top = (p.client.height - height) / 2;
-  const Rect card{l, top, l + width, top + height};
-  p.canvas.fill_rect(card, t::panel_fill);
-  p.text("ORLU", t::title_text, {l + 24, top + 22, card.right - 24, top + 46}, t::text_primary);
-  p.text("Ожидание матча", t::body, {l + 24, top + 57, card.right - 24, top + 85}, t::text_muted);
+  const NoStateCardRects rects = no_state_card_rects(p.client);
+  p.canvas.fill_rect(rects.card, t::panel_fill);
+  p.text("ORLU", t::title_text, rects.title, t::text_primary);
+  p.text("Ожидание матча", t::body, rects.line, t::text_muted);
 }
 
 }  // namespace orlu::native_overlay

@@ -1,6 +1,7 @@
 #include "native_overlay/renderer/panel_rects.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orlu::native_overlay {
 namespace {
@@ -161,6 +162,70 @@ Rect card_popup_rect(ClientSize client, const Rect& anchor, std::size_t recent_h
 Rect compact_status_card_rect(ClientSize client) {
   return centred(client, clamp_to(client.width - 40, 620, 920),
                  clamp_to(client.height - 40, 150, 170));
+}
+
+namespace {
+
+// The card popup's column edges: hero, games, record, win rate.
+std::array<double, 5> card_popup_stops(const Rect& popup) {
+  return {popup.left + 16, popup.right - 174, popup.right - 128, popup.right - 76,
+          popup.right - 16};
+}
+
+}  // namespace
+
+CardPopupRects card_popup_rects(const Rect& popup) {
+  const double l = popup.left;
+  const double top = popup.top;
+  const double r = popup.right;
+  const double b = popup.bottom;
+  const std::array<double, 5> stops = card_popup_stops(popup);
+  CardPopupRects rects{{l + 16, top + 12, r - 16, top + 33},
+                       {l + 16, top + 34, r - 16, top + 52},
+                       {},
+                       {l + 16, top + 76, r - 16, b - 12},
+                       {l + 16, b - 22, r - 16, b - 4}};
+  for (std::size_t k = 0; k < rects.column_titles.size(); ++k) {
+    rects.column_titles[k] = {stops[k], top + 58, stops[k + 1], top + 78};
+  }
+  return rects;
+}
+
+std::size_t card_popup_visible_heroes(const Rect& popup) {
+  return static_cast<std::size_t>(std::max(0.0, std::floor((popup.bottom - popup.top - 86) / 36)));
+}
+
+CardPopupHeroRects card_popup_hero_rects(const Rect& popup, std::size_t index) {
+  const double l = popup.left;
+  const double y = popup.top + 82 + 36 * static_cast<double>(index);
+  const std::array<double, 5> stops = card_popup_stops(popup);
+  return {{l + 16, y + 2, l + 72, y + 33},
+          {l + 80, y + 8, popup.right - 179, y + 30},
+          {stops[1], y + 8, stops[2] - 4, y + 30},
+          {stops[2], y + 8, stops[3] - 4, y + 30},
+          {stops[3], y + 8, stops[4] - 4, y + 30}};
+}
+
+StatusCardRects status_card_rects(const Rect& card) {
+  const double l = card.left;
+  const double top = card.top;
+  const double r = card.right;
+  const double b = card.bottom;
+  return {{l + 18, top + 74, r - 18, b - 16},
+          {l + 38, top + 95, 3.5},
+          {l + 52, top + 82, r - 36, top + 105},
+          {l + 52, top + 105, r - 36, b - 23}};
+}
+
+NoStateCardRects no_state_card_rects(ClientSize client) {
+  const double width = clamp_to(client.width - 40, 320, 520);
+  const double height = clamp_to(client.height - 40, 100, 120);
+  const double l = (client.width - width) / 2;
+  const double top = (client.height - height) / 2;
+  const Rect card{l, top, l + width, top + height};
+  return {card,
+          {l + 24, top + 22, card.right - 24, top + 46},
+          {l + 24, top + 57, card.right - 24, top + 85}};
 }
 
 HeaderRects header_rects(const Rect& main) {

@@ -17,6 +17,11 @@ struct ClientSize {
   double height = 0;
 };
 
+// A round mark: its centre and radius.
+struct Dot {
+  double x, y, radius;
+};
+
 inline constexpr Rect kToggleSquare{200, 10, 242, 52};
 
 // The room the whole layout needs: the main panel at its full 798 DIP with the toggle above it and
@@ -52,6 +57,44 @@ std::optional<Rect> footer_popover_rect(ClientSize client, NativeFooterPopover p
 // The expanded card's popup beside its anchor (the row's form cell), for n recent heroes.
 Rect card_popup_rect(ClientSize client, const Rect& anchor, std::size_t recent_hero_count);
 Rect compact_status_card_rect(ClientSize client);
+
+// The card popup's texts: its title and subtitle, the four column titles over the recent heroes,
+// the line shown without heroes and the count of those not shown, at the bottom.
+struct CardPopupRects {
+  Rect title;
+  Rect subtitle;
+  std::array<Rect, 4> column_titles;  // hero, games, record, win rate
+  Rect empty_line;
+  Rect more_line;
+};
+CardPopupRects card_popup_rects(const Rect& popup);
+// How many recent heroes' lines fit the popup.
+std::size_t card_popup_visible_heroes(const Rect& popup);
+// Recent hero i's line: its picture, name, games, record and win rate under their titles.
+struct CardPopupHeroRects {
+  Rect image;
+  Rect name;
+  Rect games;
+  Rect record;
+  Rect winrate;
+};
+CardPopupHeroRects card_popup_hero_rects(const Rect& popup, std::size_t index);
+
+// The status card's box under its header, with the dot, the status and the hint inside it.
+struct StatusCardRects {
+  Rect box;
+  Dot dot;
+  Rect status;
+  Rect hint;
+};
+StatusCardRects status_card_rects(const Rect& card);
+// The small card shown without any state, with its title and line.
+struct NoStateCardRects {
+  Rect card;
+  Rect title;
+  Rect line;
+};
+NoStateCardRects no_state_card_rects(ClientSize client);
 
 // The main panel's header and the session view's current-match card.
 struct HeaderRects {
@@ -97,11 +140,6 @@ struct HiddenProfileBoxes {
 };
 std::optional<HiddenProfileBoxes> hidden_profile_boxes(const Rect& row,
                                                        const OverlayPlayerRow& player);
-
-// A round mark: its centre and radius.
-struct Dot {
-  double x, y, radius;
-};
 
 // The main panel's backdrop: its body, the header band over its top and the inner border.
 struct MainPanelBackdrop {
