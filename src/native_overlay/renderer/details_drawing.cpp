@@ -12,8 +12,7 @@ namespace {
 
 namespace t = theme;
 
-void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
-  const double tw = (panel.width() - 64 - 6) / 4;
+void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel) {
   const struct {
     const char* label;
     std::string_view value;
@@ -21,90 +20,79 @@ void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel
                 {"РАНГ", card.rank},
                 {"СТАТИСТИКА 14Д", card.form_summary},
                 {"ВСТРЕЧИ", card.encounter_summary}};
-  for (int i = 0; i < 4; ++i) {
-    const double x = panel.left + 32 + i * (tw + 2);
-    p.canvas.fill_rect({x, s, x + tw, s + 68}, i % 2 == 0 ? t::tile_fill_even : t::tile_fill_odd);
-    p.text(tiles[i].label, t::caption, {x + 10, s + 8, x + tw - 10, s + 24}, t::text_muted);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const DetailsTileRects tile = details_tile_rects(panel, i);
+    p.canvas.fill_rect(tile.box, i % 2 == 0 ? t::tile_fill_even : t::tile_fill_odd);
+    p.text(tiles[i].label, t::caption, tile.label, t::text_muted);
     if (i == 1 && card.rank_badge) {
-      draw_rank_badge(p.canvas, p.pictures, *card.rank_badge,
-                      {x + tw / 2 - 21, s + 25, x + tw / 2 + 21, s + 67}, t::strong_centered,
+      draw_rank_badge(p.canvas, p.pictures, *card.rank_badge, tile.badge, t::strong_centered,
                       t::text_primary, t::border);
     } else {
       // The ORLU tile's status is followed by the complaint count.
       p.with_tail(tiles[i].value,
                   i == 0 ? std::string_view(card.complaints_text.count) : std::string_view(),
-                  t::emphasis, {x + 10, s + 31, x + tw - 10, s + 55}, t::text_primary);
+                  t::emphasis, tile.value, t::text_primary);
     }
   }
 }
 
-void draw_form_section(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
-  const double l = panel.left;
-  p.text("СТАТИСТИКА 14Д", t::section, {l + 32, s + 88, l + 220, s + 108}, t::text_secondary);
-  p.whole(card.form_line, t::emphasis, {l + 32, s + 115, l + 360, s + 138}, t::text_primary);
-  p.text(card.classification_label, t::emphasis, {l + 380, s + 115, l + 650, s + 138},
+void draw_form_section(Painter& p, const OverlayPlayerRow& card, const Rect& panel) {
+  const DetailsFormRects rects = details_form_rects(panel);
+  p.text("СТАТИСТИКА 14Д", t::section, rects.caption, t::text_secondary);
+  p.whole(card.form_line, t::emphasis, rects.line, t::text_primary);
+  p.text(card.classification_label, t::emphasis, rects.classification,
          form_tone_colour(card.classification_key));
-  draw_result_letters(p.canvas, card.recent_results_text, t::emphasis,
-                      {l + 680, s + 115, panel.right - 32, s + 138}, t::accent_green, t::accent_red,
-                      t::text_muted);
+  draw_result_letters(p.canvas, card.recent_results_text, t::emphasis, rects.results,
+                      t::accent_green, t::accent_red, t::text_muted);
 }
 
-void draw_pool_section(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
-  const double l = panel.left;
-  const double r = panel.right;
-  p.text("ПУЛ ГЕРОЕВ", t::section, {l + 32, s + 160, r - 32, s + 180}, t::text_secondary);
+void draw_pool_section(Painter& p, const OverlayPlayerRow& card, const Rect& panel) {
+  const DetailsPoolRects rects = details_pool_rects(panel);
+  p.text("ПУЛ ГЕРОЕВ", t::section, rects.caption, t::text_secondary);
   if (card.hero_pool.empty()) {
-    p.text(card.pool_message, t::emphasis, {l + 32, s + 191, r - 32, s + 214}, t::text_muted);
+    p.text(card.pool_message, t::emphasis, rects.message, t::text_muted);
     return;
   }
-  const double pw = (panel.width() - 72) / 3;
   for (std::size_t i = 0; i < std::min<std::size_t>(card.hero_pool.size(), 3); ++i) {
     const PoolHeroItem& hero = card.hero_pool[i];
-    const double x = l + 32 + static_cast<double>(i) * (pw + 4);
-    const Rect image{x, s + 188, x + 104, s + 246};
-    draw_image_box(p.canvas, p.pictures, hero.asset_key, image, t::border);
-    p.text(hero.name, t::emphasis, {x + 114, s + 191, x + pw - 8, s + 212}, t::text_primary);
-    p.whole(hero.stats_text, t::caption, {x + 114, s + 217, x + pw - 8, s + 238}, t::text_muted);
+    const DetailsPoolHeroRects entry = details_pool_hero_rects(panel, i);
+    draw_image_box(p.canvas, p.pictures, hero.asset_key, entry.image, t::border);
+    p.text(hero.name, t::emphasis, entry.name, t::text_primary);
+    p.whole(hero.stats_text, t::caption, entry.stats, t::text_muted);
   }
 }
 
-void draw_recent_heroes(Painter& p, const OverlayPlayerRow& card, const Rect& panel, double s) {
+void draw_recent_heroes(Painter& p, const OverlayPlayerRow& card, const Rect& panel) {
   if (card.recent_heroes.empty()) {
     return;
   }
-  const double l = panel.left;
-  const double r = panel.right;
-  p.text("ГЕРОИ ЗА 14Д", t::section, {l + 32, s + 266, r - 32, s + 286}, t::text_secondary);
+  p.text("ГЕРОИ ЗА 14Д", t::section, details_recent_caption_rect(panel), t::text_secondary);
   for (std::size_t i = 0; i < std::min<std::size_t>(card.recent_heroes.size(), 3); ++i) {
     const RecentHeroItem& hero = card.recent_heroes[i];
-    const double y = s + 291 + 34 * static_cast<double>(i);
-    const Rect image{l + 32, y + 2, l + 86, y + 32};
-    draw_image_box(p.canvas, p.pictures, hero.asset_key, image, t::border);
-    p.text(hero.name, t::emphasis, {l + 96, y + 7, r - 218, y + 29}, t::text_primary);
-    p.whole(hero.games_text, t::button, {r - 210, y + 7, r - 150, y + 29}, t::text_secondary);
-    p.whole(hero.record_text, t::button, {r - 150, y + 7, r - 88, y + 29}, t::text_secondary);
-    p.whole(hero.winrate_text, t::button, {r - 88, y + 7, r - 32, y + 29}, t::text_secondary);
+    const RecentHeroRects line = details_recent_hero_rects(panel, i);
+    draw_image_box(p.canvas, p.pictures, hero.asset_key, line.image, t::border);
+    p.text(hero.name, t::emphasis, line.name, t::text_primary);
+    p.whole(hero.games_text, t::button, line.games, t::text_secondary);
+    p.whole(hero.record_text, t::button, line.record, t::text_secondary);
+    p.whole(hero.winrate_text, t::button, line.winrate, t::text_secondary);
   }
 }
 
 void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& panel) {
-  const double l = panel.left;
-  const double r = panel.right;
   // The note box and the buttons are where the hit map takes their clicks.
   const DetailsControls controls = details_controls(panel, card.recent_heroes.size());
-  const double y0 = controls.note_box.top;
-  p.canvas.fill_rect({l + 32, y0, r - 370, y0 + 58}, t::tile_fill_even);
-  p.text("ВСТРЕЧИ", t::caption, {l + 44, y0 + 7, r - 382, y0 + 22}, t::text_muted);
-  p.text(card.encounters_text, t::body, {l + 44, y0 + 25, r - 382, y0 + 50}, t::text_secondary);
+  const DetailsLowerRects rects =
+      details_lower_rects(panel, card.recent_heroes.size(), card.note_editing);
+  p.canvas.fill_rect(rects.encounters_box, t::tile_fill_even);
+  p.text("ВСТРЕЧИ", t::caption, rects.encounters_caption, t::text_muted);
+  p.text(card.encounters_text, t::body, rects.encounters_text, t::text_secondary);
 
   p.canvas.fill_rect(controls.note_box, t::tile_fill_odd);
-  p.text("ЛОКАЛЬНАЯ ЗАМЕТКА", t::caption, {r - 348, y0 + 7, r - 44, y0 + 22}, t::text_muted);
-  const double note_right = card.note_editing ? r - 232 : r - 92;
-  const Rect note_box{r - 348, y0 + 25, note_right, y0 + 50};
+  p.text("ЛОКАЛЬНАЯ ЗАМЕТКА", t::caption, rects.note_caption, t::text_muted);
   if (card.note_editing && !card.note_draft.empty()) {
-    draw_typed_text(p.canvas, card.note_draft, t::body, note_box, t::text_secondary);
+    draw_typed_text(p.canvas, card.note_draft, t::body, rects.note_text, t::text_secondary);
   } else {
-    p.text(card.note_text, t::body, note_box, t::text_secondary);
+    p.text(card.note_text, t::body, rects.note_text, t::text_secondary);
   }
   if (card.note_editing) {
     const struct {
@@ -121,14 +109,14 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
       }
     }
   } else if (card.dota_id) {
-    p.text("ИЗМЕНИТЬ", t::caption, {r - 104, y0 + 25, r - 44, y0 + 50}, t::text_secondary);
+    p.text("ИЗМЕНИТЬ", t::caption, rects.edit_label, t::text_secondary);
   }
   if (!card.note_message.empty()) {
-    p.text(card.note_message, t::caption, {r - 348, y0 + 43, note_right, y0 + 56}, t::accent_red);
+    p.text(card.note_message, t::caption, rects.note_message, t::accent_red);
   }
   if (card.complaint_available) {
     draw_button(p.canvas, controls.complaint, t::border);
-    p.text("Пожаловаться", t::body, {r - 136, y0 + 78, r - 28, y0 + 100}, t::text_primary);
+    p.text("Пожаловаться", t::body, rects.complaint_label, t::text_primary);
   }
 }
 
@@ -147,11 +135,10 @@ void draw_details_view(Painter& p, const OverlayView& view, std::string_view det
   p.text(card->nickname, t::row_name, head.nickname, t::text_primary);
   p.with_tail(card->hero_line, " · " + card->dota_id_line, t::body, head.hero_line, t::text_muted);
   p.text(card->identity_line, t::caption, head.identity, t::text_secondary);
-  const double s = panel.top + 165;
-  draw_stat_tiles(p, *card, panel, s);
-  draw_form_section(p, *card, panel, s);
-  draw_pool_section(p, *card, panel, s);
-  draw_recent_heroes(p, *card, panel, s);
+  draw_stat_tiles(p, *card, panel);
+  draw_form_section(p, *card, panel);
+  draw_pool_section(p, *card, panel);
+  draw_recent_heroes(p, *card, panel);
   draw_lower_boxes(p, *card, panel);
 }
 

@@ -321,7 +321,7 @@ void draw_card_popup(Painter& p, const OverlayView& view, std::string_view card_
   }
   for (std::size_t i = 0; i < std::min(count, visible); ++i) {
     const RecentHeroItem& hero = row.recent_heroes[i];
-    const CardPopupHeroRects line = card_popup_hero_rects(popup, i);
+    const RecentHeroRects line = card_popup_hero_rects(popup, i);
     draw_image_box(p.canvas, p.pictures, hero.asset_key, line.image, t::border);
     p.text(hero.name, t::body, line.name, t::text_primary);
     p.whole(hero.games_text, t::body, line.games, t::text_secondary);

@@ -195,7 +195,7 @@ std::size_t card_popup_visible_heroes(const Rect& popup) {
   return static_cast<std::size_t>(std::max(0.0, std::floor((popup.bottom - popup.top - 86) / 36)));
 }
 
-CardPopupHeroRects card_popup_hero_rects(const Rect& popup, std::size_t index) {
+RecentHeroRects card_popup_hero_rects(const Rect& popup, std::size_t index) {
   const double l = popup.left;
   const double y = popup.top + 82 + 36 * static_cast<double>(index);
   const std::array<double, 5> stops = card_popup_stops(popup);
@@ -566,6 +566,77 @@ DetailsControls details_controls(const Rect& p, std::size_t recent_hero_count) {
       note_button(94, 36),
       {p.right - 148, box_top + 70, p.right - 20, box_top + 106},
   };
+}
+
+namespace {
+
+// The top of the stat tiles, under the details' head; the sections below are laid out from it.
+double details_sections_top(const Rect& p) {
+  return p.top + 165;
+}
+
+}  // namespace
+
+DetailsTileRects details_tile_rects(const Rect& p, std::size_t index) {
+  const double s = details_sections_top(p);
+  const double tw = (p.width() - 64 - 6) / 4;
+  const double x = p.left + 32 + static_cast<double>(index) * (tw + 2);
+  return {{x, s, x + tw, s + 68},
+          {x + 10, s + 8, x + tw - 10, s + 24},
+          {x + 10, s + 31, x + tw - 10, s + 55},
+          {x + tw / 2 - 21, s + 25, x + tw / 2 + 21, s + 67}};
+}
+
+DetailsFormRects details_form_rects(const Rect& p) {
+  const double s = details_sections_top(p);
+  const double l = p.left;
+  return {{l + 32, s + 88, l + 220, s + 108},
+          {l + 32, s + 115, l + 360, s + 138},
+          {l + 380, s + 115, l + 650, s + 138},
+          {l + 680, s + 115, p.right - 32, s + 138}};
+}
+
+DetailsPoolRects details_pool_rects(const Rect& p) {
+  const double s = details_sections_top(p);
+  return {{p.left + 32, s + 160, p.right - 32, s + 180},
+          {p.left + 32, s + 191, p.right - 32, s + 214}};
+}
+
+DetailsPoolHeroRects details_pool_hero_rects(const Rect& p, std::size_t index) {
+  const double s = details_sections_top(p);
+  const double pw = (p.width() - 72) / 3;
+  const double x = p.left + 32 + static_cast<double>(index) * (pw + 4);
+  return {{x, s + 188, x + 104, s + 246},
+          {x + 114, s + 191, x + pw - 8, s + 212},
+          {x + 114, s + 217, x + pw - 8, s + 238}};
+}
+
+Rect details_recent_caption_rect(const Rect& p) {
+  const double s = details_sections_top(p);
+  return {p.left + 32, s + 266, p.right - 32, s + 286};
+}
+
+RecentHeroRects details_recent_hero_rects(const Rect& p, std::size_t index) {
+  const double l = p.left;
+  const double r = p.right;
+  const double y = details_sections_top(p) + 291 + 34 * static_cast<double>(index);
+  return {{l + 32, y + 2, l + 86, y + 32},
+          {l + 96, y + 7, r - 218, y + 29},
+          {r - 210, y + 7, r - 150, y + 29},
+          {r - 150, y + 7, r - 88, y + 29},
+          {r - 88, y + 7, r - 32, y + 29}};
+}
+
+DetailsLowerRects details_lower_rects(const Rect& p, std::size_t recent_hero_count,
+                                      bool note_editing) {
+  const double l = p.left;
+  const double r = p.right;
+  const double y0 = details_controls(p, recent_hero_count).note_box.top;
+  const double note_right = note_editing ? r - 232 : r - 92;
+  return {{l + 32, y0, r - 370, y0 + 58},          {l + 44, y0 + 7, r - 382, y0 + 22},
+          {l + 44, y0 + 25, r - 382, y0 + 50},     {r - 348, y0 + 7, r - 44, y0 + 22},
+          {r - 348, y0 + 25, note_right, y0 + 50}, {r - 104, y0 + 25, r - 44, y0 + 50},
+          {r - 348, y0 + 43, note_right, y0 + 56}, {r - 136, y0 + 78, r - 28, y0 + 100}};
 }
 
 }  // namespace orlu::native_overlay

@@ -70,15 +70,16 @@ struct CardPopupRects {
 CardPopupRects card_popup_rects(const Rect& popup);
 // How many recent heroes' lines fit the popup.
 std::size_t card_popup_visible_heroes(const Rect& popup);
-// Recent hero i's line: its picture, name, games, record and win rate under their titles.
-struct CardPopupHeroRects {
+// A recent hero's line: its picture, name, games, record and win rate.
+struct RecentHeroRects {
   Rect image;
   Rect name;
   Rect games;
   Rect record;
   Rect winrate;
 };
-CardPopupHeroRects card_popup_hero_rects(const Rect& popup, std::size_t index);
+// Recent hero i's line in the card popup, under the column titles.
+RecentHeroRects card_popup_hero_rects(const Rect& popup, std::size_t index);
 
 // The status card's box under its header, with the dot, the status and the hint inside it.
 struct StatusCardRects {
@@ -347,5 +348,54 @@ struct DetailsHeadRects {
   Rect identity;
 };
 DetailsHeadRects details_head_rects(const Rect& panel);
+
+// The details' sections under the head, top down. Stat tile i (0 to 3): its box, label and value,
+// and the rank badge in its place on the rank tile.
+struct DetailsTileRects {
+  Rect box;
+  Rect label;
+  Rect value;
+  Rect badge;
+};
+DetailsTileRects details_tile_rects(const Rect& panel, std::size_t index);
+// The 14-day stats: the caption, the form line, the classification and the last results.
+struct DetailsFormRects {
+  Rect caption;
+  Rect line;
+  Rect classification;
+  Rect results;
+};
+DetailsFormRects details_form_rects(const Rect& panel);
+// The hero pool's caption and the message shown without heroes.
+struct DetailsPoolRects {
+  Rect caption;
+  Rect message;
+};
+DetailsPoolRects details_pool_rects(const Rect& panel);
+// Hero-pool entry i (0 to 2): its picture, name and stats.
+struct DetailsPoolHeroRects {
+  Rect image;
+  Rect name;
+  Rect stats;
+};
+DetailsPoolHeroRects details_pool_hero_rects(const Rect& panel, std::size_t index);
+// The recent heroes' caption, and recent hero i's line (0 to 2) under it.
+Rect details_recent_caption_rect(const Rect& panel);
+RecentHeroRects details_recent_hero_rects(const Rect& panel, std::size_t index);
+// The lower boxes' texts: the encounters box with its caption and text; in the note box (see
+// details_controls) its caption, the note or the draft (narrower while editing, beside the note's
+// buttons), the edit label and the note's message under the text; the complaint button's label.
+struct DetailsLowerRects {
+  Rect encounters_box;
+  Rect encounters_caption;
+  Rect encounters_text;
+  Rect note_caption;
+  Rect note_text;
+  Rect edit_label;
+  Rect note_message;
+  Rect complaint_label;
+};
+DetailsLowerRects details_lower_rects(const Rect& panel, std::size_t recent_hero_count,
+                                      bool note_editing);
 
 }  // namespace orlu::native_overlay
