@@ -413,6 +413,54 @@ FooterBarRects footer_bar_rects(ClientSize client) {
           {x0 + 14, yf + 7, x0 + 158, update.bottom}};
 }
 
+SessionRects session_rects(const Rect& main) {
+  const double l = main.left;
+  const double top = main.top;
+  const double r = main.right;
+  const double m = l + 28 + (main.width() - 66) / 2;
+  const auto session_line = [&](double from, double to) {
+    return Rect{l + 44, top + from, m - 16, top + to};
+  };
+  const auto profile_line = [&](double from, double to) {
+    return Rect{m + 26, top + from, r - 44, top + to};
+  };
+  return {
+      {l + 28, top + 78, r - 28, top + 101},
+      {l + 46, top + 124, r - 46, top + 146},
+      {l + 46, top + 147, r - 46, top + 170},
+      {l + 28, top + 198, m, top + 310},
+      session_line(210, 228),
+      session_line(237, 259),
+      session_line(263, 282),
+      session_line(284, 302),
+      {m + 10, top + 198, r - 28, top + 310},
+      profile_line(210, 228),
+      profile_line(237, 260),
+      profile_line(265, 285),
+      profile_line(287, 304),
+      {l + 28, top + 332, r - 28, top + 354},
+      {l + 28, top + 360, r - 28, top + 385},
+  };
+}
+
+SessionMatchRects session_match_rects(const Rect& main, std::size_t index) {
+  const double l = main.left;
+  const double r = main.right;
+  const double y = main.top + 358 + 34 * static_cast<double>(index);
+  return {{l + 28, y, r - 28, y + 28},
+          {l + 40, y + 3, r - 268, y + 26},
+          {r - 260, y + 4, r - 40, y + 26}};
+}
+
+ComingSoonRects coming_soon_rects(const Rect& main, std::size_t index) {
+  const double cw = (main.width() - 72) / 3;
+  const double b = main.bottom;
+  const double x = main.left + 28 + static_cast<double>(index) * (cw + 8);
+  return {{x, b - 90, x + cw, b - 24},
+          {x + 12, b - 80, x + cw - 12, b - 60},
+          {x + 12, b - 56, x + cw - 12, b - 30}};
+}
+
 ComplaintControls complaint_controls(const Rect& p) {
   return {
       {p.left + 24, p.top + 218, p.right - 24, p.top + 292},

@@ -230,6 +230,43 @@ struct FooterBarRects {
 };
 FooterBarRects footer_bar_rects(ClientSize client);
 
+// The session view under its header: the heading over the current-match card (the header's
+// current_match_card) and the card's two lines; the session box (its caption, the match count,
+// the time open and the status) beside the profile box (its caption, name, rank and avatar line);
+// the recent matches' caption and the line shown without any.
+struct SessionRects {
+  Rect heading;
+  Rect current_title;
+  Rect current_subtitle;
+  Rect session_box;
+  Rect session_caption;
+  Rect match_count;
+  Rect duration;
+  Rect status;
+  Rect profile_box;
+  Rect profile_caption;
+  Rect profile_name;
+  Rect profile_rank;
+  Rect profile_avatar;
+  Rect recent_caption;
+  Rect recent_empty;
+};
+SessionRects session_rects(const Rect& main_panel);
+// Recent match i's row (0 to 4), with the match and its status in it.
+struct SessionMatchRects {
+  Rect row;
+  Rect match;
+  Rect status;
+};
+SessionMatchRects session_match_rects(const Rect& main_panel, std::size_t index);
+// Coming-soon card k (0 to 2) along the panel's bottom, with its title and subtitle.
+struct ComingSoonRects {
+  Rect card;
+  Rect title;
+  Rect subtitle;
+};
+ComingSoonRects coming_soon_rects(const Rect& main_panel, std::size_t index);
+
 struct ComplaintControls {
   Rect description;
   Rect evidence_url;

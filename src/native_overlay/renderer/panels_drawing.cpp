@@ -98,75 +98,60 @@ void draw_session_header(Painter& p, const OverlayView* view, const OverlaySessi
 }
 
 void draw_session_boxes(Painter& p, const OverlayView* view, const OverlaySessionContext& context,
-                        const Rect& panel) {
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
+                        const SessionRects& rects) {
   const bool tracked = context.tracked_match_id.has_value();
-  const double m = l + 28 + (panel.width() - 66) / 2;
-  draw_inset_box(p.canvas, {l + 28, top + 198, m, top + 310}, t::border);
-  draw_inset_box(p.canvas, {m + 10, top + 198, r - 28, top + 310}, t::border);
+  draw_inset_box(p.canvas, rects.session_box, t::border);
+  draw_inset_box(p.canvas, rects.profile_box, t::border);
 
-  const double x = l + 44;
-  const double x_end = m - 16;
-  p.text("ТВОЯ СЕССИЯ", t::body, {x, top + 210, x_end, top + 228}, t::text_muted);
+  p.text("ТВОЯ СЕССИЯ", t::body, rects.session_caption, t::text_muted);
   const std::size_t matches = context.session_match_ids.size() + (tracked ? 1 : 0);
-  p.whole("Матчей: " + std::to_string(matches), t::strong, {x, top + 237, x_end, top + 259},
-          t::text_primary);
+  p.whole("Матчей: " + std::to_string(matches), t::strong, rects.match_count, t::text_primary);
   char session[64];
   std::snprintf(session, sizeof session, "Сессия: %llu ч %02llu мин",
                 static_cast<unsigned long long>(context.minutes_open / 60),
                 static_cast<unsigned long long>(context.minutes_open % 60));
-  p.whole(session, t::body, {x, top + 263, x_end, top + 282}, t::text_secondary);
-  p.text(tracked ? "Статус: матч идёт" : "Статус: ожидание матча", t::body,
-         {x, top + 284, x_end, top + 302}, tracked ? t::accent_green : t::text_secondary);
+  p.whole(session, t::body, rects.duration, t::text_secondary);
+  p.text(tracked ? "Статус: матч идёт" : "Статус: ожидание матча", t::body, rects.status,
+         tracked ? t::accent_green : t::text_secondary);
 
   const OverlayPlayerRow* viewer = viewer_row(view);
-  const double vx = m + 26;
-  const double vx_end = r - 44;
-  p.text("ТВОЙ ПРОФИЛЬ", t::body, {vx, top + 210, vx_end, top + 228}, t::text_muted);
+  p.text("ТВОЙ ПРОФИЛЬ", t::body, rects.profile_caption, t::text_muted);
   p.text(viewer ? std::string_view(viewer->nickname) : "Имя пока недоступно", t::strong,
-         {vx, top + 237, vx_end, top + 260}, t::text_primary);
-  p.text(rank_line_text(viewer), t::body, {vx, top + 265, vx_end, top + 285}, t::text_secondary);
-  p.text("Аватар: Нет данных", t::caption, {vx, top + 287, vx_end, top + 304}, t::text_muted);
+         rects.profile_name, t::text_primary);
+  p.text(rank_line_text(viewer), t::body, rects.profile_rank, t::text_secondary);
+  p.text("Аватар: Нет данных", t::caption, rects.profile_avatar, t::text_muted);
 }
 
-void draw_recent_matches(Painter& p, const OverlaySessionContext& context, const Rect& panel) {
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
-  p.text("ПОСЛЕДНИЕ МАТЧИ", t::body, {l + 28, top + 332, r - 28, top + 354}, t::text_muted);
+void draw_recent_matches(Painter& p, const OverlaySessionContext& context, const Rect& panel,
+                         const SessionRects& rects) {
+  p.text("ПОСЛЕДНИЕ МАТЧИ", t::body, rects.recent_caption, t::text_muted);
   if (context.session_match_ids.empty()) {
-    p.text("В этой сессии завершённых матчей пока нет", t::body,
-           {l + 28, top + 360, r - 28, top + 385}, t::text_secondary);
+    p.text("В этой сессии завершённых матчей пока нет", t::body, rects.recent_empty,
+           t::text_secondary);
     return;
   }
   const std::size_t shown = std::min<std::size_t>(context.session_match_ids.size(), 5);
   for (std::size_t i = 0; i < shown; ++i) {
-    const double y = top + 358 + 34 * static_cast<double>(i);
-    draw_button(p.canvas, {l + 28, y, r - 28, y + 28}, t::border);
-    p.whole("Матч " + std::to_string(context.session_match_ids[i]), t::strong,
-            {l + 40, y + 3, r - 268, y + 26}, t::text_primary);
-    p.text("Завершён · данные сессии", t::body, {r - 260, y + 4, r - 40, y + 26},
-           t::text_secondary);
+    const SessionMatchRects match = session_match_rects(panel, i);
+    draw_button(p.canvas, match.row, t::border);
+    p.whole("Матч " + std::to_string(context.session_match_ids[i]), t::strong, match.match,
+            t::text_primary);
+    p.text("Завершён · данные сессии", t::body, match.status, t::text_secondary);
   }
 }
 
 void draw_coming_soon(Painter& p, const Rect& panel) {
-  const double cw = (panel.width() - 72) / 3;
-  const double b = panel.bottom;
   const struct {
     const char* title;
     const char* subtitle;
   } cards[] = {{"AI АНАЛИТИКА", "Рекомендации по игре"},
                {"РАЗБОР РЕПЛЕЯ", "Анализ завершённого матча"},
                {"МОЙ ПРОФИЛЬ", "Личная статистика ORLU"}};
-  for (int k = 0; k < 3; ++k) {
-    const double x = panel.left + 28 + k * (cw + 8);
-    draw_button(p.canvas, {x, b - 90, x + cw, b - 24}, t::border);
-    p.text(cards[k].title, t::body, {x + 12, b - 80, x + cw - 12, b - 60}, t::text_muted);
-    p.text(std::string(cards[k].subtitle) + " · Скоро", t::caption,
-           {x + 12, b - 56, x + cw - 12, b - 30}, t::text_muted);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const ComingSoonRects rects = coming_soon_rects(panel, k);
+    draw_button(p.canvas, rects.card, t::border);
+    p.text(cards[k].title, t::body, rects.title, t::text_muted);
+    p.text(std::string(cards[k].subtitle) + " · Скоро", t::caption, rects.subtitle, t::text_muted);
   }
 }
 
@@ -216,21 +201,20 @@ void draw_settings_row(Painter& p, const Rect& panel, int k, const SettingsRow& 
 
 void draw_session_view(Painter& p, const OverlayView* view, const OverlaySessionContext& context) {
   const Rect panel = main_panel_rect(p.client);
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
+  const SessionRects rects = session_rects(panel);
   draw_card(p.canvas, panel, t::panel_fill, t::border);
   draw_compact_app_header(p, panel);
   draw_session_header(p, view, context, panel);
-  p.text("ТЕКУЩАЯ СЕССИЯ", t::body, {l + 28, top + 78, r - 28, top + 101}, t::text_muted);
-  draw_inset_box(p.canvas, {l + 28, top + 112, r - 28, top + 178}, t::border);
+  p.text("ТЕКУЩАЯ СЕССИЯ", t::body, rects.heading, t::text_muted);
+  // The current-match card is where the hit map takes the click to the match.
+  draw_inset_box(p.canvas, header_rects(panel).current_match_card, t::border);
   const CurrentMatchTexts current =
       current_match_texts(context.tracked_match_id, context.match_ready);
-  p.whole(current.title, t::strong, {l + 46, top + 124, r - 46, top + 146},
+  p.whole(current.title, t::strong, rects.current_title,
           context.tracked_match_id ? t::accent_green : t::text_primary);
-  p.text(current.subtitle, t::body, {l + 46, top + 147, r - 46, top + 170}, t::text_secondary);
-  draw_session_boxes(p, view, context, panel);
-  draw_recent_matches(p, context, panel);
+  p.text(current.subtitle, t::body, rects.current_subtitle, t::text_secondary);
+  draw_session_boxes(p, view, context, rects);
+  draw_recent_matches(p, context, panel, rects);
   draw_coming_soon(p, panel);
 }
 
