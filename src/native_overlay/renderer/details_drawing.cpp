@@ -105,7 +105,7 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
     for (const auto& [label, button, shown] : buttons) {
       if (shown) {
         draw_button(p.canvas, button, t::border);
-        p.text(label, t::caption, inset(button, 4, 7, 4, 0), t::text_secondary);
+        p.text(label, t::caption, note_button_label_rect(button), t::text_secondary);
       }
     }
   } else if (card.dota_id) {

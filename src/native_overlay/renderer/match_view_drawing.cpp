@@ -164,9 +164,8 @@ void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) 
   p.with_tail(row.complaints_text.status, row.complaints_text.count, t::button, r.complaints,
               t::text_secondary);
   if (row.complaint_available) {
-    const Rect button = row_complaint_button(cell);
-    draw_button(p.base, button, t::border);
-    p.text("Пожаловаться", t::button, inset(button, 2, 5, 2, 0), t::text_primary);
+    draw_button(p.base, row_complaint_button(cell), t::border);
+    p.text("Пожаловаться", t::button, row_complaint_label_rect(cell), t::text_primary);
   }
 }
 

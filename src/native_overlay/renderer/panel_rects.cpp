@@ -258,6 +258,11 @@ Rect row_complaint_button(const Rect& row) {
   return {centre - 48, row.top + 28, centre + 48, row.top + 57};
 }
 
+Rect row_complaint_label_rect(const Rect& row) {
+  const Rect button = row_complaint_button(row);
+  return {button.left + 2, button.top + 5, button.right - 2, button.bottom};
+}
+
 std::vector<Rect> hero_strip_tiles(const Rect& row, std::size_t hero_count) {
   const std::size_t shown = std::min<std::size_t>(hero_count, 5);
   std::vector<Rect> tiles;
@@ -517,6 +522,25 @@ SearchResultRects search_result_rects(const Rect& p, std::size_t index) {
           {p.left + 20, y + 24, p.right - 16, y + 42}};
 }
 
+SearchTexts search_texts(const Rect& p) {
+  const SearchControls controls = search_controls(p);
+  const Rect& field = controls.query;
+  const Rect& submit = controls.submit;
+  return {{p.left + 16, p.top + 12, p.right - 16, p.top + 38},
+          {field.left + 10, field.top + 6, field.right - 8, field.bottom - 3},
+          {submit.left + 8, submit.top + 7, submit.right - 8, submit.bottom - 4},
+          {p.left + 16, p.top + 94, p.right - 16, p.top + 124},
+          {p.left + 16, p.top + 94, p.right - 16, p.top + 128}};
+}
+
+Rect side_panel_title_rect(const Rect& p) {
+  return {p.left + 24, p.top + 18, p.right - 60, p.top + 48};
+}
+
+Rect popover_title_rect(const Rect& p) {
+  return {p.left + 16, p.top + 14, p.right - 16, p.top + 38};
+}
+
 SettingsRowRects settings_row_rects(const Rect& p, int row, bool second_button) {
   const double y = p.top + 72 + 72 * static_cast<double>(row);
   const Rect main{p.right - 166, y + 12, p.right - 24, y + 46};
@@ -558,6 +582,10 @@ MyComplaintsButtons my_complaints_buttons(const Rect& p) {
           {p.right - 166, p.top + 480, p.right - 24, p.top + 514}};
 }
 
+Rect my_complaints_message_rect(const Rect& p) {
+  return {p.left + 24, p.top + 76, p.right - 24, p.top + 110};
+}
+
 MyComplaintItemRects my_complaint_item_rects(const Rect& p, std::size_t index) {
   const double y = p.top + 68 + 57 * static_cast<double>(index);
   const double split = p.left + 24 + (p.width() - 48) * 0.45;
@@ -573,6 +601,11 @@ FeedbackControls feedback_controls(const Rect& p) {
   return {{p.left + 16, p.top + 48, p.right - 16, p.bottom - 58},
           {p.right - 116, p.bottom - 46, p.right - 16, p.bottom - 12},
           {p.left + 16, p.bottom - 42, p.right - 126, p.bottom - 14}};
+}
+
+Rect feedback_typed_rect(const Rect& p) {
+  const Rect field = feedback_controls(p).text;
+  return {field.left + 10, field.top + 8, field.right - 10, field.bottom - 8};
 }
 
 Rect changelog_version_rect(const Rect& p) {
@@ -614,6 +647,10 @@ DetailsControls details_controls(const Rect& p, std::size_t recent_hero_count) {
       note_button(94, 36),
       {p.right - 148, box_top + 70, p.right - 20, box_top + 106},
   };
+}
+
+Rect note_button_label_rect(const Rect& button) {
+  return {button.left + 4, button.top + 7, button.right - 4, button.bottom};
 }
 
 namespace {

@@ -131,6 +131,8 @@ struct RowColumns {
 // The band that toggles the row's card (its form column) and its complaint button.
 Rect card_toggle_band(const Rect& row);
 Rect row_complaint_button(const Rect& row);
+// The complaint button's caption inside it.
+Rect row_complaint_label_rect(const Rect& row);
 // The tiles of up to five hero-pool entries, and the strip around them (none without heroes).
 std::vector<Rect> hero_strip_tiles(const Rect& row, std::size_t hero_count);
 std::optional<Rect> hero_strip_bounds(const Rect& row, std::size_t hero_count);
@@ -307,6 +309,21 @@ struct SearchResultRects {
   Rect complaints;
 };
 SearchResultRects search_result_rects(const Rect& popover, std::size_t index);
+// The popover's title, the typed query inside its field, the submit button's caption, and the
+// line under the field while searching or with a message.
+struct SearchTexts {
+  Rect title;
+  Rect query;
+  Rect submit_label;
+  Rect loading;
+  Rect message;
+};
+SearchTexts search_texts(const Rect& popover);
+
+// A panel's title: beside the close button on the settings and own complaints panels, alone
+// on the footer's popovers.
+Rect side_panel_title_rect(const Rect& panel);
+Rect popover_title_rect(const Rect& popover);
 
 // Settings row k (0 to 3), 72 DIP apart from 72 below the panel's top: its label, value and
 // error line one under the other on the left, ending before its buttons, which sit in the middle
@@ -345,6 +362,8 @@ struct MyComplaintsButtons {
   Rect retry;
 };
 MyComplaintsButtons my_complaints_buttons(const Rect& panel);
+// The line shown instead of the list while loading, empty or failed.
+Rect my_complaints_message_rect(const Rect& panel);
 
 // Own complaint i: its row, and in it the target with its Dota ID at the left of the first line,
 // the date with the match at its right, and the category, status, description and moderation
@@ -363,6 +382,8 @@ struct FeedbackControls {
   Rect message;  // left of the send button
 };
 FeedbackControls feedback_controls(const Rect& popover);
+// The typed text inside the feedback field.
+Rect feedback_typed_rect(const Rect& popover);
 // The changelog's version line and its item i (0 to 2) under the title.
 Rect changelog_version_rect(const Rect& popover);
 Rect changelog_item_rect(const Rect& popover, std::size_t index);
@@ -376,6 +397,8 @@ struct DetailsControls {
   Rect complaint;
 };
 DetailsControls details_controls(const Rect& panel, std::size_t recent_hero_count);
+// A note button's caption inside it.
+Rect note_button_label_rect(const Rect& button);
 // The details' head: the back label, the hero's picture and the three lines beside it.
 struct DetailsHeadRects {
   Rect back_label;

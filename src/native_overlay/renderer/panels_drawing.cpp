@@ -48,12 +48,10 @@ void draw_list_row(Painter& p, const Rect& rect, std::size_t index, double radiu
 void draw_panel_frame(Painter& p, const Rect& panel, const char* title, const Rect* close) {
   draw_card(p.canvas, panel, t::panel_fill, t::border);
   if (close != nullptr) {
-    p.text(title, t::title_text,
-           {panel.left + 24, panel.top + 18, panel.right - 60, panel.top + 48}, t::text_primary);
+    p.text(title, t::title_text, side_panel_title_rect(panel), t::text_primary);
     p.text("×", t::title_text, *close, t::text_secondary);
   } else {
-    p.text(title, t::title_text,
-           {panel.left + 16, panel.top + 14, panel.right - 16, panel.top + 38}, t::text_primary);
+    p.text(title, t::title_text, popover_title_rect(panel), t::text_primary);
   }
 }
 
@@ -221,26 +219,23 @@ void draw_session_view(Painter& p, const OverlayView* view, const OverlaySession
 void draw_search_panel(Painter& p, const OverlayView& view) {
   const NativeRegistrySearchState& search = view.search;
   const Rect panel = search_popover_rect(p.client, search.status, search.results.size());
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
-  draw_card(p.canvas, panel, t::panel_fill, t::border);
-  p.text("ПОИСК ПО БАЗЕ", t::title_text, {l + 16, top + 12, r - 16, top + 38}, t::text_primary);
   const SearchControls controls = search_controls(panel);
-  const Rect& field = controls.query;
-  draw_inset_box(p.canvas, field, t::border);
+  const SearchTexts texts = search_texts(panel);
+  draw_card(p.canvas, panel, t::panel_fill, t::border);
+  p.text("ПОИСК ПО БАЗЕ", t::title_text, texts.title, t::text_primary);
+  draw_inset_box(p.canvas, controls.query, t::border);
   const bool empty_query = search.query.empty();
-  p.text(empty_query ? std::string_view("Dota ID или ник") : search.query, t::emphasis,
-         inset(field, 10, 6, 8, 3), empty_query ? t::text_muted : t::text_primary);
+  p.text(empty_query ? std::string_view("Dota ID или ник") : search.query, t::emphasis, texts.query,
+         empty_query ? t::text_muted : t::text_primary);
   draw_button(p.canvas, controls.submit, t::border);
-  p.text("НАЙТИ", t::body, inset(controls.submit, 8, 7, 8, 4), t::text_primary);
+  p.text("НАЙТИ", t::body, texts.submit_label, t::text_primary);
   switch (search.status) {
     case NativeRegistrySearchStatus::kLoading:
-      p.text("Поиск…", t::emphasis, {l + 16, top + 94, r - 16, top + 124}, t::text_secondary);
+      p.text("Поиск…", t::emphasis, texts.loading, t::text_secondary);
       return;
     case NativeRegistrySearchStatus::kEmpty:
     case NativeRegistrySearchStatus::kError:
-      p.text(search.message, t::emphasis, {l + 16, top + 94, r - 16, top + 128}, t::text_secondary);
+      p.text(search.message, t::emphasis, texts.message, t::text_secondary);
       return;
     case NativeRegistrySearchStatus::kEditing:
     case NativeRegistrySearchStatus::kResults:
@@ -304,10 +299,7 @@ void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
   const Rect panel = my_complaints_panel_rect(p.client);
   const MyComplaintsButtons buttons = my_complaints_buttons(panel);
   draw_panel_frame(p, panel, "МОИ ЖАЛОБЫ", &buttons.close);
-  const double l = panel.left;
-  const double top = panel.top;
-  const double r = panel.right;
-  const Rect message{l + 24, top + 76, r - 24, top + 110};
+  const Rect message = my_complaints_message_rect(panel);
   switch (mine.status) {
     case NativeMyComplaintsStatus::kLoading:
       p.text("Загружаем жалобы…", t::emphasis, message, t::text_secondary);
@@ -363,9 +355,8 @@ void draw_feedback_popover(Painter& p, const OverlayView& view) {
   const Rect panel = *rect;
   draw_panel_frame(p, panel, "ОСТАВИТЬ ПОЖЕЛАНИЕ", nullptr);
   const FeedbackControls controls = feedback_controls(panel);
-  const Rect& field = controls.text;
-  draw_inset_box(p.canvas, field, t::border);
-  const Rect typed = inset(field, 10, 8, 10, 8);
+  draw_inset_box(p.canvas, controls.text, t::border);
+  const Rect typed = feedback_typed_rect(panel);
   if (footer.feedback_text.empty()) {
     p.text("Опишите идею или проблему…", t::body, typed, t::text_muted);
   } else {
