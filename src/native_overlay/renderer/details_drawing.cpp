@@ -69,12 +69,7 @@ void draw_recent_heroes(Painter& p, const OverlayPlayerRow& card, const Rect& pa
   p.text("ГЕРОИ ЗА 14Д", t::section, details_recent_caption_rect(panel), t::text_secondary);
   for (std::size_t i = 0; i < std::min<std::size_t>(card.recent_heroes.size(), 3); ++i) {
     const RecentHeroItem& hero = card.recent_heroes[i];
-    const RecentHeroRects line = details_recent_hero_rects(panel, i);
-    draw_image_box(p.canvas, p.pictures, hero.asset_key, line.image, t::border);
-    p.text(hero.name, t::emphasis, line.name, t::text_primary);
-    p.whole(hero.games_text, t::button, line.games, t::text_secondary);
-    p.whole(hero.record_text, t::button, line.record, t::text_secondary);
-    p.whole(hero.winrate_text, t::button, line.winrate, t::text_secondary);
+    draw_recent_hero_line(p, hero, details_recent_hero_rects(panel, i), t::emphasis, t::button);
   }
 }
 

@@ -320,12 +320,7 @@ void draw_card_popup(Painter& p, const OverlayView& view, std::string_view card_
   }
   for (std::size_t i = 0; i < std::min(count, visible); ++i) {
     const RecentHeroItem& hero = row.recent_heroes[i];
-    const RecentHeroRects line = card_popup_hero_rects(popup, i);
-    draw_image_box(p.canvas, p.pictures, hero.asset_key, line.image, t::border);
-    p.text(hero.name, t::body, line.name, t::text_primary);
-    p.whole(hero.games_text, t::body, line.games, t::text_secondary);
-    p.whole(hero.record_text, t::body, line.record, t::text_secondary);
-    p.whole(hero.winrate_text, t::body, line.winrate, t::text_secondary);
+    draw_recent_hero_line(p, hero, card_popup_hero_rects(popup, i), t::body, t::body);
   }
   if (count > visible) {
     p.whole("+" + std::to_string(count - visible) + " героев", t::body, rects.more_line,
@@ -364,6 +359,15 @@ void draw_no_state_card(Painter& p) {
   p.canvas.fill_rect(rects.card, t::panel_fill);
   p.text("ORLU", t::title_text, rects.title, t::text_primary);
   p.text("Ожидание матча", t::body, rects.line, t::text_muted);
+}
+
+void draw_recent_hero_line(Painter& p, const RecentHeroItem& hero, const RecentHeroRects& line,
+                           const TextFormat& name_format, const TextFormat& figure_format) {
+  draw_image_box(p.canvas, p.pictures, hero.asset_key, line.image, t::border);
+  p.text(hero.name, name_format, line.name, t::text_primary);
+  p.whole(hero.games_text, figure_format, line.games, t::text_secondary);
+  p.whole(hero.record_text, figure_format, line.record, t::text_secondary);
+  p.whole(hero.winrate_text, figure_format, line.winrate, t::text_secondary);
 }
 
 }  // namespace orlu::native_overlay

@@ -45,5 +45,10 @@ void draw_compact_app_header(Painter& painter, const Rect& card);
 void draw_card_popup(Painter& painter, const OverlayView& view, std::string_view card_key);
 void draw_status_card(Painter& painter, const OverlayView& view);
 void draw_no_state_card(Painter& painter);
+// One recent hero's line (picture, name, games, record, win rate), as the card popup and the
+// details show it, each in its own type sizes.
+void draw_recent_hero_line(Painter& painter, const RecentHeroItem& hero,
+                           const RecentHeroRects& line, const TextFormat& name_format,
+                           const TextFormat& figure_format);
 
 }  // namespace orlu::native_overlay
