@@ -60,18 +60,21 @@ TEST(OverlayView, ComplaintsText) {
   const struct {
     std::uint32_t count;
     std::string status;
-    std::string text;
+    std::string row_text;
+    std::string tile_text;
   } cases[] = {
-      {0, "Без жалоб", "Без жалоб · 0 жалоб"},
-      {3, "Без жалоб", "Без жалоб · 3 жалоб"},
-      {1, "Чист", "Чист · 1 жалоб"},
-      {2, "", "2 жалоб"},
+      {0, "Без жалоб", "0 жалоб", "Без жалоб · 0 жалоб"},
+      {0, "Токсик", "0 жалоб", "Токсик · 0 жалоб"},
+      {3, "Без жалоб", "Без жалоб · 3 жалоб", "Без жалоб · 3 жалоб"},
+      {1, "Чист", "Чист · 1 жалоб", "Чист · 1 жалоб"},
+      {2, "", "2 жалоб", "2 жалоб"},
   };
   for (const auto& c : cases) {
     NativePlayerRow row = first_row();
     row.confirmed_complaints = c.count;
     row.orlu_status = c.status;
-    EXPECT_EQ(shown(row).complaints_text.joined(), c.text);
+    EXPECT_EQ(shown(row).complaints_text.joined(), c.row_text);
+    EXPECT_EQ(shown(row).complaints_tile.joined(), c.tile_text);
     EXPECT_EQ(shown(row).complaint_count_text, std::to_string(c.count));
   }
 }
@@ -206,6 +209,7 @@ TEST(OverlayView, PlayerCardForKey) {
   ASSERT_TRUE(card);
   EXPECT_EQ(card->row_key, "search:dota:100000007");
   EXPECT_EQ(card->complaints_text.joined(), "Чист · 0 жалоб");
+  EXPECT_EQ(card->complaints_tile.joined(), "Чист · 0 жалоб");
   EXPECT_EQ(card->encounter_summary, "—");
   EXPECT_EQ(card->pool_message, "Загрузка…");
   EXPECT_EQ(card->hero_pool, (std::vector<PoolHeroItem>{{"…", std::nullopt, ""}}));

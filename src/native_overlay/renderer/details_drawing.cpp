@@ -16,7 +16,7 @@ void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel
   const struct {
     const char* label;
     std::string_view value;
-  } tiles[4] = {{"ORLU", card.complaints_text.status},
+  } tiles[4] = {{"ORLU", card.complaints_tile.status},
                 {"РАНГ", card.rank},
                 {"СТАТИСТИКА 14Д", card.form_summary},
                 {"ВСТРЕЧИ", card.encounter_summary}};
@@ -30,7 +30,7 @@ void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel
     } else {
       // The ORLU tile's status is followed by the complaint count.
       p.with_tail(tiles[i].value,
-                  i == 0 ? std::string_view(card.complaints_text.count) : std::string_view(),
+                  i == 0 ? std::string_view(card.complaints_tile.count) : std::string_view(),
                   t::emphasis, tile.value, t::text_primary);
     }
   }

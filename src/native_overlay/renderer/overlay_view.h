@@ -54,7 +54,11 @@ struct OverlayPlayerRow {
   std::string nickname;
   std::string status;
   std::string complaint_count_text;
+  // The row's or search result's line: a match row without a confirmed complaint reads
+  // "0 жалоб" alone.
   ComplaintsText complaints_text;
+  // The details' ORLU tile: the status and the count, also at zero.
+  ComplaintsText complaints_tile;
   std::string encounter_summary;
   std::string with_summary;
   std::string against_summary;

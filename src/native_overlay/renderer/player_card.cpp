@@ -37,9 +37,16 @@ std::string note_text(const OverlayPlayerRow& card) {
                                    : isolated(card.note) + " · " + isolated(card.personal_tag);
 }
 
+// How a card's own complaint line reads without a confirmed complaint: a match row's says only
+// "0 жалоб", a search result's keeps its status.
+enum class NoComplaints { kCountOnly, kWithStatus };
+
 // The texts drawn of a card, from its fields and its confirmed complaints.
-void compose_texts(OverlayPlayerRow& card, std::uint32_t complaints) {
-  card.complaints_text = complaints_text(card.status, complaints);
+void compose_texts(OverlayPlayerRow& card, std::uint32_t complaints, NoComplaints none) {
+  card.complaints_tile = complaints_text(card.status, complaints);
+  card.complaints_text = complaints == 0 && none == NoComplaints::kCountOnly
+                             ? complaints_text({}, 0)
+                             : card.complaints_tile;
   card.identity_line = identity_line(card);
   card.form_line = form_line(card);
   card.encounters_text = isolated(card.encounter_summary) + " · ЗА " + isolated(card.with_summary) +
@@ -93,7 +100,7 @@ OverlayPlayerRow card_of_row(const NativePlayerRow& row) {
   out.stats_visibility = row.stats_visibility;
   out.rank_state = row.rank_state;
   out.pool_state = row.pool_state;
-  compose_texts(out, row.confirmed_complaints);
+  compose_texts(out, row.confirmed_complaints, NoComplaints::kCountOnly);
   return out;
 }
 
@@ -130,7 +137,7 @@ OverlayPlayerRow card_of_search_result(const NativeRegistrySearchResult& result)
   card.stats_visibility = NativeStatsVisibility::kUnavailable;
   card.rank_state = result.details_state;
   card.pool_state = result.details_state;
-  compose_texts(card, result.confirmed_complaints);
+  compose_texts(card, result.confirmed_complaints, NoComplaints::kWithStatus);
   return card;
 }
 

@@ -14,7 +14,8 @@ namespace orlu::native_overlay {
 OverlayPlayerRow card_of_row(const NativePlayerRow& row);
 OverlayPlayerRow card_of_search_result(const NativeRegistrySearchResult& result);
 
-// "status · N жалоб", or "N жалоб" without a status, whatever the count.
+// "status · N жалоб", or "N жалоб" without a status, whatever the count: a search result's line
+// and the details' tile; a match row without a complaint reads "0 жалоб" alone.
 ComplaintsText complaints_text(std::string_view status, std::uint32_t count);
 
 }  // namespace orlu::native_overlay
