@@ -25,6 +25,10 @@ inline constexpr std::array kLibraryEnvironment = {
     // instead of raising it after each large free: a large picture decoded and freed again (the
     // title bar's icon, 6 MiB) then goes back to the system instead of staying in the heap.
     platform::EnvironmentVariable{"MALLOC_MMAP_THRESHOLD_", "131072"},
+    // Two heaps for all threads instead of one a thread: each thread's own heap keeps its freed
+    // memory to itself (about 1 MiB in the program at rest, measured with tools/measure_memory,
+    // more during a match), and none of the threads allocates often enough to wait for another.
+    platform::EnvironmentVariable{"MALLOC_ARENA_MAX", "2"},
     // The garbage collector marks on the thread that runs the page: its helper threads, one a
     // core, woke about 10 times a second at rest and about 200 times during a match for a heap
     // of a few MiB.
