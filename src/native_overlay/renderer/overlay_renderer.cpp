@@ -200,7 +200,12 @@ Result<std::span<const std::uint8_t>> OverlayRenderer::paint(const PaintRequest&
   if (canvas_ && last_request_ && *last_request_ == request && last_avatar_count_ == avatar_count) {
     return last_pixels_;
   }
-  PaintRequest clamped = request;
+  // The request at a drawable size; its view is read where it is, not copied.
+  PaintRequest clamped;
+  clamped.expanded = request.expanded;
+  clamped.details_key = request.details_key;
+  clamped.expanded_card_key = request.expanded_card_key;
+  clamped.context = request.context;
   clamped.width = std::max<std::uint32_t>(request.width, 1);
   clamped.height = std::max<std::uint32_t>(request.height, 1);
   clamped.scale = layout_scale(clamped.width, clamped.height, std::max(request.scale, 1.0));
@@ -208,7 +213,7 @@ Result<std::span<const std::uint8_t>> OverlayRenderer::paint(const PaintRequest&
     return Error{made.error()};
   }
   pictures_.use_canvas(*canvas_);
-  const OverlayView* view = clamped.view ? &*clamped.view : nullptr;
+  const OverlayView* view = request.view ? &*request.view : nullptr;
   PaintRecording recording(*canvas_, clamped.scale);
   Painter painter{recording.top(),
                   recording.base(),
