@@ -8,6 +8,9 @@ namespace {
 
 // How far ahead the matching looks for a call that went or came: a roster row's calls.
 constexpr std::size_t kLookAhead = 64;
+// Passes over the calls that grow the area; a longer chain of calls over one another has the
+// whole picture drawn again instead.
+constexpr std::size_t kMostPasses = 6;
 
 // Whole device pixels [x0, x1) x [y0, y1), inside the picture.
 struct Pixels {
@@ -98,7 +101,14 @@ Repaint repaint_of(std::span<const DrawCall> before,
     boxes.push_back(pixels_of(box, width, height));
   }
   std::vector<bool> drawn(after.size(), false);
-  for (bool grew = true; grew;) {
+  std::size_t passes = 0;
+  for (bool grew = true; grew; ++passes) {
+    if (passes == kMostPasses) {
+      area.assign(
+          1, Pixels{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)});
+      drawn.assign(after.size(), true);
+      break;
+    }
     grew = false;
     for (std::size_t k = 0; k < boxes.size(); ++k) {
       if (drawn[k] || boxes[k].empty()) {

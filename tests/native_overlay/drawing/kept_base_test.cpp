@@ -255,6 +255,15 @@ TEST(KeptBase, APaintDrawsAgainOnlyWhereItsCallsChanged) {
     c.fill_rect({40, 10, 50, 20}, red);
     c.fill_rect({70, 10, 80, 20}, red);
   };
+  // Ten calls, each over the one after it; the last one's colour given.
+  const auto chain = [&](const platform::Colour& last) -> Draw {
+    return [&, last](platform::Canvas& c) {
+      for (int i = 0; i < 10; ++i) {
+        const double left = 85 - 8.0 * i;
+        c.fill_rect({left, 40, left + 12, 50}, i == 9 ? last : red);
+      }
+    };
+  };
   const struct {
     const char* name;
     Draw before;
@@ -301,6 +310,11 @@ TEST(KeptBase, APaintDrawsAgainOnlyWhereItsCallsChanged) {
        },
        {{9, 9, 12, 12}, {14, 11, 47, 8}},
        {0, 1}},
+      {"a long chain of calls over the changed one: the whole picture",
+       chain(red),
+       chain(blue),
+       {{0, 0, 100, 100}},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {"a call past the picture is cut to it",
        three,
        [&](platform::Canvas& c) {
