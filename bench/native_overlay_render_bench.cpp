@@ -1,8 +1,9 @@
 // One paint of the full match view through Cairo and Pango: warm (pictures, text layouts and the
 // panel's base kept from earlier paints), warm after a pause, and cold (a new renderer each time),
 // at 1920 x 1080 and at 2560 x 1440 with 144 DPI, beside the floor of a clear and one fill of the
-// whole surface; the same warm paint with only its texts drawn, the text half of the paint; and
-// warm paints whose base must be drawn again every time.
+// whole surface; warm paints where one row changes and where a card popup opens and closes; the
+// same warm paint with only its texts drawn, the text half of the paint; and warm paints whose base
+// must be drawn again every time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,12 +46,48 @@ void BM_PaintWarm(benchmark::State& state) {
   OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
   (void)renderer.paint(request);
   for (auto _ : state) {
-    // A field the match view does not draw, so that every paint really draws.
+    // A field the match view does not draw: every paint records and compares all its calls and
+    // finds none to draw again.
     ++request.context.minutes_open;
     benchmark::DoNotOptimize(renderer.paint(request));
   }
 }
 BENCHMARK(BM_PaintWarm)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+
+// The warm paint when what it shows changes: one player's note is another on every paint, so
+// that row's texts are drawn again over the kept picture.
+void BM_PaintWarmRowChanged(benchmark::State& state) {
+  PaintRequest first = full_match(state.range(0), state.range(1), scale_of(state));
+  PaintRequest second = first;
+  second.view->radiant_rows.at(1).note = "Играет от обороны, любит лес";
+  OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
+  (void)renderer.paint(first);
+  bool other = false;
+  for (auto _ : state) {
+    other = !other;
+    benchmark::DoNotOptimize(renderer.paint(other ? second : first));
+  }
+}
+BENCHMARK(BM_PaintWarmRowChanged)
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Unit(benchmark::kMillisecond);
+
+// A row's card popup opens on one paint and closes on the next, as a click on its statistics
+// does: the popup is drawn, then the rows under it again.
+void BM_PaintWarmPopup(benchmark::State& state) {
+  PaintRequest closed = full_match(state.range(0), state.range(1), scale_of(state));
+  PaintRequest open = closed;
+  open.expanded_card_key = closed.view->radiant_rows.at(1).row_key;
+  OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
+  (void)renderer.paint(closed);
+  bool opened = false;
+  for (auto _ : state) {
+    opened = !opened;
+    benchmark::DoNotOptimize(renderer.paint(opened ? open : closed));
+  }
+}
+BENCHMARK(BM_PaintWarmPopup)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
 
 // The same warm paint with a pause of 100 ms before each, as the overlay paints when its state
 // changes rather than back to back: the caches have gone cold again by then on a busy machine.

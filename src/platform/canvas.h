@@ -102,6 +102,8 @@ class PictureCanvas : public Canvas {
   virtual void keep_base(std::span<const Rect> /*areas*/) {}
   // Replaces the whole picture with the base; false, with nothing done, when none is kept.
   virtual bool restore_base() { return false; }
+  // The same inside the boxes of device pixels only, the rest of the picture left as it is.
+  virtual bool restore_base(std::span<const PixelRect> /*boxes*/) { return false; }
   virtual void drop_base() {}
 };
 

@@ -6,6 +6,7 @@
 #include "native_overlay/renderer/details_drawing.h"
 #include "native_overlay/renderer/match_view_drawing.h"
 #include "native_overlay/renderer/overlay_screen.h"
+#include "native_overlay/renderer/paint_damage.h"
 #include "native_overlay/renderer/panel_rects.h"
 #include "native_overlay/renderer/panels_drawing.h"
 #include "native_overlay/renderer/theme.h"
@@ -116,7 +117,7 @@ OverlayRenderer::OverlayRenderer(CanvasFactory make_canvas, platform::ImageDecod
 void OverlayRenderer::release() {
   pictures_.drop_canvas_images();
   canvas_.reset();
-  kept_base_.reset();
+  kept_.reset();
   last_request_.reset();
   last_pixels_ = {};
 }
@@ -132,7 +133,7 @@ Status OverlayRenderer::ensure_canvas(std::uint32_t width, std::uint32_t height,
   }
   pictures_.drop_canvas_images();
   canvas_ = std::move(*made);
-  kept_base_.reset();
+  kept_.reset();
   return {};
 }
 
@@ -158,21 +159,40 @@ void OverlayRenderer::draw_recording(const PaintRecording& recording, double sca
     recording.draw_in_order(*canvas_);
     return;
   }
-  const bool kept = kept_base_ && kept_base_->scale == scale &&
-                    kept_base_->calls == recording.base_calls() && canvas_->restore_base();
-  if (!kept) {
-    ++drawn_bases_;
-    canvas_->clear();
-    recording.draw_base(*canvas_);
-    if (recording.base_calls().empty()) {
-      canvas_->drop_base();
-      kept_base_.reset();
-    } else {
-      canvas_->keep_base(recording.base_areas());
-      kept_base_ = KeptBase{recording.base_calls(), scale};
+  // Over the same base the picture still holds the last paint's: only where the top calls
+  // changed is it restored from the base and drawn again.
+  if (kept_ && kept_->scale == scale && kept_->base_calls == recording.base_calls()) {
+    const Repaint repaint = repaint_of(kept_->top_calls, kept_->top_boxes, recording.top_calls(),
+                                       recording.top_boxes(), canvas_->width(), canvas_->height());
+    if (canvas_->restore_base(repaint.area)) {
+      recording.draw_top(*canvas_, repaint.calls);
+      keep_top(recording);
+      return;
     }
   }
+  ++drawn_bases_;
+  canvas_->clear();
+  recording.draw_base(*canvas_);
+  if (recording.base_calls().empty()) {
+    canvas_->drop_base();
+    kept_.reset();
+  } else {
+    canvas_->keep_base(recording.base_areas());
+    kept_ = KeptPicture{recording.base_calls(), scale, {}, {}};
+  }
   recording.draw_top(*canvas_);
+  if (kept_) {
+    keep_top(recording);
+  }
+}
+
+void OverlayRenderer::keep_top(const PaintRecording& recording) {
+  kept_->top_calls = recording.top_calls();
+  kept_->top_boxes = recording.top_boxes();
+  // The pictures are known by their serials; their addresses are the paint's only.
+  for (DrawCall& call : kept_->top_calls) {
+    call.image = nullptr;
+  }
 }
 
 Result<std::span<const std::uint8_t>> OverlayRenderer::paint(const PaintRequest& request) {
@@ -180,7 +200,12 @@ Result<std::span<const std::uint8_t>> OverlayRenderer::paint(const PaintRequest&
   if (canvas_ && last_request_ && *last_request_ == request && last_avatar_count_ == avatar_count) {
     return last_pixels_;
   }
-  PaintRequest clamped = request;
+  // The request at a drawable size; its view is read where it is, not copied.
+  PaintRequest clamped;
+  clamped.expanded = request.expanded;
+  clamped.details_key = request.details_key;
+  clamped.expanded_card_key = request.expanded_card_key;
+  clamped.context = request.context;
   clamped.width = std::max<std::uint32_t>(request.width, 1);
   clamped.height = std::max<std::uint32_t>(request.height, 1);
   clamped.scale = layout_scale(clamped.width, clamped.height, std::max(request.scale, 1.0));
@@ -188,7 +213,7 @@ Result<std::span<const std::uint8_t>> OverlayRenderer::paint(const PaintRequest&
     return Error{made.error()};
   }
   pictures_.use_canvas(*canvas_);
-  const OverlayView* view = clamped.view ? &*clamped.view : nullptr;
+  const OverlayView* view = request.view ? &*request.view : nullptr;
   PaintRecording recording(*canvas_, clamped.scale);
   Painter painter{recording.top(),
                   recording.base(),

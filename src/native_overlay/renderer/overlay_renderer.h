@@ -3,7 +3,9 @@
 // paints, and a paint whose inputs are all unchanged hands back the previous picture. Where the
 // canvas keeps a base, the parts that stay the same from paint to paint (the match panel's
 // backgrounds, borders and fixed labels) are drawn once and begin every later picture until
-// their calls or the scale change. Only the overlay thread uses it.
+// their calls or the scale change; over the same base, a paint draws again only where its other
+// calls differ from the last paint's, and leaves the rest of the picture as it was. Only the
+// overlay thread uses it.
 #pragma once
 
 #include <cstdint>
@@ -61,10 +63,15 @@ class OverlayRenderer {
   void draw_recording(const PaintRecording& recording, double scale);
   Status ensure_canvas(std::uint32_t width, std::uint32_t height, double scale);
 
-  // The base calls the canvas's kept base was drawn from, at its scale.
-  struct KeptBase {
-    std::vector<DrawCall> calls;
+  void keep_top(const PaintRecording& recording);
+
+  // What the canvas's picture was drawn from: its kept base's calls, at its scale, and the top
+  // calls drawn over it.
+  struct KeptPicture {
+    std::vector<DrawCall> base_calls;
     double scale = 1;
+    std::vector<DrawCall> top_calls;
+    std::vector<PaintRecording::Box> top_boxes;
   };
 
   CanvasFactory make_canvas_;
@@ -75,7 +82,7 @@ class OverlayRenderer {
   std::uint64_t last_avatar_count_ = 0;
   std::span<const std::uint8_t> last_pixels_;
   std::uint64_t drawn_paints_ = 0;
-  std::optional<KeptBase> kept_base_;
+  std::optional<KeptPicture> kept_;
   std::uint64_t drawn_bases_ = 0;
 };
 

@@ -145,6 +145,13 @@ void PaintRecording::draw_top(platform::Canvas& canvas) const {
   }
 }
 
+void PaintRecording::draw_top(platform::Canvas& canvas,
+                              std::span<const std::size_t> indices) const {
+  for (const std::size_t index : indices) {
+    top_calls_[index].draw(canvas);
+  }
+}
+
 namespace {
 
 DrawCall call_of(DrawCall::Kind kind, const Rect& rect, const platform::Colour& colour) {

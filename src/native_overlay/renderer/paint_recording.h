@@ -1,12 +1,15 @@
 // The canvas calls of one paint, kept in their order so that the renderer draws them afterwards.
 // The drawing sends each call either to the base (what stays the same from paint to paint: the
 // panel's backgrounds, borders and fixed labels) or to the top. A canvas that keeps its base
-// draws the base calls only when they differ from the ones it kept, then the top calls; the
-// picture is the one that drawing every call in order gives, because a base call that would
-// touch a pixel of an earlier top call is recorded as a top call instead.
+// draws the base calls only when they differ from the ones it kept, then the top calls (over a
+// kept base, only those paint_damage finds changed); the picture is the one that drawing every
+// call in order gives, because a base call that would touch a pixel of an earlier top call is
+// recorded as a top call instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,11 @@ struct DrawCall {
 
 class PaintRecording {
  public:
+  // The device pixels a call may touch, as whole-pixel edges.
+  struct Box {
+    double left, top, right, bottom;
+  };
+
   // `measure` measures texts and makes pictures; `scale` (pixels per DIP) tells which device
   // pixels a call touches.
   PaintRecording(platform::Canvas& measure, double scale);
@@ -56,10 +64,15 @@ class PaintRecording {
   const std::vector<DrawCall>& base_calls() const { return base_calls_; }
   // Together cover every pixel the base calls touch: a call joins the first area it meets.
   const std::vector<Rect>& base_areas() const { return base_areas_; }
+  const std::vector<DrawCall>& top_calls() const { return top_calls_; }
+  // One for each top call.
+  const std::vector<Box>& top_boxes() const { return top_boxes_; }
 
   void draw_in_order(platform::Canvas& canvas) const;
   void draw_base(platform::Canvas& canvas) const;
   void draw_top(platform::Canvas& canvas) const;
+  // The top calls of the indices, in their order.
+  void draw_top(platform::Canvas& canvas, std::span<const std::size_t> indices) const;
 
  private:
   class Sink final : public platform::Canvas {
@@ -88,10 +101,6 @@ class PaintRecording {
     bool base_;
   };
 
-  // The device pixels a call may touch, as whole-pixel edges.
-  struct Box {
-    double left, top, right, bottom;
-  };
   Box box_of(const DrawCall& call) const;
   void record(DrawCall call, bool base);
 

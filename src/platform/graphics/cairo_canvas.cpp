@@ -387,6 +387,57 @@ bool CairoCanvas::restore_base() {
   return true;
 }
 
+bool CairoCanvas::restore_base(std::span<const PixelRect> boxes) {
+  State& st = *state_;
+  if (!st.has_base) {
+    return false;
+  }
+  cairo_surface_flush(st.surface);
+  std::uint8_t* data = cairo_image_surface_get_data(st.surface);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(st.surface));
+  const int w = static_cast<int>(width());
+  const int h = static_cast<int>(height());
+  for (const PixelRect& box : boxes) {
+    const int x0 = std::clamp(box.x, 0, w);
+    const int y0 = std::clamp(box.y, 0, h);
+    const int x1 = std::clamp(box.x + std::max(box.width, 0), x0, w);
+    const int y1 = std::clamp(box.y + std::max(box.height, 0), y0, h);
+    if (x0 == x1 || y0 == y1) {
+      continue;
+    }
+    for (int y = y0; y < y1; ++y) {
+      // As in the whole restore: the pieces over this row's part from left to right, the gaps
+      // between them cleared.
+      std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
+      int done = x0;
+      for (const State::BasePiece& piece : st.base_pieces) {
+        const int from = std::max(x0, piece.x0);
+        const int to = std::min(x1, piece.x1);
+        if (y < piece.y0 || y >= piece.y1 || from >= to) {
+          continue;
+        }
+        if (from > done) {
+          std::memset(row + static_cast<std::size_t>(done) * 4, 0,
+                      static_cast<std::size_t>(from - done) * 4);
+        }
+        const auto piece_row = static_cast<std::size_t>(piece.x1 - piece.x0) * 4;
+        std::memcpy(row + static_cast<std::size_t>(from) * 4,
+                    st.base.data() + piece.offset +
+                        static_cast<std::size_t>(y - piece.y0) * piece_row +
+                        static_cast<std::size_t>(from - piece.x0) * 4,
+                    static_cast<std::size_t>(to - from) * 4);
+        done = std::max(done, to);
+      }
+      if (x1 > done) {
+        std::memset(row + static_cast<std::size_t>(done) * 4, 0,
+                    static_cast<std::size_t>(x1 - done) * 4);
+      }
+    }
+    cairo_surface_mark_dirty_rectangle(st.surface, x0, y0, x1 - x0, y1 - y0);
+  }
+  return true;
+}
+
 void CairoCanvas::drop_base() {
   state_->has_base = false;
   state_->base_pieces.clear();

@@ -56,6 +56,7 @@ class CairoCanvas final : public PictureCanvas {
   bool keeps_base() const override { return true; }
   void keep_base(std::span<const Rect> areas) override;
   bool restore_base() override;
+  bool restore_base(std::span<const PixelRect> boxes) override;
   void drop_base() override;
   std::size_t base_bytes() const;
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "cairo_canvases.h"
 #include "native_overlay/overlay_states.h"
 #include "native_overlay/renderer/overlay_renderer.h"
+#include "native_overlay/renderer/paint_damage.h"
 #include "native_overlay/renderer/paint_recording.h"
 #include "native_overlay/renderer/panel_rects.h"
 #include "platform/graphics/cairo_canvas.h"
@@ -165,6 +167,174 @@ TEST(KeptBase, PaintsFromTheBaseMatchEveryCallDrawnInOrder) {
                                                      : held + device_bytes(below, scale);
     }
     EXPECT_LE(canvas->base_bytes(), held);
+  }
+}
+
+std::vector<std::uint8_t> painted_cold(const PaintRequest& request) {
+  OverlayRenderer renderer(cairo_canvases(), platform::system_image_decoder(), nullptr);
+  auto pixels = renderer.paint(request);
+  EXPECT_TRUE(pixels);
+  return pixels ? std::vector<std::uint8_t>(pixels->begin(), pixels->end())
+                : std::vector<std::uint8_t>{};
+}
+
+// Over the same base a paint draws only where its calls changed and keeps the rest of the last
+// picture: whatever went, moved or shrank between two paints leaves nothing behind, so each
+// picture equals a new renderer's first paint of its state, pixel for pixel.
+TEST(KeptBase, APaintOverTheLastPictureLeavesNothingOfItBehind) {
+  const NativeOverlayState match = plain_match_state();
+  NativeOverlayState no_note = match;
+  no_note.radiant.at(0).note.clear();
+  NativeOverlayState no_friend = no_note;
+  ASSERT_TRUE(no_friend.radiant.at(2).friend_badge.has_value());
+  no_friend.radiant.at(2).friend_badge.reset();
+  NativeOverlayState swapped = no_friend;
+  std::swap(swapped.radiant.at(0).nickname, swapped.radiant.at(1).nickname);
+  NativeOverlayState shorter = swapped;
+  shorter.dire.at(0).note = "x";
+  NativeOverlayState update = shorter;
+  update.settings.update_status = "available";
+  NativeOverlayState no_update = update;
+  no_update.settings.update_status = "up_to_date";
+  NativeOverlayState settings = no_update;
+  settings.settings.status = NativeSettingsStatus::kOpen;
+  PaintRequest popup = request_for(no_update);
+  popup.expanded_card_key = std::string(no_update.radiant.at(1).row_key);
+  PaintRequest other_popup = request_for(no_update);
+  other_popup.expanded_card_key = std::string(no_update.dire.at(3).row_key);
+
+  for (const double scale : {1.0, 1.5}) {
+    const auto size = [&](PaintRequest request) {
+      request.width = scale == 1 ? 1920 : 2560;
+      request.height = scale == 1 ? 1080 : 1440;
+      request.scale = scale;
+      return request;
+    };
+    const struct {
+      const char* name;
+      PaintRequest request;
+    } steps[] = {
+        {"a note goes", request_for(no_note)},
+        {"a friend badge goes", request_for(no_friend)},
+        {"two names change places", request_for(swapped)},
+        {"a note shrinks to one letter", request_for(shorter)},
+        {"the update dot comes and its label moves", request_for(update)},
+        {"the dot goes and the label moves back", request_for(no_update)},
+        {"a card popup opens over the rows", popup},
+        {"another row's popup replaces it", other_popup},
+        {"the popup closes", request_for(no_update)},
+        {"settings open over the match", request_for(settings)},
+        {"settings close", request_for(no_update)},
+        {"the first state again", request_for(match)},
+    };
+    OverlayRenderer renderer(cairo_canvases(), platform::system_image_decoder(), nullptr);
+    ASSERT_TRUE(renderer.paint(size(request_for(match))));
+    const std::uint64_t bases = renderer.drawn_bases();
+    for (const auto& step : steps) {
+      SCOPED_TRACE(std::string(step.name) + " at " + std::to_string(scale));
+      const PaintRequest request = size(step.request);
+      auto pixels = renderer.paint(request);
+      ASSERT_TRUE(pixels);
+      const std::vector<std::uint8_t> warm(pixels->begin(), pixels->end());
+      EXPECT_TRUE(warm == painted_cold(request)) << "differs from a first paint of the state";
+      EXPECT_TRUE(warm == painted_in_order(request)) << "differs from every call drawn in order";
+    }
+    EXPECT_EQ(renderer.drawn_bases(), bases) << "a step drew its base again, not over the last";
+  }
+}
+
+// What a paint draws again over the last picture: nothing when the calls are the same; where
+// calls went, came or changed (a pixel of room around each), matched in their order; and every
+// call that meets that area, whole, its box joining the area.
+TEST(KeptBase, APaintDrawsAgainOnlyWhereItsCallsChanged) {
+  const platform::Colour red{1, 0, 0, 1};
+  const platform::Colour blue{0, 0, 1, 1};
+  using Draw = std::function<void(platform::Canvas&)>;
+  const Draw three = [&](platform::Canvas& c) {
+    c.fill_rect({10, 10, 20, 20}, red);
+    c.fill_rect({40, 10, 50, 20}, red);
+    c.fill_rect({70, 10, 80, 20}, red);
+  };
+  // Ten calls, each over the one after it; the last one's colour given.
+  const auto chain = [&](const platform::Colour& last) -> Draw {
+    return [&, last](platform::Canvas& c) {
+      for (int i = 0; i < 10; ++i) {
+        const double left = 85 - 8.0 * i;
+        c.fill_rect({left, 40, left + 12, 50}, i == 9 ? last : red);
+      }
+    };
+  };
+  const struct {
+    const char* name;
+    Draw before;
+    Draw after;
+    std::vector<PixelRect> area;
+    std::vector<std::size_t> calls;
+  } cases[] = {
+      {"the same calls", three, three, {}, {}},
+      {"the middle one changes colour",
+       three,
+       [&](platform::Canvas& c) {
+         c.fill_rect({10, 10, 20, 20}, red);
+         c.fill_rect({40, 10, 50, 20}, blue);
+         c.fill_rect({70, 10, 80, 20}, red);
+       },
+       {{39, 9, 12, 12}},
+       {1}},
+      {"one comes between them",
+       three,
+       [&](platform::Canvas& c) {
+         c.fill_rect({10, 10, 20, 20}, red);
+         c.fill_rect({40, 40, 50, 50}, blue);
+         c.fill_rect({40, 10, 50, 20}, red);
+         c.fill_rect({70, 10, 80, 20}, red);
+       },
+       {{39, 39, 12, 12}},
+       {1}},
+      {"the first goes",
+       three,
+       [&](platform::Canvas& c) {
+         c.fill_rect({40, 10, 50, 20}, red);
+         c.fill_rect({70, 10, 80, 20}, red);
+       },
+       {{9, 9, 12, 12}},
+       {}},
+      {"a text over the changed call is drawn again whole",
+       [&](platform::Canvas& c) {
+         c.fill_rect({10, 10, 20, 20}, red);
+         c.draw_text("ab", {}, {15, 12, 60, 18}, blue);
+       },
+       [&](platform::Canvas& c) {
+         c.fill_rect({10, 10, 20, 20}, blue);
+         c.draw_text("ab", {}, {15, 12, 60, 18}, blue);
+       },
+       {{9, 9, 12, 12}, {14, 11, 47, 8}},
+       {0, 1}},
+      {"a long chain of calls over the changed one: the whole picture",
+       chain(red),
+       chain(blue),
+       {{0, 0, 100, 100}},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"a call past the picture is cut to it",
+       three,
+       [&](platform::Canvas& c) {
+         three(c);
+         c.fill_rect({90, 90, 300, 300}, red);
+       },
+       {{89, 89, 11, 11}},
+       {3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    orlu::testing::RecordingCanvas measure;
+    PaintRecording before(measure, 1);
+    c.before(before.top());
+    PaintRecording after(measure, 1);
+    c.after(after.top());
+    const Repaint repaint = repaint_of(before.top_calls(), before.top_boxes(), after.top_calls(),
+                                       after.top_boxes(), 100, 100);
+    EXPECT_EQ(repaint.area, c.area);
+    EXPECT_EQ(repaint.calls, c.calls);
   }
 }
 

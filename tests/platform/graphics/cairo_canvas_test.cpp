@@ -197,6 +197,33 @@ TEST(CairoCanvas, AKeptBaseBeginsALaterPictureInPlaceOfAClear) {
   EXPECT_FALSE(first.canvas->restore_base());
 }
 
+// Restored inside boxes only: there the base, transparent where it holds nothing; everywhere
+// else the picture stays as drawn.
+TEST(CairoCanvas, AKeptBaseRestoresOnlyInsideTheBoxes) {
+  Picture first = draw(8, 6, 1, [](CairoCanvas& canvas) {
+    canvas.fill_rect({0, 0, 8, 6}, kPanel);
+    const Rect area{1, 1, 3, 3};
+    canvas.keep_base({&area, 1});
+  });
+  const Pixel panel = first.at(1, 1);
+  first.canvas->fill_rect({0, 0, 8, 6}, kWhite);
+  ASSERT_TRUE(first.canvas->finish());
+  const Pixel white = first.at(0, 0);
+  const PixelRect boxes[] = {{2, 0, 4, 3}, {-5, 5, 100, 10}};  // the second cut to the picture
+  ASSERT_TRUE(first.canvas->restore_base(boxes));
+  first.pixels = *first.canvas->finish();
+  for (std::uint32_t y = 0; y < 6; ++y) {
+    for (std::uint32_t x = 0; x < 8; ++x) {
+      const bool restored = (x >= 2 && x < 6 && y < 3) || y == 5;
+      const bool in_base = x >= 1 && x < 3 && y >= 1 && y < 3;
+      const Pixel wanted = !restored ? white : in_base ? panel : Pixel{0, 0, 0, 0};
+      EXPECT_EQ(first.at(x, y), wanted) << x << "," << y;
+    }
+  }
+  first.canvas->drop_base();
+  EXPECT_FALSE(first.canvas->restore_base(boxes));
+}
+
 TEST(CairoCanvas, TinySizesBecomeOnePixel) {
   auto canvas = CairoCanvas::create(0, 0, 1);
   ASSERT_TRUE(canvas);
