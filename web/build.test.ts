@@ -48,6 +48,8 @@ describe('page build', () => {
     expect(html).toContain('<html lang="ru">');
     expect(html).toContain('<div id="root"></div>');
     expect(html).not.toContain('modulepreload');
+    // All ASCII, so that the engine keeps the script's source one byte a character.
+    expect(readFileSync(join(dist, script ?? '')).every((byte) => byte < 0x80)).toBe(true);
     rmSync(dist, { recursive: true, force: true });
   }, 600_000);
 });

@@ -23,6 +23,9 @@ export default defineConfig({
       productChannelLink: appConfig['product_channel_link'],
     }),
   },
+  // The bundle's texts as \u escapes: an all-ASCII script is kept by the engine in one byte a
+  // character, where a single Cyrillic letter makes it keep the whole source in two.
+  esbuild: { charset: 'ascii' },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

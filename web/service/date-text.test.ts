@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { parseDateText } from './date-text';
+import { localDateText, parseDateText } from './date-text';
 import { notReadyRetryDelayMs, parseRetryAfterSeconds } from './retry-after';
 
 describe('parseDateText', () => {
@@ -64,5 +64,19 @@ describe('notReadyRetryDelayMs', () => {
     ['-5', 10000],
   ])('%j -> %d ms', (header, expected) => {
     expect(notReadyRetryDelayMs(header, now)).toBe(expected);
+  });
+});
+
+describe('localDateText', () => {
+  // Local moments, read back as the engine's Russian short date gives them.
+  it.each<[number, number, number, number]>([
+    [2026, 11, 17, 12],
+    [2024, 0, 5, 0],
+    [2024, 1, 29, 23],
+    [1999, 8, 9, 6],
+    [2030, 9, 31, 18],
+  ])('%i-%i-%i %i:00', (year, month, day, hour) => {
+    const at = new Date(year, month, day, hour, 59).getTime();
+    expect(localDateText(at)).toBe(new Date(at).toLocaleDateString('ru-RU'));
   });
 });

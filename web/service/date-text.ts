@@ -130,3 +130,15 @@ export function parseDateText(text: string): number | null {
 export function isDateText(value: unknown): value is string {
   return typeof value === 'string' && parseDateText(value) !== null;
 }
+
+const twoDigits = (value: number) => String(value).padStart(2, '0');
+
+/**
+ * The local calendar date of a moment as Russian short dates read, "17.12.2026" (what
+ * toLocaleDateString('ru-RU') gives, built here without the engine's locale data, which a
+ * first date format loads into the page for good).
+ */
+export function localDateText(epochMs: number): string {
+  const at = new Date(epochMs);
+  return `${twoDigits(at.getDate())}.${twoDigits(at.getMonth() + 1)}.${at.getFullYear()}`;
+}

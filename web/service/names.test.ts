@@ -13,6 +13,11 @@ describe('normalizeName', () => {
   ])('%j -> %j', (input, expected) => {
     expect(normalizeName(input)).toBe(expected);
   });
+
+  // The Russian lower case, which the names were once compared in, for letters with casing rules.
+  it.each(['ЁЛКА Ъ', 'ΟΔΟΣ ΣΑΣ', 'İstanbul I', 'ǅemal ẞ', 'ÀÉÎ Ⅻ'])('%j as in Russian', (input) => {
+    expect(normalizeName(input)).toBe(input.toLocaleLowerCase('ru-RU'));
+  });
 });
 
 describe('toSteamId64', () => {

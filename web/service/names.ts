@@ -4,9 +4,12 @@ import { STEAM_ID64_BASE } from './constants';
 const WHITE_SPACE_RUN = /[\s\u0085]+/gu;
 const EDGE_WHITE_SPACE = /^[\s\u0085]+|[\s\u0085]+$/gu;
 
-/** The form in which the page compares player names. */
+/**
+ * The form in which the page compares player names. Russian has no casing rules of its own, so
+ * the default lower case is the Russian one, without the engine's locale machinery.
+ */
 export function normalizeName(text: string): string {
-  return text.replace(EDGE_WHITE_SPACE, '').toLocaleLowerCase('ru-RU').replace(WHITE_SPACE_RUN, ' ');
+  return text.replace(EDGE_WHITE_SPACE, '').toLowerCase().replace(WHITE_SPACE_RUN, ' ');
 }
 
 const MAX_DOTA_ID = 4294967295;

@@ -18,6 +18,7 @@ import { NoteEditorModel } from '../match/note-editor-model';
 import { MAX_NOTE_CODE_POINTS, type NoteEditor } from '../match/notes';
 import { Store } from '../service/model';
 import { firstCharacters } from '../service/characters';
+import { localDateText } from '../service/date-text';
 import { shownStatus } from '../overlay/registry-search';
 import type { PlayerInsight } from '../service/records';
 import { ModalBackdrop, ModalHead } from './Modal';
@@ -43,7 +44,7 @@ const RECENT_MATCH_IDS = 5;
 
 function shortDate(text: string | undefined): string {
   const at = storedDateMs(text);
-  return at === null ? '—' : new Date(at).toLocaleDateString('ru-RU');
+  return at === null ? '—' : localDateText(at);
 }
 
 function peerLine(record: PeerRecord): string {
