@@ -353,38 +353,9 @@ void CairoCanvas::keep_base(std::span<const Rect> areas) {
 }
 
 bool CairoCanvas::restore_base() {
-  State& st = *state_;
-  if (!st.has_base) {
-    return false;
-  }
-  cairo_surface_flush(st.surface);
-  std::uint8_t* data = cairo_image_surface_get_data(st.surface);
-  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(st.surface));
-  const auto w = static_cast<std::size_t>(width());
-  for (int y = 0; y < static_cast<int>(height()); ++y) {
-    std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
-    // The pieces over this row from left to right, the gaps between them cleared; where two
-    // overlap, both hold the same pixels.
-    std::size_t done = 0;
-    for (const State::BasePiece& piece : st.base_pieces) {
-      if (y < piece.y0 || y >= piece.y1) {
-        continue;
-      }
-      const auto x0 = static_cast<std::size_t>(piece.x0);
-      const auto x1 = static_cast<std::size_t>(piece.x1);
-      if (x0 > done) {
-        std::memset(row + done * 4, 0, (x0 - done) * 4);
-      }
-      std::memcpy(
-          row + x0 * 4,
-          st.base.data() + piece.offset + static_cast<std::size_t>(y - piece.y0) * (x1 - x0) * 4,
-          (x1 - x0) * 4);
-      done = std::max(done, x1);
-    }
-    std::memset(row + done * 4, 0, (w - done) * 4);
-  }
-  cairo_surface_mark_dirty(st.surface);
-  return true;
+  const PixelRect whole{.width = static_cast<std::int32_t>(width()),
+                        .height = static_cast<std::int32_t>(height())};
+  return restore_base(std::span(&whole, 1));
 }
 
 bool CairoCanvas::restore_base(std::span<const PixelRect> boxes) {
@@ -406,8 +377,8 @@ bool CairoCanvas::restore_base(std::span<const PixelRect> boxes) {
       continue;
     }
     for (int y = y0; y < y1; ++y) {
-      // As in the whole restore: the pieces over this row's part from left to right, the gaps
-      // between them cleared.
+      // The pieces over this row's part from left to right, the gaps between them cleared;
+      // where two overlap, both hold the same pixels.
       std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
       int done = x0;
       for (const State::BasePiece& piece : st.base_pieces) {
