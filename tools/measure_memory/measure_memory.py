@@ -35,8 +35,9 @@ the blank web window's time from its start to its page loaded, and the time from
 post with the roster (the draft's, right after the match's console line) to the page's ten
 verified rows. Both start through the same launcher (a release build's mount namespace, below).
 --startup-only measures the two starts alone, one after the other in each run (taking turns at
-going first), and ends the program as soon as its window is ready: with --runs N, the median of each, and the median of
-the runs' own ratios (the start-up row's ratio with --json, also without --startup-only).
+going first), and ends the program as soon as its window is ready: with --runs N, the median of
+each and the median of the runs' own ratios (the start-up row's ratio with --json, also without
+--startup-only).
 In the same run, after each start of the program, it starts the reference on a screen of its own:
 the blank web window (tools/blank_web_window, built beside the program; --blank names another),
 the main window's size with the program's engine settings and a blank page, measured hidden and
