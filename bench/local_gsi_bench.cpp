@@ -128,16 +128,6 @@ std::optional<long> context_switches_of(const std::string& thread_name) {
   return std::nullopt;
 }
 
-// Nanoseconds the named thread has run on a CPU (the scheduler's own account), if it is there.
-std::optional<double> cpu_ns_of(const std::string& thread_name) {
-  const std::optional<std::string> task = task_folder(thread_name);
-  double run_ns = 0;
-  if (!task || !(std::ifstream(*task + "/schedstat") >> run_ns)) {
-    return std::nullopt;
-  }
-  return run_ns;
-}
-
 constexpr const char* kReceiverThread = "orlu-local-gsi";
 constexpr const char* kFloorThread = "orlu-c-floor";
 constexpr const char* kCheckingFloorThread = "orlu-c-checking";
@@ -260,19 +250,49 @@ bool started(local_gsi::LocalGsiReceiver& receiver, benchmark::State& state) {
   return true;
 }
 
+// The median of `values` (not empty).
+double median_of(std::vector<double> values) {
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
 // What sequential posts alternating between the receiver and one reference measured: the
-// wall time each took and each serving thread's CPU time per post.
+// wall time each took, and each serving thread's CPU time per post, the median over the rounds
+// (a round is one batch to each), with the median of the rounds' ratios of the two. On a shared
+// machine a round that lost its caches or shared a core is an outlier the medians leave out,
+// and a ratio within a round sets the two against the same moment's machine.
 struct AlternatingRun {
   double receiver_seconds = 0;
   double reference_seconds = 0;
   std::int64_t posts = 0;
   std::optional<double> receiver_cpu_us;
   std::optional<double> reference_cpu_us;
+  std::optional<double> cpu_ratio;  // the receiver's over the reference's
+};
+
+// Nanoseconds one named thread has run on a CPU (the scheduler's own account), its /proc entry
+// found once.
+class ThreadCpu {
+ public:
+  explicit ThreadCpu(const std::string& thread_name) : task_(task_folder(thread_name)) {}
+  std::optional<double> ns() const {
+    double run_ns = 0;
+    if (!task_ || !(std::ifstream(*task_ + "/schedstat") >> run_ns)) {
+      return std::nullopt;
+    }
+    return run_ns;
+  }
+
+ private:
+  std::optional<std::string> task_;
 };
 
 // Posts `request` in batches to the receiver and then to the reference (served by the
 // thread named `reference_thread`) for as long as the benchmark runs, so that both see the same
-// machine. Empty, with the benchmark skipped, when a post failed.
+// machine. A thread's CPU time of a round is read from the start of its batch to the start of
+// its next one, so what it does after its last answer is counted too. Empty, with the benchmark
+// skipped, when a post failed.
 std::optional<AlternatingRun> alternate_posts(benchmark::State& state, const std::string& request,
                                               std::uint16_t receiver_port,
                                               std::uint16_t reference_port,
@@ -282,8 +302,10 @@ std::optional<AlternatingRun> alternate_posts(benchmark::State& state, const std
     state.SkipWithError("first post failed");
     return std::nullopt;
   }
-  const std::optional<double> receiver_cpu_before = cpu_ns_of(kReceiverThread);
-  const std::optional<double> reference_cpu_before = cpu_ns_of(reference_thread);
+  const ThreadCpu receiver_cpu(kReceiverThread);
+  const ThreadCpu reference_cpu(reference_thread);
+  std::vector<std::optional<double>> receiver_starts;
+  std::vector<std::optional<double>> reference_starts;
   AlternatingRun run;
   constexpr int kBatch = 20;
   const auto batch = [&](std::uint16_t port, double& seconds) {
@@ -297,22 +319,39 @@ std::optional<AlternatingRun> alternate_posts(benchmark::State& state, const std
     return true;
   };
   for (auto _ : state) {
+    receiver_starts.push_back(receiver_cpu.ns());
     if (!batch(receiver_port, run.receiver_seconds)) {
       state.SkipWithError("post to the receiver failed");
       return std::nullopt;
     }
+    reference_starts.push_back(reference_cpu.ns());
     if (!batch(reference_port, run.reference_seconds)) {
       state.SkipWithError("post to the reference failed");
       return std::nullopt;
     }
     run.posts += kBatch;
   }
-  const std::optional<double> receiver_cpu = cpu_ns_of(kReceiverThread);
-  const std::optional<double> reference_cpu = cpu_ns_of(reference_thread);
-  const auto count = static_cast<double>(run.posts);
-  if (receiver_cpu && reference_cpu && receiver_cpu_before && reference_cpu_before) {
-    run.receiver_cpu_us = (*receiver_cpu - *receiver_cpu_before) / 1e3 / count;
-    run.reference_cpu_us = (*reference_cpu - *reference_cpu_before) / 1e3 / count;
+  receiver_starts.push_back(receiver_cpu.ns());
+  reference_starts.push_back(reference_cpu.ns());
+  std::vector<double> receiver_us;
+  std::vector<double> reference_us;
+  std::vector<double> ratios;
+  for (std::size_t round = 0; round + 1 < receiver_starts.size(); ++round) {
+    const auto& r0 = receiver_starts[round];
+    const auto& r1 = receiver_starts[round + 1];
+    const auto& f0 = reference_starts[round];
+    const auto& f1 = reference_starts[round + 1];
+    if (!r0 || !r1 || !f0 || !f1) {
+      return run;  // a thread's time could not be read: no CPU figures
+    }
+    receiver_us.push_back((*r1 - *r0) / 1e3 / kBatch);
+    reference_us.push_back((*f1 - *f0) / 1e3 / kBatch);
+    ratios.push_back(receiver_us.back() / reference_us.back());
+  }
+  if (!ratios.empty()) {
+    run.receiver_cpu_us = median_of(receiver_us);
+    run.reference_cpu_us = median_of(reference_us);
+    run.cpu_ratio = median_of(ratios);
   }
   return run;
 }
@@ -377,7 +416,7 @@ void BM_PostsBesideCheckingLoop(benchmark::State& state) {
   if (run->receiver_cpu_us && run->reference_cpu_us) {
     state.counters["orlu_cpu_us"] = *run->receiver_cpu_us;
     state.counters["checking_loop_cpu_us"] = *run->reference_cpu_us;
-    state.counters["cpu_over_checking_loop"] = *run->receiver_cpu_us / *run->reference_cpu_us;
+    state.counters["cpu_over_checking_loop"] = *run->cpu_ratio;
   }
 }
 

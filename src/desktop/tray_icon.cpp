@@ -7,18 +7,56 @@
 namespace orlu::desktop {
 namespace {
 
+// Whether `bus` has an owner of org.kde.StatusNotifierWatcher.
+bool watcher_owned_on(GDBusConnection* bus) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"),
+      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (reply == nullptr) {
+    return false;
+  }
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  return owned != FALSE;
+}
+
 // The StatusNotifierItem, served whenever a watcher has taken it, and the XEmbed icon, shown
 // while none has: one icon on screen whichever hosts come and go.
 class SessionTrayIcon final : public TrayIcon {
  public:
   Status build(TrayIconOptions options) {
-    const bool watcher = status_notifier_watcher_present();
+    // The session bus is looked up once for the whole set-up: held here, it is the connection
+    // the item's own lookup gets back, and without one the failed lookup (which tries to start
+    // a bus) is not paid again. Without a bus there is no watcher and no item.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    const Status built = build_on(bus, std::move(options));
+    if (bus != nullptr) {
+      g_object_unref(bus);
+    }
+    return built;
+  }
+
+  TrayKind kind() const override {
+    return xembed_shown_ ? TrayKind::xembed : TrayKind::status_notifier;
+  }
+  bool activate_menu_item_for_test(std::string_view item_id) override {
+    return xembed_->activate_menu_item_for_test(item_id);
+  }
+
+ private:
+  Status build_on(GDBusConnection* bus, TrayIconOptions options) {
+    const bool watcher = bus != nullptr && watcher_owned_on(bus);
     auto xembed = create_xembed_tray_icon(options, !watcher);
     if (!xembed) {
       return Error{xembed.error()};
     }
     xembed_ = std::move(*xembed);
     xembed_shown_ = !watcher;
+    if (bus == nullptr) {
+      return {};  // the XEmbed icon serves alone
+    }
     auto item = create_status_notifier_tray_icon(std::move(options),
                                                  [this](bool served) { show_xembed(!served); });
     if (item) {
@@ -31,14 +69,6 @@ class SessionTrayIcon final : public TrayIcon {
     return {};
   }
 
-  TrayKind kind() const override {
-    return xembed_shown_ ? TrayKind::xembed : TrayKind::status_notifier;
-  }
-  bool activate_menu_item_for_test(std::string_view item_id) override {
-    return xembed_->activate_menu_item_for_test(item_id);
-  }
-
- private:
   void show_xembed(bool shown) {
     if (shown != xembed_shown_) {
       xembed_shown_ = shown;
@@ -59,22 +89,17 @@ bool status_notifier_watcher_present() {
   if (bus == nullptr) {
     return false;
   }
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"),
-      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  const bool owned = watcher_owned_on(bus);
   g_object_unref(bus);
-  if (reply == nullptr) {
-    return false;
-  }
-  gboolean owned = FALSE;
-  g_variant_get(reply, "(b)", &owned);
-  g_variant_unref(reply);
-  return owned != FALSE;
+  return owned;
 }
 
 bool tray_host_present() {
   return status_notifier_watcher_present() || xembed_tray_manager_present();
+}
+
+bool tray_host_present_for(const TrayIcon& icon) {
+  return icon.kind() == TrayKind::status_notifier || xembed_tray_manager_present();
 }
 
 Result<std::unique_ptr<TrayIcon>> create_tray_icon(TrayIconOptions options) {

@@ -45,5 +45,8 @@ bool status_notifier_watcher_present();
 // Main thread, after GTK is set up. Whether anything can show the icon now: a StatusNotifierItem
 // watcher on the session bus or an XEmbed tray manager on the screen.
 bool tray_host_present();
+// Main thread. The same for `icon` just built: the watcher it found at its build (a kind of
+// status_notifier), without a second look on the session bus, or an XEmbed tray manager.
+bool tray_host_present_for(const TrayIcon& icon);
 
 }  // namespace orlu::desktop

@@ -171,12 +171,14 @@ class AcceptLoop {
           std::move(**accepted),
           GsiRequestReader(check_, listener_.port(), store_->take_spare_buffer()),
           GsiConnectionTimes{now, now}};
-      // The request often came with the connection: read it now rather than after a wait, and
-      // it then needs no place in the table.
-      if (read_available(connection, now)) {
-        continue;
-      }
+      // The request is read once the wait says it has come: a connection is accepted as soon as
+      // it is set up, before the client has written, so a read now would mostly find nothing.
+      // With the table full the read is tried all the same, as a request that came with the
+      // connection then needs no place and costs no other connection its own.
       if (open_.size() >= limit) {
+        if (read_available(connection, now)) {
+          continue;
+        }
         drop_silent_longest(now);
       }
       open_.push_back(std::move(connection));

@@ -366,5 +366,21 @@ TEST_F(TrayIconTest, AHostIsPresentWithAWatcherOrAnXEmbedTrayAndNotWithout) {
   EXPECT_TRUE(spin_until([] { return !tray_host_present(); }));
 }
 
+// The start's check for a built icon: the watcher it found, or an XEmbed tray on the screen.
+TEST_F(TrayIconTest, ABuiltIconHasAHostWithTheWatcherItFoundOrAnXEmbedTray) {
+  {
+    auto icon = create_tray_icon(options());
+    ASSERT_TRUE(icon.ok()) << icon.error();
+    EXPECT_FALSE(tray_host_present_for(**icon));
+    XEmbedTrayHost tray(server_->display());
+    EXPECT_TRUE(tray_host_present_for(**icon));
+  }
+  Panel panel(bus_->address());
+  ASSERT_TRUE(panel.serve_watcher());
+  auto icon = create_tray_icon(options());
+  ASSERT_TRUE(icon.ok()) << icon.error();
+  EXPECT_TRUE(tray_host_present_for(**icon));
+}
+
 }  // namespace
 }  // namespace orlu::desktop

@@ -11,6 +11,7 @@ openbox, Node.js and the stand-in game's window (built with the program).
     tools/measure_memory/measure_memory.py [--program build/release/src/program/orlu] [--rest 10]
                                            [--runs 1] [--screenshots DIR] [--smaps DIR]
                                            [--overlay] [--game PATH] [--blank PATH] [--json]
+                                           [--startup-only]
 
 The program runs against the same stand-ins as the end-to-end test and scripts/demo, in every
 phase: the fake service (tools/fake-service) with its scripted ten-player match, reached at the
@@ -32,7 +33,11 @@ CPU time and wake-ups on a line of their own.
 It also prints the time from the start to the page's first answer (the window ready), beside
 the blank web window's time from its start to its page loaded, and the time from the game's first
 post with the roster (the draft's, right after the match's console line) to the page's ten
-verified rows.
+verified rows. Both start through the same launcher (a release build's mount namespace, below).
+--startup-only measures the two starts alone, one after the other in each run (taking turns at
+going first), and ends the program as soon as its window is ready: with --runs N, the median of
+each and the median of the runs' own ratios (the start-up row's ratio with --json, also without
+--startup-only).
 In the same run, after each start of the program, it starts the reference on a screen of its own:
 the blank web window (tools/blank_web_window, built beside the program; --blank names another),
 the main window's size with the program's engine settings and a blank page, measured hidden and
@@ -393,16 +398,22 @@ def print_costs(costs):
               f"{against}; {parts})")
 
 
+def startup_ratio(startups, blank_startups):
+    """The median of each run's start-up over the blank window's of the same run: on a shared
+    machine a slow moment slows both starts of a run, which the run's own ratio leaves out."""
+    return statistics.median(p / b for p, b in zip(startups, blank_startups))
+
+
 def json_rows(summary, reference, costs, timings):
     """The summary as rows of one table: figure, value, reference, ratio, goal."""
-    def row(figure, unit, value, against=None, goal=None):
-        ratio = value / against if against else None
+    def row(figure, unit, value, against=None, goal=None, ratio=None):
+        ratio = ratio if ratio is not None else value / against if against else None
         return {"benchmark": "footprint", "figure": figure, "unit": unit, "value": round(value, 2),
                 "reference": None if against is None else round(against, 2),
                 "ratio": None if ratio is None else round(ratio, 3), "goal": goal}
 
     rows = [row("start-up to the window ready", "s", timings["startup"], timings["blank_startup"],
-                "<= 1.1x")]
+                "<= 1.1x", timings.get("startup_ratio"))]
     if timings["first_rows"] is not None:
         rows.append(row("first roster post to ten verified rows", "s", timings["first_rows"],
                         goal="< 0.5"))
@@ -578,9 +589,11 @@ def end_run(process, helpers, home):
     shutil.rmtree(home, ignore_errors=True)
 
 
-def run_blank_once(args, smaps_dir, screenshots):
+def run_blank_once(args, trust, smaps_dir, screenshots):
     """One start of the blank web window (the reference): the seconds to its page loaded, and its
-    figures hidden after that and then shown, {phase: figures}, phases named as the program's."""
+    figures hidden after that and then shown, {phase: figures}, phases named as the program's
+    (none with --startup-only). It starts through the program's launcher, so the mount namespace
+    a release build's trust needs costs the two starts alike."""
     phases = {}
     home = tempfile.mkdtemp(prefix="orlu-measure-blank-")
     helpers = []
@@ -591,7 +604,8 @@ def run_blank_once(args, smaps_dir, screenshots):
                          **SANITIZER_SETTINGS)
         blank_env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # as for the program
         launched = time.monotonic()
-        blank = subprocess.Popen([args.blank, os.path.join(home, "data")], env=blank_env,
+        blank = subprocess.Popen(trust.launcher + [args.blank, os.path.join(home, "data")],
+                                 env=blank_env,
                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                  stderr=subprocess.DEVNULL)
         answers = Lines(blank.stdout)
@@ -599,7 +613,7 @@ def run_blank_once(args, smaps_dir, screenshots):
             sys.exit("measure_memory: the blank web window did not load its page")
         startup = time.monotonic() - launched
         print(f"blank web window: start-up to window ready: {startup:.2f} s")
-        for label, command in (("hidden", None), ("shown", "show")):
+        for label, command in () if args.startup_only else (("hidden", None), ("shown", "show")):
             if command:
                 start = answers.count()
                 blank.stdin.write(command.encode() + b"\n")
@@ -657,7 +671,9 @@ def run_once(args, trust, smaps_dir, screenshots):
             if screenshots:
                 save_screenshot(display, os.path.join(screenshots, f"{label}.png"))
 
-        if args.overlay:
+        if args.startup_only:
+            pass  # ended at once: the start alone is measured
+        elif args.overlay:
             if lines.wait_for(r"^NATIVE_DOTA_FOUND ") is None:
                 sys.exit("measure_memory: the overlay did not find the game:\n" +
                          "\n".join(lines.lines))
@@ -752,7 +768,12 @@ def main():
                         "beside the program, tools/blank_web_window/orlu-blank-web-window)")
     parser.add_argument("--json", action="store_true",
                         help="end with one JSON object a line per summary figure")
+    parser.add_argument("--startup-only", action="store_true",
+                        help="measure only the starts to the window ready, the program's and "
+                        "the blank web window's in each run (with --runs N, their medians)")
     args = parser.parse_args()
+    if args.startup_only and args.overlay:
+        sys.exit("measure_memory: --startup-only measures no overlay")
     for tool in ("Xvfb", "openbox", "trayer", "xdotool", "node"):
         if shutil.which(tool) is None:
             sys.exit(f"measure_memory: {tool} is not installed")
@@ -785,6 +806,11 @@ def main():
         first_rows = []
         for run in range(args.runs):
             last = run == args.runs - 1
+            # The starts alone take turns at going first, so that neither always finds the
+            # other's libraries freshly read.
+            blank_first = args.startup_only and run % 2 == 1
+            if blank_first:
+                blank_startup, blank = run_blank_once(args, trust, None, None)
             startup, rows_after, phases = run_once(args, trust, args.smaps if last else None,
                                                    args.screenshots if last else None)
             startups.append(startup)
@@ -793,11 +819,16 @@ def main():
             runs.append({label: with_totals(figures) for label, figures in phases.items()})
             if not args.overlay:
                 # The reference in the same run, on a screen of its own, once the program ended.
-                blank_startup, blank = run_blank_once(args, args.smaps if last else None,
-                                                      args.screenshots if last else None)
+                if not blank_first:
+                    blank_startup, blank = run_blank_once(args, trust,
+                                                          args.smaps if last else None,
+                                                          args.screenshots if last else None)
                 blank_startups.append(blank_startup)
                 references.append({label: with_totals(figures) for label, figures in blank.items()})
-            if args.runs > 1:
+            if args.startup_only:
+                print(f"run {run + 1}: start-up {startup:.2f} s, blank web window "
+                      f"{blank_startup:.2f} s ({startup / blank_startup:.2f}x)", flush=True)
+            elif args.runs > 1:
                 print(f"run {run + 1}: " + ", ".join(
                     f"{label} PSS {figures['total'][0]:.1f} alone {figures['total'][1]:.1f} "
                     f"USS {figures['total'][2]:.1f}"
@@ -807,6 +838,17 @@ def main():
                     flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    if args.startup_only:
+        startup, blank_startup = statistics.median(startups), statistics.median(blank_startups)
+        ratio = startup_ratio(startups, blank_startups)
+        print(f"medians of {args.runs} runs: start-up to window ready {startup:.2f} s, blank web "
+              f"window {blank_startup:.2f} s; the runs' own ratios' median {ratio:.2f}x")
+        if args.json:
+            timings = {"startup": startup, "blank_startup": blank_startup,
+                       "startup_ratio": ratio, "first_rows": None}
+            for row in json_rows({}, {}, {}, timings):
+                print(json.dumps(row, ensure_ascii=False))
+        return
     summary = medians(runs)
     if args.runs > 1:
         print(f"medians of {args.runs} runs: start-up to window ready "
@@ -826,6 +868,8 @@ def main():
         print_costs(costs)
     if args.json:
         timings = {"startup": statistics.median(startups),
+                   "startup_ratio": startup_ratio(startups, blank_startups) if blank_startups
+                   else None,
                    "blank_startup": statistics.median(blank_startups) if blank_startups else None,
                    "first_rows": statistics.median(first_rows) if first_rows else None}
         for row in json_rows(summary, medians(references) if references else {}, costs, timings):
