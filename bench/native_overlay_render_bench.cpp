@@ -54,19 +54,24 @@ void BM_PaintWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintWarm)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
 
+// Paints `a` once, then `b` and `a` in turn, each a warm paint over the last one's picture.
+void paint_alternately(benchmark::State& state, const PaintRequest& a, const PaintRequest& b) {
+  OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
+  (void)renderer.paint(a);
+  bool second = false;
+  for (auto _ : state) {
+    second = !second;
+    benchmark::DoNotOptimize(renderer.paint(second ? b : a));
+  }
+}
+
 // The warm paint when what it shows changes: one player's note is another on every paint, so
 // that row's texts are drawn again over the kept picture.
 void BM_PaintWarmRowChanged(benchmark::State& state) {
   PaintRequest first = full_match(state.range(0), state.range(1), scale_of(state));
   PaintRequest second = first;
   second.view->radiant_rows.at(1).note = "Играет от обороны, любит лес";
-  OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
-  (void)renderer.paint(first);
-  bool other = false;
-  for (auto _ : state) {
-    other = !other;
-    benchmark::DoNotOptimize(renderer.paint(other ? second : first));
-  }
+  paint_alternately(state, first, second);
 }
 BENCHMARK(BM_PaintWarmRowChanged)
     ->Args({1920, 1080})
@@ -79,13 +84,7 @@ void BM_PaintWarmPopup(benchmark::State& state) {
   PaintRequest closed = full_match(state.range(0), state.range(1), scale_of(state));
   PaintRequest open = closed;
   open.expanded_card_key = closed.view->radiant_rows.at(1).row_key;
-  OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
-  (void)renderer.paint(closed);
-  bool opened = false;
-  for (auto _ : state) {
-    opened = !opened;
-    benchmark::DoNotOptimize(renderer.paint(opened ? open : closed));
-  }
+  paint_alternately(state, closed, open);
 }
 BENCHMARK(BM_PaintWarmPopup)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
 
@@ -117,13 +116,7 @@ void BM_PaintWarmBaseChanged(benchmark::State& state) {
   PaintRequest five = full_match(state.range(0), state.range(1), scale_of(state));
   PaintRequest four = five;
   four.view->dire_rows.pop_back();
-  OverlayRenderer renderer(cairo, platform::system_image_decoder(), nullptr);
-  (void)renderer.paint(five);
-  bool short_of_one = false;
-  for (auto _ : state) {
-    short_of_one = !short_of_one;
-    benchmark::DoNotOptimize(renderer.paint(short_of_one ? four : five));
-  }
+  paint_alternately(state, five, four);
 }
 BENCHMARK(BM_PaintWarmBaseChanged)
     ->Args({1920, 1080})
