@@ -94,11 +94,7 @@ bool status_notifier_watcher_present() {
   return owned;
 }
 
-bool tray_host_present() {
-  return status_notifier_watcher_present() || xembed_tray_manager_present();
-}
-
-bool tray_host_present_for(const TrayIcon& icon) {
+bool tray_host_present(const TrayIcon& icon) {
   return icon.kind() == TrayKind::status_notifier || xembed_tray_manager_present();
 }
 

@@ -42,11 +42,9 @@ Result<std::unique_ptr<TrayIcon>> create_tray_icon(TrayIconOptions options);
 // Whether the session bus has an owner of org.kde.StatusNotifierWatcher.
 bool status_notifier_watcher_present();
 
-// Main thread, after GTK is set up. Whether anything can show the icon now: a StatusNotifierItem
-// watcher on the session bus or an XEmbed tray manager on the screen.
-bool tray_host_present();
-// Main thread. The same for `icon` just built: the watcher it found at its build (a kind of
-// status_notifier), without a second look on the session bus, or an XEmbed tray manager.
-bool tray_host_present_for(const TrayIcon& icon);
+// Main thread, after GTK is set up. Whether anything can show `icon`, just built, now: the
+// StatusNotifierItem watcher it found at its build (a kind of status_notifier), without a second
+// look on the session bus, or an XEmbed tray manager on the screen.
+bool tray_host_present(const TrayIcon& icon);
 
 }  // namespace orlu::desktop

@@ -449,7 +449,7 @@ Status Program::start_process_monitor() {
 // Where nothing can show the tray icon, the tray cannot open the window: show it now. A host
 // that comes later still gets the icon. Either way one line says how the window is reached.
 void Program::reach_window_without_tray() {
-  if (desktop::tray_host_present_for(*tray_)) {
+  if (desktop::tray_host_present(*tray_)) {
     write_diagnostic_line(
         std::string("TRAY_HOST status=present kind=") +
         (tray_->kind() == desktop::TrayKind::xembed ? "xembed" : "status_notifier"));

@@ -349,37 +349,20 @@ TEST_F(TrayIconTest, AWatcherThatRefusesTheItemLeavesTheIconToTheXEmbedTray) {
   EXPECT_TRUE(spin_until([&] { return !tray.docked().empty(); }));
 }
 
-// Whether anything can show the icon: either host is enough.
-TEST_F(TrayIconTest, AHostIsPresentWithAWatcherOrAnXEmbedTrayAndNotWithout) {
-  EXPECT_FALSE(tray_host_present());
-  {
-    Panel panel(bus_->address());
-    ASSERT_TRUE(panel.serve_watcher());
-    EXPECT_TRUE(tray_host_present());
-  }
-  ASSERT_TRUE(spin_until([] { return !status_notifier_watcher_present(); }));
-  EXPECT_FALSE(tray_host_present());
-  {
-    XEmbedTrayHost tray(server_->display());
-    EXPECT_TRUE(tray_host_present());
-  }
-  EXPECT_TRUE(spin_until([] { return !tray_host_present(); }));
-}
-
 // The start's check for a built icon: the watcher it found, or an XEmbed tray on the screen.
 TEST_F(TrayIconTest, ABuiltIconHasAHostWithTheWatcherItFoundOrAnXEmbedTray) {
   {
     auto icon = create_tray_icon(options());
     ASSERT_TRUE(icon.ok()) << icon.error();
-    EXPECT_FALSE(tray_host_present_for(**icon));
+    EXPECT_FALSE(tray_host_present(**icon));
     XEmbedTrayHost tray(server_->display());
-    EXPECT_TRUE(tray_host_present_for(**icon));
+    EXPECT_TRUE(tray_host_present(**icon));
   }
   Panel panel(bus_->address());
   ASSERT_TRUE(panel.serve_watcher());
   auto icon = create_tray_icon(options());
   ASSERT_TRUE(icon.ok()) << icon.error();
-  EXPECT_TRUE(tray_host_present_for(**icon));
+  EXPECT_TRUE(tray_host_present(**icon));
 }
 
 }  // namespace

@@ -200,42 +200,36 @@ Result<std::span<const std::uint8_t>> OverlayRenderer::paint(const PaintRequest&
   if (canvas_ && last_request_ && *last_request_ == request && last_avatar_count_ == avatar_count) {
     return last_pixels_;
   }
-  // The request at a drawable size; its view is read where it is, not copied.
-  PaintRequest clamped;
-  clamped.expanded = request.expanded;
-  clamped.details_key = request.details_key;
-  clamped.expanded_card_key = request.expanded_card_key;
-  clamped.context = request.context;
-  clamped.width = std::max<std::uint32_t>(request.width, 1);
-  clamped.height = std::max<std::uint32_t>(request.height, 1);
-  clamped.scale = layout_scale(clamped.width, clamped.height, std::max(request.scale, 1.0));
-  if (Status made = ensure_canvas(clamped.width, clamped.height, clamped.scale); !made) {
+  // A drawable size; the drawing reads the rest of the request where it is.
+  const std::uint32_t width = std::max<std::uint32_t>(request.width, 1);
+  const std::uint32_t height = std::max<std::uint32_t>(request.height, 1);
+  const double scale = layout_scale(width, height, std::max(request.scale, 1.0));
+  if (Status made = ensure_canvas(width, height, scale); !made) {
     return Error{made.error()};
   }
   pictures_.use_canvas(*canvas_);
   const OverlayView* view = request.view ? &*request.view : nullptr;
-  PaintRecording recording(*canvas_, clamped.scale);
+  PaintRecording recording(*canvas_, scale);
   Painter painter{recording.top(),
                   recording.base(),
                   pictures_,
-                  {static_cast<double>(clamped.width) / clamped.scale,
-                   static_cast<double>(clamped.height) / clamped.scale}};
+                  {static_cast<double>(width) / scale, static_cast<double>(height) / scale}};
   // With a panel open, the scene under it is drawn first as if every panel were closed.
   bool underlay = false;
-  if (view != nullptr && clamped.expanded &&
-      screen_of(clamped, view).top != OverlayTopPanel::kNone) {
+  if (view != nullptr && request.expanded &&
+      screen_of(request, view).top != OverlayTopPanel::kNone) {
     const OverlayView under = with_panels_closed(*view);
-    draw(painter, clamped, &under, false);
+    draw(painter, request, &under, false);
     underlay = true;
   }
-  draw(painter, clamped, view, underlay);
-  draw_recording(recording, clamped.scale);
+  draw(painter, request, view, underlay);
+  draw_recording(recording, scale);
   auto pixels = canvas_->finish();
   if (!pixels) {
     release();
     return Error{pixels.error()};
   }
-  make_toggle_square_clickable(*pixels, canvas_->width(), canvas_->height(), clamped.scale);
+  make_toggle_square_clickable(*pixels, canvas_->width(), canvas_->height(), scale);
   ++drawn_paints_;
   last_request_ = request;
   last_avatar_count_ = avatar_count;
