@@ -2,7 +2,9 @@
 // CA made for this run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/curl_http_transport.h"
@@ -98,9 +100,8 @@ TEST_F(HttpsClient, GetsStatusHeadersAndBodyOfAnAllowedAddress) {
   EXPECT_EQ(service_->open_ids(), 0u);
 }
 
-// A thread's exchanges with one host share one connection (no new TLS handshake): the second
-// request comes from the first one's client port.
-TEST_F(HttpsClient, OneThreadsRequestsToOneHostShareAConnection) {
+// The client port of the connection that `transport` answers "/peer" from.
+std::string peer_port(platform::CurlHttpTransport& transport, const std::string& target) {
   struct Collect final : platform::HttpHopHandler {
     std::string body;
     bool on_head(platform::HttpHead) override { return true; }
@@ -110,16 +111,38 @@ TEST_F(HttpsClient, OneThreadsRequestsToOneHostShareAConnection) {
     }
     bool aborted() const override { return false; }
   };
-  std::vector<std::string> ports;
-  for (int i = 0; i < 2; ++i) {
-    platform::HttpHop hop;
-    hop.url = url("/peer");
-    Collect collect;
-    ASSERT_TRUE(transport_->perform(hop, collect).ok());
-    ports.push_back(collect.body);
+  platform::HttpHop hop;
+  hop.url = target;
+  Collect collect;
+  const Status done = transport.perform(hop, collect);
+  EXPECT_TRUE(done.ok()) << done.error();
+  EXPECT_FALSE(collect.body.empty());
+  return collect.body;
+}
+
+// A thread's exchanges with one host share one connection (no new TLS handshake): the second
+// request comes from the first one's client port.
+TEST_F(HttpsClient, OneThreadsRequestsToOneHostShareAConnection) {
+  const std::string first = peer_port(*transport_, url("/peer"));
+  EXPECT_EQ(peer_port(*transport_, url("/peer")), first);
+  EXPECT_EQ(transport_->kept_handles(), 1u);
+}
+
+// Once no exchange has ended for the idle time, the kept handle and its connection are closed;
+// the next request makes a new connection and works as the first did.
+TEST_F(HttpsClient, AnIdleTransportClosesItsConnectionsAndConnectsAnewLater) {
+  platform::CurlHttpTransport transport(platform::CurlTransportOptions{
+      .ca_file = server_->ca_file().string(), .idle_release = std::chrono::milliseconds(50)});
+  const std::string first = peer_port(transport, url("/peer"));
+  // Waits for the release itself; the limit only ends a run where it never comes.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (transport.kept_handles() != 0 && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_FALSE(ports[0].empty());
-  EXPECT_EQ(ports[1], ports[0]);
+  ASSERT_EQ(transport.kept_handles(), 0u);
+  const std::string second = peer_port(transport, url("/peer"));
+  EXPECT_NE(second, first);
+  EXPECT_EQ(transport.kept_handles(), 1u);
 }
 
 TEST_F(HttpsClient, SendsMethodHeadersAndBody) {

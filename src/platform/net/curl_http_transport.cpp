@@ -4,18 +4,13 @@
 
 #include <charconv>
 #include <memory>
-#include <mutex>
 
+#include "platform/net/curl_handle_pool.h"
 #include "support/unicode_text.h"
 
 namespace orlu::platform {
 
 namespace {
-
-void initialise_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -100,30 +95,18 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Exchange*>(user)->handler.aborted() ? 1 : 0;
 }
 
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// One curl handle per thread, kept from one exchange to the next: its open connections and the
-// CA store it loaded serve the next request to the same host, in place of a new TLS handshake
-// and a new reading of the CA bundle for every request. Reset at the end of each exchange.
-CURL* thread_handle() {
-  thread_local std::unique_ptr<CURL, CurlDeleter> handle;
-  if (!handle) {
-    handle.reset(curl_easy_init());
-  }
-  return handle.get();
-}
-
-struct ResetWhenDone {
+// Gives the exchange's handle back to the pool when the exchange ends, however it ends.
+struct GiveBackWhenDone {
+  CurlHandlePool& pool;
   CURL* handle;
-  explicit ResetWhenDone(CURL* reset) : handle(reset) {}
-  ResetWhenDone(const ResetWhenDone&) = delete;
-  ResetWhenDone& operator=(const ResetWhenDone&) = delete;
-  ~ResetWhenDone() { curl_easy_reset(handle); }
+  GiveBackWhenDone(CurlHandlePool& owner, CURL* taken) : pool(owner), handle(taken) {}
+  GiveBackWhenDone(const GiveBackWhenDone&) = delete;
+  GiveBackWhenDone& operator=(const GiveBackWhenDone&) = delete;
+  ~GiveBackWhenDone() { pool.give_back(handle); }
 };
 
 }  // namespace
@@ -132,17 +115,23 @@ CurlTransportOptions default_curl_options() {
   return CurlTransportOptions{ORLU_HTTP_CA_FILE};
 }
 
-CurlHttpTransport::CurlHttpTransport(CurlTransportOptions options) : options_(std::move(options)) {
-  initialise_curl_once();
+CurlHttpTransport::CurlHttpTransport(CurlTransportOptions options)
+    : options_(std::move(options)),
+      handles_(std::make_unique<CurlHandlePool>(options_.idle_release)) {}
+
+CurlHttpTransport::~CurlHttpTransport() = default;
+
+std::size_t CurlHttpTransport::kept_handles() const {
+  return handles_->kept();
 }
 
 Status CurlHttpTransport::perform(const HttpHop& hop, HttpHopHandler& handler) {
-  CURL* const h = thread_handle();
+  CURL* const h = handles_->take();
   if (h == nullptr) {
     return error("cannot create an HTTP request");
   }
   // Declared before what the handle points to during the exchange, so it ends last.
-  const ResetWhenDone reset_when_done(h);
+  const GiveBackWhenDone give_back_when_done(*handles_, h);
   Exchange exchange{handler, {}};
   char message[CURL_ERROR_SIZE] = {};
 

@@ -1,0 +1,50 @@
+// Curl handles kept between exchanges, and given back to the system once none has been used for
+// a while.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+#include "platform/thread.h"
+
+namespace orlu::platform {
+
+// A handle keeps its open connections and the CA store it has read, so a burst of requests
+// reuses them in place of a new TLS handshake and a new reading of the CA bundle each. Between
+// bursts they only hold memory: once no handle has come back for `idle_release`, every kept
+// handle is closed and the freed heap returned to the system. Thread contract: any thread.
+class CurlHandlePool {
+ public:
+  explicit CurlHandlePool(std::chrono::milliseconds idle_release);
+  CurlHandlePool(const CurlHandlePool&) = delete;
+  CurlHandlePool& operator=(const CurlHandlePool&) = delete;
+  // Stops the releasing thread and closes the kept handles; none may be out.
+  ~CurlHandlePool();
+
+  // A handle for one exchange: the last one given back (its connections are the freshest), else
+  // a new one; null when curl cannot make one.
+  CURL* take();
+  // Resets `handle` and keeps it for the next exchange.
+  void give_back(CURL* handle);
+
+  // Handles kept now, not counting those out.
+  std::size_t kept() const;
+
+ private:
+  void release_when_idle();
+
+  const std::chrono::milliseconds idle_release_;
+  mutable std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<CURL*> kept_;
+  std::chrono::steady_clock::time_point last_return_;
+  bool stopping_ = false;
+  Thread releaser_;
+};
+
+}  // namespace orlu::platform
