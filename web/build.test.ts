@@ -40,10 +40,11 @@ describe('page build', () => {
       '/app-icon.png',
       '/heroes/placeholder.svg',
       ...heroNames.map((name) => `/heroes/${name}.png`),
+      ...heroNames.map((name) => `/hero-thumbnails/${name}.png`),
       ...RANKS.map((name) => `/ranks/${name}.png`),
     ].sort();
     expect(files).toEqual(expected);
-    expect(files).toHaveLength(147);
+    expect(files).toHaveLength(274);
     expect(html).toContain('<title>orlu</title>');
     expect(html).toContain('<html lang="ru">');
     expect(html).toContain('<div id="root"></div>');

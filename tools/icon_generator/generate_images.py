@@ -5,7 +5,8 @@
   bundle lists in config/app.json and as web/public/app-icon.png;
 - one portrait per hero of web/match/hero-catalog.json under web/public/heroes/: a tile in the
   colour of the hero's primary attribute with a short abbreviation of its name, and a neutral
-  placeholder.svg;
+  placeholder.svg; and the same portraits at half the size under web/public/hero-thumbnails/ for
+  the places that draw them small;
 - the rank images under web/public/ranks/: a medal of each tier's colour with its number, and one
   to five stars.
 
@@ -200,7 +201,8 @@ def abbreviation(display_name):
     return letters.upper()[:4]
 
 
-def hero_portrait(name, display_name):
+def hero_portrait_rows(name, display_name):
+    """A hero's portrait as (width, height, [tile, ink], rows of palette indices)."""
     width, height = SMALL_PORTRAITS.get(name, PORTRAIT)
     tile, ink = ATTRIBUTE_COLOURS[ATTRIBUTE_OF[name]]
     rows = blank(width, height, 0)
@@ -213,7 +215,25 @@ def hero_portrait(name, display_name):
     left = (width - text_width(text, scale)) // 2
     top = (height - GLYPH_H * scale) // 2
     draw_text(rows, text, left, top, scale, 1)
-    return png_indexed(width, height, [tile, ink], rows)
+    return width, height, [tile, ink], rows
+
+
+def hero_portrait(name, display_name):
+    return png_indexed(*hero_portrait_rows(name, display_name))
+
+
+def hero_thumbnail(name, display_name):
+    """The portrait at half its width and height (each pixel the mean of four), for the places
+    that draw it at most 64 x 36 (twice that on a doubled screen); a portrait already that small
+    is itself."""
+    width, height, (tile, ink), rows = hero_portrait_rows(name, display_name)
+    if (width, height) != PORTRAIT:
+        return png_indexed(width, height, [tile, ink], rows)
+    # Index k: k of the four pixels are ink.
+    halved = [bytearray(rows[y][x] + rows[y][x + 1] + rows[y + 1][x] + rows[y + 1][x + 1]
+                        for x in range(0, width, 2)) for y in range(0, height, 2)]
+    palette = [mix(tile, ink, k / 4) for k in range(5)]
+    return png_indexed(width // 2, height // 2, palette, halved)
 
 
 PLACEHOLDER_SVG = """<svg xmlns="http://www.w3.org/2000/svg" width="64" height="36" viewBox="0 0 64 36">
@@ -315,6 +335,7 @@ def outputs():
     files["web/public/app-icon.png"] = app_icon(1254)
     for hero in heroes:
         files["web/public/heroes/%s.png" % hero["name"]] = hero_portrait(hero["name"], hero["display_name"])
+        files["web/public/hero-thumbnails/%s.png" % hero["name"]] = hero_thumbnail(hero["name"], hero["display_name"])
     files["web/public/heroes/placeholder.svg"] = PLACEHOLDER_SVG.encode("utf-8")
     for key, (number, colour) in MEDALS.items():
         files["web/public/ranks/%s.png" % key] = medal(number, colour)

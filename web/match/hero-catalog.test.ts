@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { heroById, heroIds } from './hero-catalog';
+import { heroById, heroIds, heroThumbnail } from './hero-catalog';
 
 const GAPS = [24, 115, 116, 117, 118, 122, 124, 125, 127, 130, 132, 133, 134, 139, 140, 141, 142, 143, 144, 146, 147, 148, 149, 150, 151, 152, 153, 154];
 
@@ -11,13 +11,14 @@ describe('hero catalogue', () => {
     expect(missing).toEqual(GAPS);
   });
 
-  it('has unique internal and display names, each portrait named after the internal name', () => {
+  it('has unique internal and display names, each portrait and its half-size copy named after the internal name', () => {
     const heroes = heroIds().map((id) => heroById(id)!);
     expect(new Set(heroes.map((hero) => hero.internalName)).size).toBe(127);
     expect(new Set(heroes.map((hero) => hero.displayName)).size).toBe(127);
     for (const hero of heroes) {
       expect(hero.internalName).toMatch(/^npc_dota_hero_[a-z_]+$/);
       expect(hero.icon).toBe(`/heroes/${hero.internalName.slice('npc_dota_hero_'.length)}.png`);
+      expect(hero.thumbnail).toBe(heroThumbnail(hero.icon));
     }
   });
 
@@ -40,6 +41,17 @@ describe('hero catalogue', () => {
       internalName: 'npc_dota_hero_antimage',
       displayName: 'Anti-Mage',
       icon: '/heroes/antimage.png',
+      thumbnail: '/hero-thumbnails/antimage.png',
     });
+  });
+
+  it.each([
+    ['/heroes/antimage.png', '/hero-thumbnails/antimage.png'],
+    ['/heroes/placeholder.svg', '/heroes/placeholder.svg'],
+    ['/ranks/rank_1.png', '/ranks/rank_1.png'],
+    ['https://example.com/heroes/axe.png', 'https://example.com/heroes/axe.png'],
+    ['', ''],
+  ])('heroThumbnail(%j)', (portrait, thumbnail) => {
+    expect(heroThumbnail(portrait)).toBe(thumbnail);
   });
 });

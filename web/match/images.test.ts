@@ -54,6 +54,14 @@ describe('generated images', () => {
     }
   });
 
+  it('give every hero its half-size copy at 128 x 72, and nothing else sits beside them', () => {
+    expect(readdirSync(join(ROOT, 'web/public/hero-thumbnails'))).toHaveLength(127);
+    for (const id of heroIds()) {
+      const thumbnail = heroById(id)!.thumbnail;
+      expect(pngSize(readFileSync(join(ROOT, 'web/public', thumbnail))), thumbnail).toEqual([128, 72]);
+    }
+  });
+
   it('give every rank image key its 256 x 256 picture, and the bundle icons their sizes', () => {
     expect(readdirSync(join(ROOT, 'web/public/ranks')).sort()).toEqual(RANK_IMAGE_KEYS.map((key) => `${key}.png`).sort());
     for (const key of RANK_IMAGE_KEYS) expect(pngSize(readFileSync(join(ROOT, `web/public/ranks/${key}.png`)))).toEqual([256, 256]);

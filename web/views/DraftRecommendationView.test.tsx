@@ -36,7 +36,7 @@ describe('DraftRecommendationView', () => {
       '2<b>New</b>Популярность для позиции 45.7%',
       '3Hero #998Популярность для позиции 12.3%',
     ]);
-    expect(container.querySelector('img')?.getAttribute('src')).toBe('/heroes/pudge.png');
+    expect(container.querySelector('img')?.getAttribute('src')).toBe('/hero-thumbnails/pudge.png');
     expect(container.querySelectorAll('.placeholder')).toHaveLength(2);
   });
 });

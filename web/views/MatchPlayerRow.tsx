@@ -4,6 +4,7 @@ import { Flag, Pencil } from 'lucide-preact';
 import { memo } from 'preact/compat';
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { encounterSummary, personalTagLabel, type EncounterRecord } from '../match/encounters';
+import { heroThumbnail } from '../match/hero-catalog';
 import { HeroStrip } from './hero-views';
 import { heroPool, peerSummary, playerForm, rankText} from '../match/insight-presentation';
 import type { ParticipantRow } from '../match/match-identity';
@@ -34,7 +35,7 @@ function HeroCell({ item }: { item: ParticipantRow }) {
   return (
     <div class="cell cell-hero">
       {item.hero_image_url ? (
-        <img class="hero-picture" src={item.hero_image_url} alt="" width={58} height={33} />
+        <img class="hero-picture" src={heroThumbnail(item.hero_image_url)} alt="" width={58} height={33} />
       ) : (
         <span class="hero-picture hero-picture-empty">—</span>
       )}

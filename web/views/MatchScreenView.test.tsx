@@ -288,8 +288,8 @@ describe('main window views', () => {
       label: item.querySelector('select')?.getAttribute('aria-label'),
     }));
     expect(picks.slice(0, 2)).toEqual([
-      { name: 'Anti-Mage', relation: 'союзник', portrait: '/heroes/antimage.png', label: 'Позиция Anti-Mage' },
-      { name: 'Axe', relation: 'союзник', portrait: '/heroes/axe.png', label: 'Позиция Axe' },
+      { name: 'Anti-Mage', relation: 'союзник', portrait: '/hero-thumbnails/antimage.png', label: 'Позиция Anti-Mage' },
+      { name: 'Axe', relation: 'союзник', portrait: '/hero-thumbnails/axe.png', label: 'Позиция Axe' },
     ]);
     expect(picks.map((pick) => pick.relation)).toEqual([...Array(5).fill('союзник'), ...Array(5).fill('противник')]);
     fireEvent.change(panel.querySelector('select[aria-label="Позиция Anti-Mage"]') as Element, { target: { value: '1' } });
@@ -301,7 +301,7 @@ describe('main window views', () => {
     ]);
     const items = [...panel.querySelectorAll('.draft-recommendations li')];
     expect(items.map((item) => text(item.querySelector('.draft-hero')))).toEqual(['Pudge', 'Hero #999']);
-    expect(items.map((item) => item.querySelector('img')?.getAttribute('src') ?? null)).toEqual(['/heroes/pudge.png', null]);
+    expect(items.map((item) => item.querySelector('img')?.getAttribute('src') ?? null)).toEqual(['/hero-thumbnails/pudge.png', null]);
   });
 
   it('marks only the reported row and keeps the other rows in place', async () => {

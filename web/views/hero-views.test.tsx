@@ -31,7 +31,7 @@ describe('HeroStrip', () => {
     const items = [...root.querySelectorAll('.insight-hero')];
     expect(items).toHaveLength(3);
     expect(items.map((item) => item.textContent)).toEqual(['67%', '4 игр', '75%']);
-    expect(items[0]!.querySelector('img')?.getAttribute('src')).toBe('/heroes/antimage.png');
+    expect(items[0]!.querySelector('img')?.getAttribute('src')).toBe('/hero-thumbnails/antimage.png');
     expect(items[1]!.querySelector('img')).toBeNull();
     expect(items[1]!.getAttribute('title')).toBe('Hero #24\n4 игр · 3W 1L · —');
   });

@@ -11,7 +11,7 @@ function rounded(winrate: number | null): string {
 
 function HeroIcon({ heroId, fallbackClass }: { heroId: number; fallbackClass: string }) {
   const hero = heroById(heroId);
-  return hero ? <img src={hero.icon} alt={hero.displayName} /> : <span class={fallbackClass} />;
+  return hero ? <img src={hero.thumbnail} alt={hero.displayName} /> : <span class={fallbackClass} />;
 }
 
 interface HeroStripProps {
