@@ -250,6 +250,24 @@ describe('main window views', () => {
     expect(text(view.root.querySelector('.copy-button'))).toBe('Copy');
   });
 
+  // Rows and strips draw the half-size copy (58 x 33 at most); only the card draws the portrait large.
+  it('shows the small copy of a hero picture in the rows and the full portrait in the card', async () => {
+    const view = await tenRows();
+    const pictures = rows(view).map((row) => row.querySelector('.hero-picture')?.getAttribute('src'));
+    expect(pictures).toHaveLength(10);
+    for (const src of pictures) expect(src).toMatch(/^\/hero-thumbnails\/[a-z_]+\.png$/);
+    fireEvent.click(rows(view)[3] as Element);
+    await view.settle();
+    const card = view.root.querySelector('.player-card') as HTMLElement;
+    const large = card.querySelector('.hero-picture.large')?.getAttribute('src');
+    expect(large).toBe(pictures[3]?.replace('/hero-thumbnails/', '/heroes/'));
+    const small = card.querySelectorAll('.insight-hero img, .form-breakdown-hero img');
+    expect(small.length).toBeGreaterThan(0);
+    for (const img of small) {
+      expect(img.getAttribute('src')).toMatch(/^\/hero-thumbnails\//);
+    }
+  });
+
   it('opens the card of a verified row, saves a note through the back end and lists own complaints', async () => {
     const view = await tenRows();
     fireEvent.click(rows(view)[3] as Element);
