@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +143,42 @@ TEST_F(HttpsClient, AnIdleTransportClosesItsConnectionsAndConnectsAnewLater) {
   ASSERT_EQ(transport.kept_handles(), 0u);
   const std::string second = peer_port(transport, url("/peer"));
   EXPECT_NE(second, first);
+  EXPECT_EQ(transport.kept_handles(), 1u);
+}
+
+// After two exchanges at once, two handles are kept; while requests keep coming one after the
+// other, the one they no longer take is closed once idle, the one they use stays.
+TEST_F(HttpsClient, AHandleNoLongerTakenIsClosedWhileTheOtherServes) {
+  platform::CurlHttpTransport transport(platform::CurlTransportOptions{
+      .ca_file = server_->ca_file().string(), .idle_release = std::chrono::milliseconds(1000)});
+  // Each holds its exchange open until both have their answer's head.
+  struct Meet final : platform::HttpHopHandler {
+    std::latch& both;
+    explicit Meet(std::latch& latch) : both(latch) {}
+    bool on_head(platform::HttpHead) override {
+      both.arrive_and_wait();
+      return true;
+    }
+    bool on_body(std::string_view) override { return true; }
+    bool aborted() const override { return false; }
+  };
+  std::latch both(2);
+  auto exchange = [&] {
+    platform::HttpHop hop;
+    hop.url = url("/hello");
+    Meet meet(both);
+    EXPECT_TRUE(transport.perform(hop, meet).ok());
+  };
+  std::thread other(exchange);
+  exchange();
+  other.join();
+  ASSERT_EQ(transport.kept_handles(), 2u);
+  // Waits for the release itself; the limit only ends a run where it never comes.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    peer_port(transport, url("/peer"));
+  } while (transport.kept_handles() != 1 && std::chrono::steady_clock::now() < limit);
   EXPECT_EQ(transport.kept_handles(), 1u);
 }
 

@@ -14,11 +14,10 @@ void initialise_curl_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void close_all(std::vector<CURL*>& handles) {
+void close_all(const std::vector<CURL*>& handles) {
   for (CURL* handle : handles) {
     curl_easy_cleanup(handle);
   }
-  handles.clear();
 }
 
 }  // namespace
@@ -35,14 +34,16 @@ CurlHandlePool::~CurlHandlePool() {
   if (releaser_.joinable()) {
     releaser_.join();
   }
-  close_all(kept_);
+  for (const Kept& kept : kept_) {
+    curl_easy_cleanup(kept.handle);
+  }
 }
 
 CURL* CurlHandlePool::take() {
   {
     const std::lock_guard lock(mutex_);
     if (!kept_.empty()) {
-      CURL* handle = kept_.back();
+      CURL* handle = kept_.back().handle;
       kept_.pop_back();
       return handle;
     }
@@ -55,8 +56,7 @@ void CurlHandlePool::give_back(CURL* handle) {
   curl_easy_reset(handle);
   {
     const std::lock_guard lock(mutex_);
-    kept_.push_back(handle);
-    last_return_ = std::chrono::steady_clock::now();
+    kept_.push_back(Kept{handle, std::chrono::steady_clock::now()});
     if (!releaser_.joinable() && !stopping_) {
       // Started with the first handle kept; without a thread the handles are simply kept.
       auto thread = spawn_thread("orlu-http-idle", 0, [this] { release_when_idle(); });
@@ -81,13 +81,18 @@ void CurlHandlePool::release_when_idle() {
       returned_.wait(lock);
       continue;
     }
-    const auto due = last_return_ + idle_release_;
-    if (std::chrono::steady_clock::now() < due) {
-      returned_.wait_until(lock, due);
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<CURL*> idle;
+    auto first_kept = kept_.begin();
+    while (first_kept != kept_.end() && first_kept->returned + idle_release_ <= now) {
+      idle.push_back(first_kept->handle);
+      ++first_kept;
+    }
+    if (idle.empty()) {
+      returned_.wait_until(lock, kept_.front().returned + idle_release_);
       continue;
     }
-    std::vector<CURL*> idle;
-    idle.swap(kept_);
+    kept_.erase(kept_.begin(), first_kept);
     lock.unlock();
     close_all(idle);
     // What the handles held (connection buffers, the parsed CA store) goes back to the system

@@ -1,5 +1,5 @@
-// Curl handles kept between exchanges, and given back to the system once none has been used for
-// a while.
+// Curl handles kept between exchanges, each given back to the system once it has not been used
+// for a while.
 #pragma once
 
 #include <curl/curl.h>
@@ -16,8 +16,9 @@ namespace orlu::platform {
 
 // A handle keeps its open connections and the CA store it has read, so a burst of requests
 // reuses them in place of a new TLS handshake and a new reading of the CA bundle each. Between
-// bursts they only hold memory: once no handle has come back for `idle_release`, every kept
-// handle is closed and the freed heap returned to the system. Thread contract: any thread.
+// bursts they only hold memory: a kept handle that has not been taken for `idle_release` is
+// closed and the freed heap returned to the system, so after a burst of parallel requests only
+// the handles still in use stay. Thread contract: any thread.
 class CurlHandlePool {
  public:
   explicit CurlHandlePool(std::chrono::milliseconds idle_release);
@@ -41,8 +42,12 @@ class CurlHandlePool {
   const std::chrono::milliseconds idle_release_;
   mutable std::mutex mutex_;
   std::condition_variable returned_;
-  std::vector<CURL*> kept_;
-  std::chrono::steady_clock::time_point last_return_;
+  struct Kept {
+    CURL* handle;
+    std::chrono::steady_clock::time_point returned;
+  };
+  // In the order they came back: the longest idle first.
+  std::vector<Kept> kept_;
   bool stopping_ = false;
   Thread releaser_;
 };

@@ -14,9 +14,9 @@ class CurlHandlePool;
 struct CurlTransportOptions {
   // A CA bundle to trust instead of the system's; empty: the system's store.
   std::string ca_file;
-  // How long the handles of the last exchanges, with their open connections and read CA store,
-  // are kept after the last one ends: long enough for the next request of a burst (a match's
-  // lookups come seconds apart), shorter than the minute between two heartbeats.
+  // How long a kept handle, with its open connections and read CA store, waits for its next
+  // exchange before it is closed: long enough for the next request of a burst (a match's lookups
+  // come seconds apart), shorter than the minute between two heartbeats.
   std::chrono::milliseconds idle_release{15000};
 };
 
