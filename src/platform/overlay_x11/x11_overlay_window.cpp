@@ -34,6 +34,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The most of a present's pixels copied into one request at a time.
+constexpr std::size_t kCopiedStripBytes = 256 * 1024;
+
 template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
@@ -187,8 +190,8 @@ struct X11OverlayWindow::Impl {
   std::optional<std::vector<PixelRect>> input_region;
   // The visible shape while no compositor runs; none: the whole window.
   std::optional<std::vector<PixelRect>> bounding;
-  // What the window holds of the picture, and rows of a box narrower than the picture, one
-  // request's worth, laid end to end for the server.
+  // What the window holds of the picture, and rows of a box narrower than the picture laid end
+  // to end for one request.
   PresentArea presented;
   std::vector<std::uint8_t> strip;
 
@@ -652,6 +655,7 @@ void X11OverlayWindow::show() {
 
 void X11OverlayWindow::hide() {
   xcb_unmap_window(impl_->connection, impl_->window);
+  impl_->strip = {};
   impl_->shown = false;
 }
 
@@ -686,15 +690,19 @@ Status X11OverlayWindow::present(std::span<const std::uint8_t> pixels, std::uint
                                                   static_cast<std::int32_t>(height))) {
     const auto box_width = static_cast<std::uint32_t>(box.width);
     const std::size_t box_stride = std::size_t{box_width} * 4;
+    // The rows of a narrower box lie apart in the picture and go out laid end to end, copied
+    // a few at a time; those of a box as wide as the picture go out from where they are.
+    const std::size_t strip_bytes =
+        box_width == width ? request_bytes : std::min(request_bytes, kCopiedStripBytes);
     const auto rows =
-        static_cast<std::uint32_t>(std::max<std::size_t>(1, request_bytes / box_stride));
+        static_cast<std::uint32_t>(std::max<std::size_t>(1, strip_bytes / box_stride));
     const auto bottom = static_cast<std::uint32_t>(box.y + box.height);
     for (auto top = static_cast<std::uint32_t>(box.y); top < bottom; top += rows) {
       const std::uint32_t count = std::min(rows, bottom - top);
-      const std::uint8_t* first = pixels.data() + stride * top + std::size_t{4} * static_cast<std::size_t>(box.x);
+      const std::uint8_t* first =
+          pixels.data() + stride * top + std::size_t{4} * static_cast<std::size_t>(box.x);
       const std::uint8_t* data = first;
       if (box_width != width) {
-        // The rows of a narrower box lie apart in the picture: they go out laid end to end.
         impl.strip.resize(box_stride * count);
         for (std::uint32_t row = 0; row < count; ++row) {
           std::memcpy(impl.strip.data() + box_stride * row, first + stride * row, box_stride);
