@@ -154,6 +154,9 @@ void OverlayRenderer::draw(Painter& painter, const PaintRequest& request, const 
 }
 
 void OverlayRenderer::draw_recording(const PaintRecording& recording, double scale) {
+  const PixelRect whole{0, 0, static_cast<std::int32_t>(canvas_->width()),
+                        static_cast<std::int32_t>(canvas_->height())};
+  changed_.assign(1, whole);
   if (!canvas_->keeps_base()) {
     canvas_->clear();
     recording.draw_in_order(*canvas_);
@@ -165,6 +168,7 @@ void OverlayRenderer::draw_recording(const PaintRecording& recording, double sca
     const Repaint repaint = repaint_of(kept_->top_calls, kept_->top_boxes, recording.top_calls(),
                                        recording.top_boxes(), canvas_->width(), canvas_->height());
     if (canvas_->restore_base(repaint.area)) {
+      changed_ = repaint.area;
       recording.draw_top(*canvas_, repaint.calls);
       keep_top(recording);
       return;
@@ -198,6 +202,7 @@ void OverlayRenderer::keep_top(const PaintRecording& recording) {
 Result<std::span<const std::uint8_t>> OverlayRenderer::paint(const PaintRequest& request) {
   const std::uint64_t avatar_count = avatars_ != nullptr ? avatars_->ready_count() : 0;
   if (canvas_ && last_request_ && *last_request_ == request && last_avatar_count_ == avatar_count) {
+    changed_.clear();
     return last_pixels_;
   }
   // A drawable size; the drawing reads the rest of the request where it is.

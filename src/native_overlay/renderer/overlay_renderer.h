@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "native_overlay/renderer/match_view_drawing.h"
 #include "native_overlay/renderer/overlay_pictures.h"
@@ -51,6 +52,11 @@ class OverlayRenderer {
   // Drops the canvas and its images after a failed paint; the next paint makes new ones.
   void release();
 
+  // Where the last paint's picture differs from the one before it, in its pixels: nothing when
+  // it handed back the same picture, the whole picture when it drew it afresh (a first paint, a
+  // new size or base, a canvas that keeps none).
+  const std::vector<PixelRect>& changed_area() const { return changed_; }
+
   // How many paints drew (a paint that found nothing changed does not count).
   std::uint64_t drawn_paints() const { return drawn_paints_; }
   // How many of them drew their base rather than beginning from the kept one.
@@ -84,6 +90,7 @@ class OverlayRenderer {
   std::uint64_t drawn_paints_ = 0;
   std::optional<KeptPicture> kept_;
   std::uint64_t drawn_bases_ = 0;
+  std::vector<PixelRect> changed_;
 };
 
 // Gives every fully transparent pixel of the toggle square alpha 1, so that the system's

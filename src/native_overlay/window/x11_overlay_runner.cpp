@@ -11,8 +11,8 @@
 #include "native_overlay/dota_window/dota_window.h"
 #include "native_overlay/dota_window/tracking.h"
 #include "native_overlay/renderer/overlay_renderer.h"
-#include "native_overlay/window/drawn_region.h"
 #include "native_overlay/window/paint_request.h"
+#include "native_overlay/window/picture_presenter.h"
 #include "platform/clock.h"
 #include "platform/graphics/cairo_canvas.h"
 #include "platform/image/system_image_decoder.h"
@@ -214,6 +214,7 @@ class OverlaySession final : public platform::OverlayWindow,
       // A hidden window keeps no picture: the window-sized buffer (8 MiB at 1920x1080) goes,
       // and the next show draws afresh.
       renderer_.release();
+      presenter_.forget();
     }
   }
 
@@ -227,14 +228,13 @@ class OverlaySession final : public platform::OverlayWindow,
         overlay_paint_request(logic_.view_state(), client(), build_overlay_view(snapshot.get()),
                               platform::real_clock().steady_now() - created_at_);
     Result<std::span<const std::uint8_t>> pixels = renderer_.paint(request);
-    Status presented = pixels ? window_.present(*pixels, request.width, request.height)
-                              : Status(Error{pixels.error()});
-    if (presented) {
-      window_.set_drawn_region(
-          [&] { return drawn_region(*pixels, request.width, request.height); });
-    } else {
+    const Status presented = pixels ? presenter_.present(window_, *pixels, request.width,
+                                                         request.height, renderer_.changed_area())
+                                    : Status(Error{pixels.error()});
+    if (!presented) {
       write_diagnostic_line("NATIVE_PAINT_FAILED error=" + presented.error());
       renderer_.release();
+      presenter_.forget();
     }
     update_input_region();
     if (controller_.take_hit_report_request()) {
@@ -262,6 +262,7 @@ class OverlaySession final : public platform::OverlayWindow,
   std::shared_ptr<NativeOverlayStore> store_;
   OverlayWindowLogic logic_;
   OverlayRenderer renderer_;
+  PicturePresenter presenter_;
   X11GameWindows games_;
   const std::chrono::steady_clock::time_point created_at_;
   std::optional<DotaWindow> cached_;

@@ -27,11 +27,15 @@
 #include "platform/linux/eintr.h"
 #include "platform/overlay_x11/display_scale.h"
 #include "platform/overlay_x11/key_composer.h"
+#include "platform/overlay_x11/present_area.h"
 
 namespace orlu::platform::overlay_x11 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The most of a present's pixels copied into one request at a time.
+constexpr std::size_t kCopiedStripBytes = 256 * 1024;
 
 template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
@@ -186,6 +190,10 @@ struct X11OverlayWindow::Impl {
   std::optional<std::vector<PixelRect>> input_region;
   // The visible shape while no compositor runs; none: the whole window.
   std::optional<std::vector<PixelRect>> bounding;
+  // What the window holds of the picture, and rows of a box narrower than the picture laid end
+  // to end for one request.
+  PresentArea presented;
+  std::vector<std::uint8_t> strip;
 
   std::string property_bytes(xcb_window_t of, xcb_atom_t property, xcb_atom_t type) {
     auto reply = owned(xcb_get_property_reply(
@@ -345,9 +353,14 @@ struct X11OverlayWindow::Impl {
       return;
     }
     switch (event->response_type & 0x7F) {
-      case XCB_EXPOSE:
+      case XCB_EXPOSE: {
+        // Without a compositor the server keeps no copy of the window: what it exposes is sent
+        // again.
+        const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+        presented.lose({expose->x, expose->y, expose->width, expose->height});
         paint_requested = true;
         break;
+      }
       case XCB_BUTTON_PRESS: {
         const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
         if (press->detail == 1) {
@@ -627,17 +640,22 @@ Status X11OverlayWindow::place(const PixelRect& box) {
     return error("the X server refused to place the window (X error " +
                  std::to_string(failed->error_code) + ")");
   }
+  if (sized.width != impl_->box.width || sized.height != impl_->box.height) {
+    impl_->presented.lose_all();
+  }
   impl_->box = sized;
   return {};
 }
 
 void X11OverlayWindow::show() {
   xcb_map_window(impl_->connection, impl_->window);
+  impl_->presented.lose_all();
   impl_->shown = true;
 }
 
 void X11OverlayWindow::hide() {
   xcb_unmap_window(impl_->connection, impl_->window);
+  impl_->strip = {};
   impl_->shown = false;
 }
 
@@ -658,22 +676,44 @@ double X11OverlayWindow::scale() const {
 }
 
 Status X11OverlayWindow::present(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                 std::uint32_t height) {
+                                 std::uint32_t height, std::span<const PixelRect> changed) {
   const std::size_t stride = std::size_t{width} * 4;
-  if (width == 0 || height == 0 || pixels.size() < stride * height) {
+  if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF ||
+      pixels.size() < stride * height) {
     return error("the picture does not fill its size");
   }
+  Impl& impl = *impl_;
   // Strips that each fit one request.
   const std::size_t request_bytes =
-      std::size_t{xcb_get_maximum_request_length(impl_->connection)} * 4 - 64;
-  const std::uint32_t rows =
-      static_cast<std::uint32_t>(std::max<std::size_t>(1, request_bytes / stride));
-  for (std::uint32_t top = 0; top < height; top += rows) {
-    const std::uint32_t count = std::min(rows, height - top);
-    xcb_put_image(impl_->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, impl_->window, impl_->gc,
-                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(count), 0,
-                  static_cast<std::int16_t>(top), 0, impl_->depth,
-                  static_cast<std::uint32_t>(stride * count), pixels.data() + stride * top);
+      std::size_t{xcb_get_maximum_request_length(impl.connection)} * 4 - 64;
+  for (const PixelRect& box : impl.presented.take(changed, static_cast<std::int32_t>(width),
+                                                  static_cast<std::int32_t>(height))) {
+    const auto box_width = static_cast<std::uint32_t>(box.width);
+    const std::size_t box_stride = std::size_t{box_width} * 4;
+    // The rows of a narrower box lie apart in the picture and go out laid end to end, copied
+    // a few at a time; those of a box as wide as the picture go out from where they are.
+    const std::size_t strip_bytes =
+        box_width == width ? request_bytes : std::min(request_bytes, kCopiedStripBytes);
+    const auto rows =
+        static_cast<std::uint32_t>(std::max<std::size_t>(1, strip_bytes / box_stride));
+    const auto bottom = static_cast<std::uint32_t>(box.y + box.height);
+    for (auto top = static_cast<std::uint32_t>(box.y); top < bottom; top += rows) {
+      const std::uint32_t count = std::min(rows, bottom - top);
+      const std::uint8_t* first =
+          pixels.data() + stride * top + std::size_t{4} * static_cast<std::size_t>(box.x);
+      const std::uint8_t* data = first;
+      if (box_width != width) {
+        impl.strip.resize(box_stride * count);
+        for (std::uint32_t row = 0; row < count; ++row) {
+          std::memcpy(impl.strip.data() + box_stride * row, first + stride * row, box_stride);
+        }
+        data = impl.strip.data();
+      }
+      xcb_put_image(impl.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, impl.window, impl.gc,
+                    static_cast<std::uint16_t>(box_width), static_cast<std::uint16_t>(count),
+                    static_cast<std::int16_t>(box.x), static_cast<std::int16_t>(top), 0, impl.depth,
+                    static_cast<std::uint32_t>(box_stride * count), data);
+    }
   }
   return {};
 }

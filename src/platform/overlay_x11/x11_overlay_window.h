@@ -1,7 +1,7 @@
 // The overlay's X11 window: an override-redirect window with a 32-bit ARGB visual laid over the
-// game, click-through outside its XShape input region, presenting whole BGRA pictures. Its event
-// loop runs on the thread that calls run(), which is the only thread that may use the window;
-// other threads reach it through the poster's two private messages, woken by an eventfd.
+// game, click-through outside its XShape input region, presenting BGRA pictures where they changed.
+// Its event loop runs on the thread that calls run(), which is the only thread that may use the
+// window; other threads reach it through the poster's two private messages, woken by an eventfd.
 #pragma once
 
 #include <chrono>
@@ -81,8 +81,12 @@ class X11OverlayWindow {
   std::int32_t height() const;
   double scale() const;
 
-  // Copies a whole picture of premultiplied BGRA pixels, `width` x `height`, into the window.
-  Status present(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height);
+  // Brings the window up to date with a picture of premultiplied BGRA pixels, `width` x
+  // `height`, that changed only inside the boxes `changed` since the last present: it copies
+  // those, and whatever the window lost since (all of it after a map, a resize or a picture of
+  // another size; what the server exposed).
+  Status present(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                 std::span<const PixelRect> changed);
   // Only these rectangles take the mouse. Sent only on change.
   void set_input_region(const std::vector<PixelRect>& boxes);
   // The drawn part of the picture: without a compositor the window's alpha cannot blend, so only

@@ -3,7 +3,9 @@
 // again exactly when what it holds changed, and it stays the size of what it holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -89,6 +91,28 @@ PaintRequest request_for(const NativeOverlayState& state, std::uint32_t width = 
   request.expanded = true;
   request.view = build_overlay_view(&state);
   return request;
+}
+
+// How many pixels differ between two pictures outside the boxes.
+std::size_t pixels_changed_outside(const std::vector<std::uint8_t>& before,
+                                   const std::vector<std::uint8_t>& after, std::uint32_t width,
+                                   const std::vector<PixelRect>& boxes) {
+  std::size_t changed = 0;
+  for (std::size_t at = 0; at + 4 <= std::min(before.size(), after.size()); at += 4) {
+    if (std::memcmp(&before[at], &after[at], 4) == 0) {
+      continue;
+    }
+    const auto x = static_cast<std::int32_t>(at / 4 % width);
+    const auto y = static_cast<std::int32_t>(at / 4 / width);
+    changed +=
+        std::none_of(boxes.begin(), boxes.end(),
+                     [&](const PixelRect& b) {
+                       return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
+                     })
+            ? 1U
+            : 0U;
+  }
+  return changed;
 }
 
 // Bytes of the device pixels that cover a rectangle, with a pixel of room on every side.
@@ -228,8 +252,15 @@ TEST(KeptBase, APaintOverTheLastPictureLeavesNothingOfItBehind) {
         {"the first state again", request_for(match)},
     };
     OverlayRenderer renderer(cairo_canvases(), platform::system_image_decoder(), nullptr);
-    ASSERT_TRUE(renderer.paint(size(request_for(match))));
+    auto first = renderer.paint(size(request_for(match)));
+    ASSERT_TRUE(first);
     const std::uint64_t bases = renderer.drawn_bases();
+    const std::uint32_t width = scale == 1 ? 1920 : 2560;
+    EXPECT_EQ(renderer.changed_area(),
+              (std::vector<PixelRect>{{0, 0, static_cast<std::int32_t>(width),
+                                       static_cast<std::int32_t>(first->size() / 4 / width)}}))
+        << "a first paint changes the whole picture";
+    std::vector<std::uint8_t> last(first->begin(), first->end());
     for (const auto& step : steps) {
       SCOPED_TRACE(std::string(step.name) + " at " + std::to_string(scale));
       const PaintRequest request = size(step.request);
@@ -238,6 +269,11 @@ TEST(KeptBase, APaintOverTheLastPictureLeavesNothingOfItBehind) {
       const std::vector<std::uint8_t> warm(pixels->begin(), pixels->end());
       EXPECT_TRUE(warm == painted_cold(request)) << "differs from a first paint of the state";
       EXPECT_TRUE(warm == painted_in_order(request)) << "differs from every call drawn in order";
+      EXPECT_EQ(pixels_changed_outside(last, warm, width, renderer.changed_area()), 0U)
+          << "the changed area leaves out pixels the paint changed";
+      last = warm;
+      ASSERT_TRUE(renderer.paint(request));
+      EXPECT_TRUE(renderer.changed_area().empty()) << "the same paint again changes nothing";
     }
     EXPECT_EQ(renderer.drawn_bases(), bases) << "a step drew its base again, not over the last";
   }
