@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 
 #include "support/decimal.h"
 #include "support/unicode_text.h"
@@ -19,27 +21,38 @@ constexpr std::array<std::string_view, 2> kLoopbackHosts = {"127.0.0.1", "localh
 // The longest header section: the limit held, plus the read byte that completes the blank line.
 constexpr std::size_t kLongestHeaderSection = kGsiHeaderLimit + 1;
 
-std::string_view reason_phrase(int status) {
-  switch (status) {
-    case 204:
-      return "No Content";
-    case 400:
-      return "Bad Request";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 413:
-      return "Payload Too Large";
-    default:
-      return "Bad Request";
-  }
+// Every status a request is answered with, and its reason phrase.
+struct StatusPhrase {
+  int status;
+  std::string_view phrase;
+};
+constexpr std::array<StatusPhrase, 6> kStatusPhrases = {{
+    {204, "No Content"},
+    {400, "Bad Request"},
+    {403, "Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {413, "Payload Too Large"},
+}};
+// The answer that stands for a status not in the table.
+constexpr std::size_t kBadRequestIndex = 1;
+static_assert(kStatusPhrases[kBadRequestIndex].status == 400);
+
+// Whether the request line is written as clients write it, the method and the game-state path
+// each followed by one space: then it is known to ask for the path without splitting it into
+// words.
+bool is_plain_gsi_request_line(std::string_view line) {
+  const std::size_t path_at = kGsiMethod.size() + 1;
+  const std::size_t path_end = path_at + kGsiPath.size();
+  return line.size() > path_end && line.starts_with(kGsiMethod) && line[kGsiMethod.size()] == ' ' &&
+         line.substr(path_at, kGsiPath.size()) == kGsiPath && line[path_end] == ' ';
 }
 
 // Status of the request line: 0 when it asks for a POST to the game-state path.
 int request_line_status(std::string_view request_line) {
+  if (is_plain_gsi_request_line(request_line)) {
+    return 0;
+  }
   WhitespaceWords words(request_line);
   const auto method = next_whitespace_word(words);
   if (!method || *method != kGsiMethod) {
@@ -52,11 +65,47 @@ int request_line_status(std::string_view request_line) {
   return 0;
 }
 
-// Calls `visit(name, value)` for each header line after the request line that has a colon: the
-// name is the text before the first colon, untrimmed; the value the text after it, trimmed of
-// white space. Stops at the first line for which `visit` answers true, and tells whether one did.
-template <typename Visit>
-bool find_header_line(std::string_view header_section, Visit visit) {
+// Whether every byte is ASCII, eight at a time: the header lines of the clients seen so far,
+// which then need no decoding to be known as valid UTF-8.
+bool is_ascii(std::string_view text) {
+  std::uint64_t bits = 0;
+  std::size_t i = 0;
+  for (; i + sizeof bits <= text.size(); i += sizeof bits) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    bits |= word;
+  }
+  for (; i < text.size(); ++i) {
+    bits |= static_cast<unsigned char>(text[i]);
+  }
+  return (bits & 0x8080808080808080ULL) == 0;
+}
+
+bool is_loopback_host(std::string_view host, std::uint16_t port) {
+  std::array<char, 8> digits{};
+  const std::to_chars_result printed = std::to_chars(digits.begin(), digits.end(), port);
+  const std::string_view port_text(digits.data(), printed.ptr);
+  return std::ranges::any_of(kLoopbackHosts, [&](std::string_view name) {
+    if (!starts_with_ignore_ascii_case(host, name)) {
+      return false;
+    }
+    const std::string_view rest = host.substr(name.size());
+    return rest.empty() || (rest.front() == ':' && rest.substr(1) == port_text);
+  });
+}
+
+// What the header lines after the request line say, read in one pass.
+struct HeaderFacts {
+  // No Origin line (a web page's request), and every Host line names this machine's loopback
+  // address.
+  bool local_client = true;
+  std::optional<std::uint64_t> content_length;  // from the first line that gives one
+};
+
+// Reads each header line after the request line that has a colon: the name is the text before
+// the first colon, untrimmed; the value the text after it, trimmed of white space.
+HeaderFacts read_header_lines(std::string_view header_section, std::uint16_t port) {
+  HeaderFacts facts;
   std::size_t line_start = header_section.find(kLineEnd);
   while (line_start != std::string_view::npos) {
     line_start += kLineEnd.size();
@@ -66,43 +115,31 @@ bool find_header_line(std::string_view header_section, Visit visit) {
         line_end == std::string_view::npos ? std::string_view::npos : line_end - line_start);
     line_start = line_end;
     const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos &&
-        visit(line.substr(0, colon), trim(line.substr(colon + 1)))) {
-      return true;
+    if (colon == std::string_view::npos) {
+      continue;
+    }
+    const std::string_view name = line.substr(0, colon);
+    if (equals_ignore_ascii_case(name, kContentLengthName)) {
+      if (!facts.content_length) {
+        facts.content_length = parse_unsigned_decimal<std::uint64_t>(trim(line.substr(colon + 1)));
+      }
+    } else if (equals_ignore_ascii_case(name, kOriginName) ||
+               (equals_ignore_ascii_case(name, kHostName) &&
+                !is_loopback_host(trim(line.substr(colon + 1)), port))) {
+      facts.local_client = false;
     }
   }
-  return false;
-}
-
-bool is_loopback_host(std::string_view host, std::uint16_t port) {
-  const std::string with_port = ":" + std::to_string(port);
-  return std::ranges::any_of(kLoopbackHosts, [&](std::string_view name) {
-    return starts_with_ignore_ascii_case(host, name) &&
-           (host.size() == name.size() || host.substr(name.size()) == with_port);
-  });
+  return facts;
 }
 
 }  // namespace
 
 std::optional<std::uint64_t> find_content_length(std::string_view header_section) {
-  std::optional<std::uint64_t> length;
-  find_header_line(header_section, [&](std::string_view name, std::string_view value) {
-    if (name.size() == kContentLengthName.size() &&
-        equals_ignore_ascii_case(name, kContentLengthName)) {
-      length = parse_unsigned_decimal<std::uint64_t>(value);
-    }
-    return length.has_value();
-  });
-  return length;
+  return read_header_lines(header_section, kGsiPort).content_length;
 }
 
 bool is_local_client_request(std::string_view header_section, std::uint16_t port) {
-  const bool refused =
-      find_header_line(header_section, [port](std::string_view name, std::string_view value) {
-        return equals_ignore_ascii_case(name, kOriginName) ||
-               (equals_ignore_ascii_case(name, kHostName) && !is_loopback_host(value, port));
-      });
-  return !refused;
+  return read_header_lines(header_section, port).local_client;
 }
 
 GsiRequestReader::GsiRequestReader(JsonObjectCheck& check, std::uint16_t port, std::string buffer)
@@ -146,17 +183,18 @@ std::optional<GsiRequestResult> GsiRequestReader::after_header_bytes() {
   header_length_ = end + kHeaderEnd.size();
 
   const std::string_view header_section(buffer_.data(), header_length_);
-  if (!utf8::is_valid(header_section)) {
+  if (!is_ascii(header_section) && !utf8::is_valid(header_section)) {
     return GsiRequestResult{400, std::nullopt};
   }
   const std::string_view request_line = header_section.substr(0, header_section.find(kLineEnd));
   if (const int status = request_line_status(request_line); status != 0) {
     return GsiRequestResult{status, std::nullopt};
   }
-  if (!is_local_client_request(header_section, port_)) {
+  const HeaderFacts facts = read_header_lines(header_section, port_);
+  if (!facts.local_client) {
     return GsiRequestResult{403, std::nullopt};
   }
-  const auto content_length = find_content_length(header_section);
+  const std::optional<std::uint64_t>& content_length = facts.content_length;
   if (!content_length) {
     return GsiRequestResult{400, std::nullopt};
   }
@@ -203,9 +241,21 @@ GsiRequestResult read_gsi_request(ChunkSource& source, std::uint16_t port) {
   return read_gsi_request(source, check, port);
 }
 
-std::string gsi_response_bytes(int status) {
-  return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason_phrase(status)) +
-         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+std::string_view gsi_response_bytes(int status) {
+  // Written once, so an answer costs no formatting.
+  static const std::array<std::string, kStatusPhrases.size()> answers = [] {
+    std::array<std::string, kStatusPhrases.size()> written;
+    for (std::size_t i = 0; i < kStatusPhrases.size(); ++i) {
+      written[i] = "HTTP/1.1 " + std::to_string(kStatusPhrases[i].status) + " " +
+                   std::string(kStatusPhrases[i].phrase) +
+                   "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+    return written;
+  }();
+  const auto found = std::ranges::find(kStatusPhrases, status, &StatusPhrase::status);
+  return answers[found == kStatusPhrases.end()
+                     ? kBadRequestIndex
+                     : static_cast<std::size_t>(found - kStatusPhrases.begin())];
 }
 
 }  // namespace orlu::local_gsi

@@ -98,7 +98,8 @@ std::optional<std::uint64_t> find_content_length(std::string_view header_section
 // with no port or with `port`).
 bool is_local_client_request(std::string_view header_section, std::uint16_t port);
 
-// The whole answer: status line, "Content-Length: 0", "Connection: close", no body.
-std::string gsi_response_bytes(int status);
+// The whole answer: status line, "Content-Length: 0", "Connection: close", no body. A status
+// no request is answered with gives the 400 answer.
+std::string_view gsi_response_bytes(int status);
 
 }  // namespace orlu::local_gsi

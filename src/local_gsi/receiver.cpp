@@ -68,14 +68,16 @@ class AcceptLoop {
       const SteadyTime now = clock_.steady_now();
       read_ready_connections(now);
       answer_expired_connections(now);
-      // A listener ready on two waits in a row has a queue: it is emptied. Otherwise one
-      // connection is taken, and the next wait, which watches the listener too, tells whether
-      // another came, so a lone post costs no accept that finds nothing.
+      // A listener ready again after a wait that left a connection it took open has a queue:
+      // it is emptied. Otherwise one connection is taken, and the next wait, which watches the
+      // listener too, tells whether another came, so a lone post costs no accept that finds
+      // nothing, and sequential posts each answered at once are not taken for a queue.
       const bool listener_ready = accepting && wait_items_[1].ready;
+      bool left_open = false;
       if (listener_ready) {
-        accept_pending(now, listener_was_ready_);
+        left_open = accept_pending(now, queue_seen_);
       }
-      listener_was_ready_ = listener_ready;
+      queue_seen_ = left_open;
     }
     open_.clear();
     listener_.close();
@@ -153,36 +155,38 @@ class AcceptLoop {
 
   // Accepts one connection, or with `all` what is pending, at most a table's worth per pass so
   // that a flood of connections cannot keep the open ones from being read, and only while there
-  // is room: the rest wait in the system's queue.
-  void accept_pending(SteadyTime now, bool all) {
+  // is room: the rest wait in the system's queue. True when a connection it took stays open.
+  bool accept_pending(SteadyTime now, bool all) {
     const std::size_t limit = std::max<std::size_t>(options_.max_connections, 1);
     const std::size_t most = all ? limit : 1;
+    bool left_open = false;
     for (std::size_t accepted_count = 0; accepted_count < most && has_room_at(now);
          ++accepted_count) {
       Result<std::optional<platform::TcpConnection>> accepted = listener_.accept_now();
       if (!accepted) {
         std::this_thread::sleep_for(options_.accept_error_pause);
-        return;
+        break;
       }
       if (!accepted->has_value()) {
-        return;
+        break;
       }
       OpenConnection connection{
           std::move(**accepted),
           GsiRequestReader(check_, listener_.port(), store_->take_spare_buffer()),
           GsiConnectionTimes{now, now}};
-      // The request is read once the wait says it has come: a connection is accepted as soon as
-      // it is set up, before the client has written, so a read now would mostly find nothing.
-      // With the table full the read is tried all the same, as a request that came with the
-      // connection then needs no place and costs no other connection its own.
+      // The client mostly writes its request while the wake-up reaches this thread, so it is
+      // read at once: one that came with its connection is answered without a wait of its own
+      // or a place in the table, which, full, then costs no other connection its own.
+      if (read_available(connection, now)) {
+        continue;
+      }
       if (open_.size() >= limit) {
-        if (read_available(connection, now)) {
-          continue;
-        }
         drop_silent_longest(now);
       }
       open_.push_back(std::move(connection));
+      left_open = true;
     }
+    return left_open;
   }
 
   // Full: the connection silent the longest is answered as if its time had run out.
@@ -213,7 +217,8 @@ class AcceptLoop {
   std::vector<OpenConnection> open_;
   std::vector<platform::InputWaitItem> wait_items_;
   std::size_t first_connection_item_ = 0;  // the wait item of `open_[0]`
-  bool listener_was_ready_ = false;        // on the last wait
+  // The last wait's listener took a connection that stayed open: ready again, it has a queue.
+  bool queue_seen_ = false;
   std::vector<GsiConnectionTimes> times_;
 };
 

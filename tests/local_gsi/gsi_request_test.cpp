@@ -116,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"HeaderNotUtf8",
                     {"POST /gsi/ HTTP/1.1\r\nX: \xff\r\nContent-Length: 2\r\n\r\n{}"},
                     400},
+        // Past its first eight bytes, so that a non-ASCII byte in a later word is looked at.
+        RequestCase{"HeaderNotUtf8Late", {with_header("X-Name: abcdefgh\xC0\xAF")}, 400},
+        RequestCase{
+            "HeaderInUtf8", {with_header("X-Name: \xD0\x98\xD0\xB3\xD1\x80\xD0\xBE\xD0\xBA")}, 204},
         RequestCase{"TerminatorSplitAcrossReads",
                     {"POST /gsi/ HTTP/1.1\r\nContent-Length: 2\r\n\r", "\n{}"},
                     204},
@@ -319,6 +323,8 @@ TEST(GsiResponseBytes, AreTheStatusLineAndTwoHeaders) {
       {404, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       {405, "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
       {413, "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      // No request is answered with another status: the 400 answer stands for it.
+      {500, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
   };
   for (const auto& [status, bytes] : cases) {
     EXPECT_EQ(gsi_response_bytes(status), bytes);
