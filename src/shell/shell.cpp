@@ -9,6 +9,7 @@ namespace orlu::shell {
 
 Shell::Shell(AppContext context, std::unique_ptr<UiBackend> backend, std::string launch_token)
     : context_(std::move(context)),
+      page_files_(std::make_unique<PreparedPageFiles>(context_.page_files)),
       token_(std::move(launch_token)),
       commands_(context_.access),
       gate_(std::make_shared<DispatchGate>(backend.get(), this)),
@@ -35,9 +36,7 @@ int Shell::run(const SetupHook& setup) {
   for (const WindowConfig& config : context_.config.windows) {
     PageHooks hooks;
     hooks.bridge_script = bridge_script(token_);
-    hooks.serve = [this](std::string_view path) {
-      return serve_page_file(context_.page_files, path);
-    };
+    hooks.serve = [this](std::string_view path) { return page_files_->serve(path); };
     const std::string label = config.label;
     hooks.on_message = [this, label](std::string message, std::function<void(std::string)> reply) {
       if (Window* target = window(label)) {

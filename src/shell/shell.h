@@ -16,6 +16,7 @@
 #include "shell/command_registry.h"
 #include "shell/dispatch_gate.h"
 #include "shell/event_hub.h"
+#include "shell/prepared_page_files.h"
 #include "shell/ui_backend.h"
 #include "support/event_sink.h"
 #include "support/result.h"
@@ -81,6 +82,8 @@ class Shell final : public EventSink {
   EventHub& listeners(std::string_view label);
 
   AppContext context_;
+  // The page's first files, decompressed ahead of the window's first load.
+  std::unique_ptr<PreparedPageFiles> page_files_;
   std::string token_;
   CommandRegistry commands_;
   std::shared_ptr<DispatchGate> gate_;

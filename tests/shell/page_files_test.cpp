@@ -13,6 +13,7 @@
 #include "page_packer.h"
 #include "shell/brotli_decoder.h"
 #include "shell/embedded_page_files.h"
+#include "shell/prepared_page_files.h"
 
 namespace orlu::shell {
 namespace {
@@ -136,6 +137,58 @@ TEST(PageFileLookup, FailsWithoutIndexAndForCorruptStreams) {
   EXPECT_FALSE(brotli_decompress(stream + "x").ok());
   EXPECT_FALSE(brotli_decompress(stream, 999).ok());
   EXPECT_EQ(*brotli_decompress(stream, 1000), std::string(1000, 'a'));
+}
+
+// Served as serve_page_file serves it: the same file, or the same error.
+void expect_served_alike(const Result<ServedFile>& served, const Result<ServedFile>& expected,
+                         const std::string& request) {
+  ASSERT_EQ(served.ok(), expected.ok()) << request;
+  if (!expected.ok()) {
+    EXPECT_EQ(served.error(), expected.error()) << request;
+    return;
+  }
+  EXPECT_EQ(served->path, expected->path) << request;
+  EXPECT_EQ(served->content_type, expected->content_type) << request;
+  EXPECT_EQ(served->bytes, expected->bytes) << request;
+  EXPECT_EQ(served->headers, expected->headers) << request;
+}
+
+TEST(PreparedPageFiles, ServeEveryRequestAsTheTableDoesTheFirstTimeAndAfter) {
+  const std::string requests[] = {"",
+                                  "/",
+                                  "/main.js",
+                                  "/assets/app.js",
+                                  "/docs",
+                                  "/guide/",
+                                  "/index.html",
+                                  "/heroes/antimage.png",
+                                  "/none",
+                                  "/%C3%A9t%C3%A9.txt"};
+  PreparedPageFiles prepared(site().table());
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& request : requests) {
+      expect_served_alike(prepared.serve(request), serve_page_file(site().table(), request),
+                          request + " round " + std::to_string(round));
+    }
+  }
+}
+
+TEST(PreparedPageFiles, GiveTheTablesErrorForACorruptFile) {
+  const PageFile corrupt[] = {{"/index.html", "\x1b\x02garbage"}};
+  EmbeddedPageFiles broken;
+  broken.files = corrupt;
+  PreparedPageFiles prepared(broken);
+  expect_served_alike(prepared.serve("/"), serve_page_file(broken, "/"), "/");
+  expect_served_alike(prepared.serve("/"), serve_page_file(broken, "/"), "/ again");
+}
+
+TEST(PreparedPageFiles, PrepareOnlyWhatAPageLoadAsksForBeforeItRuns) {
+  EXPECT_TRUE(is_first_load_file("/index.html"));
+  EXPECT_TRUE(is_first_load_file("/assets/index-abc.js"));
+  EXPECT_TRUE(is_first_load_file("/assets/index-abc.css"));
+  EXPECT_FALSE(is_first_load_file("/heroes/axe.png"));
+  EXPECT_FALSE(is_first_load_file("/app-icon.png"));
+  EXPECT_FALSE(is_first_load_file("/fonts/a.woff2"));
 }
 
 std::string read_file(const fs::path& path) {
