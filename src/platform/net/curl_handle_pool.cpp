@@ -4,19 +4,20 @@
 
 #include <mutex>
 
+#include "platform/net/curl_library.h"
+
 namespace orlu::platform {
 
 namespace {
 
-// curl and the TLS library it starts are set up on the first exchange, not at start-up.
-void initialise_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// Only handles the loaded library made are ever kept.
+void close_handle(CURL* handle) {
+  (*curl_library())->easy_cleanup(handle);
 }
 
 void close_all(const std::vector<CURL*>& handles) {
   for (CURL* handle : handles) {
-    curl_easy_cleanup(handle);
+    close_handle(handle);
   }
 }
 
@@ -35,11 +36,11 @@ CurlHandlePool::~CurlHandlePool() {
     releaser_.join();
   }
   for (const Kept& kept : kept_) {
-    curl_easy_cleanup(kept.handle);
+    close_handle(kept.handle);
   }
 }
 
-CURL* CurlHandlePool::take() {
+Result<CURL*> CurlHandlePool::take() {
   {
     const std::lock_guard lock(mutex_);
     if (!kept_.empty()) {
@@ -48,12 +49,19 @@ CURL* CurlHandlePool::take() {
       return handle;
     }
   }
-  initialise_curl_once();
-  return curl_easy_init();
+  const Result<const CurlLibrary*> curl = curl_library();
+  if (!curl) {
+    return Error{curl.error()};
+  }
+  CURL* handle = (*curl)->easy_init();
+  if (handle == nullptr) {
+    return error("cannot create an HTTP request");
+  }
+  return handle;
 }
 
 void CurlHandlePool::give_back(CURL* handle) {
-  curl_easy_reset(handle);
+  (*curl_library())->easy_reset(handle);
   {
     const std::lock_guard lock(mutex_);
     kept_.push_back(Kept{handle, std::chrono::steady_clock::now()});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/thread.h"
+#include "support/result.h"
 
 namespace orlu::platform {
 
@@ -28,8 +29,8 @@ class CurlHandlePool {
   ~CurlHandlePool();
 
   // A handle for one exchange: the last one given back (its connections are the freshest), else
-  // a new one; null when curl cannot make one.
-  CURL* take();
+  // a new one, loading libcurl at the first; an error when libcurl cannot be loaded or make one.
+  Result<CURL*> take();
   // Resets `handle` and keeps it for the next exchange.
   void give_back(CURL* handle);
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/net/curl_handle_pool.h"
+#include "platform/net/curl_library.h"
 #include "support/unicode_text.h"
 
 namespace orlu::platform {
@@ -96,7 +97,7 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { (*curl_library())->slist_free_all(list); }
 };
 
 // Gives the exchange's handle back to the pool when the exchange ends, however it ends.
@@ -126,10 +127,13 @@ std::size_t CurlHttpTransport::kept_handles() const {
 }
 
 Status CurlHttpTransport::perform(const HttpHop& hop, HttpHopHandler& handler) {
-  CURL* const h = handles_->take();
-  if (h == nullptr) {
-    return error("cannot create an HTTP request");
+  const Result<CURL*> taken = handles_->take();
+  if (!taken) {
+    return Error{taken.error()};
   }
+  CURL* const h = *taken;
+  // Loaded by the take above.
+  const CurlLibrary& curl = **curl_library();
   // Declared before what the handle points to during the exchange, so it ends last.
   const GiveBackWhenDone give_back_when_done(*handles_, h);
   Exchange exchange{handler, {}};
@@ -137,7 +141,7 @@ Status CurlHttpTransport::perform(const HttpHop& hop, HttpHopHandler& handler) {
 
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   auto add_header = [&](const std::string& line) {
-    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* grown = curl.slist_append(headers.get(), line.c_str());
     if (grown) {
       static_cast<void>(headers.release());
       headers.reset(grown);
@@ -153,46 +157,46 @@ Status CurlHttpTransport::perform(const HttpHop& hop, HttpHopHandler& handler) {
   }
   add_header("Expect:");
 
-  curl_easy_setopt(h, CURLOPT_URL, hop.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl.easy_setopt(h, CURLOPT_URL, hop.url.c_str());
+  curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options_.ca_file.empty()) {
-    curl_easy_setopt(h, CURLOPT_CAINFO, options_.ca_file.c_str());
+    curl.easy_setopt(h, CURLOPT_CAINFO, options_.ca_file.c_str());
   }
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  curl.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl.easy_setopt(h, CURLOPT_ERRORBUFFER, message);
+  curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl.easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+  curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl.easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+  curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl.easy_setopt(h, CURLOPT_XFERINFODATA, &exchange);
+  curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   if (hop.timeout && hop.timeout->count() > 0) {
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(hop.timeout->count()));
+    curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(hop.timeout->count()));
   }
   if (hop.connect_timeout) {
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(hop.connect_timeout->count()));
+    curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(hop.connect_timeout->count()));
   }
   if (hop.method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    curl.easy_setopt(h, CURLOPT_NOBODY, 1L);
   } else if (hop.body || hop.method == "POST") {
     const std::string empty;
     const std::string& body = hop.body ? *hop.body : empty;
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl.easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.c_str());
   }
   if (hop.method != "GET" && hop.method != "HEAD" && hop.method != "POST") {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+    curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
   }
 
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = curl.easy_perform(h);
   if (exchange.stopped_after_head) {
     return {};
   }
@@ -200,7 +204,7 @@ Status CurlHttpTransport::perform(const HttpHop& hop, HttpHopHandler& handler) {
     return error("request cancelled");
   }
   if (code != CURLE_OK) {
-    std::string text = curl_easy_strerror(code);
+    std::string text = curl.easy_strerror(code);
     if (message[0] != '\0') {
       text += ": ";
       text += trim_blanks(message);
