@@ -126,9 +126,18 @@ class XQueries {
 
   // The window's input region (the points that take clicks) as rectangles.
   std::vector<ScreenBox> input_region(xcb_window_t window) {
+    return shape_rectangles(window, XCB_SHAPE_SK_INPUT);
+  }
+
+  // The window's visible shape (the whole window when it has none).
+  std::vector<ScreenBox> bounding_shape(xcb_window_t window) {
+    return shape_rectangles(window, XCB_SHAPE_SK_BOUNDING);
+  }
+
+  std::vector<ScreenBox> shape_rectangles(xcb_window_t window, xcb_shape_sk_t kind) {
     std::vector<ScreenBox> out;
     auto* reply = xcb_shape_get_rectangles_reply(
-        connection_, xcb_shape_get_rectangles(connection_, window, XCB_SHAPE_SK_INPUT), nullptr);
+        connection_, xcb_shape_get_rectangles(connection_, window, kind), nullptr);
     if (reply != nullptr) {
       const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
       for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {

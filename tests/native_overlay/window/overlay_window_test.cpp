@@ -142,22 +142,6 @@ class XProbe : public orlu::testing::XQueries {
     return failed == nullptr;
   }
 
-  // The window's visible shape (the whole window when it has none).
-  std::vector<Box> bounding_shape(xcb_window_t window) {
-    std::vector<Box> boxes;
-    auto* reply = xcb_shape_get_rectangles_reply(
-        connection(), xcb_shape_get_rectangles(connection(), window, XCB_SHAPE_SK_BOUNDING),
-        nullptr);
-    if (reply != nullptr) {
-      const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
-      for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
-        boxes.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
-      }
-    }
-    std::free(reply);
-    return boxes;
-  }
-
   // Destroys another client's window, as any client may.
   void destroy(xcb_window_t window) {
     xcb_destroy_window(connection(), window);

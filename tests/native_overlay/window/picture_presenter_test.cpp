@@ -155,21 +155,6 @@ class Probe : public orlu::testing::XQueries {
     return out;
   }
 
-  std::vector<PixelRect> bounding_shape(xcb_window_t window) {
-    std::vector<PixelRect> boxes;
-    auto* reply = xcb_shape_get_rectangles_reply(
-        connection(), xcb_shape_get_rectangles(connection(), window, XCB_SHAPE_SK_BOUNDING),
-        nullptr);
-    if (reply != nullptr) {
-      const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
-      for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
-        boxes.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
-      }
-    }
-    std::free(reply);
-    return boxes;
-  }
-
   // An opaque window over part of the overlay, then gone: the overlay is exposed there.
   void cover_and_uncover(const PixelRect& box) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
@@ -273,7 +258,11 @@ class PicturePresenterTest : public ::testing::TestWithParam<bool> {
       return;
     }
     const std::vector<PixelRect> region = drawn_region(painted.picture, kWidth, kHeight);
-    EXPECT_TRUE(eventually([&] { return probe_->bounding_shape(overlay) == region; }))
+    std::vector<orlu::testing::ScreenBox> shape;
+    for (const PixelRect& box : region) {
+      shape.push_back({box.x, box.y, box.width, box.height});
+    }
+    EXPECT_TRUE(eventually([&] { return probe_->bounding_shape(overlay) == shape; }))
         << "the visible shape differs from the picture's drawn region";
     const std::vector<std::uint8_t> expected = inside(painted.picture, region);
     EXPECT_TRUE(eventually([&] { return inside(probe_->pixels(overlay), region) == expected; }))
