@@ -559,18 +559,27 @@ def start_screen(helpers):
     (trayer) on it, all added to `helpers`: the display and the environment that names it. The
     program shows its window at start where no tray can show its icon, so the tray is there
     before the program starts and the first phase measures the hidden window."""
-    display = os.environ.get(GIVEN_DISPLAY)
-    if display is None:
-        server, display = start_xvfb()
-        helpers.append(server)
-    env = dict(os.environ, DISPLAY=display)
-    helpers.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-    helpers.append(subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right"], env=env,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-    subprocess.run(["xdotool", "search", "--sync", "--class", "trayer"], env=env,
-                   stdout=subprocess.DEVNULL, timeout=60, check=True)
-    return display, env
+    # Now and then xdotool cannot open a display that Xvfb has just named ready: a screen that
+    # could not be asked is started again, a few times at most.
+    for attempt in range(3):
+        started = []
+        display = os.environ.get(GIVEN_DISPLAY)
+        if display is None:
+            server, display = start_xvfb()
+            started.append(server)
+        env = dict(os.environ, DISPLAY=display)
+        started.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        started.append(subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right"],
+                                        env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL))
+        found = subprocess.run(["xdotool", "search", "--sync", "--class", "trayer"], env=env,
+                               stdout=subprocess.DEVNULL, timeout=60)
+        if found.returncode == 0:
+            helpers.extend(started)
+            return display, env
+        stop_helpers(started)
+    sys.exit("measure_memory: the screen did not answer xdotool")
 
 
 def stop_helpers(helpers):
