@@ -69,11 +69,16 @@ constexpr std::array<ContentTypeByExtension, 14> kContentTypes{{
 
 }  // namespace
 
-Result<std::optional<std::string>> EmbeddedPageFiles::find(std::string_view path) const {
+const PageFile* EmbeddedPageFiles::entry(std::string_view path) const {
   const auto found = std::lower_bound(
       files.begin(), files.end(), path,
       [](const PageFile& file, std::string_view wanted) { return file.path < wanted; });
-  if (found == files.end() || found->path != path) {
+  return found == files.end() || found->path != path ? nullptr : &*found;
+}
+
+Result<std::optional<std::string>> EmbeddedPageFiles::find(std::string_view path) const {
+  const PageFile* found = entry(path);
+  if (found == nullptr) {
     return std::optional<std::string>();
   }
   auto bytes = brotli_decompress(found->brotli);

@@ -33,6 +33,8 @@ struct EmbeddedPageFiles {
   std::span<const std::string_view> script_hashes;
   std::optional<RgbaImage> default_icon;
 
+  // The table's entry at exactly `path`, still compressed; null when absent.
+  const PageFile* entry(std::string_view path) const;
   // The decompressed file at exactly `path`; nothing when absent. Fails for a corrupt stream.
   Result<std::optional<std::string>> find(std::string_view path) const;
 };

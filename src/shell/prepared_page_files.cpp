@@ -1,6 +1,5 @@
 #include "shell/prepared_page_files.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace orlu::shell {
@@ -9,22 +8,10 @@ namespace {
 // The decoder needs little stack.
 constexpr std::size_t kPrepareThreadStack = 256 * 1024;
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// Whether the table holds `path`, without decompressing it.
-bool table_holds(const EmbeddedPageFiles& files, std::string_view path) {
-  const auto found = std::lower_bound(
-      files.files.begin(), files.files.end(), path,
-      [](const PageFile& file, std::string_view wanted) { return file.path < wanted; });
-  return found != files.files.end() && found->path == path;
-}
-
 }  // namespace
 
 bool is_first_load_file(std::string_view path) {
-  return ends_with(path, ".html") || ends_with(path, ".js") || ends_with(path, ".css");
+  return path.ends_with(".html") || path.ends_with(".js") || path.ends_with(".css");
 }
 
 PreparedPageFiles::PreparedPageFiles(const EmbeddedPageFiles& files) : files_(files) {
@@ -55,7 +42,7 @@ void PreparedPageFiles::prepare() {
   // The page's HTML first, then what it names: the order a load asks for them.
   for (const bool html : {true, false}) {
     for (const PageFile& file : files_.files) {
-      if (!is_first_load_file(file.path) || ends_with(file.path, ".html") != html) {
+      if (!is_first_load_file(file.path) || file.path.ends_with(".html") != html) {
         continue;
       }
       Result<ServedFile> served = serve_page_file(files_, file.path);
@@ -71,7 +58,7 @@ Result<ServedFile> PreparedPageFiles::serve(std::string_view request_path) {
     std::unique_lock lock(mutex_);
     const auto found = prepared_.find(candidate);
     if (found == prepared_.end()) {
-      if (table_holds(files_, candidate)) {
+      if (files_.entry(candidate) != nullptr) {
         break;  // one the thread does not prepare, or handed out already
       }
       continue;
