@@ -25,7 +25,7 @@ the match is measured without the service's answers, and the script says so). Wh
 script runs in a process namespace of its own, so the program sees no other "dota2" process.
 
 --screenshots saves the screen of each phase as DIR/<phase>.png, to compare settings by eye;
---smaps writes each process's largest mappings per phase to DIR/<phase>-<process>.txt.
+--smaps writes each process's mappings per phase, largest first, to DIR/<phase>-<process>.txt.
 Wake-ups are the context switches over the rest of the threads that lived through all of it.
 --overlay instead runs the program with its native overlay over the stand-in game and measures
 one phase at rest over the game window (`--rest 60` for a minute), with the overlay thread's own
@@ -284,8 +284,9 @@ def pss_alone_mib(pids):
             for pid, named in frames.items()}
 
 
-def largest_mappings(pid, alone, count=30):
-    """The mappings holding the most memory, summed by name: PSS alone (when known), PSS, USS."""
+def mappings_by_size(pid, alone):
+    """Every mapping, summed by name, largest first: PSS alone (when known), PSS, USS. All of
+    them, so that two runs' lists can be set side by side line for line."""
     sizes = {}
     name = None
     with open(f"/proc/{pid}/smaps") as smaps:
@@ -296,7 +297,7 @@ def largest_mappings(pid, alone, count=30):
             elif parts and parts[0] in ("Pss:", "Private_Clean:", "Private_Dirty:"):
                 entry = sizes.setdefault(name, [0.0, 0.0])
                 entry[0 if parts[0] == "Pss:" else 1] += int(parts[1]) / 1024
-    ranked = sorted(sizes.items(), key=lambda item: -alone.get(item[0], item[1][0]))[:count]
+    ranked = sorted(sizes.items(), key=lambda item: -alone.get(item[0], item[1][0]))
     return [f"{alone.get(name, math.nan):8.1f} alone {pss:8.1f} PSS {uss:8.1f} USS  {name}"
             for name, (pss, uss) in ranked]
 
@@ -320,7 +321,7 @@ def measure(label, program_pid, rest, smaps_dir=None):
             name = process_name(pid)
             if smaps_dir:
                 with open(os.path.join(smaps_dir, f"{label}-{name}.txt"), "w") as out:
-                    out.write("\n".join(largest_mappings(pid, alone.get(pid, {}))) + "\n")
+                    out.write("\n".join(mappings_by_size(pid, alone.get(pid, {}))) + "\n")
         except (OSError, KeyError):
             continue
         old = figures.get(name, (0.0,) * 5)
@@ -768,7 +769,8 @@ def main():
                         help="seconds between a phase's start and its rest")
     parser.add_argument("--runs", type=int, default=1, help="starts of the program")
     parser.add_argument("--screenshots", help="folder for a PNG of the screen in each phase")
-    parser.add_argument("--smaps", help="folder for each process's largest mappings per phase")
+    parser.add_argument("--smaps",
+                        help="folder for each process's mappings per phase, largest first")
     parser.add_argument("--overlay", action="store_true",
                         help="measure the native overlay at rest over the stand-in game")
     parser.add_argument("--game", help="the stand-in game's window program (default: the one "
