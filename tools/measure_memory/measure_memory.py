@@ -20,8 +20,8 @@ simulator (tools/game-simulator): the stand-in game's window, a growing console.
 game's ten game-state posts a second. The match phase is measured once the page shows the ten
 players identified. A test build (scripts/build test) trusts the throw-away CA its build folder
 names; a release build (scripts/build release) trusts the system's CAs, so it starts in a mount
-namespace of its own whose system bundle also holds the fake service's CA (needs root; otherwise
-the match is measured without the service's answers, and the script says so). Where it may, the
+namespace of its own whose system CA folder and bundle also hold the fake service's CA (needs
+root; otherwise the match is measured without the service's answers, and the script says so). Where it may, the
 script runs in a process namespace of its own, so the program sees no other "dota2" process.
 
 --screenshots saves the screen of each phase as DIR/<phase>.png, to compare settings by eye;
@@ -462,12 +462,57 @@ def system_ca_bundle():
     return named.strip() or "/etc/ssl/certs/ca-certificates.crt"
 
 
+def system_ca_folder():
+    """The folder of CA certificates by subject hash that libcurl was built with, or None."""
+    try:
+        configured = subprocess.run(["curl-config", "--configure"], capture_output=True,
+                                    text=True).stdout
+    except OSError:
+        configured = ""
+    match = re.search(r"--with-ca-path=([^'\s]+)", configured)
+    return match.group(1) if match else None
+
+
+def folder_with_ca(folder, bundle, ca, into):
+    """A copy of the CA folder `folder` at `into` (its links kept as links) that also trusts the
+    certificate `ca`, by a link named by its subject hash; `bundle`, when it lies in the folder,
+    is written there with `ca` added."""
+    os.mkdir(into)
+    for entry in os.listdir(folder):
+        source = os.path.join(folder, entry)
+        target = os.path.join(into, entry)
+        if source == bundle:
+            continue
+        if os.path.islink(source):
+            os.symlink(os.readlink(source), target)
+        elif os.path.isfile(source):
+            shutil.copyfile(source, target)
+    if os.path.dirname(bundle) == folder:
+        bundle_with_ca(bundle, ca, os.path.join(into, os.path.basename(bundle)))
+    shutil.copyfile(ca, os.path.join(into, "orlu-measure-ca.pem"))
+    subject_hash = subprocess.run(["openssl", "x509", "-hash", "-noout", "-in", ca], check=True,
+                                  capture_output=True, text=True).stdout.strip()
+    number = 0
+    while os.path.lexists(os.path.join(into, f"{subject_hash}.{number}")):
+        number += 1
+    os.symlink("orlu-measure-ca.pem", os.path.join(into, f"{subject_hash}.{number}"))
+
+
+def bundle_with_ca(bundle, ca, into):
+    """The CA bundle `bundle` with the certificate `ca` added, written at `into`."""
+    with open(into, "wb") as out:
+        for part in (bundle, ca):
+            if os.path.exists(part):
+                with open(part, "rb") as source:
+                    out.write(source.read().rstrip(b"\n") + b"\n")
+
+
 class ServiceTrust:
     """The throw-away CA the fake service signs with, and how the program comes to trust it: a
     test build trusts the CA its build folder names (its key beside it); a build that trusts the
-    system's CAs starts in a mount namespace of its own where the system's bundle is replaced by
-    one that holds a new CA too (the mount lives and ends with the program; nothing outside it
-    sees the change)."""
+    system's CAs starts in a mount namespace of its own where the system's CA folder and bundle
+    are replaced by copies that hold a new CA too (the mounts live and end with the program;
+    nothing outside them sees the change)."""
 
     def __init__(self, program, work):
         self.note = None
@@ -483,16 +528,21 @@ class ServiceTrust:
             self.note = ("the service's answers do not reach this build: it trusts only "
                          f"{named}, whose key is not beside it")
             return
+        # The program reads the CA folder, older builds the bundle: both get the CA.
+        ca = os.path.join(self.ca_dir, "ca.pem")
         system = system_ca_bundle()
-        bundle = os.path.join(work, "ca-bundle.pem")
-        with open(bundle, "wb") as out:
-            for part in (system, os.path.join(self.ca_dir, "ca.pem")):
-                if os.path.exists(part):
-                    with open(part, "rb") as source:
-                        out.write(source.read().rstrip(b"\n") + b"\n")
+        folder = system_ca_folder()
+        mounts = []
+        if folder and os.path.isdir(folder):
+            folder_with_ca(folder, system, ca, os.path.join(work, "ca-folder"))
+            mounts += [os.path.join(work, "ca-folder"), folder]
+        if not folder or os.path.dirname(system) != folder:
+            bundle_with_ca(system, ca, os.path.join(work, "ca-bundle.pem"))
+            mounts += [os.path.join(work, "ca-bundle.pem"), system]
         # unshare execs the shell and the shell the program: the program keeps the PID started.
         launcher = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                    'mount --bind "$1" "$2" && shift 2 && exec "$@"', "sh", bundle, system]
+                    'while [ "$1" != -- ]; do mount --bind "$1" "$2" || exit 1; shift 2; done; '
+                    'shift; exec "$@"', "sh", *mounts, "--"]
         if os.path.exists(system) and subprocess.run(
                 launcher + ["true"], stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL).returncode == 0:

@@ -31,8 +31,10 @@ Result<const CurlLibrary*> load() {
   }
   static CurlLibrary curl;
   CURLcode (*global_init)(long) = nullptr;
+  curl_version_info_data* (*version_info)(CURLversion) = nullptr;
   std::string missing;
   if (!resolve(library, "curl_global_init", global_init, missing) ||
+      !resolve(library, "curl_version_info", version_info, missing) ||
       !resolve(library, "curl_easy_init", curl.easy_init, missing) ||
       !resolve(library, "curl_easy_setopt", curl.easy_setopt, missing) ||
       !resolve(library, "curl_easy_perform", curl.easy_perform, missing) ||
@@ -46,6 +48,11 @@ Result<const CurlLibrary*> load() {
   if (const CURLcode code = global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
     return error(std::string("cannot set up ") + kCurlLibraryName + " (error " +
                  std::to_string(static_cast<int>(code)) + ")");
+  }
+  // The folder's name is reported from the ninth version of this record on (curl 7.70).
+  const curl_version_info_data* version = version_info(CURLVERSION_NOW);
+  if (version != nullptr && version->age >= CURLVERSION_NINTH && version->capath != nullptr) {
+    curl.ca_directory = version->capath;
   }
   return &curl;
 }
