@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <string>
 
 namespace orlu::platform {
@@ -51,7 +52,9 @@ Result<const CurlLibrary*> load() {
   }
   // The folder's name is reported from the ninth version of this record on (curl 7.70).
   const curl_version_info_data* version = version_info(CURLVERSION_NOW);
-  if (version != nullptr && version->age >= CURLVERSION_NINTH && version->capath != nullptr) {
+  std::error_code unreadable;
+  if (version != nullptr && version->age >= CURLVERSION_NINTH && version->capath != nullptr &&
+      std::filesystem::is_directory(version->capath, unreadable)) {
     curl.ca_directory = version->capath;
   }
   return &curl;

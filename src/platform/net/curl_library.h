@@ -22,7 +22,7 @@ struct CurlLibrary {
   curl_slist* (*slist_append)(curl_slist*, const char*);
   void (*slist_free_all)(curl_slist*);
   // The folder of CA certificates the library trusts by default, named by subject hash; empty
-  // when it was built without one.
+  // when it was built without one or the folder is missing.
   std::string ca_directory;
 };
 
