@@ -21,8 +21,9 @@ game's ten game-state posts a second. The match phase is measured once the page 
 players identified. A test build (scripts/build test) trusts the throw-away CA its build folder
 names; a release build (scripts/build release) trusts the system's CAs, so it starts in a mount
 namespace of its own whose system CA folder and bundle also hold the fake service's CA (needs
-root; otherwise the match is measured without the service's answers, and the script says so). Where it may, the
-script runs in a process namespace of its own, so the program sees no other "dota2" process.
+root; otherwise the match is measured without the service's answers, and the script says so).
+Where it may, the script runs in a process namespace of its own, so the program sees no other
+"dota2" process.
 
 --screenshots saves the screen of each phase as DIR/<phase>.png, to compare settings by eye;
 --smaps writes each process's mappings per phase, largest first, to DIR/<phase>-<process>.txt.
