@@ -13,6 +13,7 @@
 #include "shell_services/answer_box.h"
 #include "shell_services/test_tools.h"
 #include "support/base64.h"
+#include "testing/temp_dir.h"
 
 namespace orlu::shell::http {
 namespace {
@@ -297,6 +298,41 @@ TEST_F(HttpsClient, RefusesAServerItCannotVerify) {
   auto answer = sent.get();
   ASSERT_FALSE(answer.ok());
   EXPECT_NE(answer.error().find("certificate"), std::string::npos) << answer.error();
+}
+
+// With no CA bundle named, the transport trusts a folder of certificates named by subject hash
+// (the system's, /etc/ssl/certs, in the program) and nothing else.
+TEST_F(HttpsClient, TrustsTheCertificatesOfItsCaFolderWhenNoBundleIsNamed) {
+  struct Case {
+    const char* name;
+    bool holds_the_servers_ca;
+  };
+  for (const Case& folder_case : {Case{"holding the server's CA", true}, Case{"empty", false}}) {
+    SCOPED_TRACE(folder_case.name);
+    const orlu::testing::TempDir folder;
+    if (folder_case.holds_the_servers_ca) {
+      std::filesystem::copy_file(server_->ca_file(), folder.path() / "test-ca.pem");
+      ASSERT_TRUE(orlu::testing::run_command("openssl rehash " +
+                                             orlu::testing::shell_quote(folder.path().string())));
+    }
+    platform::CurlTransportOptions options;
+    options.ca_directory = folder.path().string();
+    platform::CurlHttpTransport folder_only(options);
+    HttpService client(folder_only,
+                       *scope_of_origin("https://127.0.0.1:" + std::to_string(server_->port())));
+    auto rid = client.fetch(request(url("/hello")));
+    ASSERT_TRUE(rid.ok()) << rid.error();
+    AnswerBox sent;
+    client.fetch_send({{"rid", *rid}}, sent.completion());
+    auto answer = sent.get();
+    if (folder_case.holds_the_servers_ca) {
+      ASSERT_TRUE(answer.ok()) << answer.error();
+      EXPECT_EQ((*answer)["status"], 200);
+    } else {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_NE(answer.error().find("certificate"), std::string::npos) << answer.error();
+    }
+  }
 }
 
 TEST_F(HttpsClient, EndsARequestThatOutlastsItsTimeOut) {

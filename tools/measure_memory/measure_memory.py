@@ -20,12 +20,13 @@ simulator (tools/game-simulator): the stand-in game's window, a growing console.
 game's ten game-state posts a second. The match phase is measured once the page shows the ten
 players identified. A test build (scripts/build test) trusts the throw-away CA its build folder
 names; a release build (scripts/build release) trusts the system's CAs, so it starts in a mount
-namespace of its own whose system bundle also holds the fake service's CA (needs root; otherwise
-the match is measured without the service's answers, and the script says so). Where it may, the
-script runs in a process namespace of its own, so the program sees no other "dota2" process.
+namespace of its own whose system CA folder and bundle also hold the fake service's CA (needs
+root; otherwise the match is measured without the service's answers, and the script says so).
+Where it may, the script runs in a process namespace of its own, so the program sees no other
+"dota2" process.
 
 --screenshots saves the screen of each phase as DIR/<phase>.png, to compare settings by eye;
---smaps writes each process's largest mappings per phase to DIR/<phase>-<process>.txt.
+--smaps writes each process's mappings per phase, largest first, to DIR/<phase>-<process>.txt.
 Wake-ups are the context switches over the rest of the threads that lived through all of it.
 --overlay instead runs the program with its native overlay over the stand-in game and measures
 one phase at rest over the game window (`--rest 60` for a minute), with the overlay thread's own
@@ -284,8 +285,9 @@ def pss_alone_mib(pids):
             for pid, named in frames.items()}
 
 
-def largest_mappings(pid, alone, count=30):
-    """The mappings holding the most memory, summed by name: PSS alone (when known), PSS, USS."""
+def mappings_by_size(pid, alone):
+    """Every mapping, summed by name, largest first: PSS alone (when known), PSS, USS. All of
+    them, so that two runs' lists can be set side by side line for line."""
     sizes = {}
     name = None
     with open(f"/proc/{pid}/smaps") as smaps:
@@ -296,7 +298,7 @@ def largest_mappings(pid, alone, count=30):
             elif parts and parts[0] in ("Pss:", "Private_Clean:", "Private_Dirty:"):
                 entry = sizes.setdefault(name, [0.0, 0.0])
                 entry[0 if parts[0] == "Pss:" else 1] += int(parts[1]) / 1024
-    ranked = sorted(sizes.items(), key=lambda item: -alone.get(item[0], item[1][0]))[:count]
+    ranked = sorted(sizes.items(), key=lambda item: -alone.get(item[0], item[1][0]))
     return [f"{alone.get(name, math.nan):8.1f} alone {pss:8.1f} PSS {uss:8.1f} USS  {name}"
             for name, (pss, uss) in ranked]
 
@@ -320,7 +322,7 @@ def measure(label, program_pid, rest, smaps_dir=None):
             name = process_name(pid)
             if smaps_dir:
                 with open(os.path.join(smaps_dir, f"{label}-{name}.txt"), "w") as out:
-                    out.write("\n".join(largest_mappings(pid, alone.get(pid, {}))) + "\n")
+                    out.write("\n".join(mappings_by_size(pid, alone.get(pid, {}))) + "\n")
         except (OSError, KeyError):
             continue
         old = figures.get(name, (0.0,) * 5)
@@ -461,12 +463,57 @@ def system_ca_bundle():
     return named.strip() or "/etc/ssl/certs/ca-certificates.crt"
 
 
+def system_ca_folder():
+    """The folder of CA certificates by subject hash that libcurl was built with, or None."""
+    try:
+        configured = subprocess.run(["curl-config", "--configure"], capture_output=True,
+                                    text=True).stdout
+    except OSError:
+        configured = ""
+    match = re.search(r"--with-ca-path=([^'\s]+)", configured)
+    return match.group(1) if match else None
+
+
+def folder_with_ca(folder, bundle, ca, into):
+    """A copy of the CA folder `folder` at `into` (its links kept as links) that also trusts the
+    certificate `ca`, by a link named by its subject hash; `bundle`, when it lies in the folder,
+    is written there with `ca` added."""
+    os.mkdir(into)
+    for entry in os.listdir(folder):
+        source = os.path.join(folder, entry)
+        target = os.path.join(into, entry)
+        if source == bundle:
+            continue
+        if os.path.islink(source):
+            os.symlink(os.readlink(source), target)
+        elif os.path.isfile(source):
+            shutil.copyfile(source, target)
+    if os.path.dirname(bundle) == folder:
+        bundle_with_ca(bundle, ca, os.path.join(into, os.path.basename(bundle)))
+    shutil.copyfile(ca, os.path.join(into, "orlu-measure-ca.pem"))
+    subject_hash = subprocess.run(["openssl", "x509", "-hash", "-noout", "-in", ca], check=True,
+                                  capture_output=True, text=True).stdout.strip()
+    number = 0
+    while os.path.lexists(os.path.join(into, f"{subject_hash}.{number}")):
+        number += 1
+    os.symlink("orlu-measure-ca.pem", os.path.join(into, f"{subject_hash}.{number}"))
+
+
+def bundle_with_ca(bundle, ca, into):
+    """The CA bundle `bundle` with the certificate `ca` added, written at `into`."""
+    with open(into, "wb") as out:
+        for part in (bundle, ca):
+            if os.path.exists(part):
+                with open(part, "rb") as source:
+                    out.write(source.read().rstrip(b"\n") + b"\n")
+
+
 class ServiceTrust:
     """The throw-away CA the fake service signs with, and how the program comes to trust it: a
     test build trusts the CA its build folder names (its key beside it); a build that trusts the
-    system's CAs starts in a mount namespace of its own where the system's bundle is replaced by
-    one that holds a new CA too (the mount lives and ends with the program; nothing outside it
-    sees the change)."""
+    system's CAs starts in a mount namespace of its own where the system's CA folder and bundle
+    are replaced by copies that hold a new CA too (the mounts live and end with the program;
+    nothing outside them sees the change)."""
 
     def __init__(self, program, work):
         self.note = None
@@ -482,16 +529,21 @@ class ServiceTrust:
             self.note = ("the service's answers do not reach this build: it trusts only "
                          f"{named}, whose key is not beside it")
             return
+        # The program reads the CA folder, older builds the bundle: both get the CA.
+        ca = os.path.join(self.ca_dir, "ca.pem")
         system = system_ca_bundle()
-        bundle = os.path.join(work, "ca-bundle.pem")
-        with open(bundle, "wb") as out:
-            for part in (system, os.path.join(self.ca_dir, "ca.pem")):
-                if os.path.exists(part):
-                    with open(part, "rb") as source:
-                        out.write(source.read().rstrip(b"\n") + b"\n")
+        folder = system_ca_folder()
+        mounts = []
+        if folder and os.path.isdir(folder):
+            folder_with_ca(folder, system, ca, os.path.join(work, "ca-folder"))
+            mounts += [os.path.join(work, "ca-folder"), folder]
+        if not folder or os.path.dirname(system) != folder:
+            bundle_with_ca(system, ca, os.path.join(work, "ca-bundle.pem"))
+            mounts += [os.path.join(work, "ca-bundle.pem"), system]
         # unshare execs the shell and the shell the program: the program keeps the PID started.
         launcher = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                    'mount --bind "$1" "$2" && shift 2 && exec "$@"', "sh", bundle, system]
+                    'while [ "$1" != -- ]; do mount --bind "$1" "$2" || exit 1; shift 2; done; '
+                    'shift; exec "$@"', "sh", *mounts, "--"]
         if os.path.exists(system) and subprocess.run(
                 launcher + ["true"], stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL).returncode == 0:
@@ -768,7 +820,8 @@ def main():
                         help="seconds between a phase's start and its rest")
     parser.add_argument("--runs", type=int, default=1, help="starts of the program")
     parser.add_argument("--screenshots", help="folder for a PNG of the screen in each phase")
-    parser.add_argument("--smaps", help="folder for each process's largest mappings per phase")
+    parser.add_argument("--smaps",
+                        help="folder for each process's mappings per phase, largest first")
     parser.add_argument("--overlay", action="store_true",
                         help="measure the native overlay at rest over the stand-in game")
     parser.add_argument("--game", help="the stand-in game's window program (default: the one "

@@ -16,7 +16,7 @@
 namespace orlu::platform {
 
 // A handle keeps its open connections and the CA store it has read, so a burst of requests
-// reuses them in place of a new TLS handshake and a new reading of the CA bundle each. Between
+// reuses them in place of a new TLS handshake and a new reading of CA certificates each. Between
 // bursts they only hold memory: a kept handle that has not been taken for `idle_release` is
 // closed and the freed heap returned to the system, so after a burst of parallel requests only
 // the handles still in use stay. Thread contract: any thread.

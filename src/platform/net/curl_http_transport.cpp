@@ -163,8 +163,18 @@ Status CurlHttpTransport::perform(const HttpHop& hop, HttpHopHandler& handler) {
   curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The CA folder in place of the system's bundle (the same certificates on Debian): OpenSSL then
+  // reads only the ones a chain needs, where the bundle has every new handle parse all of its
+  // 140-odd certificates and keep them, about 0.8 MiB and 40 ms of CPU a handle.
+  const std::string& ca_directory =
+      options_.ca_directory.empty() ? curl.ca_directory : options_.ca_directory;
+  if (!ca_directory.empty()) {
+    curl.easy_setopt(h, CURLOPT_CAPATH, ca_directory.c_str());
+  }
   if (!options_.ca_file.empty()) {
     curl.easy_setopt(h, CURLOPT_CAINFO, options_.ca_file.c_str());
+  } else if (!ca_directory.empty()) {
+    curl.easy_setopt(h, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
   }
   curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");

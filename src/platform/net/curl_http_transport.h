@@ -12,8 +12,12 @@ namespace orlu::platform {
 class CurlHandlePool;
 
 struct CurlTransportOptions {
-  // A CA bundle to trust instead of the system's; empty: the system's store.
+  // A CA bundle to trust besides the CA folder; empty: the folder alone, or the library's own
+  // bundle when there is no folder.
   std::string ca_file;
+  // A folder of CA certificates named by subject hash (openssl rehash); empty: the library's own
+  // (Debian's: /etc/ssl/certs).
+  std::string ca_directory{};
   // How long a kept handle, with its open connections and read CA store, waits for its next
   // exchange before it is closed: long enough for the next request of a burst (a match's lookups
   // come seconds apart), shorter than the minute between two heartbeats.

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <string>
 
 namespace orlu::platform {
@@ -31,8 +32,10 @@ Result<const CurlLibrary*> load() {
   }
   static CurlLibrary curl;
   CURLcode (*global_init)(long) = nullptr;
+  curl_version_info_data* (*version_info)(CURLversion) = nullptr;
   std::string missing;
   if (!resolve(library, "curl_global_init", global_init, missing) ||
+      !resolve(library, "curl_version_info", version_info, missing) ||
       !resolve(library, "curl_easy_init", curl.easy_init, missing) ||
       !resolve(library, "curl_easy_setopt", curl.easy_setopt, missing) ||
       !resolve(library, "curl_easy_perform", curl.easy_perform, missing) ||
@@ -46,6 +49,13 @@ Result<const CurlLibrary*> load() {
   if (const CURLcode code = global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
     return error(std::string("cannot set up ") + kCurlLibraryName + " (error " +
                  std::to_string(static_cast<int>(code)) + ")");
+  }
+  // The folder's name is reported from the ninth version of this record on (curl 7.70).
+  const curl_version_info_data* version = version_info(CURLVERSION_NOW);
+  std::error_code unreadable;
+  if (version != nullptr && version->age >= CURLVERSION_NINTH && version->capath != nullptr &&
+      std::filesystem::is_directory(version->capath, unreadable)) {
+    curl.ca_directory = version->capath;
   }
   return &curl;
 }

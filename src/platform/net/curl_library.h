@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include <string>
+
 #include "support/result.h"
 
 namespace orlu::platform {
@@ -19,6 +21,9 @@ struct CurlLibrary {
   const char* (*easy_strerror)(CURLcode);
   curl_slist* (*slist_append)(curl_slist*, const char*);
   void (*slist_free_all)(curl_slist*);
+  // The folder of CA certificates the library trusts by default, named by subject hash; empty
+  // when it was built without one or the folder is missing.
+  std::string ca_directory;
 };
 
 // Loads libcurl and sets it up once (curl_global_init), the first caller waiting for it; later
