@@ -1,10 +1,16 @@
-// Loopback connections: the last answer written together with the close.
+// Loopback connections: the last answer written together with the close; accepts that wait,
+// that do not, and the shut-down that ends a waiting one.
 #include "platform/tcp.h"
+
+#include <sys/syscall.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
+
+#include "testing/system_call_wait.h"
 
 namespace orlu::platform {
 namespace {
@@ -52,6 +58,53 @@ TEST(TcpConnection, LastBytesArriveWholeBeforeTheEndOfTheStream) {
   const Status again = server_side.write_last_and_close("more");
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "connection closed");
+}
+
+TEST(TcpListener, AcceptNowDoesNotWaitAndTakesWhatIsPending) {
+  Result<TcpListener> listener = listen_on_loopback(0);
+  ASSERT_TRUE(listener.ok()) << listener.error();
+  Result<std::optional<TcpConnection>> none = listener->accept_now();
+  ASSERT_TRUE(none.ok()) << none.error();
+  EXPECT_FALSE(none->has_value());
+
+  Result<TcpConnection> client = connect_to_loopback(listener->port(), 10s);
+  ASSERT_TRUE(client.ok()) << client.error();
+  ASSERT_TRUE(listener->accept(10s).ok());  // the first one is gone again
+  Result<TcpConnection> second = connect_to_loopback(listener->port(), 10s);
+  ASSERT_TRUE(second.ok()) << second.error();
+  Result<std::optional<TcpConnection>> taken = listener->accept_next();
+  ASSERT_TRUE(taken.ok() && taken->has_value());
+  // Taken in non-blocking mode: with nothing sent, a read says so instead of waiting.
+  char buffer[8];
+  Result<std::optional<std::size_t>> nothing = (*taken)->read_now(buffer);
+  ASSERT_TRUE(nothing.ok());
+  EXPECT_FALSE(nothing->has_value());
+}
+
+TEST(TcpListener, ShutDownEndsAnAcceptWaitingOnAnotherThread) {
+  Result<TcpListener> listener = listen_on_loopback(0);
+  ASSERT_TRUE(listener.ok()) << listener.error();
+  std::atomic<pid_t> waiter{0};
+  Result<std::optional<TcpConnection>> ended = std::optional<TcpConnection>();
+  std::thread accepting([&] {
+    waiter = orlu::testing::current_thread_id();
+    ended = listener->accept_next();
+  });
+  // Only once the thread sits in accept (nothing is pending, so only the shut-down can end it).
+  ASSERT_TRUE(orlu::testing::until_in_system_call([&] { return std::vector<pid_t>{waiter.load()}; },
+                                                  {SYS_accept4}));
+  listener->shut_down();
+  accepting.join();
+  ASSERT_FALSE(ended.ok());
+  EXPECT_EQ(ended.error(), "listener shut down");
+
+  // Later accepts fail at once too, and nothing can connect any more.
+  const auto refused = [](const Result<std::optional<TcpConnection>>& again) {
+    return !again.ok() && again.error() == "listener shut down";
+  };
+  EXPECT_TRUE(refused(listener->accept_next()));
+  EXPECT_TRUE(refused(listener->accept_now()));
+  EXPECT_FALSE(connect_to_loopback(listener->port(), 10s).ok());
 }
 
 }  // namespace
