@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/input_wait.h"
 #include "testing/system_call_wait.h"
 
 namespace orlu::platform {
@@ -67,18 +68,23 @@ TEST(TcpListener, AcceptNowDoesNotWaitAndTakesWhatIsPending) {
   ASSERT_TRUE(none.ok()) << none.error();
   EXPECT_FALSE(none->has_value());
 
-  Result<TcpConnection> client = connect_to_loopback(listener->port(), 10s);
-  ASSERT_TRUE(client.ok()) << client.error();
-  ASSERT_TRUE(listener->accept(10s).ok());  // the first one is gone again
+  Result<TcpConnection> first = connect_to_loopback(listener->port(), 10s);
+  ASSERT_TRUE(first.ok()) << first.error();
+  InputWaitItem pending[] = {{listener->poll_handle()}};
+  ASSERT_TRUE(wait_for_input(pending, 10s).ok() && pending[0].ready);
+  Result<std::optional<TcpConnection>> by_now = listener->accept_now();
+  ASSERT_TRUE(by_now.ok() && by_now->has_value());
   Result<TcpConnection> second = connect_to_loopback(listener->port(), 10s);
   ASSERT_TRUE(second.ok()) << second.error();
-  Result<std::optional<TcpConnection>> taken = listener->accept_next();
-  ASSERT_TRUE(taken.ok() && taken->has_value());
-  // Taken in non-blocking mode: with nothing sent, a read says so instead of waiting.
-  char buffer[8];
-  Result<std::optional<std::size_t>> nothing = (*taken)->read_now(buffer);
-  ASSERT_TRUE(nothing.ok());
-  EXPECT_FALSE(nothing->has_value());
+  Result<std::optional<TcpConnection>> by_next = listener->accept_next();
+  ASSERT_TRUE(by_next.ok() && by_next->has_value());
+  // Both are taken in non-blocking mode: with nothing sent, a read says so instead of waiting.
+  for (TcpConnection* taken : {&**by_now, &**by_next}) {
+    char buffer[8];
+    Result<std::optional<std::size_t>> nothing = taken->read_now(buffer);
+    ASSERT_TRUE(nothing.ok());
+    EXPECT_FALSE(nothing->has_value());
+  }
 }
 
 TEST(TcpListener, ShutDownEndsAnAcceptWaitingOnAnotherThread) {
@@ -91,10 +97,11 @@ TEST(TcpListener, ShutDownEndsAnAcceptWaitingOnAnotherThread) {
     ended = listener->accept_next();
   });
   // Only once the thread sits in accept (nothing is pending, so only the shut-down can end it).
-  ASSERT_TRUE(orlu::testing::until_in_system_call([&] { return std::vector<pid_t>{waiter.load()}; },
-                                                  {SYS_accept4}));
+  const bool waited = orlu::testing::until_in_system_call(
+      [&] { return std::vector<pid_t>{waiter.load()}; }, {SYS_accept4});
   listener->shut_down();
   accepting.join();
+  ASSERT_TRUE(waited);
   ASSERT_FALSE(ended.ok());
   EXPECT_EQ(ended.error(), "listener shut down");
 
