@@ -90,8 +90,8 @@ Status start_gsi_receiver(LocalGsiReceiver& receiver);
 std::optional<GsiSnapshot> read_gsi_snapshot(LocalGsiReceiver& receiver);
 
 // Sets the stop flag, wakes the accept loop (its wake signal, and its listener shut down for a
-// wait in accept) and waits for it to end. Runs when the receiver is
-// destroyed; calling it again does nothing more.
+// wait in accept) and waits for it to end. Runs when the receiver is destroyed; calling it again
+// does nothing more.
 void stop_gsi_receiver(LocalGsiReceiver& receiver);
 
 // Body of the command get_local_gsi_snapshot: the snapshot's JSON form as text, written from
