@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -127,6 +129,43 @@ std::optional<long> context_switches_of(const std::string& thread_name) {
   }
   return std::nullopt;
 }
+
+// Keeps the named thread, or with tid 0 the calling one, on one CPU; false when it could not
+// (a machine with one CPU, or a CPU outside this process's set).
+bool pin_to_cpu(pid_t tid, std::size_t cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  return ::sched_setaffinity(tid, sizeof set, &set) == 0;
+}
+
+bool pin_thread_to_cpu(const std::string& thread_name, std::size_t cpu) {
+  const std::optional<std::string> task = task_folder(thread_name);
+  if (!task) {
+    return false;
+  }
+  const std::string_view tid = std::string_view(*task).substr(task->rfind('/') + 1);
+  return pin_to_cpu(static_cast<pid_t>(std::stol(std::string(tid))), cpu);
+}
+
+// Keeps the calling thread on one CPU while it lives, and gives it its own set back at the end.
+class CallerPinned {
+ public:
+  explicit CallerPinned(std::size_t cpu) : known_(::sched_getaffinity(0, sizeof own_, &own_) == 0) {
+    (void)pin_to_cpu(0, cpu);
+  }
+  CallerPinned(const CallerPinned&) = delete;
+  CallerPinned& operator=(const CallerPinned&) = delete;
+  ~CallerPinned() {
+    if (known_) {
+      (void)::sched_setaffinity(0, sizeof own_, &own_);
+    }
+  }
+
+ private:
+  cpu_set_t own_{};
+  bool known_;
+};
 
 constexpr const char* kReceiverThread = "orlu-local-gsi";
 constexpr const char* kFloorThread = "orlu-c-floor";
@@ -302,6 +341,13 @@ std::optional<AlternatingRun> alternate_posts(benchmark::State& state, const std
     state.SkipWithError("first post failed");
     return std::nullopt;
   }
+  // The client on one CPU and both serving threads on another, so that each side's posts meet
+  // the same conditions (where the scheduler put them moved the ratio by a fifth between runs);
+  // a machine without two CPUs runs unpinned. The calling thread's own set comes back at the
+  // end, as later benchmarks start their client threads from it.
+  const CallerPinned client_pinned(0);
+  (void)pin_thread_to_cpu(kReceiverThread, 1);
+  (void)pin_thread_to_cpu(reference_thread, 1);
   const ThreadCpu receiver_cpu(kReceiverThread);
   const ThreadCpu reference_cpu(reference_thread);
   std::vector<std::optional<double>> receiver_starts;

@@ -19,12 +19,14 @@ struct OpenConnection {
   GsiConnectionTimes times;
 };
 
-// Serves every connection from one thread: a single wait on the listener, the wake signal and
-// all open connections, with no time-out while none is open. Runs on the receiver's thread
-// until the stop flag is seen, which the stop sequence raises the wake signal for.
+// Serves every connection from one thread: while none is open it waits in the listener's accept,
+// otherwise in a single wait on the listener, the wake signal and all open connections. Runs on
+// the receiver's thread until the stop flag is seen, which the stop sequence raises the wake
+// signal and shuts the listener down for.
 class AcceptLoop {
  public:
-  AcceptLoop(platform::TcpListener listener, std::shared_ptr<const platform::WakeSignal> wake,
+  AcceptLoop(std::shared_ptr<platform::TcpListener> listener,
+             std::shared_ptr<const platform::WakeSignal> wake,
              std::shared_ptr<std::atomic<bool>> stop, std::shared_ptr<GsiSnapshotStore> store,
              const platform::Clock& clock, GsiReceiverOptions options)
       : listener_(std::move(listener)),
@@ -38,6 +40,10 @@ class AcceptLoop {
 
   void run() {
     while (!stop_->load()) {
+      if (open_.empty()) {
+        accept_waiting();
+        continue;
+      }
       // The connections' deadlines are read on the receiver's clock. A full table with no
       // connection that may be dropped yet leaves new ones in the system's queue, and the wait
       // also ends when the first may be dropped.
@@ -50,7 +56,7 @@ class AcceptLoop {
       wait_items_.clear();
       wait_items_.push_back({wake_->poll_handle()});
       if (accepting) {
-        wait_items_.push_back({listener_.poll_handle()});
+        wait_items_.push_back({listener_->poll_handle()});
       }
       first_connection_item_ = wait_items_.size();
       for (const OpenConnection& connection : open_) {
@@ -79,8 +85,8 @@ class AcceptLoop {
       }
       queue_seen_ = left_open;
     }
+    // The listener is closed by its last owner, after the stop sequence has shut it down.
     open_.clear();
-    listener_.close();
   }
 
  private:
@@ -153,27 +159,45 @@ class AcceptLoop {
     });
   }
 
+  // With no connection open, the thread waits in accept itself: a post then costs its accept
+  // and no wait before it, as in the plainest blocking server. The stop sequence ends the wait
+  // by shutting the listener down. The accept returns as soon as the connection is
+  // established, mostly before the client has written, so the connection is not read yet but
+  // waited on with the others: a read now would mostly find nothing and cost a call.
+  void accept_waiting() {
+    Result<std::optional<platform::TcpConnection>> accepted = listener_->accept_next();
+    if (!accepted) {
+      pause_after_failure();
+      return;
+    }
+    if (accepted->has_value()) {
+      const SteadyTime now = clock_.steady_now();
+      open_.push_back(opened(std::move(**accepted), now));
+      queue_seen_ = true;  // as after the wait's accept that left one open
+    }
+  }
+
   // Accepts one connection, or with `all` what is pending, at most a table's worth per pass so
   // that a flood of connections cannot keep the open ones from being read, and only while there
-  // is room: the rest wait in the system's queue. True when a connection it took stays open.
+  // is room: the rest wait in the system's queue. The wait has just found the listener ready, so
+  // the first accept is taken at once; the later ones look whether another is pending. True
+  // when a connection it took stays open.
   bool accept_pending(SteadyTime now, bool all) {
     const std::size_t limit = std::max<std::size_t>(options_.max_connections, 1);
     const std::size_t most = all ? limit : 1;
     bool left_open = false;
     for (std::size_t accepted_count = 0; accepted_count < most && has_room_at(now);
          ++accepted_count) {
-      Result<std::optional<platform::TcpConnection>> accepted = listener_.accept_now();
+      Result<std::optional<platform::TcpConnection>> accepted =
+          accepted_count == 0 ? listener_->accept_next() : listener_->accept_now();
       if (!accepted) {
-        std::this_thread::sleep_for(options_.accept_error_pause);
+        pause_after_failure();
         break;
       }
       if (!accepted->has_value()) {
         break;
       }
-      OpenConnection connection{
-          std::move(**accepted),
-          GsiRequestReader(check_, listener_.port(), store_->take_spare_buffer()),
-          GsiConnectionTimes{now, now}};
+      OpenConnection connection = opened(std::move(**accepted), now);
       // The client mostly writes its request while the wake-up reaches this thread, so it is
       // read at once: one that came with its connection is answered without a wait of its own
       // or a place in the table, which, full, then costs no other connection its own.
@@ -187,6 +211,19 @@ class AcceptLoop {
       left_open = true;
     }
     return left_open;
+  }
+
+  OpenConnection opened(platform::TcpConnection socket, SteadyTime now) {
+    return OpenConnection{std::move(socket),
+                          GsiRequestReader(check_, listener_->port(), store_->take_spare_buffer()),
+                          GsiConnectionTimes{now, now}};
+  }
+
+  // A lasting failure is not spun on; one the stop sequence caused ends the loop at once.
+  void pause_after_failure() const {
+    if (!stop_->load()) {
+      std::this_thread::sleep_for(options_.accept_error_pause);
+    }
   }
 
   // Full: the connection silent the longest is answered as if its time had run out.
@@ -206,7 +243,9 @@ class AcceptLoop {
     (void)connection.socket.write_last_and_close(gsi_response_bytes(status));
   }
 
-  platform::TcpListener listener_;
+  // Shared with the stop sequence, which shuts it down from its own thread: it stays open, so
+  // its handle cannot be another file's, until both are done with it.
+  std::shared_ptr<platform::TcpListener> listener_;
   std::shared_ptr<const platform::WakeSignal> wake_;
   std::shared_ptr<std::atomic<bool>> stop_;
   std::shared_ptr<GsiSnapshotStore> store_;
@@ -258,9 +297,10 @@ Status start_gsi_receiver(LocalGsiReceiver& receiver) {
     return error(wake.error());
   }
   receiver.wake_ = std::make_shared<const platform::WakeSignal>(std::move(*wake));
-  receiver.bound_port_.store(listener->port());
+  receiver.listener_ = std::make_shared<platform::TcpListener>(std::move(*listener));
+  receiver.bound_port_.store(receiver.listener_->port());
   receiver.stop_->store(false);
-  auto loop = std::make_shared<AcceptLoop>(std::move(*listener), receiver.wake_, receiver.stop_,
+  auto loop = std::make_shared<AcceptLoop>(receiver.listener_, receiver.wake_, receiver.stop_,
                                            receiver.store_, receiver.clock_, receiver.options_);
   Result<platform::Thread> thread =
       platform::spawn_thread("orlu-local-gsi", 0, [loop = std::move(loop)] { loop->run(); });
@@ -288,6 +328,11 @@ void stop_gsi_receiver(LocalGsiReceiver& receiver) {
   receiver.stop_->store(true);
   if (receiver.wake_) {
     receiver.wake_->raise();
+  }
+  // The loop holds the listener too, so it is still open here even if the loop has ended.
+  const std::shared_ptr<platform::TcpListener> listener = std::exchange(receiver.listener_, {});
+  if (listener) {
+    listener->shut_down();
   }
   auto slot = receiver.worker_.lock();
   if (!slot) {

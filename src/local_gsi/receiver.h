@@ -16,6 +16,7 @@
 #include "local_gsi/gsi_snapshot.h"
 #include "platform/clock.h"
 #include "platform/input_wait.h"
+#include "platform/tcp.h"
 #include "platform/thread.h"
 #include "support/guarded.h"
 #include "support/result.h"
@@ -46,7 +47,8 @@ struct GsiReceiverOptions {
 };
 
 // The receiver's state, owned by the shell for the life of the process. Destroying it stops the
-// accept loop (raising its wake signal) and joins it. `clock` must outlive the loop.
+// accept loop (raising its wake signal and shutting its listener down) and joins it. `clock` must
+// outlive the loop.
 class LocalGsiReceiver {
  public:
   explicit LocalGsiReceiver(GsiReceiverOptions options = {},
@@ -73,6 +75,7 @@ class LocalGsiReceiver {
   std::shared_ptr<GsiSnapshotStore> store_;
   std::shared_ptr<std::atomic<bool>> stop_;
   std::shared_ptr<const platform::WakeSignal> wake_;  // set by a successful start
+  std::shared_ptr<platform::TcpListener> listener_;   // the same; the stop sequence's share
   Guarded<std::optional<platform::Thread>> worker_;
   std::atomic<std::uint16_t> bound_port_{0};
 };
@@ -86,8 +89,9 @@ Status start_gsi_receiver(LocalGsiReceiver& receiver);
 // Safe from any thread.
 std::optional<GsiSnapshot> read_gsi_snapshot(LocalGsiReceiver& receiver);
 
-// Sets the stop flag, wakes the accept loop and waits for it to end. Runs when the receiver is
-// destroyed; calling it again does nothing more.
+// Sets the stop flag, wakes the accept loop (its wake signal, and its listener shut down for a
+// wait in accept) and waits for it to end. Runs when the receiver is destroyed; calling it again
+// does nothing more.
 void stop_gsi_receiver(LocalGsiReceiver& receiver);
 
 // Body of the command get_local_gsi_snapshot: the snapshot's JSON form as text, written from

@@ -55,9 +55,17 @@ class TcpListener {
   std::uint16_t port() const { return port_; }
   // Waits up to `timeout` for a pending connection and accepts it; empty when none came.
   Result<std::optional<TcpConnection>> accept(std::chrono::milliseconds timeout);
-  // Accepts a pending connection without waiting, in non-blocking mode (its writes fail rather
-  // than wait); empty when none is pending.
+  // Waits as long as it takes for a connection and accepts it in non-blocking mode (its writes
+  // fail rather than wait): one system call when one is pending or comes. Fails with "listener
+  // shut down" after `shut_down`, also when that ends the wait from another thread; empty when
+  // the peer gave up before it was taken.
+  Result<std::optional<TcpConnection>> accept_next();
+  // Accepts a pending connection without waiting, as `accept_next` does; empty when none is
+  // pending (a look at the listener first, as its accept itself waits).
   Result<std::optional<TcpConnection>> accept_now();
+  // Refuses connections from now on and ends every accept that waits, now or later, on any
+  // thread. Safe beside a waiting accept; the handle stays open until `close`.
+  void shut_down();
   void close();
   // The handle to wait on for pending connections (see platform/input_wait.h).
   int poll_handle() const { return fd_; }
@@ -68,7 +76,8 @@ class TcpListener {
   std::uint16_t port_ = 0;
 };
 
-// A non-blocking listener on 127.0.0.1:`port` (0: a free port) with SO_REUSEADDR, backlog 128.
+// A listener on 127.0.0.1:`port` (0: a free port) with SO_REUSEADDR, backlog 128; its accepts
+// wait (see `accept_now` for one that does not).
 Result<TcpListener> listen_on_loopback(std::uint16_t port);
 
 // Opens a connection to 127.0.0.1:`port`, waiting at most `timeout` for it to be established.

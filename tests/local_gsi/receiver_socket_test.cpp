@@ -1,4 +1,6 @@
 // The receiver on real loopback sockets, always on a free port chosen by the system.
+#include <sys/syscall.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include "local_gsi/receiver.h"
 #include "platform/tcp.h"
 #include "testing/fake_clock.h"
+#include "testing/system_call_wait.h"
 
 namespace orlu::local_gsi {
 namespace {
@@ -119,15 +122,56 @@ TEST(ReceiverSocket, BindFailsWhenThePortIsTaken) {
   EXPECT_EQ(get_local_gsi_snapshot_text(receiver), std::nullopt);
 }
 
-TEST(ReceiverSocket, StopEndsTheLoopAtOnce) {
-  // The loop waits for input with no time-out; only the wake signal can end that wait, so
-  // returning from the destructor shows the stop reached it.
+// Waits until the receiver's thread sits in one of `calls`: in accept while no connection is
+// open, in poll while one is.
+bool until_receiver_waits_in(const std::vector<long>& calls) {
+  return orlu::testing::until_in_system_call(
+      [] { return orlu::testing::threads_named("orlu-local-gsi"); }, calls);
+}
+
+// Whether the port can be listened on again: the receiver's listener is closed.
+bool port_is_free(std::uint16_t port) {
+  return platform::listen_on_loopback(port).ok();
+}
+
+TEST(ReceiverSocket, StopEndsTheWaitForTheFirstConnection) {
+  // With no connection open the loop waits in accept, which nothing but a connection or the
+  // stop can end: returning from the destructor shows the stop reached it.
   auto receiver = std::make_unique<LocalGsiReceiver>(patient(), kClock);
   ASSERT_TRUE(start_gsi_receiver(*receiver).ok());
+  const std::uint16_t port = receiver->bound_port();
+  ASSERT_TRUE(until_receiver_waits_in({SYS_accept4}));
+  receiver.reset();
+  EXPECT_TRUE(port_is_free(port));
+}
+
+TEST(ReceiverSocket, StopEndsTheLoopWhileConnectionsAreOpen) {
+  // After a post (its connection gone, the loop back in accept), with a silent connection
+  // taken and waited on with no time-out worth the name: only the stop ends that wait.
+  auto receiver = std::make_unique<LocalGsiReceiver>(patient(), kClock);
+  ASSERT_TRUE(start_gsi_receiver(*receiver).ok());
+  const std::uint16_t port = receiver->bound_port();
   EXPECT_EQ(round_trip(*receiver, post("{}")), k204);
   platform::TcpConnection idle = connect(*receiver);
+  ASSERT_TRUE(until_receiver_waits_in(orlu::testing::poll_calls()));
   receiver.reset();
-  SUCCEED();
+  EXPECT_TRUE(port_is_free(port));
+  // The silent client's connection was closed with the loop.
+  EXPECT_EQ(read_all(idle), "");
+}
+
+TEST(ReceiverSocket, PostsAreAnsweredBesideASilentClientAndOnceItHasGone) {
+  LocalGsiReceiver receiver(patient(), kClock);
+  ASSERT_TRUE(start_gsi_receiver(receiver).ok());
+  platform::TcpConnection silent = connect(receiver);
+  // Taken and waited on beside the listener.
+  ASSERT_TRUE(until_receiver_waits_in(orlu::testing::poll_calls()));
+  EXPECT_EQ(round_trip(receiver, post(R"({"beside":1})")), k204);
+  // Gone with nothing sent: answered, and the loop is back in accept with none open.
+  silent.close();
+  ASSERT_TRUE(until_receiver_waits_in({SYS_accept4}));
+  EXPECT_EQ(round_trip(receiver, post(R"({"after":1})")), k204);
+  EXPECT_EQ(read_gsi_snapshot(receiver)->payload, nlohmann::json::parse(R"({"after":1})"));
 }
 
 TEST(ReceiverSocket, IdleConnectionsDoNotHoldThePostsBack) {

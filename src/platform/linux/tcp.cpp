@@ -56,6 +56,10 @@ Result<std::optional<TcpConnection>> accept_pending(int listener_fd, int flags) 
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) {
       return std::optional<TcpConnection>();
     }
+    // A listening socket that was shut down no longer listens.
+    if (errno == EINVAL) {
+      return error("listener shut down");
+    }
     return system_error(errno);
   }
   return std::optional<TcpConnection>(TcpConnection(fd));
@@ -177,16 +181,39 @@ Result<std::optional<TcpConnection>> TcpListener::accept(std::chrono::millisecon
   return accept_pending(fd_, SOCK_CLOEXEC);
 }
 
-Result<std::optional<TcpConnection>> TcpListener::accept_now() {
+Result<std::optional<TcpConnection>> TcpListener::accept_next() {
   if (fd_ < 0) {
     return error("listener closed");
   }
   return accept_pending(fd_, SOCK_CLOEXEC | SOCK_NONBLOCK);
 }
 
+Result<std::optional<TcpConnection>> TcpListener::accept_now() {
+  if (fd_ < 0) {
+    return error("listener closed");
+  }
+  Result<bool> pending = wait_for(fd_, POLLIN, std::chrono::steady_clock::now());
+  if (!pending) {
+    return error(pending.error());
+  }
+  if (!*pending) {
+    return std::optional<TcpConnection>();
+  }
+  return accept_pending(fd_, SOCK_CLOEXEC | SOCK_NONBLOCK);
+}
+
+void TcpListener::shut_down() {
+  // On Linux this takes the socket out of the listening state, and an accept waiting on it,
+  // or called later, fails at once with EINVAL.
+  if (fd_ >= 0) {
+    (void)::shutdown(fd_, SHUT_RD);
+  }
+}
+
 Result<TcpListener> listen_on_loopback(std::uint16_t port) {
   TcpListener listener;
-  listener.fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  // Blocking, so that a thread with nothing else to do can wait in accept itself.
+  listener.fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener.fd_ < 0) {
     return system_error(errno);
   }
