@@ -29,6 +29,11 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     emptyOutDir: true,
+    // The program's own engine (WebKitGTK 2.50) runs ES2022 as written: class fields then need no
+    // helper calls, and the script the engine parses before the page can answer is smaller. The
+    // style sheet keeps the prefixes it was written and checked with.
+    target: 'es2022',
+    cssTarget: 'safari14',
     // One script bundle and one stylesheet: the back end embeds exactly these files.
     cssCodeSplit: false,
     modulePreload: false,

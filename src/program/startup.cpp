@@ -103,32 +103,45 @@ std::string gsi_address(std::uint16_t port) {
   return "address=127.0.0.1:" + std::to_string(port);
 }
 
-// The compiled-in context, built on a thread of its own with an 8 MiB stack.
-shell::AppContext build_context() {
-  std::optional<shell::AppContext> context;
-  std::string failure_text;
-  Result<platform::Thread> builder =
-      platform::spawn_thread("orlu-app-context", kContextThreadStack, [&] {
-        try {
-          Result<shell::AppContext> built = shell::build_app_context(shell::embedded_page_files());
-          if (built) {
-            context = std::move(*built);
-          } else {
-            failure_text = built.error();
+// The compiled-in context, built on a thread of its own with an 8 MiB stack while the main
+// thread goes on (the toolkit starts meanwhile); take() waits for it.
+class ContextBuild {
+ public:
+  ContextBuild()
+      : builder_(platform::spawn_thread("orlu-app-context", kContextThreadStack, [this] {
+          try {
+            Result<shell::AppContext> built =
+                shell::build_app_context(shell::embedded_page_files());
+            if (built) {
+              context_ = std::move(*built);
+            } else {
+              failure_text_ = built.error();
+            }
+          } catch (const std::exception& failure) {
+            failure_text_ = failure.what();
           }
-        } catch (const std::exception& failure) {
-          failure_text = failure.what();
-        }
-      });
-  if (!builder) {
-    fail_start("unable to create thread with 8MiB stack: " + builder.error());
+        })) {
+    if (!builder_) {
+      fail_start("unable to create thread with 8MiB stack: " + builder_.error());
+    }
   }
-  builder->join();
-  if (!context) {
-    fail_start("generated application context failed during creation: " + failure_text);
+  ContextBuild(const ContextBuild&) = delete;
+  ContextBuild& operator=(const ContextBuild&) = delete;
+
+  shell::AppContext take() {
+    builder_->join();
+    if (!context_) {
+      fail_start("generated application context failed during creation: " + failure_text_);
+    }
+    return std::move(*context_);
   }
-  return std::move(*context);
-}
+
+ private:
+  // Written by the builder only, read after the join.
+  std::optional<shell::AppContext> context_;
+  std::string failure_text_;
+  Result<platform::Thread> builder_;
+};
 
 // The program's parts, in the order they are made: start() brings up the state objects, the
 // shell with its services and the desktop; wire() connects the hotkey handler and the command
@@ -213,7 +226,7 @@ class Program {
 };
 
 void Program::start() {
-  shell::AppContext context = build_context();
+  ContextBuild context;
   const platform::Path data_directory =
       required(platform::application_data_directory(environment_));
   // Taken before any key is grabbed and held until the process ends. Without a lock file (an
@@ -238,9 +251,13 @@ void Program::start() {
   if (instance_ && instance_->held()) {
     channel_folder_ = data_directory;
   }
-  shell_ = required(shell::Shell::create(
-      std::move(context),
-      required(desktop::create_gtk_backend({.data_directory = data_directory}))));
+  std::unique_ptr<shell::UiBackend> backend =
+      required(desktop::create_gtk_backend({.data_directory = data_directory}));
+  shell_ = required(shell::Shell::create(context.take(), std::move(backend)));
+  // The page starts loading here: its web process starts while the services, the desktop
+  // connection and the wiring are made. No page call is handled before the loop runs, and a
+  // window that could not be made ends the start there.
+  (void)shell_->open_windows();
   services_ = required(shell::ShellServices::create(shell_->context(), *shell_));
   shell::add_service_commands(shell_->commands(), *services_);
   shell_->on_page_replaced([services = services_.get()](const std::string& label) {

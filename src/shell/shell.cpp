@@ -32,7 +32,11 @@ Shell::~Shell() {
   backend_.reset();
 }
 
-int Shell::run(const SetupHook& setup) {
+Status Shell::open_windows() {
+  if (opened_) {
+    return *opened_;
+  }
+  opened_ = Status();
   for (const WindowConfig& config : context_.config.windows) {
     PageHooks hooks;
     hooks.bridge_script = bridge_script(token_);
@@ -51,10 +55,18 @@ int Shell::run(const SetupHook& setup) {
     };
     auto created = backend_->create_window(config, std::move(hooks));
     if (!created) {
-      write_diagnostic_line("SHELL_SETUP_FAILED error=" + created.error());
-      return kStartupFailureExitCode;
+      opened_ = Status(Error{created.error()});
+      break;
     }
     windows_.insert_or_assign(label, *created);
+  }
+  return *opened_;
+}
+
+int Shell::run(const SetupHook& setup) {
+  if (const Status opened = open_windows(); !opened) {
+    write_diagnostic_line("SHELL_SETUP_FAILED error=" + opened.error());
+    return kStartupFailureExitCode;
   }
   if (setup) {
     const Status status = setup(*this);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,9 +46,14 @@ class Shell final : public EventSink {
   // Main thread, before run(): where the program registers its commands.
   CommandRegistry& commands() { return commands_; }
 
-  // Main thread. Creates the configured windows, runs `setup` once, then the event loop until
-  // quit(); returns the exit code. When a window cannot be made or `setup` fails, writes
-  // "SHELL_SETUP_FAILED error=<text>" and returns 101 without running the loop.
+  // Main thread, before run(): creates the configured windows, whose pages start loading while
+  // the caller goes on making the rest of the program (no page call is handled before run()).
+  // Creates them once; a failure is kept for run() to report.
+  Status open_windows();
+  // Main thread. Creates the configured windows unless open_windows() did, runs `setup` once,
+  // then the event loop until quit(); returns the exit code. When a window cannot be made or
+  // `setup` fails, writes "SHELL_SETUP_FAILED error=<text>" and returns 101 without running the
+  // loop.
   int run(const SetupHook& setup);
   // Any thread: ends the event loop with `exit_code`.
   void quit(int exit_code);
@@ -89,6 +95,8 @@ class Shell final : public EventSink {
   std::shared_ptr<DispatchGate> gate_;
   std::unique_ptr<UiBackend> backend_;
   std::map<std::string, Window*, std::less<>> windows_;
+  // What open_windows() gave, once it ran.
+  std::optional<Status> opened_;
   std::map<std::string, EventHub, std::less<>> hubs_;
   std::vector<std::function<void(const std::string&)>> page_replaced_;
 };

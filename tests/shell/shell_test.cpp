@@ -331,6 +331,48 @@ TEST(ShellStartup, CreatesTheHiddenMainWindowBeforeSetupAndServesThePage) {
   EXPECT_EQ(served->bytes, "home");
 }
 
+// The program opens the windows before it makes its services, so the page loads meanwhile:
+// run() then neither makes them again nor forgets a window that could not be made.
+TEST(ShellStartup, OpensTheWindowsOnceAheadOfRunAndReportsAFailureFromRun) {
+  std::vector<std::string> lines;
+  set_diagnostic_sink([&](std::string_view line) { lines.emplace_back(line); });
+  {
+    Harness h;
+    EXPECT_TRUE(h.shell.open_windows().ok());
+    ASSERT_EQ(h.backend->windows.size(), 1u);
+    EXPECT_NE(h.shell.window("main"), nullptr);
+    EXPECT_TRUE(h.shell.open_windows().ok());
+    int setups = 0;
+    EXPECT_EQ(h.shell.run([&](Shell& self) {
+      ++setups;
+      EXPECT_EQ(self.window("main"), h.backend->windows[0].get());
+      self.quit(5);
+      return Status();
+    }),
+              5);
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(h.backend->windows.size(), 1u);
+  }
+  {
+    Harness h;
+    h.backend->create_failure = "cannot create web view";
+    const Status opened = h.shell.open_windows();
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error(), "cannot create web view");
+    h.backend->create_failure.clear();  // a second chance would hide the failure
+    int setups = 0;
+    EXPECT_EQ(h.shell.run([&](Shell&) {
+      ++setups;
+      return Status();
+    }),
+              101);
+    EXPECT_EQ(setups, 0);
+    EXPECT_TRUE(h.backend->windows.empty());
+  }
+  set_diagnostic_sink(nullptr);
+  EXPECT_EQ(lines, std::vector<std::string>{"SHELL_SETUP_FAILED error=cannot create web view"});
+}
+
 TEST(ShellStartup, AbandonsStartupWith101WhenSetupOrTheWindowFails) {
   std::vector<std::string> lines;
   set_diagnostic_sink([&](std::string_view line) { lines.emplace_back(line); });

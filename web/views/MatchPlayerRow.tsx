@@ -1,7 +1,7 @@
 // One row of the match table. It redraws only when one of its inputs changes (compared field by
 // field); its handlers come from the match screen and stay the same object across redraws.
 import { Flag, Pencil } from 'lucide-preact';
-import { memo } from 'preact/compat';
+import { Component } from 'preact';
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { encounterSummary, personalTagLabel, type EncounterRecord } from '../match/encounters';
 import { heroThumbnail } from '../match/hero-catalog';
@@ -234,4 +234,14 @@ function MatchPlayerRowView(props: MatchPlayerRowProps) {
   );
 }
 
-export const MatchPlayerRow = memo(MatchPlayerRowView, sameProps);
+// The row as the table uses it: drawn again only when its inputs differ (a component of its own
+// rather than the UI library's compatibility layer, which would hook into every element).
+export class MatchPlayerRow extends Component<MatchPlayerRowProps> {
+  override shouldComponentUpdate(next: Readonly<MatchPlayerRowProps>): boolean {
+    return !sameProps(this.props, next);
+  }
+
+  override render(props: MatchPlayerRowProps) {
+    return <MatchPlayerRowView {...props} />;
+  }
+}
