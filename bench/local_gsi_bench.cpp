@@ -130,7 +130,7 @@ std::optional<long> context_switches_of(const std::string& thread_name) {
   return std::nullopt;
 }
 
-// Keeps the named thread, or with tid 0 the calling one, on one CPU; false when it could not
+// Keeps thread `tid`, or with 0 the calling one, on one CPU; false when it could not
 // (a machine with one CPU, or a CPU outside this process's set).
 bool pin_to_cpu(pid_t tid, std::size_t cpu) {
   cpu_set_t set;

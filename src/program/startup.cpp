@@ -256,7 +256,7 @@ void Program::start() {
   shell_ = required(shell::Shell::create(context.take(), std::move(backend)));
   // The page starts loading here: its web process starts while the services, the desktop
   // connection and the wiring are made. No page call is handled before the loop runs, and a
-  // window that could not be made ends the start there.
+  // window that could not be made is reported by run(), which then ends the start.
   (void)shell_->open_windows();
   services_ = required(shell::ShellServices::create(shell_->context(), *shell_));
   shell::add_service_commands(shell_->commands(), *services_);

@@ -65,6 +65,24 @@ Result<std::optional<TcpConnection>> accept_pending(int listener_fd, int flags) 
   return std::optional<TcpConnection>(TcpConnection(fd));
 }
 
+// Waits until `deadline` for a pending connection of the blocking `listener_fd`, then accepts
+// it with `flags`; empty when none came, so the accept itself never waits.
+Result<std::optional<TcpConnection>> accept_by(int listener_fd,
+                                               std::chrono::steady_clock::time_point deadline,
+                                               int flags) {
+  if (listener_fd < 0) {
+    return error("listener closed");
+  }
+  Result<bool> ready = wait_for(listener_fd, POLLIN, deadline);
+  if (!ready) {
+    return error(ready.error());
+  }
+  if (!*ready) {
+    return std::optional<TcpConnection>();
+  }
+  return accept_pending(listener_fd, flags);
+}
+
 void close_fd(int& fd) {
   if (fd >= 0) {
     ::close(fd);
@@ -168,17 +186,7 @@ void TcpListener::close() {
 }
 
 Result<std::optional<TcpConnection>> TcpListener::accept(std::chrono::milliseconds timeout) {
-  if (fd_ < 0) {
-    return error("listener closed");
-  }
-  Result<bool> ready = wait_for(fd_, POLLIN, std::chrono::steady_clock::now() + timeout);
-  if (!ready) {
-    return error(ready.error());
-  }
-  if (!*ready) {
-    return std::optional<TcpConnection>();
-  }
-  return accept_pending(fd_, SOCK_CLOEXEC);
+  return accept_by(fd_, std::chrono::steady_clock::now() + timeout, SOCK_CLOEXEC);
 }
 
 Result<std::optional<TcpConnection>> TcpListener::accept_next() {
@@ -189,17 +197,7 @@ Result<std::optional<TcpConnection>> TcpListener::accept_next() {
 }
 
 Result<std::optional<TcpConnection>> TcpListener::accept_now() {
-  if (fd_ < 0) {
-    return error("listener closed");
-  }
-  Result<bool> pending = wait_for(fd_, POLLIN, std::chrono::steady_clock::now());
-  if (!pending) {
-    return error(pending.error());
-  }
-  if (!*pending) {
-    return std::optional<TcpConnection>();
-  }
-  return accept_pending(fd_, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  return accept_by(fd_, std::chrono::steady_clock::now(), SOCK_CLOEXEC | SOCK_NONBLOCK);
 }
 
 void TcpListener::shut_down() {
