@@ -400,6 +400,9 @@ def print_costs(costs):
               f"{against}; {parts})")
 
 
+STARTUP_FIGURE = "start-up to the window ready"
+
+
 def startup_ratio(startups, blank_startups):
     """The median of each run's start-up over the blank window's of the same run: on a shared
     machine a slow moment slows both starts of a run, which the run's own ratio leaves out."""
@@ -414,7 +417,7 @@ def json_rows(summary, reference, costs, timings):
                 "reference": None if against is None else round(against, 2),
                 "ratio": None if ratio is None else round(ratio, 3), "goal": goal}
 
-    rows = [row("start-up to the window ready", "s", timings["startup"], timings["blank_startup"],
+    rows = [row(STARTUP_FIGURE, "s", timings["startup"], timings["blank_startup"],
                 "<= 1.1x", timings.get("startup_ratio"))]
     if timings["first_rows"] is not None:
         rows.append(row("first roster post to ten verified rows", "s", timings["first_rows"],
@@ -830,6 +833,9 @@ def main():
                         "beside the program, tools/blank_web_window/orlu-blank-web-window)")
     parser.add_argument("--json", action="store_true",
                         help="end with one JSON object a line per summary figure")
+    parser.add_argument("--no-startup-row", action="store_true",
+                        help="with --json, leave the start-up row out (one start is one sample; "
+                        "bench/report takes that row from --startup-only --runs 9)")
     parser.add_argument("--startup-only", action="store_true",
                         help="measure only the starts to the window ready, the program's and "
                         "the blank web window's in each run (with --runs N, their medians)")
@@ -935,7 +941,8 @@ def main():
                    "blank_startup": statistics.median(blank_startups) if blank_startups else None,
                    "first_rows": statistics.median(first_rows) if first_rows else None}
         for row in json_rows(summary, medians(references) if references else {}, costs, timings):
-            print(json.dumps(row, ensure_ascii=False))
+            if not (args.no_startup_row and row["figure"] == STARTUP_FIGURE):
+                print(json.dumps(row, ensure_ascii=False))
 
 
 if __name__ == "__main__":
