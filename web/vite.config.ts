@@ -34,14 +34,16 @@ export default defineConfig({
     // style sheet keeps the prefixes it was written and checked with.
     target: 'es2022',
     cssTarget: 'safari14',
-    // One script bundle and one stylesheet: the back end embeds exactly these files.
+    // The first script holds what the first screen needs; views opened later and the overlay road
+    // come as chunks of their own through import(), each hashed like the rest. One stylesheet. The
+    // back end embeds every file of the build.
     cssCodeSplit: false,
     modulePreload: false,
     assetsInlineLimit: 0,
     rollupOptions: {
       output: {
-        inlineDynamicImports: true,
         entryFileNames: 'assets/index-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
         // The one stylesheet is named like the script: index-<hash>.css.
         assetFileNames: (asset) =>
           asset.names.some((name) => name.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',

@@ -1,5 +1,6 @@
 // The main window's views over the match-screen harness: the fake shell, the scripted service, the
 // manual clock, a recorded clipboard, and the App rendered into a jsdom container.
+import { waitFor } from '@testing-library/preact';
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { screenHarness, type ScreenHarness, type ServiceRoute, readyService, BASE } from '../../match/testing/screen-harness';
@@ -24,6 +25,8 @@ export interface ViewHarness extends ScreenHarness {
   viewRequests: RecordedRequest[];
   /** Lets pending promises and effects settle. */
   settle(): Promise<void>;
+  /** Settles until `selector` is shown (a panel whose chunk loads on first use), and gives it. */
+  opened(selector: string): Promise<HTMLElement>;
   /** Moves the manual clock and lets the views redraw. */
   advance(ms: number): Promise<void>;
   unmount(): void;
@@ -108,6 +111,19 @@ export function renderApp(route: ServiceRoute = readyService, overrides: Partial
     clipboardFails,
     viewRequests,
     settle,
+    opened: async (selector) => {
+      let shown: HTMLElement | null = null;
+      // The chunk is read and transformed by the test runner: a real wait, with a far safety net.
+      await waitFor(
+        async () => {
+          await settle();
+          shown = root.querySelector<HTMLElement>(selector);
+          if (shown === null) throw new Error(`${selector} is not shown`);
+        },
+        { timeout: 60_000 },
+      );
+      return shown as unknown as HTMLElement;
+    },
     advance: async (ms) => {
       await act(async () => {
         await harness.clock.advance(ms);
