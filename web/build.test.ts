@@ -60,6 +60,12 @@ describe('page build', () => {
     }
     expect(missing).toEqual([]);
     expect([...reached].sort()).toEqual(scripts);
+    // A chunk imports statically only the first script: the engine would refuse any other under
+    // the page's policy (it gives static imports no integrity from the import map).
+    const staticImports = scripts.flatMap((path) =>
+      [...read(path).matchAll(/from"\.\/([\w.-]+\.js)"/g)].map((found) => `assets/${found[1]}`).filter((name) => name !== entry),
+    );
+    expect(staticImports).toEqual([]);
     // The first script loads each later part through import() and holds none of them.
     const later = loadedScripts(entry, read(entry)).map((path) => path.replace(/^assets\/|-[\w-]{8}\.js$/g, ''));
     for (const part of LATER_PARTS) expect(later).toContain(part);

@@ -323,6 +323,16 @@ TEST(EmbeddedPageFiles, CarryEveryScriptsHashAndEveryChunkTheScriptsLoad) {
       }
     }
   }
+  // A chunk imports statically only the page's one script: the engine gives a static import no
+  // integrity from the import map, so the policy would refuse any other.
+  for (const std::string& script : scripts) {
+    const std::string text = text_of(script);
+    for (std::size_t at = text.find("from\"./"); at != std::string::npos;
+         at = text.find("from\"./", at + 1)) {
+      const std::size_t begin = at + 7;
+      EXPECT_EQ("/assets/" + text.substr(begin, text.find('"', begin) - begin), entry) << script;
+    }
+  }
   // No script is left out of the import map, nor unreached from the page's one script.
   for (const std::string& script : scripts) {
     EXPECT_NE(map.find("\"" + script + "\""), std::string::npos) << script;

@@ -31,6 +31,9 @@ const loadSettingsPanel = () => import('./SettingsPanel');
 const loadOwnComplaintsPanel = () => import('./OwnComplaintsPanel');
 const loadComplaintForm = () => import('./ComplaintForm');
 
+/** The parts the match screen loads on first use. */
+export const LATER_VIEWS = [loadPlayerCard, loadSettingsPanel, loadOwnComplaintsPanel, loadComplaintForm] as const;
+
 export const IDENTITY_NOTICE_TEXT = 'Идентификация игроков станет доступна, как только матч появится в GC.';
 export const TABLE_HEADERS = ['Герой', 'Игрок', 'orlu', 'Встречи', 'Статистика 14д', 'Ранг', 'Пул', 'Жалобы'] as const;
 

@@ -15,7 +15,8 @@ function reportFailure(failure: unknown): void {
   console.error(`[page] a part of the page could not be loaded: ${String(failure)}`);
 }
 
-function load<M>(loader: LoadPart<M>): Promise<M> {
+/** Loads the part `loader` brings; once it has arrived, a view of it renders in the pass that mounts it. */
+export function loadLaterPart<M>(loader: LoadPart<M>): Promise<M> {
   return loader().then((module) => {
     loadedParts.set(loader, module);
     return module;
@@ -29,7 +30,7 @@ export function useLaterPart<M>(loader: LoadPart<M>): M | null {
   useLayoutEffect(() => {
     if (module !== null) return undefined;
     let mounted = true;
-    load(loader).then((loaded) => {
+    loadLaterPart(loader).then((loaded) => {
       if (mounted) setModule(loaded);
     }, reportFailure);
     return () => {
@@ -51,7 +52,7 @@ export function Later<M>({ load, render }: { load: LoadPart<M>; render: (module:
 export function startWhenLoaded<M>(loader: LoadPart<M>, start: (module: M) => () => void): () => void {
   let ended = false;
   let end: (() => void) | null = null;
-  load(loader).then((module) => {
+  loadLaterPart(loader).then((module) => {
     if (!ended) end = start(module);
   }, reportFailure);
   return () => {

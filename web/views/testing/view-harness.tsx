@@ -12,8 +12,15 @@ import { OverlaySnapshotPublisher } from '../../overlay/overlay-publisher';
 import { createShellUpdateAdapter } from '../../settings/shell-updater';
 import { UpdateController } from '../../settings/update-controller';
 import { App } from '../App';
+import { loadLaterPart } from '../later-parts';
+import { LATER_VIEWS } from '../MatchScreenView';
 import { createConsolePanelFor, type PageServices } from '../page-services';
 import { NOT_RUNNING_STATUS } from './console-fixture';
+
+// The views' tests open the panels as if their chunks had arrived long before (a view opened
+// before its chunk arrives is views/later-parts.test.tsx's case): each renders in the pass that
+// opens it, inside the test's act().
+await Promise.all(LATER_VIEWS.map((load) => loadLaterPart<unknown>(load)));
 
 export const INSTALLATION_ID = '7f1d2c3b-4a5e-4f60-8a7b-9c0d1e2f3a4b';
 
@@ -25,7 +32,7 @@ export interface ViewHarness extends ScreenHarness {
   viewRequests: RecordedRequest[];
   /** Lets pending promises and effects settle. */
   settle(): Promise<void>;
-  /** Settles until `selector` is shown (a panel whose chunk loads on first use), and gives it. */
+  /** Settles until `selector` is shown (a panel whose chunk loads on first use), then once more, and gives it. */
   opened(selector: string): Promise<HTMLElement>;
   /** Moves the manual clock and lets the views redraw. */
   advance(ms: number): Promise<void>;
@@ -122,6 +129,8 @@ export function renderApp(route: ServiceRoute = readyService, overrides: Partial
         },
         { timeout: 60_000 },
       );
+      // The view's own effects (its model's subscription) run once it is there.
+      await settle();
       return shown as unknown as HTMLElement;
     },
     advance: async (ms) => {
