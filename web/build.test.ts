@@ -17,10 +17,20 @@ const RANKS = ['rank_1', 'rank_2', 'rank_3', 'rank_4', 'rank_5', 'rank_6', 'rank
   [1, 2, 3, 4, 5].map((stars) => `stars_${stars}`),
 );
 
-// The back end embeds the built page, so its file set is part of the contract.
+// The scripts a built script loads, as paths under dist: through import("./x.js"), and a chunk's
+// static imports (from"./x.js").
+function loadedScripts(script: string, text: string): string[] {
+  const folder = script.slice(0, script.lastIndexOf('/') + 1);
+  return [...text.matchAll(/(?:import\(|from)"\.\/([\w.-]+\.js)"/g)].map((found) => `${folder}${found[1]}`);
+}
+
+// The parts the first screen does not need, each a chunk of its own loaded through import().
+const LATER_PARTS = ['overlay-road', 'PlayerCard', 'SettingsPanel', 'OwnComplaintsPanel', 'ComplaintForm'];
+
+// The back end embeds every file of the built page, so its file set is part of the contract.
 describe('page build', () => {
   // A whole page build, with a bound far above its time on a loaded machine.
-  it('gives exactly the embedded file set: index, one script, one stylesheet, the icon, heroes and ranks', () => {
+  it('gives the embedded file set: index, the first script, the chunks it loads, one stylesheet, the icon, heroes and ranks', () => {
     const here = fileURLToPath(new URL('.', import.meta.url));
     const dist = join(here, 'dist-test');
     rmSync(dist, { recursive: true, force: true });
@@ -31,11 +41,39 @@ describe('page build', () => {
     const style = html.match(/<link rel="stylesheet" crossorigin href="\.\/(assets\/index-[\w-]+\.css)"/)?.[1];
     expect(script).toBeDefined();
     expect(style).toBeDefined();
+    const entry = script ?? '';
+    const read = (path: string) => readFileSync(join(dist, path), 'utf8');
+    // Every script is reached from the first one, and every script one loads was built.
+    const scripts = files.filter((path) => path.endsWith('.js')).map((path) => path.slice(1));
+    const reached = new Set([entry]);
+    const missing: string[] = [];
+    for (const pending = [entry]; pending.length > 0; ) {
+      const from = pending.pop() ?? '';
+      for (const loaded of loadedScripts(from, read(from))) {
+        if (!scripts.includes(loaded)) {
+          missing.push(`${from} -> ${loaded}`);
+        } else if (!reached.has(loaded)) {
+          reached.add(loaded);
+          pending.push(loaded);
+        }
+      }
+    }
+    expect(missing).toEqual([]);
+    expect([...reached].sort()).toEqual(scripts);
+    // A chunk imports statically only the first script: the engine would refuse any other under
+    // the page's policy (it gives static imports no integrity from the import map).
+    const staticImports = scripts.flatMap((path) =>
+      [...read(path).matchAll(/from"\.\/([\w.-]+\.js)"/g)].map((found) => `assets/${found[1]}`).filter((name) => name !== entry),
+    );
+    expect(staticImports).toEqual([]);
+    // The first script loads each later part through import() and holds none of them.
+    const later = loadedScripts(entry, read(entry)).map((path) => path.replace(/^assets\/|-[\w-]{8}\.js$/g, ''));
+    for (const part of LATER_PARTS) expect(later).toContain(part);
     const heroNames = heroCatalog.map((hero) => hero.name);
     expect(heroNames).toHaveLength(127);
     const expected = [
       '/index.html',
-      `/${script}`,
+      ...scripts.map((path) => `/${path}`),
       `/${style}`,
       '/app-icon.png',
       '/heroes/placeholder.svg',
@@ -44,13 +82,13 @@ describe('page build', () => {
       ...RANKS.map((name) => `/ranks/${name}.png`),
     ].sort();
     expect(files).toEqual(expected);
-    expect(files).toHaveLength(274);
+    expect(files.filter((path) => path.endsWith('.css'))).toEqual([`/${style}`]);
     expect(html).toContain('<title>orlu</title>');
     expect(html).toContain('<html lang="ru">');
     expect(html).toContain('<div id="root"></div>');
     expect(html).not.toContain('modulepreload');
-    // All ASCII, so that the engine keeps the script's source one byte a character.
-    expect(readFileSync(join(dist, script ?? '')).every((byte) => byte < 0x80)).toBe(true);
+    // All ASCII, so that the engine keeps each script's source one byte a character.
+    for (const path of scripts) expect(readFileSync(join(dist, path)).every((byte) => byte < 0x80), path).toBe(true);
     rmSync(dist, { recursive: true, force: true });
   }, 600_000);
 });

@@ -67,7 +67,8 @@ describe('the modules the page loads', () => {
 
   it('are followed from the entry through every folder, and tests are not among them', () => {
     const modules = [...pageModules(join(root, 'main.tsx')).keys()].map((path) => relative(root, path));
-    for (const module of ['views/page-services.ts', 'service/api-client.ts', 'settings/shell-updater.ts', 'match/match-screen.ts', 'overlay/overlay-road.ts', 'shell/bridge.ts']) {
+    // overlay-road, PlayerCard and SettingsPanel are reached through import() alone.
+    for (const module of ['views/page-services.ts', 'service/api-client.ts', 'settings/shell-updater.ts', 'match/match-screen.ts', 'overlay/overlay-road.ts', 'shell/bridge.ts', 'views/PlayerCard.tsx', 'views/SettingsPanel.tsx']) {
       expect(modules).toContain(module);
     }
     expect(modules.filter((path) => /\.test\.tsx?$|\/testing\//.test(path))).toEqual([]);

@@ -24,17 +24,26 @@ function isTypeOnly(clause: ts.ImportClause | undefined): boolean {
   return clause.name === undefined && bindings !== undefined && ts.isNamedImports(bindings) && bindings.elements.every((element) => element.isTypeOnly);
 }
 
-/** The relative specifiers of a module's value imports and re-exports. */
+/** The relative specifiers of a module's value imports, re-exports and import() calls (the chunks
+ * loaded later are page modules too). */
 function relativeImports(file: ts.SourceFile): string[] {
   const found: string[] = [];
-  for (const statement of file.statements) {
-    const specifier =
-      (ts.isImportDeclaration(statement) && !isTypeOnly(statement.importClause)) ||
-      (ts.isExportDeclaration(statement) && !statement.isTypeOnly)
-        ? statement.moduleSpecifier
-        : undefined;
+  const add = (specifier: ts.Node | undefined) => {
     if (specifier && ts.isStringLiteral(specifier) && specifier.text.startsWith('.')) found.push(specifier.text);
+  };
+  for (const statement of file.statements) {
+    add(
+      (ts.isImportDeclaration(statement) && !isTypeOnly(statement.importClause)) ||
+        (ts.isExportDeclaration(statement) && !statement.isTypeOnly)
+        ? statement.moduleSpecifier
+        : undefined,
+    );
   }
+  const visit = (node: ts.Node): void => {
+    if (ts.isCallExpression(node) && node.expression.kind === ts.SyntaxKind.ImportKeyword) add(node.arguments[0]);
+    ts.forEachChild(node, visit);
+  };
+  visit(file);
   return found;
 }
 

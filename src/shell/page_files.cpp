@@ -120,7 +120,8 @@ std::string page_content_type(std::string_view path, std::string_view bytes) {
 }
 
 std::string page_content_security_policy(std::span<const std::string_view> script_hashes) {
-  // Each script by its hash (the page's script tags carry the same integrity), nothing else.
+  // Each script by its hash (the page's script tags and its import map carry the same
+  // integrity), nothing else.
   std::string scripts = script_hashes.empty() ? "script-src 'none'" : "script-src";
   for (const std::string_view hash : script_hashes) {
     scripts += ' ';

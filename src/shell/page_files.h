@@ -48,10 +48,11 @@ struct ServedFile {
 };
 
 // The Content-Security-Policy of our page: scripts only by the packer's script hashes (the
-// packer gives the script tags the matching integrity), none inline or from elsewhere, no
-// eval, no frames, no plugins; the page's own requests reach only our files (it reaches the
-// network only through the shell's commands); styles and pictures only from our files (inline
-// styles allowed).
+// packer gives the script tags the matching integrity, and the chunks loaded through import()
+// theirs in the page's import map, itself allowed by its hash), no other inline script and none
+// from elsewhere, no eval, no frames, no plugins; the page's own requests reach only our files
+// (it reaches the network only through the shell's commands); styles and pictures only from our
+// files (inline styles allowed).
 std::string page_content_security_policy(std::span<const std::string_view> script_hashes);
 
 // The table paths tried for a request path, in order: the path, the path + ".html", the

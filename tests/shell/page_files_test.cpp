@@ -229,7 +229,8 @@ TEST(EmbeddedPageFiles, HoldEveryBuiltFileAsOneStreamWithWindowBits22) {
     }
   }
   const EmbeddedPageFiles& table = embedded_page_files();
-  // The HTML files as the packer gives them: their script tags carry the scripts' integrity.
+  // The HTML files as the packer gives them: their script tags carry the scripts' integrity,
+  // and the import map that of the chunks.
   const auto repacked = page_packer::pack_folder(dist);
   ASSERT_TRUE(repacked.ok()) << repacked.error();
   std::set<std::string> packed;
@@ -240,8 +241,10 @@ TEST(EmbeddedPageFiles, HoldEveryBuiltFileAsOneStreamWithWindowBits22) {
     ASSERT_TRUE(bytes.ok()) << file.path;
     const std::string on_disk_bytes = read_file(dist / std::string(file.path.substr(1)));
     if (file.path.ends_with(".html")) {
-      EXPECT_EQ(*bytes, page_packer::with_script_integrity(on_disk_bytes, file.path, *repacked))
-          << file.path;
+      const auto again = std::find_if(repacked->begin(), repacked->end(),
+                                      [&](const auto& other) { return other.path == file.path; });
+      ASSERT_NE(again, repacked->end()) << file.path;
+      EXPECT_EQ(*bytes, again->original) << file.path;
     } else {
       EXPECT_EQ(*bytes, on_disk_bytes) << file.path;
     }
@@ -252,21 +255,89 @@ TEST(EmbeddedPageFiles, HoldEveryBuiltFileAsOneStreamWithWindowBits22) {
   EXPECT_TRUE(packed.count("/index.html"));
 }
 
-TEST(EmbeddedPageFiles, CarryTheScriptHashAndAnOpaqueDefaultIcon) {
-  const EmbeddedPageFiles& table = embedded_page_files();
-  std::vector<std::string> scripts;
-  for (const PageFile& file : table.files) {
-    if (file.path.size() > 3 && file.path.substr(file.path.size() - 3) == ".js") {
-      scripts.push_back(*brotli_decompress(file.brotli));
+// The scripts a script loads, as table paths beside it: through import("./name.js"), and the
+// static imports of a chunk (from"./name.js", as the build writes them).
+std::vector<std::string> loaded_scripts(std::string_view path, const std::string& script) {
+  const std::string folder(path.substr(0, path.rfind('/') + 1));
+  std::vector<std::string> loaded;
+  for (const std::string opening : {"import(\"./", "from\"./"}) {
+    for (std::size_t at = script.find(opening); at != std::string::npos;
+         at = script.find(opening, at + 1)) {
+      const std::size_t begin = at + opening.size();
+      const std::size_t end = script.find('"', begin);
+      if (end != std::string::npos) {
+        loaded.push_back(folder + script.substr(begin, end - begin));
+      }
     }
   }
-  ASSERT_EQ(scripts.size(), 1u);
-  ASSERT_EQ(table.script_hashes.size(), 1u);
-  const std::string_view hash = table.script_hashes[0];
-  EXPECT_EQ(hash.size(), 53u);
-  EXPECT_EQ(hash.substr(0, 8), "'sha256-");
-  EXPECT_EQ(hash.back(), '\'');
-  EXPECT_EQ(hash, page_packer::script_hash(scripts[0]));
+  return loaded;
+}
+
+// Every script of the page is allowed by its hash, every chunk a script loads is in the table,
+// and every one is reached from the one script index.html loads.
+TEST(EmbeddedPageFiles, CarryEveryScriptsHashAndEveryChunkTheScriptsLoad) {
+  const EmbeddedPageFiles& table = embedded_page_files();
+  const auto text_of = [&](std::string_view path) {
+    const PageFile* file = table.entry(path);
+    return file == nullptr ? std::string() : *brotli_decompress(file->brotli);
+  };
+  std::set<std::string> scripts;
+  std::set<std::string_view> hashes(table.script_hashes.begin(), table.script_hashes.end());
+  for (const PageFile& file : table.files) {
+    if (file.path.ends_with(".js")) {
+      scripts.insert(std::string(file.path));
+      EXPECT_TRUE(hashes.count(page_packer::script_hash(text_of(file.path)))) << file.path;
+    }
+  }
+  ASSERT_GE(scripts.size(), 2u);
+  for (const std::string_view hash : table.script_hashes) {
+    EXPECT_EQ(hash.size(), 53u);
+    EXPECT_EQ(hash.substr(0, 8), "'sha256-");
+    EXPECT_EQ(hash.back(), '\'');
+  }
+
+  const std::string html = text_of("/index.html");
+  const std::string tag = "<script type=\"module\" crossorigin src=\"./";
+  const std::size_t entry_at = html.find(tag);
+  ASSERT_NE(entry_at, std::string::npos);
+  const std::size_t entry_end = html.find('"', entry_at + tag.size());
+  const std::string entry =
+      "/" + html.substr(entry_at + tag.size(), entry_end - entry_at - tag.size());
+  ASSERT_TRUE(scripts.count(entry)) << entry;
+  // The import map stands before the script and names each script's integrity.
+  const std::size_t map_at = html.find("<script type=\"importmap\">");
+  ASSERT_LT(map_at, entry_at);
+  const std::string map = html.substr(map_at + 25, html.find("</script>", map_at) - map_at - 25);
+  EXPECT_TRUE(hashes.count(page_packer::script_hash(map)));
+  EXPECT_EQ(map, page_packer::integrity_import_map(*page_packer::pack_folder(ORLU_PAGE_DIST_DIR)));
+
+  std::set<std::string> reached{entry};
+  std::vector<std::string> pending{entry};
+  while (!pending.empty()) {
+    const std::string path = pending.back();
+    pending.pop_back();
+    for (const std::string& chunk : loaded_scripts(path, text_of(path))) {
+      EXPECT_TRUE(scripts.count(chunk)) << path << " loads a missing " << chunk;
+      if (scripts.count(chunk) && reached.insert(chunk).second) {
+        pending.push_back(chunk);
+      }
+    }
+  }
+  // A chunk imports statically only the page's one script: the engine gives a static import no
+  // integrity from the import map, so the policy would refuse any other.
+  for (const std::string& script : scripts) {
+    const std::string text = text_of(script);
+    for (std::size_t at = text.find("from\"./"); at != std::string::npos;
+         at = text.find("from\"./", at + 1)) {
+      const std::size_t begin = at + 7;
+      EXPECT_EQ("/assets/" + text.substr(begin, text.find('"', begin) - begin), entry) << script;
+    }
+  }
+  // No script is left out of the import map, nor unreached from the page's one script.
+  for (const std::string& script : scripts) {
+    EXPECT_NE(map.find("\"" + script + "\""), std::string::npos) << script;
+  }
+  EXPECT_EQ(reached, scripts);
 
   ASSERT_TRUE(table.default_icon.has_value());
   EXPECT_EQ(table.default_icon->width, 32u);

@@ -51,7 +51,58 @@ TEST(PagePacker, PacksEveryFileSortedAsOneRoundTrippingStream) {
     ASSERT_TRUE(round_trip.ok()) << file.path;
     EXPECT_EQ(*round_trip, file.original) << file.path;
   }
+  // One script, named by the page's tag: no import map.
+  EXPECT_EQ((*packed)[4].original.find("importmap"), std::string::npos);
+  EXPECT_TRUE((*packed)[4].inline_scripts.empty());
   EXPECT_FALSE(pack_folder(dist.path() / "missing").ok());
+}
+
+// A chunk loaded through import() has no tag: the page's import map gives it its integrity, and
+// the map's own hash joins the script hashes.
+TEST(PagePacker, GivesChunksLoadedLaterTheirIntegrityThroughAnImportMap) {
+  orlu::testing::TempDir dist;
+  const std::string entry = "import('./card-b.js');";
+  const std::string chunk = "export const card = 1;";
+  write(dist.path() / "index.html",
+        "<!doctype html><head><script type=module src=./assets/index-a.js></script></head>");
+  write(dist.path() / "assets/index-a.js", entry);
+  write(dist.path() / "assets/card-b.js", chunk);
+  write(dist.path() / "assets/index-c.css", "body{}");
+  const auto packed = pack_folder(dist.path());
+  ASSERT_TRUE(packed.ok()) << packed.error();
+  ASSERT_EQ(packed->size(), 4u);
+  const PackedFile& html = (*packed)[3];
+  ASSERT_EQ(html.path, "/index.html");
+  const auto bare = [](const std::string& hash) { return hash.substr(1, hash.size() - 2); };
+  const std::string map = "{\"imports\":{},\"integrity\":{\"/assets/card-b.js\":\"" +
+                          bare(script_hash(chunk)) + "\",\"/assets/index-a.js\":\"" +
+                          bare(script_hash(entry)) + "\"}}";
+  EXPECT_EQ(html.original, "<!doctype html><head><script type=\"importmap\">" + map +
+                               "</script><script type=module src=./assets/index-a.js integrity=\"" +
+                               bare(script_hash(entry)) + "\"></script></head>");
+  EXPECT_EQ(html.inline_scripts, std::vector<std::string>{map});
+  // The scripts themselves are packed as built.
+  EXPECT_EQ((*packed)[0].original, chunk);
+  EXPECT_EQ((*packed)[1].original, entry);
+
+  const GeneratedTable table =
+      generate_table(*packed, Icon{32, 32, std::string(4096, '\xff')}, "/b");
+  for (const std::string& text : {entry, chunk, map}) {
+    EXPECT_NE(table.source.find(script_hash(text)), std::string::npos) << text;
+  }
+}
+
+TEST(PagePacker, WritesAnImportMapOnlyBeforeTheFirstScriptWithPathsAsJsonStrings) {
+  const std::vector<PackedFile> files{{"/a\"<b.js", "x", ""}, {"/c.css", "y", ""}};
+  EXPECT_EQ(integrity_import_map(files),
+            "{\"imports\":{},\"integrity\":{\"/"
+            "a\\\"\\u003cb.js\":\"sha256-LXEWQrcmsEQBYnyp+6wy9chTD7GQPMTbAiWHF5IaSIE=\"}}");
+  EXPECT_EQ(integrity_import_map({{"/c.css", "y", ""}}), "");
+  EXPECT_EQ(
+      with_import_map("<p><script src=a.js></script><script>b</script>", "{}"),
+      "<p><script type=\"importmap\">{}</script><script src=a.js></script><script>b</script>");
+  EXPECT_EQ(with_import_map("<p>no script</p>", "{}"), "<p>no script</p>");
+  EXPECT_EQ(with_import_map("<script src=a.js></script>", ""), "<script src=a.js></script>");
 }
 
 TEST(PagePacker, GivesEachOwnScriptTagItsScriptsIntegrity) {

@@ -150,12 +150,18 @@ std::string table_path(std::string_view html_path, std::string_view src) {
   return std::string(folder) + std::string(src);
 }
 
-}  // namespace
+// One script tag of an HTML text: where it opens, where its '>' is, and the table path of the
+// file it names among ours (empty for an inline script, another address or a missing file).
+struct ScriptTag {
+  std::size_t open = 0;
+  std::size_t close = 0;
+  std::string own_path;
+  bool has_integrity = false;
+};
 
-std::string with_script_integrity(std::string_view html, std::string_view html_path,
-                                  const std::vector<PackedFile>& files) {
-  std::string out;
-  std::size_t copied = 0;
+std::vector<ScriptTag> script_tags(std::string_view html, std::string_view html_path,
+                                   const std::vector<PackedFile>& files) {
+  std::vector<ScriptTag> tags;
   for (std::size_t open = html.find("<script"); open != std::string_view::npos;
        open = html.find("<script", open + 1)) {
     const std::size_t close = html.find('>', open);
@@ -163,18 +169,56 @@ std::string with_script_integrity(std::string_view html, std::string_view html_p
       break;
     }
     const std::string_view tag = html.substr(open, close - open);
+    ScriptTag found{open, close, {}, attribute(tag, "integrity").has_value()};
     const auto src = attribute(tag, "src");
-    if (!src || attribute(tag, "integrity")) {
+    if (src && src->find("//") == std::string_view::npos) {
+      const std::string path = table_path(html_path, *src);
+      if (std::any_of(files.begin(), files.end(),
+                      [&](const PackedFile& file) { return file.path == path; })) {
+        found.own_path = path;
+      }
+    }
+    tags.push_back(std::move(found));
+  }
+  return tags;
+}
+
+const PackedFile& file_at(const std::vector<PackedFile>& files, std::string_view path) {
+  return *std::find_if(files.begin(), files.end(),
+                       [&](const PackedFile& file) { return file.path == path; });
+}
+
+// A JSON string of `text`, with '<' escaped so that no "</script" can end the inline script.
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || c == '<') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string with_script_integrity(std::string_view html, std::string_view html_path,
+                                  const std::vector<PackedFile>& files) {
+  std::string out;
+  std::size_t copied = 0;
+  for (const ScriptTag& tag : script_tags(html, html_path, files)) {
+    if (tag.own_path.empty() || tag.has_integrity) {
       continue;
     }
-    const std::string path = table_path(html_path, *src);
-    const auto script = std::find_if(files.begin(), files.end(),
-                                     [&](const PackedFile& file) { return file.path == path; });
-    if (script == files.end() || src->find("//") != std::string_view::npos) {
-      continue;
-    }
-    const std::string hash = script_hash(script->original);  // "'sha256-...'"
-    const std::size_t insert_at = tag.back() == '/' ? close - 1 : close;
+    const std::string hash = script_hash(file_at(files, tag.own_path).original);  // "'sha256-...'"
+    const std::size_t insert_at = html[tag.close - 1] == '/' ? tag.close - 1 : tag.close;
     out.append(html.substr(copied, insert_at - copied));
     out += " integrity=\"" + hash.substr(1, hash.size() - 2) + "\"";
     copied = insert_at;
@@ -182,6 +226,52 @@ std::string with_script_integrity(std::string_view html, std::string_view html_p
   out.append(html.substr(copied));
   return out;
 }
+
+std::string integrity_import_map(const std::vector<PackedFile>& files) {
+  std::string entries;
+  for (const PackedFile& file : files) {
+    if (!file.path.ends_with(".js")) {
+      continue;
+    }
+    const std::string hash = script_hash(file.original);
+    entries += (entries.empty() ? "" : ",") + json_string(file.path) + ":" +
+               json_string(hash.substr(1, hash.size() - 2));
+  }
+  return entries.empty() ? std::string() : "{\"imports\":{},\"integrity\":{" + entries + "}}";
+}
+
+std::string with_import_map(std::string_view html, std::string_view import_map) {
+  const std::size_t first = html.find("<script");
+  if (import_map.empty() || first == std::string_view::npos) {
+    return std::string(html);
+  }
+  return std::string(html.substr(0, first)) + "<script type=\"importmap\">" +
+         std::string(import_map) + "</script>" + std::string(html.substr(first));
+}
+
+namespace {
+
+// The HTML file `file` as packed: its script tags with their integrity and, when it loads one of
+// our scripts while others are not named by its tags, the import map before them.
+void pack_html(PackedFile& file, const std::vector<PackedFile>& files) {
+  const std::vector<ScriptTag> tags = script_tags(file.original, file.path, files);
+  const bool loads_ours = std::any_of(tags.begin(), tags.end(),
+                                      [](const ScriptTag& tag) { return !tag.own_path.empty(); });
+  const bool others_later = std::any_of(files.begin(), files.end(), [&](const PackedFile& other) {
+    return other.path.ends_with(".js") &&
+           std::none_of(tags.begin(), tags.end(),
+                        [&](const ScriptTag& tag) { return tag.own_path == other.path; });
+  });
+  std::string html = with_script_integrity(file.original, file.path, files);
+  if (loads_ours && others_later) {
+    const std::string map = integrity_import_map(files);
+    html = with_import_map(html, map);
+    file.inline_scripts.push_back(map);
+  }
+  file.original = std::move(html);
+}
+
+}  // namespace
 
 Result<std::vector<PackedFile>> pack_folder(const fs::path& folder) {
   std::error_code failure;
@@ -209,9 +299,11 @@ Result<std::vector<PackedFile>> pack_folder(const fs::path& folder) {
   }
   std::sort(files.begin(), files.end(),
             [](const PackedFile& a, const PackedFile& b) { return a.path < b.path; });
+  // The scripts are hashed as they are on disk; only HTML files change.
+  const std::vector<PackedFile> unchanged = files;
   for (PackedFile& file : files) {
     if (file.path.ends_with(".html")) {
-      file.original = with_script_integrity(file.original, file.path, files);
+      pack_html(file, unchanged);
     }
   }
   for (PackedFile& file : files) {
@@ -258,6 +350,9 @@ GeneratedTable generate_table(const std::vector<PackedFile>& files, const Icon& 
     const std::string_view path = file.path;
     if (path.ends_with(".js")) {
       hashes << "    " << literal(script_hash(file.original)) << ",\n";
+    }
+    for (const std::string& inline_script : file.inline_scripts) {
+      hashes << "    " << literal(script_hash(inline_script)) << ",\n";
     }
   }
   const std::size_t icon_offset = table.blob.size();

@@ -20,6 +20,8 @@ struct PackedFile {
   std::string path;      // "/index.html", "/assets/index-x.js"
   std::string original;  // the file's bytes
   std::string brotli;    // one stream of them
+  // The texts of the inline scripts the packer wrote into this file (an HTML file's import map).
+  std::vector<std::string> inline_scripts = {};
 };
 
 struct Icon {
@@ -44,8 +46,19 @@ std::string script_hash(std::string_view bytes);
 std::string with_script_integrity(std::string_view html, std::string_view html_path,
                                   const std::vector<PackedFile>& files);
 
+// The import map that gives every script among `files` its integrity, keyed by its table path:
+// a script loaded through import() has no tag to carry one, and the page's policy allows a script
+// only by its hash. Empty when `files` holds no script.
+std::string integrity_import_map(const std::vector<PackedFile>& files);
+
+// `html` with `import_map` as an inline script before its first script tag (the map must come
+// before any module loads); `html` itself when the map is empty or there is no script tag.
+std::string with_import_map(std::string_view html, std::string_view import_map);
+
 // Every regular file under `folder`, sorted by path, each compressed; the script tags of the
-// HTML files carry their scripts' integrity (see with_script_integrity).
+// HTML files carry their scripts' integrity (see with_script_integrity), and an HTML file that
+// loads a script and sits beside scripts its tags do not name (chunks loaded later) carries the
+// import map of every script's integrity, kept among its inline scripts.
 Result<std::vector<PackedFile>> pack_folder(const std::filesystem::path& folder);
 
 // Reads a 32 x 32 PNG into RGBA; fails for another size or a pixel that is not opaque.
@@ -56,7 +69,8 @@ struct GeneratedTable {
   std::string source;  // C++ defining orlu::shell::embedded_page_files() over the blob
 };
 
-// `blob_path` is where the build keeps the blob; the source includes it by that path.
+// `blob_path` is where the build keeps the blob; the source includes it by that path. The
+// script hashes are those of every ".js" file and of every file's inline scripts.
 GeneratedTable generate_table(const std::vector<PackedFile>& files, const Icon& icon,
                               const std::filesystem::path& blob_path);
 

@@ -397,7 +397,7 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await driver.wait(async () => (await hides()) === before + 2, WAIT_MS, 'overlay-escape to hide the window');
 
     await click('button[title="Settings / Diagnostics"]');
-    await until('the open settings', 'return !document.querySelector(".settings-backdrop").classList.contains("closed")');
+    await until('the open settings', 'return document.querySelector(".settings-backdrop")?.classList.contains("closed") === false');
     // The hotkey capture takes the Escape key and the back end's Escape: each ends the capture only.
     const capturing = 'return document.querySelector(".hotkey-value").textContent.startsWith("Нажмите")';
     const change = '//section[contains(@class,"hotkey-setting")]//button[text()="Изменить"]';
@@ -665,7 +665,7 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
       { rid: 7, currentVersion: '1.0.6', version: '1.0.7', date: null, body: notes, rawJson: {} },
     );
     await click('button[title="Settings / Diagnostics"]');
-    await until('the open settings', 'return !document.querySelector(".settings-backdrop").classList.contains("closed")');
+    await until('the open settings', 'return document.querySelector(".settings-backdrop")?.classList.contains("closed") === false');
     await run('[...document.querySelectorAll(".settings-panel button")].find((b) => b.textContent.includes("Проверить обновления")).click()');
     await until('the update dialog', 'return document.querySelector(".update-dialog .update-notes") !== null');
     const lines = await run<number>(

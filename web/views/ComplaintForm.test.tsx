@@ -17,8 +17,7 @@ async function openForm(answer: { status: number; body: unknown }): Promise<{ vi
   harness = view;
   await view.settle();
   await act(() => view.services.screen.setComplaintTarget({ nickname: 'Someone', confirmedPlayerId: null }));
-  await view.settle();
-  return { view, form: view.root.querySelector('.complaint-form') as HTMLFormElement };
+  return { view, form: (await view.opened('.complaint-form')) as HTMLFormElement };
 }
 
 async function send(view: ViewHarness, form: HTMLFormElement, description: string, link = ''): Promise<string> {

@@ -136,8 +136,7 @@ describe('main window views', () => {
   it('sends the complaint form as the exact request body, then marks the row and shows the toast for 2600 ms', async () => {
     const view = await tenRows();
     fireEvent.click(button(rows(view)[5] as Element, 'Пожаловаться'));
-    await view.settle();
-    const form = view.root.querySelector('.complaint-form') as HTMLFormElement;
+    const form = (await view.opened('.complaint-form')) as HTMLFormElement;
     fireEvent.input(form.querySelector('textarea') as Element, { target: { value: '  fed on purpose  ' } });
     fireEvent.change(form.querySelector('select') as Element, { target: { value: 'feeding' } });
     fireEvent.input(form.querySelector('input[name="evidence"]') as Element, { target: { value: ' https://clip.test/1 ' } });
@@ -173,7 +172,7 @@ describe('main window views', () => {
         fireEvent.click(button(view.root, 'Отмена'));
         await view.settle();
         fireEvent.click(button(rows(view)[6] as Element, 'Пожаловаться'));
-        await view.settle();
+        await view.opened('.complaint-form');
         fireEvent.input(view.root.querySelector('.complaint-form textarea') as Element, { target: { value: 'черновик' } });
       },
       [5],
@@ -192,8 +191,7 @@ describe('main window views', () => {
       url.pathname === '/incidents' && request.method === 'POST' ? answer.promise : route(request, url),
     );
     fireEvent.click(button(rows(view)[5] as Element, 'Пожаловаться'));
-    await view.settle();
-    const form = view.root.querySelector('.complaint-form') as HTMLFormElement;
+    const form = (await view.opened('.complaint-form')) as HTMLFormElement;
     fireEvent.input(form.querySelector('textarea') as Element, { target: { value: 'fed on purpose' } });
     fireEvent.submit(form);
     await view.settle();
@@ -215,7 +213,7 @@ describe('main window views', () => {
   it('reloads an open "Мои жалобы" list after a complaint sent from the overlay', async () => {
     const view = await tenRows();
     fireEvent.click(button(view.root, 'Мои жалобы'));
-    await view.settle();
+    await view.opened('.own-complaints-panel .complaint-item');
     const asked = () => view.viewRequests.filter((request) => request.url.includes('/incidents/mine')).length;
     expect(asked()).toBe(1);
     const overlay = (action: OverlayActionName, field: string | null = null, value: string | null = null) =>
@@ -230,6 +228,8 @@ describe('main window views', () => {
 
   it('keeps "Скопировано" for 1500 ms after the last copy and resets the label when the write fails', async () => {
     const view = await tenRows();
+    fireEvent.click(button(view.root, 'Settings / Diagnostics'));
+    await view.opened('.copy-button');
     const copy = () => fireEvent.click(view.root.querySelector('.copy-button') as Element);
     copy();
     await view.settle();
@@ -257,8 +257,7 @@ describe('main window views', () => {
     expect(pictures).toHaveLength(10);
     for (const src of pictures) expect(src).toMatch(/^\/hero-thumbnails\/[a-z_]+\.png$/);
     fireEvent.click(rows(view)[3] as Element);
-    await view.settle();
-    const card = view.root.querySelector('.player-card') as HTMLElement;
+    const card = await view.opened('.player-card');
     const large = card.querySelector('.hero-picture.large')?.getAttribute('src');
     expect(large).toBe(pictures[3]?.replace('/hero-thumbnails/', '/heroes/'));
     const small = card.querySelectorAll('.insight-hero img, .form-breakdown-hero img');
@@ -271,8 +270,7 @@ describe('main window views', () => {
   it('opens the card of a verified row, saves a note through the back end and lists own complaints', async () => {
     const view = await tenRows();
     fireEvent.click(rows(view)[3] as Element);
-    await view.settle();
-    const card = view.root.querySelector('.player-card') as HTMLElement;
+    const card = await view.opened('.player-card');
     expect(text(card.querySelector('.card-title'))).toBe('player 3');
     fireEvent.click(button(card, 'Редактировать заметку'));
     await view.settle();
@@ -288,8 +286,7 @@ describe('main window views', () => {
     expect(view.root.querySelector('.player-card')).toBeNull();
     expect(text(rows(view)[3]?.querySelector('.player-note'))).toBe('calls missing');
     fireEvent.click(button(view.root, 'Мои жалобы'));
-    await view.settle();
-    const item = view.root.querySelector('.complaint-item');
+    const item = await view.opened('.complaint-item');
     expect(text(item?.querySelector('.status-badge'))).toBe('approved');
     expect(item?.querySelector('.status-badge')?.className).toBe('status-badge status-approved');
     expect(text(item?.querySelector('.moderation-comment'))).toBe('ok');

@@ -18,15 +18,21 @@ import { COMPLAINT_SENT_TEXT } from '../overlay/complaints';
 import { draftPanelKey, type RecommendDraft } from '../service/draft';
 import { normalizeName } from '../service/names';
 import type { PlayerInsight } from '../service/records';
-import { ComplaintForm } from './ComplaintForm';
 import { DraftAiPanel } from './DraftAiPanel';
+import { Later } from './later-parts';
 import { MatchPlayerRow } from './MatchPlayerRow';
 import { usePageServices } from './page-services';
 import { useModel } from './use-model';
-import { PlayerCard } from './PlayerCard';
 import { RegistrySearch } from './RegistrySearch';
-import { SettingsPanel } from './SettingsPanel';
-import { OwnComplaintsPanel } from './OwnComplaintsPanel';
+
+// The panels and forms the user opens load on first use.
+const loadPlayerCard = () => import('./PlayerCard');
+const loadSettingsPanel = () => import('./SettingsPanel');
+const loadOwnComplaintsPanel = () => import('./OwnComplaintsPanel');
+const loadComplaintForm = () => import('./ComplaintForm');
+
+/** The parts the match screen loads on first use. */
+export const LATER_VIEWS = [loadPlayerCard, loadSettingsPanel, loadOwnComplaintsPanel, loadComplaintForm] as const;
 
 export const IDENTITY_NOTICE_TEXT = 'Идентификация игроков станет доступна, как только матч появится в GC.';
 export const TABLE_HEADERS = ['Герой', 'Игрок', 'orlu', 'Встречи', 'Статистика 14д', 'Ранг', 'Пул', 'Жалобы'] as const;
@@ -102,23 +108,28 @@ function SelectedPlayerCard({ state, view }: { state: MatchScreenState; view: Sc
   if (row === null || id === null) return null;
   const inputs = rowInputs(row, state, view);
   return (
-    <PlayerCard
-      player={row}
-      showEncounterHistory={view.displayViewerId !== null}
-      isViewer={inputs.isViewer}
-      encounter={inputs.encounter}
-      insight={inputs.insight}
-      insightsLoading={state.insights.status === 'loading'}
-      note={inputs.note}
-      onPersonalTag={(tag: PersonalTag) => screen.tagPlayer(id, tag)}
-      onSaveNote={(text) => {
-        screen.saveNote(id, text).catch(() => undefined);
-      }}
-      onReport={() => {
-        screen.selectRow(null);
-        screen.setComplaintTarget(complaintTargetOf(row));
-      }}
-      onClose={() => screen.selectRow(null)}
+    <Later
+      load={loadPlayerCard}
+      render={({ PlayerCard }) => (
+        <PlayerCard
+          player={row}
+          showEncounterHistory={view.displayViewerId !== null}
+          isViewer={inputs.isViewer}
+          encounter={inputs.encounter}
+          insight={inputs.insight}
+          insightsLoading={state.insights.status === 'loading'}
+          note={inputs.note}
+          onPersonalTag={(tag: PersonalTag) => screen.tagPlayer(id, tag)}
+          onSaveNote={(text) => {
+            screen.saveNote(id, text).catch(() => undefined);
+          }}
+          onReport={() => {
+            screen.selectRow(null);
+            screen.setComplaintTarget(complaintTargetOf(row));
+          }}
+          onClose={() => screen.selectRow(null)}
+        />
+      )}
     />
   );
 }
@@ -129,6 +140,9 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
   const state = useModel(screen);
   const view = screen.view;
   const [settingsOpen, setSettingsOpen] = useState(false);
+  // The settings panel is only hidden while closed (its console-log part keeps what it shows), so it
+  // stays once it was first opened.
+  const [settingsOpened, setSettingsOpened] = useState(false);
   const [complaintsOpen, setComplaintsOpen] = useState(false);
   const [toast, setToast] = useState('');
   useEffect(() => {
@@ -170,7 +184,11 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
         <button type="button" class="icon-button" title="Мои жалобы" onClick={() => setComplaintsOpen(true)}>
           <ShieldAlert size={16} aria-hidden="true" />
         </button>
-        <button type="button" class="icon-button" title="Settings / Diagnostics" onClick={() => setSettingsOpen(true)}>
+        <button type="button" class="icon-button" title="Settings / Diagnostics" onClick={() => {
+            setSettingsOpened(true);
+            setSettingsOpen(true);
+          }}
+        >
           <Settings size={16} aria-hidden="true" />
         </button>
       </div>
@@ -182,25 +200,42 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
         </p>
       )}
       <MatchTable state={state} view={view} />
-      <SettingsPanel
-        open={settingsOpen}
-        installationId={installationId}
-        localPlayer={state.localPlayer}
-        onClose={() => setSettingsOpen(false)}
-      />
+      {settingsOpened && (
+        <Later
+          load={loadSettingsPanel}
+          render={({ SettingsPanel }) => (
+            <SettingsPanel
+              open={settingsOpen}
+              installationId={installationId}
+              localPlayer={state.localPlayer}
+              onClose={() => setSettingsOpen(false)}
+            />
+          )}
+        />
+      )}
       {complaintsOpen && (
-        <OwnComplaintsPanel installationId={installationId} refreshCount={state.ownComplaintsRefresh} onClose={() => setComplaintsOpen(false)} />
+        <Later
+          load={loadOwnComplaintsPanel}
+          render={({ OwnComplaintsPanel }) => (
+            <OwnComplaintsPanel installationId={installationId} refreshCount={state.ownComplaintsRefresh} onClose={() => setComplaintsOpen(false)} />
+          )}
+        />
       )}
       <SelectedPlayerCard state={state} view={view} />
       {target && (
-        <ComplaintForm
-          key={state.complaintGeneration}
-          target={target}
-          matchId={state.currentMatchId}
-          installationId={installationId}
-          onClose={() => screen.setComplaintTarget(null)}
-          onAccepted={onComplaintAccepted}
-          onSuccess={onComplaintSent}
+        <Later
+          load={loadComplaintForm}
+          render={({ ComplaintForm }) => (
+            <ComplaintForm
+              key={state.complaintGeneration}
+              target={target}
+              matchId={state.currentMatchId}
+              installationId={installationId}
+              onClose={() => screen.setComplaintTarget(null)}
+              onAccepted={onComplaintAccepted}
+              onSuccess={onComplaintSent}
+            />
+          )}
         />
       )}
       {toast !== '' && (

@@ -24,8 +24,7 @@ async function cardOf(
   await act(() => matchDetected(view, MATCH, viewer));
   await view.settle();
   fireEvent.click(view.root.querySelectorAll('.match-row')[index] as Element);
-  await view.settle();
-  return { view, card: view.root.querySelector('.player-card') as HTMLElement };
+  return { view, card: await view.opened('.player-card') };
 }
 
 const fact = (card: HTMLElement, label: string) =>

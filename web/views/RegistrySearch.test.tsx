@@ -70,8 +70,7 @@ describe('RegistrySearch', () => {
     expect(text(cards[0]?.querySelector('.registry-id'))).toBe('Dota ID не определён');
     expect(text(cards[1]?.querySelector('.registry-line'))).toBe('Возможное совпадение · Руинер · 1 подтверждённых жалоб');
     fireEvent.click(cards[1]?.querySelector('.report-button') as Element);
-    await view.settle();
-    expect(text(view.root.querySelector('.complaint-title'))).toBe('name 1');
+    expect(text(await view.opened('.complaint-title'))).toBe('name 1');
     expect(text(view.root.querySelector('.identity-line'))).toBe('ID будет определён после матча');
   });
 });

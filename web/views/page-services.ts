@@ -17,8 +17,9 @@ import { ConsoleStatusPanelState } from '../settings/console-status-panel';
 import { reapplyStoredOpeningHotkey } from '../settings/opening-hotkey';
 import { createShellUpdateAdapter } from '../settings/shell-updater';
 import { UpdateController } from '../settings/update-controller';
-import { overlayRoadOptions, startOverlayRoad } from '../overlay/overlay-road';
+import type { OverlayRoadParts } from '../overlay/overlay-road';
 import { OverlaySnapshotPublisher } from '../overlay/overlay-publisher';
+import { startWhenLoaded } from './later-parts';
 
 export type ViewApi = Pick<ApiClient, 'recommendDraft' | 'createIncident' | 'getOwnIncidents' | 'getPlayer' | 'searchPlayerProfiles'>;
 
@@ -27,7 +28,8 @@ export interface PageServices {
   initInstallationId(): Promise<string>;
   screen: MatchScreen;
   consolePanel: ConsoleStatusPanelState;
-  /** Starts the overlay road over the started screen; the returned function ends it. */
+  /** Starts the overlay road over the started screen (its chunk loads first, after the first
+   * paint); the returned function ends it. */
   startOverlayRoad(): () => void;
   window: WindowBridge;
   api: ViewApi;
@@ -53,6 +55,8 @@ export function createConsolePanelFor(screen: MatchScreen, shell: ShellBridge): 
   });
 }
 
+const loadOverlayRoad = () => import('../overlay/overlay-road');
+
 /** The page's one set of services over the bridge the shell injected (null outside the shell). */
 export function createPageServices(bridge: ShellBridge | null): PageServices {
   const shell = createPageShell(bridge);
@@ -72,12 +76,13 @@ export function createPageServices(bridge: ShellBridge | null): PageServices {
   const writeClipboard = (text: string) => navigator.clipboard.writeText(text);
   // The publisher's first revision is the time the page was built.
   const publisher = new OverlaySnapshotPublisher(shell.invoke, clock.now());
-  const road = overlayRoadOptions({ publisher, updates, installationId: installationIds.current, shell, api, clock, writeClipboard, storage });
+  const roadParts: OverlayRoadParts = { publisher, updates, installationId: installationIds.current, shell, api, clock, writeClipboard, storage };
   return {
     initInstallationId: () => installationIds.init((command, args) => shell.invoke(command, args), storage),
     screen,
     consolePanel: createConsolePanelFor(screen, shell),
-    startOverlayRoad: () => startOverlayRoad(screen, shell, road),
+    startOverlayRoad: () =>
+      startWhenLoaded(loadOverlayRoad, (road) => road.startOverlayRoad(screen, shell, road.overlayRoadOptions(roadParts))),
     window: createWindowBridge(shell.invoke),
     api,
     updates,

@@ -1,5 +1,6 @@
 // The main window's views over the match-screen harness: the fake shell, the scripted service, the
 // manual clock, a recorded clipboard, and the App rendered into a jsdom container.
+import { waitFor } from '@testing-library/preact';
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { screenHarness, type ScreenHarness, type ServiceRoute, readyService, BASE } from '../../match/testing/screen-harness';
@@ -11,8 +12,15 @@ import { OverlaySnapshotPublisher } from '../../overlay/overlay-publisher';
 import { createShellUpdateAdapter } from '../../settings/shell-updater';
 import { UpdateController } from '../../settings/update-controller';
 import { App } from '../App';
+import { loadLaterPart } from '../later-parts';
+import { LATER_VIEWS } from '../MatchScreenView';
 import { createConsolePanelFor, type PageServices } from '../page-services';
 import { NOT_RUNNING_STATUS } from './console-fixture';
+
+// The views' tests open the panels as if their chunks had arrived long before (a view opened
+// before its chunk arrives is views/later-parts.test.tsx's case): each renders in the pass that
+// opens it, inside the test's act().
+await Promise.all(LATER_VIEWS.map((load) => loadLaterPart<unknown>(load)));
 
 export const INSTALLATION_ID = '7f1d2c3b-4a5e-4f60-8a7b-9c0d1e2f3a4b';
 
@@ -24,6 +32,8 @@ export interface ViewHarness extends ScreenHarness {
   viewRequests: RecordedRequest[];
   /** Lets pending promises and effects settle. */
   settle(): Promise<void>;
+  /** Settles until `selector` is shown (a panel whose chunk loads on first use), then once more, and gives it. */
+  opened(selector: string): Promise<HTMLElement>;
   /** Moves the manual clock and lets the views redraw. */
   advance(ms: number): Promise<void>;
   unmount(): void;
@@ -108,6 +118,21 @@ export function renderApp(route: ServiceRoute = readyService, overrides: Partial
     clipboardFails,
     viewRequests,
     settle,
+    opened: async (selector) => {
+      let shown: HTMLElement | null = null;
+      // The chunk is read and transformed by the test runner: a real wait, with a far safety net.
+      await waitFor(
+        async () => {
+          await settle();
+          shown = root.querySelector<HTMLElement>(selector);
+          if (shown === null) throw new Error(`${selector} is not shown`);
+        },
+        { timeout: 60_000 },
+      );
+      // The view's own effects (its model's subscription) run once it is there.
+      await settle();
+      return shown as unknown as HTMLElement;
+    },
     advance: async (ms) => {
       await act(async () => {
         await harness.clock.advance(ms);
