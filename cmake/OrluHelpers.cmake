@@ -9,12 +9,22 @@ function(orlu_module name)
   orlu_strict(orlu_${name})
 endfunction()
 
+# orlu_executable_links(TARGET): an executable of ours exports no symbols. GTK and WebKit bring
+# gmodule's pkg-config flags, whose --export-dynamic lets plugins look up the program's functions
+# by name; nothing here does, and the exports (thousands of names) only make the file larger and
+# every symbol look-up of every library at start-up slower. The linker takes the last of the two
+# flags, and link items come after the options that carry gmodule's.
+function(orlu_executable_links target)
+  target_link_libraries(${target} PRIVATE -Wl,--no-export-dynamic)
+endfunction()
+
 # orlu_test(NAME SOURCES ... [DEPS ...]): a GoogleTest executable registered with ctest.
 function(orlu_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  orlu_executable_links(${name})
   orlu_strict(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
 endfunction()
@@ -38,5 +48,6 @@ function(orlu_bench name)
   # Benchmarks share the tests' helpers (tests/testing/).
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  orlu_executable_links(${name})
   orlu_strict(${name})
 endfunction()
