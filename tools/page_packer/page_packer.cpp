@@ -39,23 +39,36 @@ Result<std::string> read_whole(const fs::path& path) {
   return bytes;
 }
 
-// A C++ string literal of arbitrary bytes.
-std::string literal(std::string_view bytes) {
+// `text` between double quotes: a quote or a backslash gets a backslash before it, and a byte that
+// `coded` picks is written by `format` (a printf format of the byte).
+template <class Coded>
+std::string quoted(std::string_view text, Coded coded, const char* format) {
   std::string out = "\"";
-  for (const char c : bytes) {
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (byte < 0x20 || byte >= 0x7f || c == '?') {
+    } else if (coded(c)) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
+      std::snprintf(escaped, sizeof escaped, format, byte);
       out += escaped;
     } else {
       out += c;
     }
   }
   return out + "\"";
+}
+
+// A C++ string literal of arbitrary bytes.
+std::string literal(std::string_view bytes) {
+  return quoted(
+      bytes,
+      [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte >= 0x7f || c == '?';
+      },
+      "\\%03o");
 }
 
 // The blob's path inside the assembler's .incbin directive.
@@ -190,21 +203,8 @@ const PackedFile& file_at(const std::vector<PackedFile>& files, std::string_view
 
 // A JSON string of `text`, with '<' escaped so that no "</script" can end the inline script.
 std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || c == '<') {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+  return quoted(
+      text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '<'; }, "\\u%04x");
 }
 
 }  // namespace
