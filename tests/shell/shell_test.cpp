@@ -331,6 +331,22 @@ TEST(ShellStartup, CreatesTheHiddenMainWindowBeforeSetupAndServesThePage) {
   EXPECT_EQ(served->bytes, "home");
 }
 
+struct RunResult {
+  int code;
+  int setups;
+  bool operator==(const RunResult&) const = default;
+};
+
+// run() with a setup that only counts its calls.
+RunResult run_counting_setups(Shell& shell) {
+  int setups = 0;
+  const int code = shell.run([&](Shell&) {
+    ++setups;
+    return Status();
+  });
+  return {code, setups};
+}
+
 // The program opens the windows before it makes its services, so the page loads meanwhile:
 // run() then neither makes them again nor forgets a window that could not be made.
 TEST(ShellStartup, OpensTheWindowsOnceAheadOfRunAndReportsAFailureFromRun) {
@@ -360,13 +376,7 @@ TEST(ShellStartup, OpensTheWindowsOnceAheadOfRunAndReportsAFailureFromRun) {
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error(), "cannot create web view");
     h.backend->create_failure.clear();  // a second chance would hide the failure
-    int setups = 0;
-    EXPECT_EQ(h.shell.run([&](Shell&) {
-      ++setups;
-      return Status();
-    }),
-              101);
-    EXPECT_EQ(setups, 0);
+    EXPECT_EQ(run_counting_setups(h.shell), (RunResult{101, 0}));
     EXPECT_TRUE(h.backend->windows.empty());
   }
   set_diagnostic_sink(nullptr);
@@ -383,13 +393,7 @@ TEST(ShellStartup, AbandonsStartupWith101WhenSetupOrTheWindowFails) {
   {
     Harness h;
     h.backend->create_failure = "cannot create web view";
-    int setups = 0;
-    EXPECT_EQ(h.shell.run([&](Shell&) {
-      ++setups;
-      return Status();
-    }),
-              101);
-    EXPECT_EQ(setups, 0);
+    EXPECT_EQ(run_counting_setups(h.shell), (RunResult{101, 0}));
   }
   {
     AppContext context = test_context();

@@ -128,6 +128,12 @@ std::string script_hash(std::string_view bytes) {
 
 namespace {
 
+// A script's integrity value: its policy hash without the quotes ("sha256-...").
+std::string integrity_of(std::string_view bytes) {
+  const std::string hash = script_hash(bytes);
+  return hash.substr(1, hash.size() - 2);
+}
+
 // The value of attribute `name` inside one tag's text, or nothing.
 std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
   for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
@@ -217,10 +223,9 @@ std::string with_script_integrity(std::string_view html, std::string_view html_p
     if (tag.own_path.empty() || tag.has_integrity) {
       continue;
     }
-    const std::string hash = script_hash(file_at(files, tag.own_path).original);  // "'sha256-...'"
     const std::size_t insert_at = html[tag.close - 1] == '/' ? tag.close - 1 : tag.close;
     out.append(html.substr(copied, insert_at - copied));
-    out += " integrity=\"" + hash.substr(1, hash.size() - 2) + "\"";
+    out += " integrity=\"" + integrity_of(file_at(files, tag.own_path).original) + "\"";
     copied = insert_at;
   }
   out.append(html.substr(copied));
@@ -233,9 +238,8 @@ std::string integrity_import_map(const std::vector<PackedFile>& files) {
     if (!file.path.ends_with(".js")) {
       continue;
     }
-    const std::string hash = script_hash(file.original);
     entries += (entries.empty() ? "" : ",") + json_string(file.path) + ":" +
-               json_string(hash.substr(1, hash.size() - 2));
+               json_string(integrity_of(file.original));
   }
   return entries.empty() ? std::string() : "{\"imports\":{},\"integrity\":{" + entries + "}}";
 }
