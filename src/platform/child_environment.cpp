@@ -1,6 +1,8 @@
 #include "platform/child_environment.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace orlu::platform {
 
@@ -15,6 +17,19 @@ std::vector<std::string> without_variables(std::span<const std::string> entries,
     }
   }
   return kept;
+}
+
+std::optional<int> allocator_setting_value(const char* text) {
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  const char* end = text + std::strlen(text);
+  int value = 0;
+  const auto [stop, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || stop != end || stop == text || value < 0) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 std::vector<char*> entry_pointers(std::vector<std::string>& entries) {

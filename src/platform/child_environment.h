@@ -2,6 +2,7 @@
 // environment variables) and the environment the programs it starts inherit instead: the user's.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,16 +20,17 @@ struct EnvironmentVariable {
 // user set is kept. The variables set here are the program's own from then on.
 void add_own_environment(std::span<const EnvironmentVariable> variables);
 
-// The variable through which a fresh start (below) learns which variables are its own.
-inline constexpr std::string_view kOwnVariablesName = "ORLU_OWN_ENVIRONMENT";
-
 // Main thread, first thing in main(), before any other thread starts: as add_own_environment,
-// and, when that set a variable, the executable runs afresh in this process with the same
-// arguments (`argv`), so that the libraries which read their settings while they load, before
-// main() (the web engine's allocator does), see them too. The fresh run takes the names from
-// kOwnVariablesName, which it removes, and goes on. Returns in the fresh run, or when the
-// executable cannot run afresh: then only the programs started from here see the settings.
-void start_with_own_environment(std::span<const EnvironmentVariable> variables, char** argv);
+// and the C library's allocator settings in the environment then (MALLOC_MMAP_THRESHOLD_,
+// MALLOC_ARENA_MAX), which it read as the process started, before they were set, take effect
+// in this process too. Libraries loaded later and started programs see every variable; those
+// that read theirs in their initialisers, before main(), do not in this process.
+void set_own_environment(std::span<const EnvironmentVariable> variables);
+
+// The value of one of the C library's allocator variables as set_own_environment applies it: a
+// whole number from 0 up; nothing for an unset variable or any other text, which the C library
+// ignores as well.
+std::optional<int> allocator_setting_value(const char* text);
 
 // Any thread: the environment for a program the companion starts ("NAME=value" entries), the
 // process's environment without the program's own variables.

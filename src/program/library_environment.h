@@ -1,7 +1,7 @@
-// Settings of the libraries the program loads that exist only as environment variables, read
-// while they load: the one list, set by main() for the program and the web engine's processes it
-// starts. Programs the companion starts itself (the link helper, a restart) get the user's
-// environment instead.
+// Settings of the libraries the program loads that exist only as environment variables: the one
+// list, set first thing in main() for the program and the web engine's processes it starts.
+// Programs the companion starts itself (the link helper, a restart) get the user's environment
+// instead.
 #pragma once
 
 #include <array>
@@ -18,8 +18,11 @@ inline constexpr std::array kLibraryEnvironment = {
     // memory's allocator keeps a scavenger thread that wakes about 16 times after every poll
     // the hidden page makes; the optimising tiers also cost the web process 4 to 8 MiB.
     platform::EnvironmentVariable{"JSC_useJIT", "0"},
-    // The system's allocator in place of the engine's: the engine's scavenger thread otherwise
-    // wakes after every burst of allocation, in both processes, long after the work is done.
+    // The system's allocator in place of the engine's in the web engine's processes: the engine's
+    // scavenger thread otherwise wakes after every burst of allocation, long after the work is
+    // done. The program's own process reads it too early, in the engine library's initialiser,
+    // and keeps the engine's allocator: starting the program a second time for that alone cost
+    // every library's dynamic linking again, about 0.1 s of each start.
     platform::EnvironmentVariable{"Malloc", "1"},
     // The system's allocator keeps its threshold for separate mappings where it starts, 128 KiB,
     // instead of raising it after each large free: a large picture decoded and freed again (the

@@ -1,11 +1,9 @@
-// The program's entry: the libraries' settings go into the environment before anything else (the
-// program starts afresh once with them, so that the libraries see them as they load), then
-// everything happens in run(), which ends the process.
-#include "platform/child_environment.h"
+// The program's entry: the libraries' settings go into the environment first, then everything
+// happens in run(), which ends the process.
 #include "program/library_environment.h"
 #include "program/startup.h"
 
-int main(int /*argc*/, char** argv) {
-  orlu::platform::start_with_own_environment(orlu::program::kLibraryEnvironment, argv);
+int main() {
+  orlu::platform::set_own_environment(orlu::program::kLibraryEnvironment);
   orlu::program::run();
 }

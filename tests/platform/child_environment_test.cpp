@@ -12,7 +12,9 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/open_link.h"
@@ -100,27 +102,22 @@ TEST(ChildEnvironment, TheLinkHelperGetsTheUsersEnvironment) {
   EXPECT_THAT(environment, Contains(StartsWith("PATH=")));
 }
 
-// The fresh start takes the names its first run set from the marker, removes the marker, and
-// passes neither to the programs it starts; a listed name that is not set is nobody's.
-// This test changes its process's environment (ctest runs each test in a process of its own).
-TEST(ChildEnvironment, AFreshStartKnowsItsOwnVariablesAndDropsTheMarker) {
-  const std::string marker(kOwnVariablesName);
-  ASSERT_EQ(::setenv("ORLU_TEST_OWN_SETTING", "ours", 1), 0);
-  ASSERT_EQ(::setenv("ORLU_TEST_CHOSEN_BY_USER", "users", 1), 0);
-  ASSERT_EQ(::unsetenv("ORLU_TEST_UNSET"), 0);
-  ASSERT_EQ(::setenv(marker.c_str(), "ORLU_TEST_OWN_SETTING,,ORLU_TEST_UNSET", 1), 0);
-  const std::array own = {EnvironmentVariable{"ORLU_TEST_OWN_SETTING", "ours"},
-                          EnvironmentVariable{"ORLU_TEST_CHOSEN_BY_USER", "ours"}};
-  // With the marker present this returns at once: no second start.
-  start_with_own_environment(own, nullptr);
-  EXPECT_EQ(::getenv(marker.c_str()), nullptr);
-  EXPECT_STREQ(::getenv("ORLU_TEST_OWN_SETTING"), "ours");
-  EXPECT_STREQ(::getenv("ORLU_TEST_CHOSEN_BY_USER"), "users");
-
-  const std::vector<std::string> started = environment_for_started_programs();
-  EXPECT_THAT(started, Not(Contains(StartsWith("ORLU_TEST_OWN_SETTING="))));
-  EXPECT_THAT(started, Not(Contains(StartsWith(marker + "="))));
-  EXPECT_THAT(started, Contains("ORLU_TEST_CHOSEN_BY_USER=users"));
+// The allocator's variables are taken as the C library takes them: a whole number from 0 up.
+TEST(ChildEnvironment, ReadsAnAllocatorSettingAsTheCLibraryDoes) {
+  const std::vector<std::pair<const char*, std::optional<int>>> cases = {
+      {"131072", 131072},
+      {"2", 2},
+      {"0", 0},
+      {nullptr, std::nullopt},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {"12k", std::nullopt},
+      {" 2", std::nullopt},
+      {"99999999999", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(allocator_setting_value(text), expected) << (text == nullptr ? "(unset)" : text);
+  }
 }
 
 // A restart runs the program anew from the user's environment; the new run sets its own

@@ -474,10 +474,9 @@ std::string process_name(pid_t pid) {
   return name;
 }
 
-// The libraries' settings are in the program's environment from its start (the engine's
-// allocator reads its setting while its library loads) and reach the web process it starts; a
-// value the user set already is kept, and the fresh start's own marker goes no further.
-TEST_F(ProgramTest, StartsItselfAndItsWebProcessWithTheLibrarySettings) {
+// The libraries' settings reach the web process the program starts (the engine's processes read
+// them as they start), and a value the user set already is kept.
+TEST_F(ProgramTest, StartsItsWebProcessWithTheLibrarySettings) {
   const platform::EnvironmentVariable& chosen = kLibraryEnvironment.front();
   user_environment_ = {std::string(chosen.name) + "=chosen-by-user"};
   start_program();
@@ -490,24 +489,16 @@ TEST_F(ProgramTest, StartsItselfAndItsWebProcessWithTheLibrarySettings) {
     }
   }
   ASSERT_NE(web_process, 0);
-  // The fresh start keeps the program's name.
-  EXPECT_EQ(process_name(program_->pid()), "orlu");
-  for (const pid_t process : {program_->pid(), web_process}) {
-    SCOPED_TRACE(process == web_process ? "web process" : "program");
-    const std::vector<std::string> environment = start_environment(process);
-    for (const platform::EnvironmentVariable& setting : kLibraryEnvironment) {
-      const std::string name(setting.name);
-      // This test's own environment, which the program inherits too, may hold a setting already.
-      const char* inherited = std::getenv(name.c_str());
-      const std::string expected = &setting == &chosen    ? "chosen-by-user"
-                                   : inherited != nullptr ? inherited
-                                                          : std::string(setting.value);
-      EXPECT_THAT(environment, ::testing::Contains(name + "=" + expected));
-    }
+  const std::vector<std::string> environment = start_environment(web_process);
+  for (const platform::EnvironmentVariable& setting : kLibraryEnvironment) {
+    const std::string name(setting.name);
+    // This test's own environment, which the program inherits too, may hold a setting already.
+    const char* inherited = std::getenv(name.c_str());
+    const std::string expected = &setting == &chosen    ? "chosen-by-user"
+                                 : inherited != nullptr ? inherited
+                                                        : std::string(setting.value);
+    EXPECT_THAT(environment, ::testing::Contains(name + "=" + expected));
   }
-  EXPECT_THAT(start_environment(web_process),
-              ::testing::Not(::testing::Contains(
-                  ::testing::StartsWith(std::string(platform::kOwnVariablesName) + "="))));
 
   send("tray-menu quit");
   EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();

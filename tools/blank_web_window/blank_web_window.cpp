@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "desktop/web_engine_settings.h"
-#include "platform/child_environment.h"
 #include "program/library_environment.h"
 
 namespace {
@@ -69,7 +68,7 @@ gboolean on_command(GIOChannel* input, GIOCondition, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  orlu::platform::start_with_own_environment(orlu::program::kLibraryEnvironment, argv);
+  orlu::platform::set_own_environment(orlu::program::kLibraryEnvironment);
   if (argc != 2) {
     std::fprintf(stderr, "usage: orlu-blank-web-window DATA_FOLDER\n");
     return 2;

@@ -1,11 +1,14 @@
+#include <malloc.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/child_environment.h"
-#include "platform/process_restart.h"
 
 extern char** environ;
 
@@ -17,6 +20,13 @@ std::vector<std::string>& own_names() {
   static std::vector<std::string> names;
   return names;
 }
+
+// The C library's allocator variables, read as the process starts, and the mallopt option each
+// one sets.
+constexpr std::array<std::pair<const char*, int>, 2> kAllocatorVariables = {{
+    {"MALLOC_MMAP_THRESHOLD_", M_MMAP_THRESHOLD},
+    {"MALLOC_ARENA_MAX", M_ARENA_MAX},
+}};
 
 }  // namespace
 
@@ -32,39 +42,13 @@ void add_own_environment(std::span<const EnvironmentVariable> variables) {
   }
 }
 
-void start_with_own_environment(std::span<const EnvironmentVariable> variables, char** argv) {
-  const std::string marker(kOwnVariablesName);
-  if (const char* names = std::getenv(marker.c_str()); names != nullptr) {
-    // The fresh run: its settings are in place since it started.
-    std::string_view rest(names);
-    while (!rest.empty()) {
-      const std::size_t comma = rest.find(',');
-      const std::string_view name = rest.substr(0, comma);
-      if (!name.empty() && std::getenv(std::string(name).c_str()) != nullptr) {
-        own_names().emplace_back(name);
-      }
-      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    }
-    ::unsetenv(marker.c_str());
-    return;
-  }
+void set_own_environment(std::span<const EnvironmentVariable> variables) {
   add_own_environment(variables);
-  if (own_names().empty() || argv == nullptr || argv[0] == nullptr) {
-    return;
+  for (const auto& [name, option] : kAllocatorVariables) {
+    if (const std::optional<int> value = allocator_setting_value(std::getenv(name)); value) {
+      (void)::mallopt(option, *value);
+    }
   }
-  std::string names;
-  for (const std::string& name : own_names()) {
-    names += (names.empty() ? "" : ",") + name;
-  }
-  if (::setenv(marker.c_str(), names.c_str(), 1) != 0) {
-    return;
-  }
-  // By the file's own path, so the process keeps its name (the kernel names it after the file).
-  if (const Result<Path> own = current_executable_path(); own) {
-    ::execv(own->c_str(), argv);
-  }
-  ::execv("/proc/self/exe", argv);
-  ::unsetenv(marker.c_str());
 }
 
 std::vector<std::string> environment_for_started_programs() {
