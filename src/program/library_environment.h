@@ -14,6 +14,10 @@ inline constexpr std::array kLibraryEnvironment = {
     // The page is drawn without the GPU (hardware acceleration NEVER), so the DMA-BUF renderer
     // only costs memory: about 5 MiB in the program and the web process together.
     platform::EnvironmentVariable{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+    // Nothing of ours draws with OpenGL through the toolkit. Left to itself, the toolkit opens the
+    // display's GLX at start to pick its visuals, loading Mesa's driver and its libLLVM on the
+    // main thread: about 0.1 s of each start, before the window exists.
+    platform::EnvironmentVariable{"GDK_GL", "disable"},
     // The page's scripts are small and run the interpreter only. With a JIT, the executable
     // memory's allocator keeps a scavenger thread that wakes about 16 times after every poll
     // the hidden page makes; the optimising tiers also cost the web process 4 to 8 MiB.
