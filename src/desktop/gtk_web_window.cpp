@@ -165,8 +165,6 @@ Result<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
                    self.get());
   g_signal_connect(self->view_, "load-changed", callback(&GtkWebWindow::on_load_changed),
                    self.get());
-  g_signal_connect(self->view_, "web-process-terminated",
-                   callback(&GtkWebWindow::on_web_process_terminated), self.get());
 
   GtkWindow* window = as<GtkWindow>(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   self->window_ = as<GtkWidget>(window);
@@ -208,9 +206,6 @@ Result<std::unique_ptr<GtkWebWindow>> GtkWebWindow::create(
 }
 
 GtkWebWindow::~GtkWebWindow() {
-  if (first_load_idle_ != 0) {
-    g_source_remove(first_load_idle_);
-  }
   if (content_ != nullptr) {
     g_signal_handlers_disconnect_by_data(content_, this);
   }
@@ -349,39 +344,12 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
 }
 
 void GtkWebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* self = as<GtkWebWindow>(data);
-  if (event == WEBKIT_LOAD_COMMITTED && self->hooks_.on_page_committed) {
-    self->hooks_.on_page_committed();
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    auto* self = as<GtkWebWindow>(data);
+    if (self->hooks_.on_page_committed) {
+      self->hooks_.on_page_committed();
+    }
   }
-  // A failed load ends with FINISHED too.
-  if (event == WEBKIT_LOAD_FINISHED) {
-    self->first_load_ended();
-  }
-}
-
-void GtkWebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
-                                             gpointer data) {
-  as<GtkWebWindow>(data)->first_load_ended();
-}
-
-void GtkWebWindow::first_load_ended() {
-  if (first_load_ended_) {
-    return;
-  }
-  first_load_ended_ = true;
-  if (!hooks_.on_first_load_settled) {
-    return;
-  }
-  // Below the default priority, so that the page's answers and files already queued go first.
-  first_load_idle_ = g_idle_add_full(
-      G_PRIORITY_LOW,
-      [](gpointer data) -> gboolean {
-        auto* self = as<GtkWebWindow>(data);
-        self->first_load_idle_ = 0;
-        self->hooks_.on_first_load_settled();
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
 }
 
 gboolean GtkWebWindow::on_delete(GtkWidget* widget, GdkEvent*, gpointer) {

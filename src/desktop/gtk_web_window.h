@@ -41,10 +41,6 @@ class GtkWebWindow final : public shell::Window {
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  static void on_web_process_terminated(WebKitWebView* view,
-                                        WebKitWebProcessTerminationReason reason, gpointer self);
-  // The first load ended: on_first_load_settled runs from a low-priority idle, once.
-  void first_load_ended();
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
 
   std::string label_;
@@ -54,9 +50,6 @@ class GtkWebWindow final : public shell::Window {
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebsiteDataManager* data_ = nullptr;
-  bool first_load_ended_ = false;
-  // The idle that runs on_first_load_settled, while it waits.
-  guint first_load_idle_ = 0;
 };
 
 }  // namespace orlu::desktop

@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "app/command_dispatcher.h"
 #include "app/dota_process_monitor.h"
@@ -183,13 +181,11 @@ class Program {
   Status start_console_watcher();
   void start_gsi_receiver();
   Status register_opening_hotkey();
-  void start_tray();
   Status create_tray_icon();
   Status start_process_monitor();
   void reach_window_without_tray();
   void serve_later_launches();
   void watch_test_control_lines();
-  TestControlTargets test_control_targets();
 
   const platform::Environment& environment_;
   console_status::ProbeRequest probe_request_;
@@ -225,8 +221,6 @@ class Program {
 
   // setup()
   std::unique_ptr<desktop::TrayIcon> tray_;
-  // Tests only: tray menu choices that came before the icon.
-  std::vector<std::string> tray_lines_before_tray_;
   std::unique_ptr<app::ProcessTableProbe> probe_;
   std::unique_ptr<platform::InstanceChannel> channel_;
 };
@@ -357,12 +351,13 @@ Status Program::setup() {
   if (Status registered = register_opening_hotkey(); !registered) {
     return registered;
   }
-  // The tray icon takes tens of milliseconds of the main thread (the session bus, the icon's
-  // windows), which the web process's start and the page's first files wait for.
-  shell_->after_first_page_load([this] { start_tray(); });
+  if (Status created = create_tray_icon(); !created) {
+    return created;
+  }
   if (Status spawned = start_process_monitor(); !spawned) {
     return spawned;
   }
+  reach_window_without_tray();
   serve_later_launches();
   watch_test_control_lines();
   return {};
@@ -449,20 +444,6 @@ Status Program::create_tray_icon() {
   return {};
 }
 
-// The tray icon and how the window is reached, once the page is up. When no icon can be made the
-// program ends as a failed setup does.
-void Program::start_tray() {
-  if (Status created = create_tray_icon(); !created) {
-    write_diagnostic_line(std::string(shell::kSetupFailedPrefix) + created.error());
-    shell_->quit(shell::kStartupFailureExitCode);
-    return;
-  }
-  reach_window_without_tray();
-  for (const std::string& line : std::exchange(tray_lines_before_tray_, {})) {
-    on_test_control_line(test_control_targets(), line);
-  }
-}
-
 // The game-process monitor, whose thread lives for the process.
 Status Program::start_process_monitor() {
   probe_ = std::make_unique<app::ProcessTableProbe>(platform::real_process_table());
@@ -524,19 +505,12 @@ void Program::watch_test_control_lines() {
     return;
   }
   desktop::watch_lines(static_cast<int>(*fd), [this](std::string line) {
-    if (line.starts_with("tray-menu ") && !tray_) {
-      tray_lines_before_tray_.push_back(std::move(line));  // chosen once the icon is there
-      return;
-    }
-    on_test_control_line(test_control_targets(), line);
+    on_test_control_line({.shell = *shell_,
+                          .store = *managed_.store,
+                          .controller = *managed_.controller,
+                          .tray = tray_.get()},
+                         line);
   });
-}
-
-TestControlTargets Program::test_control_targets() {
-  return {.shell = *shell_,
-          .store = *managed_.store,
-          .controller = *managed_.controller,
-          .tray = tray_.get()};
 }
 
 }  // namespace

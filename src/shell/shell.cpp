@@ -53,13 +53,6 @@ Status Shell::open_windows() {
         hook(label);
       }
     };
-    if (label == "main") {
-      hooks.on_first_load_settled = [this] {
-        for (auto tasks = std::move(after_first_page_load_); auto& task : tasks) {
-          task();
-        }
-      };
-    }
     auto created = backend_->create_window(config, std::move(hooks));
     if (!created) {
       opened_ = Status(Error{created.error()});
@@ -72,13 +65,13 @@ Status Shell::open_windows() {
 
 int Shell::run(const SetupHook& setup) {
   if (const Status opened = open_windows(); !opened) {
-    write_diagnostic_line(std::string(kSetupFailedPrefix) + opened.error());
+    write_diagnostic_line("SHELL_SETUP_FAILED error=" + opened.error());
     return kStartupFailureExitCode;
   }
   if (setup) {
     const Status status = setup(*this);
     if (!status) {
-      write_diagnostic_line(std::string(kSetupFailedPrefix) + status.error());
+      write_diagnostic_line("SHELL_SETUP_FAILED error=" + status.error());
       return kStartupFailureExitCode;
     }
   }
@@ -116,10 +109,6 @@ Result<Window*> Shell::main_window() {
     return error("main window unavailable");
   }
   return main;
-}
-
-void Shell::after_first_page_load(std::function<void()> task) {
-  after_first_page_load_.push_back(std::move(task));
 }
 
 void Shell::on_page_replaced(std::function<void(const std::string& label)> hook) {

@@ -26,8 +26,6 @@ namespace orlu::shell {
 
 // Exit code of a start-up that the shell abandons.
 inline constexpr int kStartupFailureExitCode = 101;
-// The start of the line a failed start writes, before its error text.
-inline constexpr std::string_view kSetupFailedPrefix = "SHELL_SETUP_FAILED error=";
 
 class Shell final : public EventSink {
  public:
@@ -79,10 +77,6 @@ class Shell final : public EventSink {
   // by a reload or a navigation (the old page and whatever it started are gone).
   void on_page_replaced(std::function<void(const std::string& label)> hook);
 
-  // Main thread, before run(): `task` runs once the main window's first page load has settled
-  // (ui_backend.h), for work that can wait until the page is up and would hold up its start.
-  void after_first_page_load(std::function<void()> task);
-
   // Main thread: the event subscriptions of a window's page.
   std::uint64_t listen(std::string_view label, std::string event);
   void unlisten(std::string_view label, std::string_view event, std::uint64_t id);
@@ -105,7 +99,6 @@ class Shell final : public EventSink {
   std::optional<Status> opened_;
   std::map<std::string, EventHub, std::less<>> hubs_;
   std::vector<std::function<void(const std::string&)>> page_replaced_;
-  std::vector<std::function<void()>> after_first_page_load_;
 };
 
 // Registers the shell's own commands the page uses (event listen/unlisten, app queries,

@@ -39,9 +39,6 @@ struct PageHooks {
   std::function<void(std::string message_json, std::function<void(std::string)> reply)> on_message;
   // A new document was committed in the window: its listeners are gone.
   std::function<void()> on_page_committed;
-  // Once per window: its first page load ended (the page loaded, failed to, or its process went
-  // away) and the event loop has nothing more urgent to do.
-  std::function<void()> on_first_load_settled;
 };
 
 class UiBackend {

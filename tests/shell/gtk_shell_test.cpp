@@ -359,36 +359,5 @@ TEST_F(GtkShellTest, AFailingSetupHookEndsStartupWith101) {
   EXPECT_EQ(lines, std::vector<std::string>{"SHELL_SETUP_FAILED error=hotkey state unavailable"});
 }
 
-// Work the program puts off until the page is up runs once, when the main window's first load has
-// finished, and not before the loop runs.
-TEST_F(GtkShellTest, WorkAfterTheFirstPageLoadRunsOnceTheLoadHasFinished) {
-  orlu::testing::TempDir data;
-  auto backend = desktop::create_gtk_backend({data.path() / "webview"});
-  ASSERT_TRUE(backend.ok()) << backend.error();
-  auto context = build_app_context(embedded_page_files());
-  ASSERT_TRUE(context.ok());
-  auto shell = Shell::create(std::move(*context), std::move(*backend));
-  ASSERT_TRUE(shell.ok());
-  int runs = 0;
-  bool loading_when_run = true;
-  bool ran_during_setup = false;
-  const int code = (*shell)->run([&](Shell& self) -> Status {
-    self.after_first_page_load([&runs, &loading_when_run, &self] {
-      ++runs;
-      auto main = self.main_window();
-      auto* window = main ? static_cast<GtkWidget*>((*main)->native_handle()) : nullptr;
-      auto* view = window ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
-      loading_when_run = view == nullptr || webkit_web_view_is_loading(WEBKIT_WEB_VIEW(view));
-      self.quit(7);
-    });
-    ran_during_setup = runs != 0;
-    return {};
-  });
-  EXPECT_EQ(code, 7);
-  EXPECT_FALSE(ran_during_setup);
-  EXPECT_EQ(runs, 1);
-  EXPECT_FALSE(loading_when_run);
-}
-
 }  // namespace
 }  // namespace orlu::shell
