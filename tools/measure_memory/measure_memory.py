@@ -638,9 +638,15 @@ def start_screen(helpers):
 
 
 def stop_helpers(helpers):
+    """Ends the helpers, last started first; one that ignores its SIGTERM (openbox caught while
+    it starts, now and then) is killed after a few seconds."""
     for helper in reversed(helpers):
         helper.terminate()
-        helper.wait()
+        try:
+            helper.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            helper.kill()
+            helper.wait()
 
 
 def end_run(process, helpers, home):
