@@ -9,7 +9,8 @@
 // match) the game posts ten times a second; while it stands still (out of a match, the post
 // game) it posts the body once and then repeats the same body every 30 s, as its heartbeat does.
 // Out of a match the real client posts a player block without any field and no map:
-// {"provider":{...},"player":{}}; the console names the next match 2 s after such a post. A
+// {"provider":{...},"player":{}}; the console names the next match 2 s after such a post (a
+// watched match is then loaded for some seconds before the game posts about it). A
 // player's posts carry the player's own block (team_slot and player_slot 0 for the first
 // Radiant player); a spectator's carry no own player but all ten players by team, with team_slot
 // 0 to 4 and player_slot numbers that are no slots (11, 2, 4, 16, 1), as captures of the game
@@ -42,8 +43,8 @@ const LAUNCH_OPTIONS = ['-condebug', '-w', '1600', '-h', '900'];
 
 // How long each phase lasts, in milliseconds.
 const PACE = {
-  real: { draft: 30_000, game: 600_000, postGame: 5_000, afterEnd: 5_000, watch: 60_000 },
-  fast: { draft: 1_000, game: 5_000, postGame: 1_000, afterEnd: 1_000, watch: 5_000 },
+  real: { draft: 30_000, game: 600_000, postGame: 5_000, afterEnd: 5_000, watchLoad: 5_000, watch: 60_000 },
+  fast: { draft: 1_000, game: 5_000, postGame: 1_000, afterEnd: 1_000, watchLoad: 3_000, watch: 5_000 },
 };
 
 // The match the user watches from the menu: its ID and ten players with their slots and the
@@ -313,12 +314,15 @@ async function run(options) {
   announce('ended');
   await play(outOfMatch, { changing: false, durationMs: pace.afterEnd, heldUntil: held(['spectate']) });
 
-  // The user watches a live match from the menu: the console names it, and the game posts as to
-  // a spectator.
+  // The user watches a live match from the menu: the console names it, the game loads it without
+  // posting (the menu post stays the latest), then posts as to a spectator.
   const watched = readWatchedMatch();
   await fromTheMenu();
   announce('watching', watched.match_id);
-  log(`[Client] Watch game: connecting to live match, spectate_match_id=${watched.match_id}`, '[Client] DOTA_GAMERULES_STATE_HERO_SELECTION');
+  log(`[Client] Watch game: connecting to live match, spectate_match_id=${watched.match_id}`);
+  const loaded = Date.now() + pace.watchLoad;
+  while (!stopping && Date.now() < loaded) await nextTick();
+  log('[Client] DOTA_GAMERULES_STATE_HERO_SELECTION');
   await play(() => spectatorPayload(watched, 'DOTA_GAMERULES_STATE_HERO_SELECTION', tick), { changing: true, durationMs: pace.watch, heldUntil: held([]) });
   announce('stopped');
   stop();
