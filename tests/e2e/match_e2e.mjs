@@ -18,7 +18,7 @@
 // Exit 0 passed, 1 failed, 77 skipped (a tool is missing). Every process it starts is ended.
 // ORLU_E2E_VERBOSE=1 prints each wait and, on a failure, what the page read back.
 import { spawn, spawnSync } from 'node:child_process';
-import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync, chmodSync } from 'node:fs';
+import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync, writeSync, chmodSync } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -186,6 +186,8 @@ async function main() {
   const options = parseArguments(process.argv.slice(2));
   if (!existsSync(join(options['ca-dir'], 'ca.key'))) throw new Error(`no test CA in ${options['ca-dir']}`);
   mkdirSync(options.out, { recursive: true });
+  // The folder shows this run's screenshots only: an earlier run's (its failure's too) go.
+  for (const name of readdirSync(options.out)) if (name.endsWith('.png')) rmSync(join(options.out, name));
   const home = mkdtempSync(join(tmpdir(), 'orlu-e2e-'));
   try {
     return await run(options, home);
