@@ -1,21 +1,24 @@
 #!/usr/bin/env node
 // End to end, as a user sees it: the real program (test build) under an Xvfb of its own with
 // openbox, driven by WebKitWebDriver, against the game simulator and the fake service over HTTPS.
-// A simulated match gives ten identified rows in the main window and in the overlay state; the
+// A simulated match, which the console names 2 s after the game's menu post, gives ten identified
+// rows in the main window and in the overlay state; the
 // opening hotkey over the game's window expands the native overlay; there a click on a player's
 // row opens the details, a click on the note opens its editor, the note is typed on the keyboard
 // (Russian layout) and saved with the overlay's button, and it lands in "player-notes.v1.json",
 // in the overlay state and on the main window's row; a second press of the hotkey collapses the
 // overlay; the player leaving the match (the game's empty player block) empties the table, the
-// rejoin fills it again and the match end (the post game) empties it. Screenshots of the screen
-// at those moments go to --out.
+// rejoin fills it again and the match end (the post game) empties it; back in the menu the user
+// watches another match, named by the console 2 s after a menu post, which the service does not
+// know: its ten rows come from the game's own roster in the spectator's posts. Screenshots of the
+// screen at those moments go to --out.
 //
 //   node match_e2e.mjs --program PATH --game-window PATH --x-probe PATH --ca-dir DIR --out DIR
 //
 // Exit 0 passed, 1 failed, 77 skipped (a tool is missing). Every process it starts is ended.
 // ORLU_E2E_VERBOSE=1 prints each wait and, on a failure, what the page read back.
 import { spawn, spawnSync } from 'node:child_process';
-import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync, chmodSync } from 'node:fs';
+import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync, writeSync, chmodSync } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -183,6 +186,8 @@ async function main() {
   const options = parseArguments(process.argv.slice(2));
   if (!existsSync(join(options['ca-dir'], 'ca.key'))) throw new Error(`no test CA in ${options['ca-dir']}`);
   mkdirSync(options.out, { recursive: true });
+  // The folder shows this run's screenshots only: an earlier run's (its failure's too) go.
+  for (const name of readdirSync(options.out)) if (name.endsWith('.png')) rmSync(join(options.out, name));
   const home = mkdtempSync(join(tmpdir(), 'orlu-e2e-'));
   try {
     return await run(options, home);
@@ -405,6 +410,7 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
       const found = await driver.script(READ_ROWS);
       return found.length === 10 && found.every((row) => row.verified);
     });
+    await screenshot(driver, 'match-rejoined');
 
     // The match ends: the game posts DOTA_GAMERULES_STATE_POST_GAME, and the table empties
     // while it does.
@@ -413,8 +419,28 @@ async function drive(driver, { home, errors, control, screenshot, options, displ
     await eventually('no rows in the main window at the match end', noRows);
     check(phases().at(-1) === 'phase=post_game', `the table emptied in ${phases().at(-1)}, not in the post game`);
     await screenshot(driver, 'match-ended');
+
+    // Back in the menu the user watches a live match: the game posts its menu body, the console
+    // names the watched match 2 s later, and the game posts as to a spectator, with the ten players
+    // by team (team_slot 0 to 4, player_slot numbers that are no slots). The service answers that
+    // match's roster as not ready: the rows come from the game's own roster, through the service's
+    // enrichment of it.
+    const watched = JSON.parse(readFileSync(join(root, 'tools', 'game-simulator', 'watched-match.json'), 'utf8'));
+    game.stdin.write('leave\n');
+    await eventually('the menu after the match', () => phases().at(-1) === 'phase=ended');
+    game.stdin.write('spectate\n');
+    await eventually('the watched match', () => phases().at(-1) === 'phase=watching');
+    const watchedKeys = watched.players.map((player) => `live:${player.account_id}`).sort();
+    const watchedRows = await eventually("ten verified rows of the watched match from the game's roster", async () => {
+      const found = await driver.script(READ_ROWS);
+      const keys = found.map((row) => row.key).sort();
+      return found.every((row) => row.verified) && JSON.stringify(keys) === JSON.stringify(watchedKeys) ? found : undefined;
+    });
+    const names = (list) => JSON.stringify([...list].sort());
+    check(names(watchedRows.map((row) => row.name)) === names(watched.players.map((player) => player.name)), `names ${watchedRows.map((row) => row.name).join(', ')}`);
+    await screenshot(driver, 'match-watched');
     game.stdin.write('quit\n');
-    console.log('PASSED: ten identified rows in the main window and the overlay state, the overlay expanded by the hotkey, a note typed and saved in the overlay, the overlay collapsed by the hotkey, the table emptied after the player left the match and, after the rejoin, at the match end');
+    console.log("PASSED: ten identified rows in the main window and the overlay state, the overlay expanded by the hotkey, a note typed and saved in the overlay, the overlay collapsed by the hotkey, the table emptied after the player left the match and, after the rejoin, at the match end; a watched match's ten rows from the game's own roster");
     return 0;
   } catch (failure) {
     // What the window showed when it failed, for the report.

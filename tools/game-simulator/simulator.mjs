@@ -3,22 +3,30 @@
 // process and window (tools/game-simulator's dota2, copied into the tree so that its image path
 // names the installation), a console.log that grows as the game writes it, and game-state posts
 // to 127.0.0.1:<--gsi-port>/gsi/ in the shapes the real client posts, replaying one scripted
-// match (tools/fake-service/demo-match.json): menu, draft, game in progress, post game, menu.
-// While the state changes (the draft and the game) the game posts ten times a second; while it
-// stands still (out of a match, the post game) it posts the body once and then repeats the same
-// body every 30 s, as its heartbeat does. Out of a match the real client posts a player block
-// without any field and no map: {"provider":{...},"player":{}}.
+// match (tools/fake-service/demo-match.json) as its player: menu, draft, game in progress, post
+// game, menu; then, from the menu, the user watches another match (watched-match.json) as a
+// spectator during its hero selection. While the state changes (the draft, the game, the watched
+// match) the game posts ten times a second; while it stands still (out of a match, the post
+// game) it posts the body once and then repeats the same body every 30 s, as its heartbeat does.
+// Out of a match the real client posts a player block without any field and no map:
+// {"provider":{...},"player":{}}; the console names the next match 2 s after such a post (a
+// watched match is then loaded for some seconds before the game posts about it). A
+// player's posts carry the player's own block (team_slot and player_slot 0 for the first
+// Radiant player); a spectator's carry no own player but all ten players by team, with team_slot
+// 0 to 4 and player_slot numbers that are no slots (11, 2, 4, 16, 1), as captures of the game
+// show.
 //
 //   node simulator.mjs --home DIR --window PATH --gsi-port PORT [--fast] [--hold]
 //
 // --fast shortens the phases to seconds. --hold keeps the game in progress until a line on the
 // standard input moves it on: "leave" (the player leaves the match: out-of-match posts, and
 // nothing about it in the console log), "rejoin" (back into the same match), "end" (the match
-// ends: the post game, held until "leave" moves to the menu). "quit" on the standard input,
-// SIGINT or SIGTERM end the game window and the simulator. Each phase is announced on the
-// standard output as "SIMULATOR phase=NAME match_id=ID".
+// ends: the post game, held until "leave" moves to the menu, held in turn until "spectate" goes
+// to watch the other match, held until the end). "quit" on the standard input, SIGINT or
+// SIGTERM end the game window and the simulator. Each phase is announced on the standard output
+// as "SIMULATOR phase=NAME match_id=ID".
 import { spawn } from 'node:child_process';
-import { appendFileSync, chmodSync, copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
+import { appendFileSync, chmodSync, copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -27,15 +35,23 @@ import { STEAM_ID64_BASE, readMatchScenario } from '../fake-service/server.mjs';
 
 const POST_INTERVAL_MS = 100;
 const HEARTBEAT_MS = 30_000;
+// From the menu post to the console line that names the next match, as the game's own timing.
+const MENU_BEFORE_LINE_MS = 2_000;
 // The game's launch options: its console log, and a window as large as a player's windowed game,
 // so the overlay over it has the room it has over the real one.
 const LAUNCH_OPTIONS = ['-condebug', '-w', '1600', '-h', '900'];
 
 // How long each phase lasts, in milliseconds.
 const PACE = {
-  real: { menu: 3_000, draft: 30_000, game: 600_000, postGame: 5_000, afterEnd: 5_000 },
-  fast: { menu: 500, draft: 1_000, game: 5_000, postGame: 1_000, afterEnd: 1_000 },
+  real: { draft: 30_000, game: 600_000, postGame: 5_000, afterEnd: 5_000, watchLoad: 5_000, watch: 60_000 },
+  fast: { draft: 1_000, game: 5_000, postGame: 1_000, afterEnd: 1_000, watchLoad: 3_000, watch: 5_000 },
 };
+
+// The match the user watches from the menu: its ID and ten players with their slots and the
+// player_slot numbers the game posts for them.
+export function readWatchedMatch(path = new URL('./watched-match.json', import.meta.url)) {
+  return JSON.parse(readFileSync(path, 'utf8'));
+}
 
 // The fake Steam installation: registry.vdf naming the Steam folder, its library list, the
 // game's folders and its executable. Returns the paths the simulator writes to.
@@ -90,44 +106,57 @@ export function outOfMatchPayload(tick) {
   return { provider: provider(tick), player: {} };
 }
 
-// One game-state post of the scripted match, as the game sends it to a spectating user: the
-// map, the user's own player and all ten players by team.
+const steamIdOf = (player) => (STEAM_ID64_BASE + BigInt(player.account_id)).toString();
+const teamName = (player) => (player.team === 0 ? 'radiant' : 'dire');
+
+function mapBlock(matchId, gameState, tick) {
+  return {
+    name: 'start',
+    matchid: String(matchId),
+    game_time: Math.floor(tick / 10),
+    clock_time: Math.floor(tick / 10) - 90,
+    daytime: true,
+    game_state: gameState,
+    paused: false,
+    win_team: gameState.includes('POST_GAME') ? 'radiant' : 'none',
+  };
+}
+
+// One game-state post of the scripted match as the game sends it to its player: the map, the
+// player's own block and hero, and no other player.
 export function gameStatePayload(scenario, gameState, tick) {
-  const teams = { team2: {}, team3: {} };
-  for (const player of scenario.players) {
-    const slot = player.team === 0 ? player.slot : player.slot + 5;
-    teams[player.team === 0 ? 'team2' : 'team3'][`player${slot}`] = {
-      steamid: (STEAM_ID64_BASE + BigInt(player.account_id)).toString(),
-      accountid: String(player.account_id),
-      name: player.name,
-      team_name: player.team === 0 ? 'radiant' : 'dire',
-      player_slot: player.team === 0 ? player.slot : player.slot + 128,
-    };
-  }
   const viewer = scenario.players.find((player) => player.account_id === scenario.viewer);
   return {
     provider: provider(tick),
-    map: {
-      name: 'start',
-      matchid: String(scenario.match_id),
-      game_time: Math.floor(tick / 10),
-      clock_time: Math.floor(tick / 10) - 90,
-      daytime: true,
-      game_state: gameState,
-      paused: false,
-      win_team: gameState.includes('POST_GAME') ? 'radiant' : 'none',
-    },
+    map: mapBlock(scenario.match_id, gameState, tick),
     player: {
-      steamid: (STEAM_ID64_BASE + BigInt(viewer.account_id)).toString(),
+      steamid: steamIdOf(viewer),
       accountid: String(viewer.account_id),
       name: viewer.name,
       activity: 'playing',
-      team_name: 'radiant',
-      player_slot: viewer.slot,
-      ...teams,
+      team_name: teamName(viewer),
+      team_slot: viewer.slot,
+      player_slot: viewer.team === 0 ? viewer.slot : viewer.slot + 128,
     },
     hero: { id: viewer.hero_id, name: `npc_dota_hero_${viewer.hero}` },
   };
+}
+
+// One game-state post of a watched match as the game sends it to a spectator: the map and all ten
+// players by team (player0..player4 radiant, player5..player9 dire), no own player.
+export function spectatorPayload(match, gameState, tick) {
+  const teams = { team2: {}, team3: {} };
+  for (const player of match.players) {
+    teams[player.team === 0 ? 'team2' : 'team3'][`player${player.team * 5 + player.slot}`] = {
+      steamid: steamIdOf(player),
+      accountid: String(player.account_id),
+      name: player.name,
+      team_name: teamName(player),
+      team_slot: player.slot,
+      player_slot: player.player_slot,
+    };
+  }
+  return { provider: provider(tick), map: mapBlock(match.match_id, gameState, tick), player: teams };
 }
 
 // One connection per post, as the game does: the receiver closes each one after its answer.
@@ -195,7 +224,7 @@ async function run(options) {
   createInterface({ input: process.stdin }).on('line', (line) => {
     const word = line.trim();
     if (word === 'quit') stop();
-    else if (['leave', 'rejoin', 'end'].includes(word)) {
+    else if (['leave', 'rejoin', 'end', 'spectate'].includes(word)) {
       moves.push(word);
       moved();
     }
@@ -208,7 +237,7 @@ async function run(options) {
     }
     return undefined;
   };
-  const announce = (phase) => process.stdout.write(`SIMULATOR phase=${phase} match_id=${scenario.match_id}\n`);
+  const announce = (phase, matchId = scenario.match_id) => process.stdout.write(`SIMULATOR phase=${phase} match_id=${matchId}\n`);
 
   log('[Client] Dota 2 build 6543, steam client started', '[Client] Initializing script VMs', '[Console] Connected to Steam');
   let tick = 0;
@@ -251,8 +280,11 @@ async function run(options) {
   const outOfMatch = () => outOfMatchPayload(tick);
   const inProgress = () => gameStatePayload(scenario, 'DOTA_GAMERULES_STATE_GAME_IN_PROGRESS', tick);
 
+  // The menu posts its body; the console names the next match 2 s later.
+  const fromTheMenu = () => play(outOfMatch, { changing: false, durationMs: MENU_BEFORE_LINE_MS });
+
   announce('menu');
-  await play(outOfMatch, { changing: false, durationMs: pace.menu });
+  await fromTheMenu();
 
   announce('draft');
   log(
@@ -280,7 +312,18 @@ async function run(options) {
   log('[Client] disconnect game end');
 
   announce('ended');
-  await play(outOfMatch, { changing: false, durationMs: pace.afterEnd, heldUntil: held([]) });
+  await play(outOfMatch, { changing: false, durationMs: pace.afterEnd, heldUntil: held(['spectate']) });
+
+  // The user watches a live match from the menu: the console names it, the game loads it without
+  // posting (the menu post stays the latest), then posts as to a spectator.
+  const watched = readWatchedMatch();
+  await fromTheMenu();
+  announce('watching', watched.match_id);
+  log(`[Client] Watch game: connecting to live match, spectate_match_id=${watched.match_id}`);
+  const loaded = Date.now() + pace.watchLoad;
+  while (!stopping && Date.now() < loaded) await nextTick();
+  log('[Client] DOTA_GAMERULES_STATE_HERO_SELECTION');
+  await play(() => spectatorPayload(watched, 'DOTA_GAMERULES_STATE_HERO_SELECTION', tick), { changing: true, durationMs: pace.watch, heldUntil: held([]) });
   announce('stopped');
   stop();
 }

@@ -125,3 +125,84 @@ describe('buildLocalGsiRoster', () => {
     expect(buildLocalGsiRoster(rosterPayload(), null)).toBeNull();
   });
 });
+
+// Two teams in the shape of the game's own spectator posts: entries player0..player9 with their
+// SteamID64 and account as texts, team_slot 0 to 4 and player_slot numbers that are no slots.
+const CAPTURE_PLAYER_SLOTS = [
+  [11, 2, 4, 16, 1],
+  [8, 7, 14, 21, 9],
+];
+function capturedTeams(): { team2: Record<string, Entry>; team3: Record<string, Entry> } {
+  const team = (index: number) =>
+    Object.fromEntries(
+      CAPTURE_PLAYER_SLOTS[index]!.map((playerSlot, slot) => {
+        const account = 300 + index * 100 + slot;
+        return [
+          `player${index * 5 + slot}`,
+          {
+            steamid: String(76561197960265728n + BigInt(account)),
+            accountid: String(account),
+            name: `c${account}`,
+            team_name: index === 0 ? 'radiant' : 'dire',
+            team_slot: slot,
+            player_slot: playerSlot,
+          },
+        ];
+      }),
+    );
+  return { team2: team(0), team3: team(1) };
+}
+
+describe("buildLocalGsiRoster on the game's own roster posts", () => {
+  type Teams = ReturnType<typeof capturedTeams>;
+  const each = (team: Record<string, Entry>, edit: (entry: Entry, index: number) => void) => Object.values(team).forEach(edit);
+  const setAll = (team: Record<string, Entry>, key: string, values: readonly unknown[]) => each(team, (entry, i) => void (entry[key] = values[i]));
+  const IN_ORDER = [0, 1, 2, 3, 4];
+
+  // Each case edits the captured teams; the answer is each team's slots in the order of its entries.
+  it.each<[string, (teams: Teams) => void, [number[], number[]] | null]>([
+    ['team_slot 0..4 read as they stand', () => undefined, [IN_ORDER, IN_ORDER]],
+    ['team_slot 1..5 less one', (t) => [t.team2, t.team3].forEach((team) => each(team, (entry, i) => void (entry['team_slot'] = i + 1))), [IN_ORDER, IN_ORDER]],
+    ['radiant from 1, dire from 0', (t) => setAll(t.team2, 'team_slot', [1, 2, 3, 4, 5]), [IN_ORDER, IN_ORDER]],
+    ['team_slot 0..4 in another order than the keys', (t) => setAll(t.team2, 'team_slot', [2, 0, 1, 4, 3]), [[2, 0, 1, 4, 3], IN_ORDER]],
+    ['team_slot as texts', (t) => setAll(t.team3, 'team_slot', ['4', '3', '2', '1', '0']), [IN_ORDER, [4, 3, 2, 1, 0]]],
+    ['no team_slot, the odd player_slots unused: the keys decide', (t) => [t.team2, t.team3].forEach((team) => setAll(team, 'team_slot', [])), [IN_ORDER, IN_ORDER]],
+    [
+      'no team_slot, player_slot 0-4 and 128-132',
+      (t) => {
+        setAll(t.team2, 'team_slot', []);
+        setAll(t.team2, 'player_slot', [3, 1, 4, 0, 2]);
+        setAll(t.team3, 'team_slot', []);
+        setAll(t.team3, 'player_slot', [130, 128, 132, 129, 131]);
+      },
+      [[3, 1, 4, 0, 2], [2, 0, 4, 1, 3]],
+    ],
+    ['an entry without team_slot in a team counted from 0: its key', (t) => delete t.team2['player3']!['team_slot'], [IN_ORDER, IN_ORDER]],
+    ['a team whose team_slot values hold 0 and 5: player_slot, then the key', (t) => setAll(t.team3, 'team_slot', [5, 0, 1, 2, 3]), [IN_ORDER, IN_ORDER]],
+    ['a repeated team_slot', (t) => setAll(t.team2, 'team_slot', [0, 1, 1, 3, 4]), null],
+    ['a repeated team_slot counted from 1', (t) => setAll(t.team3, 'team_slot', [1, 2, 2, 4, 5]), null],
+    ['no team_slot and two player_slots on one slot', (t) => (setAll(t.team2, 'team_slot', []), setAll(t.team2, 'player_slot', [3, 3, 4, 0, 2])), null],
+    [
+      'no team_slot or player_slot and a key outside the team',
+      (t) => {
+        setAll(t.team3, 'team_slot', []);
+        const entry = t.team3['player9']!;
+        delete t.team3['player9'];
+        t.team3['player4'] = entry;
+      },
+      null,
+    ],
+  ])('%s', (_, edit, slots) => {
+    const teams = capturedTeams();
+    edit(teams);
+    const roster = buildLocalGsiRoster({ map: { matchid: '8000000001' }, player: teams }, 8000000001);
+    if (slots === null) {
+      expect(roster).toBeNull();
+      return;
+    }
+    const slotOf = (account: string) => roster?.players.find((player) => String(player.account_id) === account)?.team_slot;
+    const read = [teams.team2, teams.team3].map((team) => Object.values(team).map((entry) => slotOf(String(entry['accountid']))));
+    expect(read).toEqual(slots);
+    expect(roster?.players.map((player) => player.player_name)).toEqual(expect.arrayContaining(['c300', 'c404']));
+  });
+});

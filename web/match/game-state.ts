@@ -10,6 +10,7 @@ type JsonObject = Record<string, unknown>;
 export const FRESH_SNAPSHOT_MS = 10_000;
 const MAX_ACCOUNT_ID = 4_294_967_295;
 const DIRE_SLOT_OFFSET = 128;
+const TEAM_SIZE = 5;
 
 export interface GameStateSample {
   receivedAt: string;
@@ -162,16 +163,56 @@ const TEAMS = [
   { key: 'team3', name: 'dire' },
 ] as const;
 
-function slotOf(entry: JsonObject, team: number): number | null {
-  const teamSlot = entry['team_slot'];
-  const fromTeamSlot = readPositiveId(teamSlot);
-  if (fromTeamSlot !== null && fromTeamSlot <= 5) return fromTeamSlot - 1;
-  if (teamSlot === 0) return 0;
-  const raw = entry['player_slot'];
-  const playerSlot = typeof raw === 'number' ? raw : typeof raw === 'string' && raw.trim() !== '' ? Number(raw) : NaN;
-  if (!Number.isInteger(playerSlot)) return null;
-  const slot = team === 0 ? playerSlot : playerSlot - DIRE_SLOT_OFFSET;
-  return slot >= 0 && slot <= 4 ? slot : null;
+// An integer given as a JSON number or as a text of decimal digits; else null.
+function integerOf(value: unknown): number | null {
+  if (typeof value === 'number') return Number.isSafeInteger(value) ? value : null;
+  if (typeof value === 'string' && DECIMAL.test(value.trim())) {
+    const number = Number(value);
+    return Number.isSafeInteger(number) ? number : null;
+  }
+  return null;
+}
+
+// A team's slots (0 to 4), read the same way for its five entries. team_slot counts from 0 in the
+// game's posts and from 1 in some, so the team's own values tell which: holding 0 and no 5 they
+// count from 0, holding 5 and no 0 from 1; values that show neither (or both) leave team_slot
+// unread. Without a usable team_slot an entry's player_slot decides, less 128 on dire, but only
+// while every player_slot of the team lies from 0 to 4 (radiant) or 128 to 132 (dire): the
+// game also posts numbers such as 11, 2, 4, 16, 1, which are no slots even where one fits.
+// Last comes the entry's own key: player0..player4 for radiant, player5..player9 for dire.
+interface TeamSlotReading {
+  team: number;
+  teamSlotBase: number | null;
+  playerSlots: boolean;
+}
+
+function inSlotRange(slot: number | null): slot is number {
+  return slot !== null && slot >= 0 && slot < TEAM_SIZE;
+}
+
+const present = (value: unknown) => value !== undefined && value !== null;
+
+function playerSlotOf(entry: JsonObject, team: number): number | null {
+  const playerSlot = integerOf(entry['player_slot']);
+  return playerSlot === null ? null : playerSlot - team * DIRE_SLOT_OFFSET;
+}
+
+function teamSlotReading(entries: readonly JsonObject[], team: number): TeamSlotReading {
+  const values = new Set(entries.map((entry) => integerOf(entry['team_slot'])));
+  const teamSlotBase = values.has(0) === values.has(TEAM_SIZE) ? null : values.has(0) ? 0 : 1;
+  const playerSlots = entries.every((entry) => !present(entry['player_slot']) || inSlotRange(playerSlotOf(entry, team)));
+  return { team, teamSlotBase, playerSlots };
+}
+
+function slotOf(entry: JsonObject, key: string, reading: TeamSlotReading): number | null {
+  const teamSlot = integerOf(entry['team_slot']);
+  const fromTeamSlot = reading.teamSlotBase === null || teamSlot === null ? null : teamSlot - reading.teamSlotBase;
+  if (inSlotRange(fromTeamSlot)) return fromTeamSlot;
+  const fromPlayerSlot = reading.playerSlots ? playerSlotOf(entry, reading.team) : null;
+  if (inSlotRange(fromPlayerSlot)) return fromPlayerSlot;
+  const index = /^player([0-9])$/.exec(key);
+  const fromKey = index ? Number(index[1]) - reading.team * TEAM_SIZE : null;
+  return inSlotRange(fromKey) ? fromKey : null;
 }
 
 function steamIdMatches(value: unknown, accountId: number): boolean {
@@ -181,18 +222,29 @@ function steamIdMatches(value: unknown, accountId: number): boolean {
   return false;
 }
 
-function rosterEntry(entry: unknown, team: number, teamName: string): LocalRosterPlayer | null {
-  if (!isJsonObject(entry)) return null;
+function rosterEntry(entry: JsonObject, key: string, reading: TeamSlotReading): LocalRosterPlayer | null {
+  const team = reading.team;
   const accountId = readPositiveId(firstPresent(entry, ['accountid', 'account_id']));
   if (accountId === null || accountId > MAX_ACCOUNT_ID) return null;
-  const slot = slotOf(entry, team);
+  const slot = slotOf(entry, key, reading);
   if (slot === null) return null;
   const name = entry['team_name'];
-  if (name !== undefined && name !== null && (typeof name !== 'string' || name.toLowerCase() !== teamName)) return null;
+  if (name !== undefined && name !== null && (typeof name !== 'string' || name.toLowerCase() !== TEAMS[team]!.name)) return null;
   const steamId = firstPresent(entry, ['steamid', 'steam_id64']);
   if (steamId !== undefined && !steamIdMatches(steamId, accountId)) return null;
   const playerName = typeof entry['name'] === 'string' ? entry['name'].trim() : '';
   return { account_id: accountId, player_name: playerName === '' ? null : playerName, team, team_slot: slot };
+}
+
+// A team's five entries by their keys; null unless the block is an object of five objects.
+function teamEntries(block: unknown): [string, JsonObject][] | null {
+  if (!isJsonObject(block)) return null;
+  const entries: [string, JsonObject][] = [];
+  for (const [key, entry] of Object.entries(block)) {
+    if (!isJsonObject(entry)) return null;
+    entries.push([key, entry]);
+  }
+  return entries.length === TEAM_SIZE ? entries : null;
 }
 
 export function rosterFingerprint(players: readonly LocalRosterPlayer[]): string {
@@ -204,17 +256,18 @@ export function buildLocalGsiRoster(payload: unknown, currentMatchId: number | n
   const matchId = readGsiMatchId(payload['map'], 'roster');
   if (matchId === null || matchId !== currentMatchId) return null;
   const players: LocalRosterPlayer[] = [];
-  for (const [team, { key, name }] of TEAMS.entries()) {
-    const entries = payload['player'][key];
-    if (!isJsonObject(entries)) return null;
+  for (const [team, { key }] of TEAMS.entries()) {
+    const entries = teamEntries(payload['player'][key]);
+    if (entries === null) return null;
+    const reading = teamSlotReading(entries.map(([, entry]) => entry), team);
     const slots = new Set<number>();
-    for (const entry of Object.values(entries)) {
-      const player = rosterEntry(entry, team, name);
+    for (const [entryKey, entry] of entries) {
+      const player = rosterEntry(entry, entryKey, reading);
       if (player === null) return null;
       slots.add(player.team_slot);
       players.push(player);
     }
-    if (slots.size !== 5 || Object.keys(entries).length !== 5) return null;
+    if (slots.size !== TEAM_SIZE) return null;
   }
   if (players.length !== 10 || new Set(players.map((player) => player.account_id)).size !== 10) return null;
   players.sort((a, b) => a.team - b.team || a.team_slot - b.team_slot);

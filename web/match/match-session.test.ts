@@ -118,6 +118,29 @@ describe('game state and the ended-match rule', () => {
     expect(h.screen.getSnapshot().currentMatchId).toBe(MATCH);
   });
 
+  // The game's post out of a match, posted once and repeated every 30 s; the console's match line
+  // (a lobby line) comes some seconds before or after it.
+  it.each<[string, number, number | null]>([
+    ['2 s before the console line leaves the match current', -2000, MATCH],
+    ['3 s after the console line ends it', 3000, null],
+  ])('a menu post %s 20 s later', async (_, postAfterLineMs, current) => {
+    const h = harness();
+    const menuPost = { provider: { name: 'Dota 2', appid: 570 }, player: {} };
+    await h.clock.advance(IDLE_POLL_MS);
+    if (postAfterLineMs < 0) {
+      gsi(h, menuPost);
+      await h.clock.advance(-postAfterLineMs);
+      matchDetected(h, MATCH);
+    } else {
+      matchDetected(h, MATCH);
+      await h.clock.advance(postAfterLineMs);
+      gsi(h, menuPost);
+    }
+    await h.clock.advance(20_000);
+    expect(h.screen.getSnapshot().currentMatchId).toBe(current);
+    expect(h.screen.view.rows).toHaveLength(current === null ? 0 : 10);
+  });
+
   // The back end answered, with a time that is no time: its sample tells nothing, and the service is not asked.
   it.each<[string, unknown]>([
     ['a text', 'soon'],

@@ -75,6 +75,9 @@ export interface MatchSessionOptions {
 export class MatchSession {
   // Plain fields: written at once, so later handlers of the same turn see them.
   private currentMatchIdPlain: number | null = null;
+  // When the current match became current (0 without one): a post without a match ID ends only a
+  // match detected before it arrived.
+  private matchDetectedAt = 0;
   private endedMatchId: number | null = null;
   private lastFreshGameStateAt = 0;
   private lastAcceptedStatusAt = 0;
@@ -219,6 +222,7 @@ export class MatchSession {
   private enterMatch(id: number | null, patch: Partial<MatchScreenState>): void {
     this.options.refreshKeys.activate(id);
     this.currentMatchIdPlain = id;
+    this.matchDetectedAt = id === null ? 0 : this.clock.now();
     this.lastAcceptedStatusAt = 0;
     this.armExpiryCheck();
     this.rosterLookup.setRoster(null);
@@ -276,13 +280,13 @@ export class MatchSession {
 
   private takeGameState(sample: GameStateSample | null, now: number): void {
     const classified = classifyGsiSnapshot(sample, now);
-    if (classified.state === 'active') this.applyMatchContext(classified.context);
-    else if (classified.state === 'ended') {
-      this.endedMatchId = classified.match_id;
-      const current = this.currentMatchIdPlain;
-      if (current !== null && (classified.match_id === null || classified.match_id === current)) this.resetMatch();
-    }
+    // A sample classified "ended" always has a time that parses.
     const age = sample ? sampleAgeMs(sample, now) : null;
+    if (classified.state === 'active') this.applyMatchContext(classified.context);
+    else if (classified.state === 'ended' && age !== null) {
+      this.endedMatchId = classified.match_id;
+      if (this.endsCurrentMatch(classified.match_id, now - age)) this.resetMatch();
+    }
     const fresh = age !== null && age >= 0 && age <= FRESH_SNAPSHOT_MS;
     if (sample && fresh && sample.payload !== undefined && sample.payload !== null) {
       this.lastFreshGameStateAt = now;
@@ -296,6 +300,16 @@ export class MatchSession {
     } else {
       this.clearStaleLocalPlayer(now);
     }
+  }
+
+  // An ended state naming the current match ends it. One without a match ID (the game's menu post,
+  // repeated every 30 s and fresh for 10 s) ends the current match only when it arrived once the
+  // match was detected: the player left. A console line naming a match just after a menu post
+  // starts that match; the menu post that came before it ends nothing.
+  private endsCurrentMatch(endedMatchId: number | null, receivedAt: number): boolean {
+    const current = this.currentMatchIdPlain;
+    if (current === null) return false;
+    return endedMatchId === null ? receivedAt >= this.matchDetectedAt : endedMatchId === current;
   }
 
   private clearStaleLocalPlayer(now: number): void {

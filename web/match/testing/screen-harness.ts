@@ -61,8 +61,8 @@ export interface ScreenHarness {
   /** Service requests whose path ends with `suffix`. */
   requestsTo(suffix: string): RecordedRequest[];
   contextAnswer(value: unknown): void;
-  /** The game-state payload the back end holds; each poll sees it as just received. */
-  gsiSnapshot: { value: unknown };
+  /** The game-state post the back end holds (null: none) and when it arrived; `setGameState` posts. */
+  gsiSnapshot: { value: unknown; receivedAtMs: number };
   heartbeatAccounts: (number | null)[];
   warnings: string[];
 }
@@ -79,11 +79,11 @@ export function screenHarness(options: HarnessOptions = {}): ScreenHarness {
   const clock = new ManualClock(Date.UTC(2024, 4, 1, 12, 0, 0));
   const log: string[] = [];
   const shell = createFakeShell();
-  const gsiSnapshot = { value: null as unknown };
+  const gsiSnapshot = { value: null as unknown, receivedAtMs: clock.now() };
   let answerContext: (value: unknown) => void = () => undefined;
   shell.handle('get_local_gsi_snapshot', () => {
     log.push('command get_local_gsi_snapshot');
-    return gsiSnapshot.value === null ? null : { received_at_ms: clock.now(), payload: gsiSnapshot.value };
+    return gsiSnapshot.value === null ? null : { received_at_ms: gsiSnapshot.receivedAtMs, payload: gsiSnapshot.value };
   });
   shell.handle('get_current_match_context', () => {
     log.push('command get_current_match_context');
@@ -180,9 +180,10 @@ export const consoleStatus = (matchId: number | null, names = Array.from({ lengt
   message: '',
 });
 
-/** The game-state payload the next poll reads. */
-export const setGameState = (h: ScreenHarness, payload: unknown) => {
+/** The game posts `payload`: the back end holds it with its arrival time, now unless given. */
+export const setGameState = (h: ScreenHarness, payload: unknown, receivedAtMs = h.clock.now()) => {
   h.gsiSnapshot.value = payload;
+  h.gsiSnapshot.receivedAtMs = receivedAtMs;
 };
 
 /** Without a match and with the game not running, the game state is polled every 10 s. */
