@@ -166,6 +166,39 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await screenshot('empty');
   });
 
+  it('shows all ten rows awaiting identity and the identity notice at a match start, nothing scrolled', async () => {
+    browser.service.script({ operation: 'getLiveMatchPlayers', hang: true, repeat: true });
+    await emit('console-status', {
+      state: 'found',
+      players: [],
+      status_players: Array.from({ length: 10 }, (_, index) => ({ id: index + 1, name: `Игрок из консоли ${index + 1}` })),
+      match_id: 7100000009,
+      game_mode: 'DOTA_GAMEMODE_ALL_DRAFT',
+      game_state: 'DOTA_GAMERULES_STATE_HERO_SELECTION',
+      message: 'status найден',
+    });
+    await until('ten rows awaiting identity', 'return document.querySelectorAll(".match-row").length === 10');
+    await until('the identity notice', 'return document.querySelector(".identity-notice") !== null');
+    const shown = await run<{ notice: boolean; rows: number[]; bottom: number; scrolls: boolean; scrolled: number }>(
+      `const content = document.querySelector('.app-content');
+       const box = content.getBoundingClientRect();
+       const notice = document.querySelector('.identity-notice').getBoundingClientRect();
+       // In the window, clear of the brand and of every tool beside it.
+       const clear = [...document.querySelectorAll('.brand, .toolbar > :not(.identity-notice)')].every((other) => {
+         const r = other.getBoundingClientRect();
+         return r.right <= notice.left || r.left >= notice.right || r.bottom <= notice.top || r.top >= notice.bottom;
+       });
+       return { notice: clear && notice.left >= 0 && notice.top >= 0 && notice.right <= innerWidth && notice.bottom <= innerHeight,
+                rows: [...document.querySelectorAll('.match-row')].map((row) => Math.round(row.getBoundingClientRect().bottom)),
+                bottom: box.bottom, scrolls: content.scrollHeight > content.clientHeight, scrolled: content.scrollTop };`,
+    );
+    await screenshot('match-start');
+    expect(shown.notice).toBe(true);
+    expect(shown.rows.filter((bottom) => bottom > shown.bottom)).toEqual([]);
+    expect({ scrolls: shown.scrolls, scrolled: shown.scrolled }).toEqual({ scrolls: false, scrolled: 0 });
+    browser.service.reset();
+  });
+
   it('draws the brand picture at 26 px: the icon\'s light centre inside its red ring', async () => {
     // The canvas stays transparent until the icon is decoded; its centre is the icon's light dot.
     const pixels = `(() => {

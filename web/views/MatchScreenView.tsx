@@ -171,6 +171,8 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
   return (
     <div class="match-screen">
       <div class="toolbar">
+        {/* In the title bar left of the tools: the ten rows below fill the content's whole height. */}
+        {counts.players === 10 && counts.verifiedIds === 0 && <p class="identity-notice">{IDENTITY_NOTICE_TEXT}</p>}
         <DraftAiPanel
           key={draftPanelKey(state.currentMatchId)}
           matchId={state.currentMatchId}
@@ -192,7 +194,6 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
           <Settings size={16} aria-hidden="true" />
         </button>
       </div>
-      {counts.players === 10 && counts.verifiedIds === 0 && <p class="identity-notice">{IDENTITY_NOTICE_TEXT}</p>}
       {state.intakeWarning !== '' && (
         <p class="intake-warning" role="status">
           <AlertTriangle size={13} aria-hidden="true" />
