@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { insight, liveRoster, peerStats, rosterPlayer } from '../service/testing/fixtures';
+import { formWindow, insight, liveRoster, peerStats, rosterPlayer } from '../service/testing/fixtures';
 import { engineAvailable, INSTALLATION_ID, startBrowser, writeOutput, type Browser } from './harness';
 
 const HOSTILE = `<img src=x onerror="window.__owned=1">\u202E${'Ж'.repeat(170)}\u202C<b>bold</b>\u200F!`;
@@ -689,6 +689,117 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     expect(await overflowing('.search-popover')).toEqual([]);
     await click('.search-popover button[title="Закрыть"]');
     await until('the search to close', 'return document.querySelector(".search-popover") === null');
+  });
+
+  // A match of big figures: complaint counts up to 99999 and beyond, four-digit 14-day records on both
+  // sides with a full row of results, and the registry's statuses of two lines.
+  const BIG_COUNTS = [0, 9, 99, 999, 1000, 9999, 10000, 99999, 100000, 123456789];
+  const STATUSES = ['Получатель перелива', 'Повторный руинер', 'Злостный руинер', 'Системный руинер', 'Переливер', 'Аккбаер', 'Токсик', 'Руинер', 'Без статуса', 'Подозрительный аккаунт'];
+  const RECORDS = [[9999, 9999], [1234, 8765], [8888, 1], [999, 9999], [1000, 1000], [50, 50], [7, 3], [9999, 0], [0, 9999], [4321, 1234]] as const;
+
+  it('keeps "Пожаловаться" whole inside its cell and the window with complaint counts up to 99999 and beyond', async () => {
+    browser.service.reset();
+    browser.service.script(
+      {
+        operation: 'getLiveMatchPlayers',
+        status: 200,
+        body: liveRoster(7100000003, {
+          players: Array.from({ length: 10 }, (_, slot) =>
+            rosterPlayer(slot, { confirmed_incidents: BIG_COUNTS[slot], status: STATUSES[slot], hero_id: slot + 1 }),
+          ),
+        }),
+        repeat: true,
+      },
+      {
+        operation: 'getPlayerInsights',
+        status: 200,
+        body: {
+          players: RECORDS.map(([wins, losses], slot) =>
+            insight(1000 + slot, {
+              form: formWindow({
+                games: wins + losses,
+                wins,
+                losses,
+                winrate: (wins / (wins + losses)) * 100,
+                recent_results: ['W', 'L', 'W', 'W', 'L'],
+              }),
+            }),
+          ),
+        },
+        repeat: true,
+      },
+    );
+    await emit('match-id-detected', { match_id: 7100000003, viewer_dota_id: VIEWER, source: 'lobby_match_id' });
+    await until('ten rows with form', 'return document.querySelectorAll(".match-row .form-button").length === 10');
+    const cells = await run<Array<{ count: string; title: string; whole: boolean; button: boolean }>>(
+      `return [...document.querySelectorAll('.match-row')].map((row) => {
+         const cell = row.querySelector('.cell-complaints');
+         const inner = cell.getBoundingClientRect();
+         const right = inner.right - parseFloat(getComputedStyle(cell).paddingRight);
+         const count = row.querySelector('.complaint-count strong');
+         const number = count.getBoundingClientRect();
+         const button = row.querySelector('.report-button');
+         const box = button.getBoundingClientRect();
+         return {
+           count: count.textContent,
+           title: row.querySelector('.complaint-count').title,
+           // The count: inside its cell, clear of the button, not cut.
+           whole: number.left >= inner.left - 0.5 && number.right <= box.left && count.scrollWidth <= count.clientWidth,
+           button: box.left >= inner.left && box.right <= right + 0.5 && box.right <= innerWidth &&
+             button.scrollWidth <= button.clientWidth && button.textContent === 'Пожаловаться',
+         };
+       })`,
+    );
+    await screenshot('big-counts');
+    expect(cells.filter((cell) => !cell.whole || !cell.button).map((cell) => cell.count)).toEqual([]);
+    expect(cells.map((cell) => cell.count)).toEqual(['0', '9', '99', '999', '1000', '9999', '10000', '99999', '100к', '123М']);
+    expect(cells.map((cell) => cell.title)).toEqual(BIG_COUNTS.map((value) => `${value} жалоб`));
+    expect(await overflowing('.match-table')).toEqual([]);
+  });
+
+  it('shows four-digit 14-day records with their result marks and two-line statuses whole-word in the 48 px rows', async () => {
+    const layout = await run<{ records: string[]; cut: string[]; broken: string[]; heights: number[] }>(
+      `const rows = [...document.querySelectorAll('.match-row')];
+       const inside = (element, box) => {
+         const r = element.getBoundingClientRect();
+         return r.top >= box.top - 0.5 && r.bottom <= box.bottom + 0.5 && r.left >= box.left - 0.5 && r.right <= box.right + 0.5;
+       };
+       const cut = [];
+       const broken = [];
+       for (const [index, row] of rows.entries()) {
+         const cell = row.querySelector('.cell-form');
+         const box = cell.getBoundingClientRect();
+         const record = row.querySelector('.form-record');
+         if (!inside(record, box) || record.scrollWidth > record.clientWidth || record.getClientRects().length !== 1) cut.push(index + ': ' + record.textContent);
+         for (const mark of row.querySelectorAll('.form-results > span')) if (!inside(mark, box)) cut.push(index + ': mark');
+         // A status breaks between its words or at a soft hyphen (drawn as a hyphen), never between
+         // two letters that have neither between them.
+         const label = row.querySelector('.registry-label');
+         const text = label.firstChild;
+         const lineOf = (at) => {
+           const range = document.createRange();
+           range.setStart(text, at);
+           range.setEnd(text, at + 1);
+           // A letter just after a hyphenated break may also report the hyphen drawn before it.
+           return Math.max(...[...range.getClientRects()].map((rect) => Math.round(rect.top)));
+         };
+         const content = text.textContent;
+         for (let at = 1; at < content.length; at += 1) {
+           const pair = content[at - 1] + content[at];
+           if (!pair.includes(' ') && !pair.includes('\u00ad') && lineOf(at - 1) !== lineOf(at)) {
+             broken.push(content.replaceAll('\u00ad', '') + ' at ' + at);
+           }
+         }
+         if (!inside(label, row.querySelector('.cell-registry').getBoundingClientRect())) broken.push(index + ': label cut');
+       }
+       return { records: rows.map((row) => row.querySelector('.form-record').textContent), cut, broken,
+                heights: rows.map((row) => row.getBoundingClientRect().height) };`,
+    );
+    await screenshot('big-records');
+    expect(layout.records.slice(0, 2)).toEqual(['9999W 9999L · 50%', '1234W 8765L · 12%']);
+    expect(layout.cut).toEqual([]);
+    expect(layout.broken).toEqual([]);
+    expect(new Set(layout.heights.map((height, index) => (index === 5 ? height - 1 : height)))).toEqual(new Set([48]));
   });
 
   it('shows the release notes line by line and the update error as an error', async () => {
