@@ -613,6 +613,52 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await until('the panel to close', 'return document.querySelector(".own-complaints-panel") === null');
   });
 
+  it('keeps the heading and close button of "Мои жалобы" in view with its list scrolled to the end', async () => {
+    browser.service.script({
+      operation: 'getOwnIncidents',
+      status: 200,
+      body: Array.from({ length: 24 }, (_, index) => ({
+        incident_id: 100 + index,
+        status: 'pending',
+        resolved_player_id: null,
+        observed_name: `нарушитель ${index}`,
+        match_id: 7100000002,
+        category: 'feeding',
+        description: 'описание',
+        evidence_url: null,
+        created_at: '2026-05-01T12:00:00Z',
+        moderation_comment: index % 3 === 0 ? 'Проверено модератором' : null,
+      })),
+    });
+    await click('button[title="Мои жалобы"]');
+    await until('the long list', 'return document.querySelectorAll(".complaint-item").length === 24');
+    // Every box of the panel that scrolls (the panel itself included) is scrolled to its end.
+    await run(
+      `const panel = document.querySelector('.own-complaints-panel');
+       for (const box of [panel, ...panel.querySelectorAll('*')]) if (box.scrollHeight > box.clientHeight) box.scrollTop = box.scrollHeight;`,
+    );
+    await nextTask();
+    const inView = await run<{ scrolled: boolean; heading: boolean; close: boolean; last: boolean }>(
+      `const panel = document.querySelector('.own-complaints-panel');
+       const box = panel.getBoundingClientRect();
+       const within = (element) => {
+         const r = element.getBoundingClientRect();
+         const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+         return r.top >= box.top - 0.5 && r.bottom <= box.bottom + 0.5 && at !== null && element.contains(at);
+       };
+       const items = panel.querySelectorAll('.complaint-item');
+       return { scrolled: [panel, ...panel.querySelectorAll('*')].some((element) => element.scrollTop > 0),
+                heading: within(panel.querySelector('.modal-head h2')),
+                close: within(panel.querySelector('.modal-head button[title="Закрыть"]')),
+                last: within(items[items.length - 1].querySelector('strong')) };`,
+    );
+    await screenshot('own-complaints-scrolled');
+    expect(inView).toEqual({ scrolled: true, heading: true, close: true, last: true });
+    expect(await overflowing('.own-complaints-panel')).toEqual([]);
+    await click('.own-complaints-panel button[title="Закрыть"]');
+    await until('the panel to close', 'return document.querySelector(".own-complaints-panel") === null');
+  });
+
   it('searches the registry by Dota ID and by name', async () => {
     browser.service.script(
       {
