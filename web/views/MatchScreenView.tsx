@@ -16,6 +16,7 @@ import type { MatchScreenState, MatchScreenView as ScreenView } from '../match/m
 import { TIMER_DELAYS_MS } from '../match/scheduling';
 import { COMPLAINT_SENT_TEXT } from '../overlay/complaints';
 import { draftPanelKey, type RecommendDraft } from '../service/draft';
+import { INITIAL_CONSOLE_SNAPSHOT } from '../settings/console-status-panel';
 import { normalizeName } from '../service/names';
 import type { PlayerInsight } from '../service/records';
 import { DraftAiPanel } from './DraftAiPanel';
@@ -61,12 +62,25 @@ export function rowInputs(row: ParticipantRow, state: MatchScreenState, view: Sc
   };
 }
 
+// The console panel starts from a placeholder of its own ("waiting"); until the back end has told a
+// status, the table claims nothing about console.log.
+function EmptyTable({ state }: { state: MatchScreenState }) {
+  const { consolePanel } = usePageServices();
+  const told = useModel(consolePanel).snapshot !== INITIAL_CONSOLE_SNAPSHOT;
+  const empty = emptyTableText(state.currentMatchId, told ? state.consoleReadState : null, state.rosterPhase);
+  return (
+    <div class="empty-state">
+      <strong>{empty.title}</strong>
+      <span>{empty.detail}</span>
+    </div>
+  );
+}
+
 function MatchTable({ state, view }: { state: MatchScreenState; view: ScreenView }) {
   const { screen } = usePageServices();
   const onReport = useCallback((row: ParticipantRow) => screen.setComplaintTarget(complaintTargetOf(row)), [screen]);
   const onDetails = useCallback((row: ParticipantRow) => screen.selectRow(row), [screen]);
   const rows = view.rows;
-  const empty = emptyTableText(state.currentMatchId, state.consoleReadState);
   return (
     <div class="match-table" role="table">
       <div class="match-grid match-head" role="row">
@@ -77,10 +91,7 @@ function MatchTable({ state, view }: { state: MatchScreenState; view: ScreenView
         ))}
       </div>
       {rows.length === 0 ? (
-        <div class="empty-state">
-          <strong>{empty.title}</strong>
-          <span>{empty.detail}</span>
-        </div>
+        <EmptyTable state={state} />
       ) : (
         rows.map((row, index) => {
           const inputs = rowInputs(row, state, view);
