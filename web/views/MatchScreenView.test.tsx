@@ -247,7 +247,8 @@ describe('main window views', () => {
     answer.resolve({ status: 200, body: { incident_id: 9, status: 'pending', resolved_player_id: null } });
     await view.settle();
     expect({ form: openForm(), finishes: view.shell.commandsCalled('finish_search_input').length }).toEqual(before);
-    expect(text(view.root.querySelector('.toast'))).toBe('Жалоба отправлена на модерацию');
+    // Named, so that it cannot read as the complaint of the form open now.
+    expect(text(view.root.querySelector('.toast'))).toBe('Жалоба на «player 5» отправлена на модерацию');
     expect(rows(view).flatMap((row, index) => (row.querySelector('.reported-mark') ? [index] : []))).toEqual(markedRows);
     expect(view.services.screen.getSnapshot().ownComplaintsRefresh).toBe(refreshes + 1);
   });

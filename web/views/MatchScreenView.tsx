@@ -38,6 +38,10 @@ export const LATER_VIEWS = [loadPlayerCard, loadSettingsPanel, loadOwnComplaints
 export const IDENTITY_NOTICE_TEXT = 'Идентификация игроков станет доступна, как только матч появится в GC.';
 export const TABLE_HEADERS = ['Герой', 'Игрок', 'orlu', 'Встречи', 'Статистика 14д', 'Ранг', 'Пул', 'Жалобы'] as const;
 
+interface SentToast {
+  nickname: string | null;
+}
+
 interface RowInputs {
   note: string;
   encounter: EncounterRecord | null;
@@ -155,7 +159,9 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
   // stays once it was first opened.
   const [settingsOpened, setSettingsOpened] = useState(false);
   const [complaintsOpen, setComplaintsOpen] = useState(false);
-  const [toast, setToast] = useState('');
+  // The toast's complaint: its nickname when its form had gone by the time it was accepted, so that
+  // it cannot read as the complaint of a form open now; none without a toast.
+  const [toast, setToast] = useState<SentToast | null>(null);
   useEffect(() => {
     screen.start();
     const endOverlayRoad = services.startOverlayRoad();
@@ -172,11 +178,11 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
   const target = state.complaintTarget;
   // Told for every accepted complaint, also one whose form was closed while it was being sent;
   // the reported names are this match's only.
-  const onComplaintAccepted = (nickname: string, matchId: number | null) => {
+  const onComplaintAccepted = (nickname: string, matchId: number | null, formShown: boolean) => {
     if (matchId === screen.getSnapshot().currentMatchId) screen.addReportedName(normalizeName(nickname));
     screen.raiseOwnComplaintsRefresh();
-    setToast(COMPLAINT_SENT_TEXT);
-    screen.timers.schedule('toast', () => setToast(''), TIMER_DELAYS_MS.toast);
+    setToast({ nickname: formShown ? null : nickname });
+    screen.timers.schedule('toast', () => setToast(null), TIMER_DELAYS_MS.toast);
   };
   const onComplaintSent = () => screen.setComplaintTarget(null);
   return (
@@ -250,9 +256,17 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
           )}
         />
       )}
-      {toast !== '' && (
+      {toast && (
         <div class="toast" role="status">
-          {toast}
+          {toast.nickname === null ? (
+            COMPLAINT_SENT_TEXT
+          ) : (
+            <>
+              {'Жалоба на «'}
+              <span class="toast-name">{toast.nickname}</span>
+              {'» отправлена на модерацию'}
+            </>
+          )}
         </div>
       )}
     </div>
