@@ -199,6 +199,20 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     browser.service.reset();
   });
 
+  it('says the roster request fails and is retried while the service answers 503, and the usual text once it answers', async () => {
+    browser.service.script({ operation: 'getLiveMatchPlayers', status: 503, body: {}, repeat: true });
+    await emit('match-id-detected', { match_id: 7100000010, viewer_dota_id: VIEWER, source: 'lobby_match_id' });
+    await until('the failure', 'return document.querySelector(".empty-state strong")?.textContent === "Не удалось получить игроков"');
+    expect(await textOf('.empty-state span')).toBe('Сервис недоступен, запрос повторяется автоматически');
+    await screenshot('roster-failing');
+    expect(await overflowing('.match-table')).toEqual([]);
+    browser.service.reset();
+    browser.service.script({ operation: 'getLiveMatchPlayers', status: 202, body: {}, repeat: true });
+    await until('the usual text', 'return document.querySelector(".empty-state strong")?.textContent === "Получаем игроков…"');
+    expect(await textOf('.empty-state span')).toBe('Состав матча станет доступен автоматически');
+    browser.service.reset();
+  });
+
   it('draws the brand picture at 26 px: the icon\'s light centre inside its red ring', async () => {
     // The canvas stays transparent until the icon is decoded; its centre is the icon's light dot.
     const pixels = `(() => {
@@ -882,5 +896,15 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await run('window.__standIn.offerUpdate(null)');
     await run('[...document.querySelectorAll(".update-dialog button")].find((b) => b.textContent === "Позже").click()');
     await until('the dialog to close', 'return document.querySelector(".update-dialog") === null');
+  });
+
+  // Last: it loads the page anew.
+  it('claims nothing about console.log while the console status cannot be read', async () => {
+    await driver.get(`${browser.pageUrl}?console-status=unreadable`);
+    await until('the empty table', 'return document.querySelector(".empty-state") !== null');
+    await until('the console state', 'return window.__standIn.listening("console-status") > 0');
+    await nextTask();
+    expect([await textOf('.empty-state strong'), await textOf('.empty-state span')]).toEqual(['Ожидание матча', 'MatchID появится автоматически']);
+    await screenshot('console-unreadable');
   });
 });
