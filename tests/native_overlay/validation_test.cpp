@@ -931,12 +931,14 @@ TEST(NativeOverlayValidation, RankPresentation) {
     std::optional<std::string> stars_key;
     bool valid;
   };
+  // Tier 8 with place 0 is refused under every medal key, the two top-list ones included.
   const std::vector<Case> cases = {
       {8, {}, 10, "rank_8c", {}, true},        {8, {}, 1, "rank_8c", {}, true},
       {8, {}, 11, "rank_8b", {}, true},        {8, {}, 100, "rank_8b", {}, true},
       {8, {}, 101, "rank_8", {}, true},        {8, {}, {}, "rank_8", {}, true},
       {8, {}, 10, "rank_8b", {}, false},       {8, {}, 101, "rank_8b", {}, false},
       {8, {}, 0, "rank_8", {}, false},         {8, 1, {}, "rank_8", {}, false},
+      {8, {}, 0, "rank_8c", {}, false},        {8, {}, 0, "rank_8b", {}, false},
       {8, {}, {}, "rank_8", "stars_1", false}, {3, 4, {}, "rank_3", "stars_4", true},
       {7, 5, {}, "rank_7", "stars_5", true},   {1, 1, {}, "rank_1", "stars_1", true},
       {3, {}, {}, "rank_3", "stars_4", false}, {3, 0, {}, "rank_3", "stars_0", false},

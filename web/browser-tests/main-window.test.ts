@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { insight, liveRoster, peerStats, rosterPlayer } from '../service/testing/fixtures';
+import { formWindow, insight, liveRoster, peerStats, rosterPlayer } from '../service/testing/fixtures';
 import { engineAvailable, INSTALLATION_ID, startBrowser, writeOutput, type Browser } from './harness';
 
 const HOSTILE = `<img src=x onerror="window.__owned=1">\u202E${'Ж'.repeat(170)}\u202C<b>bold</b>\u200F!`;
@@ -164,6 +164,53 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
       `return performance.getEntriesByType('navigation')[0]?.domContentLoadedEventEnd ?? performance.now()`,
     );
     await screenshot('empty');
+  });
+
+  it('shows all ten rows awaiting identity and the identity notice at a match start, nothing scrolled', async () => {
+    browser.service.script({ operation: 'getLiveMatchPlayers', hang: true, repeat: true });
+    await emit('console-status', {
+      state: 'found',
+      players: [],
+      status_players: Array.from({ length: 10 }, (_, index) => ({ id: index + 1, name: `Игрок из консоли ${index + 1}` })),
+      match_id: 7100000009,
+      game_mode: 'DOTA_GAMEMODE_ALL_DRAFT',
+      game_state: 'DOTA_GAMERULES_STATE_HERO_SELECTION',
+      message: 'status найден',
+    });
+    await until('ten rows awaiting identity', 'return document.querySelectorAll(".match-row").length === 10');
+    await until('the identity notice', 'return document.querySelector(".identity-notice") !== null');
+    const shown = await run<{ notice: boolean; rows: number[]; bottom: number; scrolls: boolean; scrolled: number }>(
+      `const content = document.querySelector('.app-content');
+       const box = content.getBoundingClientRect();
+       const notice = document.querySelector('.identity-notice').getBoundingClientRect();
+       // In the window, clear of the brand and of every tool beside it.
+       const clear = [...document.querySelectorAll('.brand, .toolbar > :not(.identity-notice)')].every((other) => {
+         const r = other.getBoundingClientRect();
+         return r.right <= notice.left || r.left >= notice.right || r.bottom <= notice.top || r.top >= notice.bottom;
+       });
+       return { notice: clear && notice.left >= 0 && notice.top >= 0 && notice.right <= innerWidth && notice.bottom <= innerHeight,
+                rows: [...document.querySelectorAll('.match-row')].map((row) => Math.round(row.getBoundingClientRect().bottom)),
+                bottom: box.bottom, scrolls: content.scrollHeight > content.clientHeight, scrolled: content.scrollTop };`,
+    );
+    await screenshot('match-start');
+    expect(shown.notice).toBe(true);
+    expect(shown.rows.filter((bottom) => bottom > shown.bottom)).toEqual([]);
+    expect({ scrolls: shown.scrolls, scrolled: shown.scrolled }).toEqual({ scrolls: false, scrolled: 0 });
+    browser.service.reset();
+  });
+
+  it('says the roster request fails and is retried while the service answers 503, and the usual text once it answers', async () => {
+    browser.service.script({ operation: 'getLiveMatchPlayers', status: 503, body: {}, repeat: true });
+    await emit('match-id-detected', { match_id: 7100000010, viewer_dota_id: VIEWER, source: 'lobby_match_id' });
+    await until('the failure', 'return document.querySelector(".empty-state strong")?.textContent === "Не удалось получить игроков"');
+    expect(await textOf('.empty-state span')).toBe('Сервис недоступен, запрос повторяется автоматически');
+    await screenshot('roster-failing');
+    expect(await overflowing('.match-table')).toEqual([]);
+    browser.service.reset();
+    browser.service.script({ operation: 'getLiveMatchPlayers', status: 202, body: {}, repeat: true });
+    await until('the usual text', 'return document.querySelector(".empty-state strong")?.textContent === "Получаем игроков…"');
+    expect(await textOf('.empty-state span')).toBe('Состав матча станет доступен автоматически');
+    browser.service.reset();
   });
 
   it('draws the brand picture at 26 px: the icon\'s light centre inside its red ring', async () => {
@@ -580,6 +627,52 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await until('the panel to close', 'return document.querySelector(".own-complaints-panel") === null');
   });
 
+  it('keeps the heading and close button of "Мои жалобы" in view with its list scrolled to the end', async () => {
+    browser.service.script({
+      operation: 'getOwnIncidents',
+      status: 200,
+      body: Array.from({ length: 24 }, (_, index) => ({
+        incident_id: 100 + index,
+        status: 'pending',
+        resolved_player_id: null,
+        observed_name: `нарушитель ${index}`,
+        match_id: 7100000002,
+        category: 'feeding',
+        description: 'описание',
+        evidence_url: null,
+        created_at: '2026-05-01T12:00:00Z',
+        moderation_comment: index % 3 === 0 ? 'Проверено модератором' : null,
+      })),
+    });
+    await click('button[title="Мои жалобы"]');
+    await until('the long list', 'return document.querySelectorAll(".complaint-item").length === 24');
+    // Every box of the panel that scrolls (the panel itself included) is scrolled to its end.
+    await run(
+      `const panel = document.querySelector('.own-complaints-panel');
+       for (const box of [panel, ...panel.querySelectorAll('*')]) if (box.scrollHeight > box.clientHeight) box.scrollTop = box.scrollHeight;`,
+    );
+    await nextTask();
+    const inView = await run<{ scrolled: boolean; heading: boolean; close: boolean; last: boolean }>(
+      `const panel = document.querySelector('.own-complaints-panel');
+       const box = panel.getBoundingClientRect();
+       const within = (element) => {
+         const r = element.getBoundingClientRect();
+         const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+         return r.top >= box.top - 0.5 && r.bottom <= box.bottom + 0.5 && at !== null && element.contains(at);
+       };
+       const items = panel.querySelectorAll('.complaint-item');
+       return { scrolled: [panel, ...panel.querySelectorAll('*')].some((element) => element.scrollTop > 0),
+                heading: within(panel.querySelector('.modal-head h2')),
+                close: within(panel.querySelector('.modal-head button[title="Закрыть"]')),
+                last: within(items[items.length - 1].querySelector('strong')) };`,
+    );
+    await screenshot('own-complaints-scrolled');
+    expect(inView).toEqual({ scrolled: true, heading: true, close: true, last: true });
+    expect(await overflowing('.own-complaints-panel')).toEqual([]);
+    await click('.own-complaints-panel button[title="Закрыть"]');
+    await until('the panel to close', 'return document.querySelector(".own-complaints-panel") === null');
+  });
+
   it('searches the registry by Dota ID and by name', async () => {
     browser.service.script(
       {
@@ -658,6 +751,117 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await until('the search to close', 'return document.querySelector(".search-popover") === null');
   });
 
+  // A match of big figures: complaint counts up to 99999 and beyond, four-digit 14-day records on both
+  // sides with a full row of results, and the registry's statuses of two lines.
+  const BIG_COUNTS = [0, 9, 99, 999, 1000, 9999, 10000, 99999, 100000, 123456789];
+  const STATUSES = ['Получатель перелива', 'Повторный руинер', 'Злостный руинер', 'Системный руинер', 'Переливер', 'Аккбаер', 'Токсик', 'Руинер', 'Без статуса', 'Подозрительный аккаунт'];
+  const RECORDS = [[9999, 9999], [1234, 8765], [8888, 1], [999, 9999], [1000, 1000], [50, 50], [7, 3], [9999, 0], [0, 9999], [4321, 1234]] as const;
+
+  it('keeps "Пожаловаться" whole inside its cell and the window with complaint counts up to 99999 and beyond', async () => {
+    browser.service.reset();
+    browser.service.script(
+      {
+        operation: 'getLiveMatchPlayers',
+        status: 200,
+        body: liveRoster(7100000003, {
+          players: Array.from({ length: 10 }, (_, slot) =>
+            rosterPlayer(slot, { confirmed_incidents: BIG_COUNTS[slot], status: STATUSES[slot], hero_id: slot + 1 }),
+          ),
+        }),
+        repeat: true,
+      },
+      {
+        operation: 'getPlayerInsights',
+        status: 200,
+        body: {
+          players: RECORDS.map(([wins, losses], slot) =>
+            insight(1000 + slot, {
+              form: formWindow({
+                games: wins + losses,
+                wins,
+                losses,
+                winrate: (wins / (wins + losses)) * 100,
+                recent_results: ['W', 'L', 'W', 'W', 'L'],
+              }),
+            }),
+          ),
+        },
+        repeat: true,
+      },
+    );
+    await emit('match-id-detected', { match_id: 7100000003, viewer_dota_id: VIEWER, source: 'lobby_match_id' });
+    await until('ten rows with form', 'return document.querySelectorAll(".match-row .form-button").length === 10');
+    const cells = await run<Array<{ count: string; title: string; whole: boolean; button: boolean }>>(
+      `return [...document.querySelectorAll('.match-row')].map((row) => {
+         const cell = row.querySelector('.cell-complaints');
+         const inner = cell.getBoundingClientRect();
+         const right = inner.right - parseFloat(getComputedStyle(cell).paddingRight);
+         const count = row.querySelector('.complaint-count strong');
+         const number = count.getBoundingClientRect();
+         const button = row.querySelector('.report-button');
+         const box = button.getBoundingClientRect();
+         return {
+           count: count.textContent,
+           title: row.querySelector('.complaint-count').title,
+           // The count: inside its cell, clear of the button, not cut.
+           whole: number.left >= inner.left - 0.5 && number.right <= box.left && count.scrollWidth <= count.clientWidth,
+           button: box.left >= inner.left && box.right <= right + 0.5 && box.right <= innerWidth &&
+             button.scrollWidth <= button.clientWidth && button.textContent === 'Пожаловаться',
+         };
+       })`,
+    );
+    await screenshot('big-counts');
+    expect(cells.filter((cell) => !cell.whole || !cell.button).map((cell) => cell.count)).toEqual([]);
+    expect(cells.map((cell) => cell.count)).toEqual(['0', '9', '99', '999', '1000', '9999', '10000', '99999', '100к', '123М']);
+    expect(cells.map((cell) => cell.title)).toEqual(BIG_COUNTS.map((value) => `${value} жалоб`));
+    expect(await overflowing('.match-table')).toEqual([]);
+  });
+
+  it('shows four-digit 14-day records with their result marks and two-line statuses whole-word in the 48 px rows', async () => {
+    const layout = await run<{ records: string[]; cut: string[]; broken: string[]; heights: number[] }>(
+      `const rows = [...document.querySelectorAll('.match-row')];
+       const inside = (element, box) => {
+         const r = element.getBoundingClientRect();
+         return r.top >= box.top - 0.5 && r.bottom <= box.bottom + 0.5 && r.left >= box.left - 0.5 && r.right <= box.right + 0.5;
+       };
+       const cut = [];
+       const broken = [];
+       for (const [index, row] of rows.entries()) {
+         const cell = row.querySelector('.cell-form');
+         const box = cell.getBoundingClientRect();
+         const record = row.querySelector('.form-record');
+         if (!inside(record, box) || record.scrollWidth > record.clientWidth || record.getClientRects().length !== 1) cut.push(index + ': ' + record.textContent);
+         for (const mark of row.querySelectorAll('.form-results > span')) if (!inside(mark, box)) cut.push(index + ': mark');
+         // A status breaks between its words or at a soft hyphen (drawn as a hyphen), never between
+         // two letters that have neither between them.
+         const label = row.querySelector('.registry-label');
+         const text = label.firstChild;
+         const lineOf = (at) => {
+           const range = document.createRange();
+           range.setStart(text, at);
+           range.setEnd(text, at + 1);
+           // A letter just after a hyphenated break may also report the hyphen drawn before it.
+           return Math.max(...[...range.getClientRects()].map((rect) => Math.round(rect.top)));
+         };
+         const content = text.textContent;
+         for (let at = 1; at < content.length; at += 1) {
+           const pair = content[at - 1] + content[at];
+           if (!pair.includes(' ') && !pair.includes('\u00ad') && lineOf(at - 1) !== lineOf(at)) {
+             broken.push(content.replaceAll('\u00ad', '') + ' at ' + at);
+           }
+         }
+         if (!inside(label, row.querySelector('.cell-registry').getBoundingClientRect())) broken.push(index + ': label cut');
+       }
+       return { records: rows.map((row) => row.querySelector('.form-record').textContent), cut, broken,
+                heights: rows.map((row) => row.getBoundingClientRect().height) };`,
+    );
+    await screenshot('big-records');
+    expect(layout.records.slice(0, 2)).toEqual(['9999W 9999L · 50%', '1234W 8765L · 12%']);
+    expect(layout.cut).toEqual([]);
+    expect(layout.broken).toEqual([]);
+    expect(new Set(layout.heights.map((height, index) => (index === 5 ? height - 1 : height)))).toEqual(new Set([48]));
+  });
+
   it('shows the release notes line by line and the update error as an error', async () => {
     const notes = 'Новый профиль игрока\nИсправлен поиск\nУлучшена стабильность матчей';
     await run(
@@ -692,5 +896,15 @@ describe.skipIf(!engineAvailable())('main window in WebKitGTK', () => {
     await run('window.__standIn.offerUpdate(null)');
     await run('[...document.querySelectorAll(".update-dialog button")].find((b) => b.textContent === "Позже").click()');
     await until('the dialog to close', 'return document.querySelector(".update-dialog") === null');
+  });
+
+  // Last: it loads the page anew.
+  it('claims nothing about console.log while the console status cannot be read', async () => {
+    await driver.get(`${browser.pageUrl}?console-status=unreadable`);
+    await until('the empty table', 'return document.querySelector(".empty-state") !== null');
+    await until('the console state', 'return window.__standIn.listening("console-status") > 0');
+    await nextTask();
+    expect([await textOf('.empty-state strong'), await textOf('.empty-state span')]).toEqual(['Ожидание матча', 'MatchID появится автоматически']);
+    await screenshot('console-unreadable');
   });
 });

@@ -43,6 +43,8 @@ function serviceUrl(url: string): string {
 }
 
 const consoleStatus = NOT_RUNNING_STATUS;
+// A page opened with "?console-status=unreadable" meets a back end that cannot tell its console status.
+const consoleStatusUnreadable = new URLSearchParams(location.search).get('console-status') === 'unreadable';
 /** Longer than the settings panel's path field shows at once. */
 const CONSOLE_LOG_PATH =
   '/home/player-with-a-long-name/.local/share/Steam/steamapps/common/dota 2 beta/game/dota/console.log';
@@ -65,7 +67,10 @@ const commands: Record<string, (args: Args) => unknown> = {
   get_current_match_context: () => null,
   get_local_gsi_snapshot: () => null,
   get_console_log_config: () => ({ path: CONSOLE_LOG_PATH }),
-  get_console_status_snapshot: () => consoleStatus,
+  get_console_status_snapshot: () => {
+    if (consoleStatusUnreadable) throw 'console watcher unavailable';
+    return consoleStatus;
+  },
   reread_last_status: () => consoleStatus,
   set_console_log_path: (args) => ({ path: String(args['path']) }),
   get_opening_hotkey: () => 'Ctrl+Shift+D',

@@ -50,6 +50,26 @@ describe('classifyGsiSnapshot', () => {
   });
 });
 
+// A post may carry both keys of the viewer: "accountid" decides unless it is missing or null, also
+// when its value names nobody.
+describe.each([
+  ['both keys: accountid first', { accountid: 42, account_id: 43 }, 42],
+  ['both keys, accountid as text', { accountid: '42', account_id: 43 }, 42],
+  ['accountid null: account_id', { accountid: null, account_id: 43 }, 43],
+  ['accountid 0 names nobody, account_id is not asked', { accountid: 0, account_id: 43 }, null],
+])('the viewer of a post with %s', (_case, keys, viewer) => {
+  const payload = { map: { matchid: 3 }, player: { activity: 'playing', ...keys } };
+  it('classifies the match with that viewer', () => {
+    expect(classifyGsiSnapshot(at(0, payload), NOW)).toEqual({
+      state: 'active',
+      context: { match_id: 3, viewer_dota_id: viewer, source: 'gsi' },
+    });
+  });
+  it('reads that local player', () => {
+    expect(readLocalGsiPlayer(payload).account_id).toBe(viewer);
+  });
+});
+
 describe('readPositiveId', () => {
   it.each<[unknown, number | null]>([
     [5, 5], ['5', 5], [0, null], ['0', null], [-5, null], ['-5', null], ['12a', null], [1.5, null], [2 ** 53, null], ['', null], [null, null],

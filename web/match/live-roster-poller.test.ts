@@ -51,6 +51,18 @@ describe('live-roster poller timeline', () => {
     expect(h.statuses).toEqual(['loading']);
   });
 
+  it('says a service that answers 503 is failing, keeps its wait, and loads again on a plain not-ready answer', async () => {
+    const answers: LiveMatchPlayersResult[] = [
+      { state: 'not_ready', retryAfterMs: 5_000, unavailable: true },
+      { state: 'not_ready', retryAfterMs: 1_000 },
+    ];
+    const h = harness((n) => answers[n - 1] ?? ready(unnamed()));
+    await h.clock.advance(5_000 + 2_200);
+    expect(h.times).toEqual([0, 5_000, 7_200]);
+    expect(h.statuses).toEqual(['loading', 'retrying', 'loading', 'ready']);
+    h.stop();
+  });
+
   it('retries after 15 s while no roster is known, after 4 s once one is, and keeps the roster', async () => {
     const h = harness((n) => (n === 2 ? ready(unnamed()) : Promise.reject(new Error('down'))));
     await h.clock.advance(15_000 + 4_000 + 4_000);

@@ -193,7 +193,8 @@ export class LiveRosterPoller {
   private settleAnswer(matchId: number, entry: RosterPollEntry, result: LiveMatchPlayersResult): void {
     if (result.state === 'not_ready') {
       if (entry.roster === null) {
-        this.setStatus(entry, 'loading');
+        // A service that is down (503) is retried at its suggested wait, but said as failing.
+        this.setStatus(entry, result.unavailable ? 'retrying' : 'loading');
         this.schedule(matchId, entry, Math.max(NOT_READY_MIN_WAIT_MS, result.retryAfterMs));
       } else {
         this.schedule(matchId, entry, KNOWN_ROSTER_WAIT_MS);

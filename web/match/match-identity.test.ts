@@ -50,6 +50,16 @@ describe('match generation and the ended-match rule', () => {
   ] as const)('empty table with match %j and console %s', (match, state, title) => {
     expect(emptyTableText(match, state).title).toBe(title);
   });
+
+  it.each([
+    ['no status told yet', null, null, 'detected', 'Ожидание матча', 'MatchID появится автоматически'],
+    ['a told "waiting"', null, 'waiting', 'detected', 'Ожидание матча', 'console.log найден, MatchID появится автоматически'],
+    ['a match whose roster requests fail', 5, 'found', 'retrying', 'Не удалось получить игроков', 'Сервис недоступен, запрос повторяется автоматически'],
+    ['a match whose roster is loading again', 5, 'found', 'loading', 'Получаем игроков…', 'Состав матча станет доступен автоматически'],
+    ['no match, whatever the last roster did', null, 'found', 'retrying', 'Ожидание матча', 'console.log найден, MatchID появится автоматически'],
+  ] as const)('empty table for %s', (_case, match, state, phase, title, detail) => {
+    expect(emptyTableText(match, state, phase)).toEqual({ title, detail });
+  });
 });
 
 describe('subscribeMatchContext', () => {

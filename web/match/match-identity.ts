@@ -4,6 +4,7 @@ import type { LiveRosterPlayer, PlayerInsight } from '../service/records';
 import type { ConsoleReadState, CurrentMatchContext } from './console-status';
 import { humanNames } from './console-status';
 import { heroById } from './hero-catalog';
+import type { RosterPhase } from './match-state';
 
 export interface MatchGeneration {
   readonly matchId: number | null;
@@ -39,10 +40,23 @@ export interface EmptyTableText {
   detail: string;
 }
 
-export function emptyTableText(currentMatchId: number | null, consoleState: ConsoleReadState): EmptyTableText {
+/**
+ * The empty match table's title and detail. `consoleState` is null until the back end has told a
+ * console status (the console panel's own first "waiting" is no news of the log), so nothing is said
+ * about console.log yet; a match whose roster requests fail says so while they are retried.
+ */
+export function emptyTableText(
+  currentMatchId: number | null,
+  consoleState: ConsoleReadState | null,
+  rosterPhase: RosterPhase = 'detected',
+): EmptyTableText {
   if (currentMatchId !== null) {
+    if (rosterPhase === 'retrying') {
+      return { title: 'Не удалось получить игроков', detail: 'Сервис недоступен, запрос повторяется автоматически' };
+    }
     return { title: 'Получаем игроков…', detail: 'Состав матча станет доступен автоматически' };
   }
+  if (consoleState === null) return { title: 'Ожидание матча', detail: 'MatchID появится автоматически' };
   if (consoleState === 'file_not_found') {
     return {
       title: 'Не найден console.log',

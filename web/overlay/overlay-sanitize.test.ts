@@ -106,6 +106,44 @@ describe('hostile service data and typed text still build accepted states', () =
     expect(item.dota_id).toBeNull();
   });
 
+  // The back end refuses the whole state for one C1 control (U+0080..U+009F) in any text; the
+  // character next to the range (U+00A0) is a letter of the text and stays.
+  it.each([
+    ['U+0080, the first C1 control', 'a\u0080b', 'a b'],
+    ['U+0085, next line', 'a\u0085b', 'a b'],
+    ['U+009F, the last C1 control', 'a\u009fb', 'a b'],
+    ['U+00A0, after the range', 'a\u00a0b', 'a\u00a0b'],
+  ])('a nickname with %s reaches the overlay as an accepted text', (name, nickname, shown) => {
+    const list = players(10, (slot) => (slot === 3 ? { player_name: nickname } : {}));
+    const state = hostile(
+      `nickname-${name.slice(0, 6).toLowerCase().replace('+', '')}`,
+      matchInput({ livePlayers: list, participants: buildParticipants(list, null) }),
+    );
+    expect(state.radiant[3]?.nickname).toBe(shown);
+    expect(state.radiant).toHaveLength(5);
+  });
+
+  // Places 1 to 10 draw the top medal, 11 to 100 the second: the builder and its cleaning keep the
+  // badge the back end expects for each edge.
+  it.each([
+    [1, 'rank_8c'],
+    [10, 'rank_8c'],
+    [11, 'rank_8b'],
+    [100, 'rank_8b'],
+    [101, 'rank_8'],
+  ])('a top-list place %d keeps its label and the %s badge', (place, medal) => {
+    const list = players();
+    const state = hostile(
+      `top-list-place-${place}`,
+      matchInput({ livePlayers: list, insights: insightsOf(list, () => ({ rank_tier: 80, leaderboard_rank: place })) }),
+    );
+    expect(state.radiant[0]).toMatchObject({
+      rank_state: 'ready',
+      rank: `#${place}`,
+      rank_badge: { medal_tier: 8, stars: null, leaderboard_rank: place, medal_asset_key: medal, stars_asset_key: null },
+    });
+  });
+
   it('replaces control characters in typed notes, saved notes, feedback and nicknames', () => {
     const avatars: Record<number, string> = { 3: 'https://a.test/\n.png', 4: `https://a.test/${'x'.repeat(3000)}` };
     const list = players(10, (slot) => (slot === 0 ? { player_name: 'bad\u0007name' } : { profile_avatar_url: avatars[slot] ?? null }));

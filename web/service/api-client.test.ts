@@ -413,7 +413,11 @@ describe('error answers', () => {
         status,
         headers: header === null ? {} : { 'retry-after': header === 'in-30s' ? new Date(clock.now() + 30000).toUTCString() : header },
       }));
-      expect(await api.getLiveMatchPlayers(MATCH, '')).toEqual({ state: 'not_ready', retryAfterMs: wait });
+      expect(await api.getLiveMatchPlayers(MATCH, '')).toEqual({
+        state: 'not_ready',
+        retryAfterMs: wait,
+        ...(status === 503 && { unavailable: true }),
+      });
     }
   });
 

@@ -245,6 +245,7 @@ export function createApiClient(options: ApiClientOptions): ApiClient {
         return {
           state: 'not_ready',
           retryAfterMs: notReadyRetryDelayMs(response.headers.get('retry-after'), clock.now()),
+          ...(response.status === 503 && { unavailable: true as const }),
         };
       }
       if (!isSuccess(response.status)) {

@@ -38,7 +38,8 @@ export interface LiveRoster {
 
 export type LiveMatchPlayersResult =
   | { state: 'ready'; data: LiveRoster }
-  | { state: 'not_ready'; retryAfterMs: number };
+  /** `unavailable`: the service answered 503, so it is down rather than still gathering the match. */
+  | { state: 'not_ready'; retryAfterMs: number; unavailable?: true };
 
 export interface LocalRosterPlayer {
   account_id: number;

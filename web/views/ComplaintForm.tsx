@@ -1,7 +1,7 @@
 // The main window's complaint form: a modal over the match screen, drawn from the complaint model
 // the overlay uses too. One send at a time; a failure keeps what was typed and shows the service's reason. The page's own check alone decides what may
 // be sent (the engine's checks are off), so its messages are the ones the user reads.
-import { useEffect, useMemo } from 'preact/hooks';
+import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { ComplaintTarget } from '../match/match-identity';
 import { ComplaintModel } from '../overlay/complaint-model';
 import { COMPLAINT_CATEGORIES, MAX_DESCRIPTION } from '../overlay/complaints';
@@ -15,14 +15,15 @@ export interface ComplaintFormProps {
   matchId: number | null;
   installationId: string;
   onClose: () => void;
-  /** The service accepted the complaint, whether or not this form is still open. */
-  onAccepted: (nickname: string, matchId: number | null) => void;
+  /** The service accepted the complaint, whether or not this form (`formShown`) is still open. */
+  onAccepted: (nickname: string, matchId: number | null, formShown: boolean) => void;
   /** The complaint was accepted while this form was open. */
   onSuccess: () => void;
 }
 
 export function ComplaintForm({ target, matchId, installationId, onClose, onAccepted, onSuccess }: ComplaintFormProps) {
   const { api, window: windowBridge } = usePageServices();
+  const shown = useRef(true);
   // One model per shown form: the match screen keys every opened form by a generation of its own,
   // so a form that was closed or replaced is gone and its answer changes no form; an accepted
   // complaint is still told through `onAccepted`.
@@ -30,14 +31,20 @@ export function ComplaintForm({ target, matchId, installationId, onClose, onAcce
     const form = new ComplaintModel({
       api,
       installationId: () => installationId,
-      onSent: (sent, sentMatch) => onAccepted(sent.nickname, sentMatch),
+      onSent: (sent, sentMatch) => onAccepted(sent.nickname, sentMatch, shown.current),
     });
     const verified = target.verifiedDotaId ?? null;
     form.open(matchId, { row_key: '', nickname: target.nickname, confirmed_player_id: target.confirmedPlayerId, verified_dota_id: verified });
     return form;
     // The form's target and match are fixed for its life (a new target is a new form).
   }, [api]);
-  useEffect(() => () => model.dispose(), [model]);
+  useEffect(
+    () => () => {
+      shown.current = false;
+      model.dispose();
+    },
+    [model],
+  );
   const form = useModel(model);
   const finishInput = () => windowBridge.finishSearchInput().catch(() => undefined);
   const close = () => {

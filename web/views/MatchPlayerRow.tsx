@@ -10,6 +10,7 @@ import { heroPool, peerSummary, playerForm, rankText} from '../match/insight-pre
 import type { ParticipantRow } from '../match/match-identity';
 import { shownStatus } from '../overlay/registry-search';
 import type { PlayerInsight } from '../service/records';
+import { complaintCountText, softHyphenated } from './cell-text';
 import { FormPopover } from './FormPopover';
 import { formClass, registryBadge, resultClass } from './registry-badge';
 import { sameProps } from './same-value';
@@ -30,6 +31,16 @@ export interface MatchPlayerRowProps {
 }
 
 const MAX_ROW_RESULTS = 5;
+
+// A figure on one line whose type the stylesheet shrinks by its length (--characters), so that a
+// long one still fits its column whole.
+function CharacterFitted({ tag: Tag, text, class: className }: { tag: 'span' | 'strong'; text: string; class: string }) {
+  return (
+    <Tag class={`${className} fitted`} style={{ '--characters': text.length }}>
+      {text}
+    </Tag>
+  );
+}
 
 function HeroCell({ item }: { item: ParticipantRow }) {
   return (
@@ -126,7 +137,7 @@ function FormCell({
           <span class="mono">0 игр</span>
         ) : (
           <>
-            <span class="mono">{`${form.wins}W ${form.losses}L · ${Math.round(form.winrate ?? 0)}%`}</span>
+            <CharacterFitted class="mono form-record" tag="span" text={`${form.wins}W ${form.losses}L · ${Math.round(form.winrate ?? 0)}%`} />
             {form.classification && (
               <span class={`form-label ${formClass(form.classification.key)}`} title={form.classification.label}>
                 {form.classification.label}
@@ -204,7 +215,7 @@ function MatchPlayerRowView(props: MatchPlayerRowProps) {
       <div class="cell cell-registry">
         <span class={`tone-square tone-${badge.tone}`} />
         <span class="registry-label" title={shownStatus(badge.label)}>
-          {shownStatus(badge.label)}
+          {softHyphenated(shownStatus(badge.label))}
         </span>
       </div>
       <EncounterCell isViewer={isViewer} insight={insight} encounter={props.encounter} />
@@ -214,8 +225,8 @@ function MatchPlayerRowView(props: MatchPlayerRowProps) {
         <HeroStrip heroes={heroPool(insight)?.heroes ?? []} loading={pending} />
       </div>
       <div class="cell cell-complaints">
-        <div class="complaint-count">
-          <strong class="mono">{badge.count}</strong>
+        <div class="complaint-count" title={`${badge.count} жалоб`}>
+          <CharacterFitted class="mono" tag="strong" text={complaintCountText(badge.count)} />
           <span>жалоб</span>
         </div>
         <button

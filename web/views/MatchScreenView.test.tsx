@@ -2,6 +2,7 @@ import { fireEvent } from '@testing-library/preact';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
 import { MATCH, matchDetected, OTHER_MATCH, readyService, type ServiceRoute } from '../match/testing/screen-harness';
+import { NOT_RUNNING_STATUS } from './testing/console-fixture';
 import { deferred } from '../service/testing/deferred';
 import type { FakeAnswer } from '../service/testing/fake-http';
 import { liveRoster, ownIncident, rosterPlayer } from '../service/testing/fixtures';
@@ -94,6 +95,47 @@ describe('main window views', () => {
     expect(name?.children).toHaveLength(0);
     expect(view.root.querySelector('img[src="x"]')).toBeNull();
     expect((window as { __owned?: number }).__owned).toBeUndefined();
+  });
+
+  it.each<[string, () => FakeAnswer | Promise<FakeAnswer>, number]>([
+    ['answers 503', () => ({ status: 503, body: {} }), 2_200],
+    ['cannot be reached', () => Promise.reject(new Error('unreachable')), 15_000],
+  ])('says the roster request fails and is retried while the service %s, and the usual text once it answers', async (_case, down, retry) => {
+    let serviceDown = true;
+    const view = renderApp((request, url) =>
+      url.pathname.endsWith('/live-players') ? (serviceDown ? down() : { status: 202, body: {} }) : readyService(request, url),
+    );
+    harness = view;
+    await view.settle();
+    view.contextAnswer(null);
+    await act(() => matchDetected(view, MATCH));
+    await view.settle();
+    expect(text(view.root.querySelector('.empty-state'))).toBe('Не удалось получить игроковСервис недоступен, запрос повторяется автоматически');
+    await view.advance(retry);
+    expect(text(view.root.querySelector('.empty-state'))).toBe('Не удалось получить игроковСервис недоступен, запрос повторяется автоматически');
+    serviceDown = false;
+    await view.advance(retry);
+    expect(text(view.root.querySelector('.empty-state'))).toBe('Получаем игроков…Состав матча станет доступен автоматически');
+  });
+
+  it.each<[string, (view: ViewHarness) => void, string]>([
+    ['while the console status cannot be read', () => undefined, 'Ожидание матчаMatchID появится автоматически'],
+    [
+      'once the back end tells its "waiting"',
+      (view) => view.shell.emit('console-status', { ...NOT_RUNNING_STATUS, state: 'waiting', message: 'Ожидание команды status' }),
+      'Ожидание матчаconsole.log найден, MatchID появится автоматически',
+    ],
+  ])('claims console.log only once a status is known: %s', async (_case, tell, shown) => {
+    const view = renderApp(readyService, {}, {
+      consoleStatus: () => {
+        throw 'console watcher unavailable';
+      },
+    });
+    harness = view;
+    await view.settle();
+    await act(() => tell(view));
+    await view.settle();
+    expect(text(view.root.querySelector('.empty-state'))).toBe(shown);
   });
 
   it('shows the identity notice for ten status rows, not for nine', async () => {
@@ -205,7 +247,8 @@ describe('main window views', () => {
     answer.resolve({ status: 200, body: { incident_id: 9, status: 'pending', resolved_player_id: null } });
     await view.settle();
     expect({ form: openForm(), finishes: view.shell.commandsCalled('finish_search_input').length }).toEqual(before);
-    expect(text(view.root.querySelector('.toast'))).toBe('Жалоба отправлена на модерацию');
+    // Named, so that it cannot read as the complaint of the form open now.
+    expect(text(view.root.querySelector('.toast'))).toBe('Жалоба на «player 5» отправлена на модерацию');
     expect(rows(view).flatMap((row, index) => (row.querySelector('.reported-mark') ? [index] : []))).toEqual(markedRows);
     expect(view.services.screen.getSnapshot().ownComplaintsRefresh).toBe(refreshes + 1);
   });

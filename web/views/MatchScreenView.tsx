@@ -16,6 +16,7 @@ import type { MatchScreenState, MatchScreenView as ScreenView } from '../match/m
 import { TIMER_DELAYS_MS } from '../match/scheduling';
 import { COMPLAINT_SENT_TEXT } from '../overlay/complaints';
 import { draftPanelKey, type RecommendDraft } from '../service/draft';
+import { INITIAL_CONSOLE_SNAPSHOT } from '../settings/console-status-panel';
 import { normalizeName } from '../service/names';
 import type { PlayerInsight } from '../service/records';
 import { DraftAiPanel } from './DraftAiPanel';
@@ -36,6 +37,10 @@ export const LATER_VIEWS = [loadPlayerCard, loadSettingsPanel, loadOwnComplaints
 
 export const IDENTITY_NOTICE_TEXT = 'Идентификация игроков станет доступна, как только матч появится в GC.';
 export const TABLE_HEADERS = ['Герой', 'Игрок', 'orlu', 'Встречи', 'Статистика 14д', 'Ранг', 'Пул', 'Жалобы'] as const;
+
+interface SentToast {
+  nickname: string | null;
+}
 
 interface RowInputs {
   note: string;
@@ -61,12 +66,25 @@ export function rowInputs(row: ParticipantRow, state: MatchScreenState, view: Sc
   };
 }
 
+// The console panel starts from a placeholder of its own ("waiting"); until the back end has told a
+// status, the table claims nothing about console.log.
+function EmptyTable({ state }: { state: MatchScreenState }) {
+  const { consolePanel } = usePageServices();
+  const told = useModel(consolePanel).snapshot !== INITIAL_CONSOLE_SNAPSHOT;
+  const empty = emptyTableText(state.currentMatchId, told ? state.consoleReadState : null, state.rosterPhase);
+  return (
+    <div class="empty-state">
+      <strong>{empty.title}</strong>
+      <span>{empty.detail}</span>
+    </div>
+  );
+}
+
 function MatchTable({ state, view }: { state: MatchScreenState; view: ScreenView }) {
   const { screen } = usePageServices();
   const onReport = useCallback((row: ParticipantRow) => screen.setComplaintTarget(complaintTargetOf(row)), [screen]);
   const onDetails = useCallback((row: ParticipantRow) => screen.selectRow(row), [screen]);
   const rows = view.rows;
-  const empty = emptyTableText(state.currentMatchId, state.consoleReadState);
   return (
     <div class="match-table" role="table">
       <div class="match-grid match-head" role="row">
@@ -77,10 +95,7 @@ function MatchTable({ state, view }: { state: MatchScreenState; view: ScreenView
         ))}
       </div>
       {rows.length === 0 ? (
-        <div class="empty-state">
-          <strong>{empty.title}</strong>
-          <span>{empty.detail}</span>
-        </div>
+        <EmptyTable state={state} />
       ) : (
         rows.map((row, index) => {
           const inputs = rowInputs(row, state, view);
@@ -144,7 +159,9 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
   // stays once it was first opened.
   const [settingsOpened, setSettingsOpened] = useState(false);
   const [complaintsOpen, setComplaintsOpen] = useState(false);
-  const [toast, setToast] = useState('');
+  // The toast's complaint: its nickname when its form had gone by the time it was accepted, so that
+  // it cannot read as the complaint of a form open now; none without a toast.
+  const [toast, setToast] = useState<SentToast | null>(null);
   useEffect(() => {
     screen.start();
     const endOverlayRoad = services.startOverlayRoad();
@@ -161,16 +178,18 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
   const target = state.complaintTarget;
   // Told for every accepted complaint, also one whose form was closed while it was being sent;
   // the reported names are this match's only.
-  const onComplaintAccepted = (nickname: string, matchId: number | null) => {
+  const onComplaintAccepted = (nickname: string, matchId: number | null, formShown: boolean) => {
     if (matchId === screen.getSnapshot().currentMatchId) screen.addReportedName(normalizeName(nickname));
     screen.raiseOwnComplaintsRefresh();
-    setToast(COMPLAINT_SENT_TEXT);
-    screen.timers.schedule('toast', () => setToast(''), TIMER_DELAYS_MS.toast);
+    setToast({ nickname: formShown ? null : nickname });
+    screen.timers.schedule('toast', () => setToast(null), TIMER_DELAYS_MS.toast);
   };
   const onComplaintSent = () => screen.setComplaintTarget(null);
   return (
     <div class="match-screen">
       <div class="toolbar">
+        {/* In the title bar left of the tools: the ten rows below fill the content's whole height. */}
+        {counts.players === 10 && counts.verifiedIds === 0 && <p class="identity-notice">{IDENTITY_NOTICE_TEXT}</p>}
         <DraftAiPanel
           key={draftPanelKey(state.currentMatchId)}
           matchId={state.currentMatchId}
@@ -192,7 +211,6 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
           <Settings size={16} aria-hidden="true" />
         </button>
       </div>
-      {counts.players === 10 && counts.verifiedIds === 0 && <p class="identity-notice">{IDENTITY_NOTICE_TEXT}</p>}
       {state.intakeWarning !== '' && (
         <p class="intake-warning" role="status">
           <AlertTriangle size={13} aria-hidden="true" />
@@ -238,9 +256,17 @@ export function MatchScreenView({ installationId }: { installationId: string }) 
           )}
         />
       )}
-      {toast !== '' && (
+      {toast && (
         <div class="toast" role="status">
-          {toast}
+          {toast.nickname === null ? (
+            COMPLAINT_SENT_TEXT
+          ) : (
+            <>
+              {'Жалоба на «'}
+              <span class="toast-name">{toast.nickname}</span>
+              {'» отправлена на модерацию'}
+            </>
+          )}
         </div>
       )}
     </div>

@@ -15,6 +15,7 @@ import { App } from '../App';
 import { loadLaterPart } from '../later-parts';
 import { LATER_VIEWS } from '../MatchScreenView';
 import { createConsolePanelFor, type PageServices } from '../page-services';
+import type { ConsoleStatusSnapshot } from '../../shell/backend-records';
 import { NOT_RUNNING_STATUS } from './console-fixture';
 
 // The views' tests open the panels as if their chunks had arrived long before (a view opened
@@ -39,7 +40,16 @@ export interface ViewHarness extends ScreenHarness {
   unmount(): void;
 }
 
-export function renderApp(route: ServiceRoute = readyService, overrides: Partial<PageServices> = {}): ViewHarness {
+export interface RenderOptions {
+  /** The back end's answer to the console panel's first status request (it fails when this throws). */
+  consoleStatus?: () => ConsoleStatusSnapshot;
+}
+
+export function renderApp(
+  route: ServiceRoute = readyService,
+  overrides: Partial<PageServices> = {},
+  { consoleStatus = () => NOT_RUNNING_STATUS }: RenderOptions = {},
+): ViewHarness {
   const harness = screenHarness({ route, start: false });
   for (const command of ['hide_window', 'begin_search_input', 'finish_search_input', 'open_product_link', 'plugin:window|minimize']) {
     harness.shell.handle(command as 'hide_window', () => null);
@@ -48,7 +58,7 @@ export function renderApp(route: ServiceRoute = readyService, overrides: Partial
     throw 'not allowed';
   });
   harness.shell.handle('get_console_log_config', () => ({ path: '' }));
-  harness.shell.handle('get_console_status_snapshot', () => NOT_RUNNING_STATUS);
+  harness.shell.handle('get_console_status_snapshot', consoleStatus);
   const fake = createFakeTransport((request) => route(request, new URL(request.url)) ?? { status: 404, body: {} });
   const viewRequests: RecordedRequest[] = [];
   const api = createApiClient({
