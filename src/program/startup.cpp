@@ -20,6 +20,7 @@
 #include "app/shell_command_table.h"
 #include "app/shortcut_handler.h"
 #include "app/tray_events.h"
+#include "console_status/console_log_config.h"
 #include "console_status/console_log_poll.h"
 #include "console_status/console_log_system.h"
 #include "console_status/probe_request.h"
@@ -34,11 +35,13 @@
 #include "platform/clock.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
+#include "platform/executable_install.h"
 #include "platform/firmware.h"
 #include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
 #include "platform/net/curl_http_transport.h"
 #include "platform/open_link.h"
+#include "platform/process_restart.h"
 #include "platform/processes.h"
 #include "program/test_control.h"
 #include "shell/embedded_page_files.h"
@@ -174,6 +177,8 @@ class Program {
     return [gate = gate_](std::function<void()> task) { gate->dispatch(std::move(task)); };
   }
 
+  void remove_leftovers_of_ended_writers();
+
   // The steps of the shell's setup hook, in their order.
   Status setup();
   void start_native_overlay();
@@ -251,6 +256,7 @@ void Program::start() {
   if (instance_ && instance_->held()) {
     channel_folder_ = data_directory;
   }
+  remove_leftovers_of_ended_writers();
   std::unique_ptr<shell::UiBackend> backend =
       required(desktop::create_gtk_backend({.data_directory = data_directory}));
   shell_ = required(shell::Shell::create(context.take(), std::move(backend)));
@@ -265,6 +271,18 @@ void Program::start() {
   });
   desktop_ = required(platform::desktop::X11Desktop::connect(""));
   gate_ = shell_->gate();
+}
+
+// What downloads of an update and saves of the console-log path that a kill cut short left
+// behind: files named by a process ID that no longer runs. A running copy's files stay.
+void Program::remove_leftovers_of_ended_writers() {
+  if (Result<platform::Path> executable = platform::current_executable_path()) {
+    platform::remove_staged_leftovers_beside(*executable);
+  }
+  if (Result<platform::Path> config_file = console_status::console_log_config_path(environment_)) {
+    console_status::remove_save_leftovers(*config_file, platform::real_file_system(),
+                                          platform::real_process_table());
+  }
 }
 
 void Program::wire() {
