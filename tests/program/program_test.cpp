@@ -749,5 +749,90 @@ TEST_F(ProgramTest, RemovesTheLeftoversOfEndedWritersAtStartAndKeepsARunningCopy
   EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
 }
 
+// A read-only home: a second launch cannot make its lock file. It says so, and shows the running
+// copy through the channel in the data folder, which that copy made before the home became
+// read-only.
+TEST_F(ProgramTest, ASecondLaunchInAReadOnlyHomeSaysSoAndShowsTheRunningCopy) {
+  const auto read_only = read_only_home_launcher();
+  if (!read_only) {
+    GTEST_SKIP() << "no mount namespace of its own here";
+  }
+  start_xembed_tray();
+  start_program();
+  ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+  ASSERT_FALSE(a_program_window_is_viewable());
+
+  SecondLaunch second;
+  ASSERT_NO_FATAL_FAILURE(launch_second_copy(second, *read_only));
+  LineLog& second_log = *second.log;
+  EXPECT_EQ(second.child->wait_for_exit(), 0) << second_log.all();
+  const std::string lock = (home_.path() / "data" / "orlu" / "instance.lock").string();
+  EXPECT_NE(second_log.all().find("INSTANCE_LOCK result=error: the data folder cannot be written: "
+                                  "cannot open " +
+                                  lock + ": Read-only file system"),
+            std::string::npos)
+      << second_log.all();
+  EXPECT_TRUE(second_log.wait_for(std::regex("^INSTANCE_ALREADY_RUNNING .*result=ok")).has_value())
+      << second_log.all();
+  EXPECT_TRUE(eventually([&] { return a_program_window_is_viewable(); })) << log_->all();
+
+  send("tray-menu quit");
+  EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
+// Both copies in a read-only home: the lock and the channel are in the user's runtime folder,
+// through which the second launch shows the first copy; without one it says what is wrong.
+TEST_F(ProgramTest, InAReadOnlyHomeTheRuntimeFolderHoldsTheLock) {
+  const auto read_only = read_only_home_launcher();
+  if (!read_only) {
+    GTEST_SKIP() << "no mount namespace of its own here";
+  }
+  const std::string data = (home_.path() / "data" / "orlu").string();
+  const std::string cannot_write =
+      "INSTANCE_LOCK result=error: the data folder cannot be written: cannot create " + data +
+      ": Read-only file system";
+  for (const bool with_runtime_folder : {true, false}) {
+    SCOPED_TRACE(with_runtime_folder ? "runtime folder" : "no runtime folder");
+    runtime_folder_ = with_runtime_folder ? runtime_.path() : std::filesystem::path();
+    launcher_ = *read_only;
+    start_xembed_tray();
+    start_program();
+    ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+    EXPECT_NE(log_->all().find(cannot_write), std::string::npos) << log_->all();
+    ASSERT_FALSE(a_program_window_is_viewable());
+
+    SecondLaunch second;
+    ASSERT_NO_FATAL_FAILURE(launch_second_copy(second, *read_only));
+    LineLog& second_log = *second.log;
+    const int exit_code = second.child->wait_for_exit();
+    const std::string said = second_log.all();
+    EXPECT_NE(said.find(cannot_write), std::string::npos) << said;
+    if (with_runtime_folder) {
+      EXPECT_EQ(exit_code, 0) << said;
+      EXPECT_NE(said.find("INSTANCE_ALREADY_RUNNING action=show_main_window result=ok"),
+                std::string::npos)
+          << said;
+      EXPECT_TRUE(eventually([&] { return a_program_window_is_viewable(); })) << log_->all();
+    } else {
+      EXPECT_EQ(exit_code, kStartupFailed) << said;
+      EXPECT_NE(said.find("INSTANCE_LOCK result=error: no other folder holds the lock: "
+                          "XDG_RUNTIME_DIR is not set"),
+                std::string::npos)
+          << said;
+      EXPECT_NE(said.find("hotkey is held by another program: Ctrl+Shift+KeyD (perhaps a copy of "
+                          "orlu this one cannot see: the data folder cannot hold the instance "
+                          "lock)"),
+                std::string::npos)
+          << said;
+      EXPECT_FALSE(a_program_window_is_viewable());
+    }
+
+    send("tray-menu quit");
+    EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+    TearDown();
+    xembed_tray_.reset();
+  }
+}
+
 }  // namespace
 }  // namespace orlu::program
