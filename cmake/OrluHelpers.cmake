@@ -37,6 +37,9 @@ function(orlu_gui_test name)
   orlu_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS}
     PROPERTIES ENVIRONMENT ASAN_OPTIONS=detect_leaks=0
                ENVIRONMENT_MODIFICATION
+               # No accessibility service runs for the tests, and without a session bus the
+               # toolkit's bridge forks for dbus-launch, which a sanitized process can hang in.
+               NO_AT_BRIDGE=set:1
                UBSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/shell/gui_ubsan.supp
                ${ARG_PROPERTIES})
 endfunction()

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.h"
+#include "platform/leftover_files.h"
 #include "support/utf8.h"
 
 namespace orlu::console_status {
@@ -10,6 +11,12 @@ namespace {
 
 // The file holds one path; anything far larger is not a configuration file.
 constexpr std::size_t kMaxConfigBytes = 1024 * 1024;
+
+// A save's temporary file is "." + the file's name + "." + the saving process's ID + ".tmp".
+std::string temp_name_prefix() {
+  return "." + std::string(kConsoleLogConfigFileName) + ".";
+}
+constexpr std::string_view kTempNameSuffix = ".tmp";
 
 }  // namespace
 
@@ -61,14 +68,26 @@ std::optional<std::string> load_console_log_path(const platform::Environment& en
 
 Status save_console_log_path(const platform::Path& config_file, std::string_view path,
                              platform::FileSystem& files) {
-  const std::string temp_name = "." + std::string(kConsoleLogConfigFileName) + "." +
-                                std::to_string(platform::current_process_id()) + ".tmp";
+  const std::string temp_name = temp_name_prefix() +
+                                std::to_string(platform::current_process_id()) +
+                                std::string(kTempNameSuffix);
   // A temporary file left by a crashed run with the same process ID would block the write.
   const platform::Path leftover = config_file.parent_path() / temp_name;
   if (!config_file.parent_path().empty() && files.exists(leftover))
     (void)files.remove_file(leftover);
   return platform::replace_file_atomically(files, config_file, format_console_log_config(path),
                                            temp_name, "missing parent");
+}
+
+void remove_save_leftovers(const platform::Path& config_file, platform::FileSystem& files,
+                           platform::ProcessTable& processes) {
+  if (config_file.parent_path().empty())
+    return;
+  platform::remove_leftovers_of_ended_processes(
+      files, processes, platform::current_process_id(), config_file.parent_path(),
+      [prefix = temp_name_prefix()](std::string_view name) {
+        return platform::process_id_between(name, prefix, kTempNameSuffix);
+      });
 }
 
 }  // namespace orlu::console_status

@@ -7,6 +7,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/processes.h"
 #include "support/result.h"
 
 namespace orlu::console_status {
@@ -33,5 +34,10 @@ std::optional<std::string> load_console_log_path(const platform::Environment& en
 // either the old or the new setting, never a cut file.
 Status save_console_log_path(const platform::Path& config_file, std::string_view path,
                              platform::FileSystem& files);
+
+// Removes the temporary files beside `config_file` of saves whose process no longer runs (a
+// save cut by a kill); a running copy's stays.
+void remove_save_leftovers(const platform::Path& config_file, platform::FileSystem& files,
+                           platform::ProcessTable& processes);
 
 }  // namespace orlu::console_status

@@ -15,4 +15,11 @@ Result<Path> application_data_directory(const Environment& env) {
   return error("application data directory unavailable");
 }
 
+Result<Path> user_runtime_directory(const Environment& env) {
+  if (auto runtime = env.get("XDG_RUNTIME_DIR"); runtime && Path(*runtime).is_absolute()) {
+    return Path(*runtime) / std::string(config::kDataFolder);
+  }
+  return error("XDG_RUNTIME_DIR is not set");
+}
+
 }  // namespace orlu::platform

@@ -26,4 +26,8 @@ std::uint32_t current_process_id();
 // the XDG rules say). Fails when neither variable gives an absolute folder.
 Result<Path> application_data_directory(const Environment& env);
 
+// `$XDG_RUNTIME_DIR/orlu`: the user's own folder for sockets and locks, which the session
+// keeps writable. Fails when the variable does not give an absolute folder.
+Result<Path> user_runtime_directory(const Environment& env);
+
 }  // namespace orlu::platform

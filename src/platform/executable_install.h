@@ -18,8 +18,8 @@ namespace orlu::platform {
 // put in place. Not for use from two threads at once.
 class StagedExecutable {
  public:
-  // Creates the file empty (a leftover of an earlier attempt by a process of the same id is
-  // replaced).
+  // Creates the file empty, after removing the leftovers of earlier attempts: this process ID's
+  // and those of processes that no longer run (see remove_staged_leftovers_beside).
   static Result<std::unique_ptr<StagedExecutable>> create_beside(const Path& target);
   ~StagedExecutable();
   StagedExecutable(const StagedExecutable&) = delete;
@@ -45,5 +45,10 @@ class StagedExecutable {
   std::uint64_t size_ = 0;
   bool placed_ = false;
 };
+
+// Removes the ".<name>.update-<pid>" files beside `target` whose process no longer runs: what a
+// download cut by a kill (a log-out, a shutdown, a crash) leaves behind. A running copy's file
+// stays.
+void remove_staged_leftovers_beside(const Path& target);
 
 }  // namespace orlu::platform

@@ -17,7 +17,8 @@ class InstanceLock {
 };
 
 // Creates the folder when missing and tries to lock `folder`/"instance.lock" without waiting.
-// Fails only when the file cannot be created or locked for another reason than another holder.
+// Fails only when the file cannot be created or locked for another reason than another holder;
+// the error text begins "cannot be written: " when the folder takes no new or changed files.
 Result<std::unique_ptr<InstanceLock>> lock_instance(const Path& folder);
 
 }  // namespace orlu::platform

@@ -20,6 +20,7 @@
 #include "app/shell_command_table.h"
 #include "app/shortcut_handler.h"
 #include "app/tray_events.h"
+#include "console_status/console_log_config.h"
 #include "console_status/console_log_poll.h"
 #include "console_status/console_log_system.h"
 #include "console_status/probe_request.h"
@@ -34,11 +35,13 @@
 #include "platform/clock.h"
 #include "platform/desktop/x11_desktop.h"
 #include "platform/desktop/x11_hotkeys.h"
+#include "platform/executable_install.h"
 #include "platform/firmware.h"
 #include "platform/instance_channel.h"
 #include "platform/instance_lock.h"
 #include "platform/net/curl_http_transport.h"
 #include "platform/open_link.h"
+#include "platform/process_restart.h"
 #include "platform/processes.h"
 #include "program/test_control.h"
 #include "shell/embedded_page_files.h"
@@ -54,6 +57,9 @@ namespace {
 
 constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 constexpr std::string_view kAlreadyRunning = "orlu is already running";
+// The running copy's channel socket in the folder of its instance lock
+// (platform/instance_channel.h).
+constexpr std::string_view kChannelSocketName = "instance.sock";
 constexpr std::string_view kRunFailed = "error while running orlu: ";
 // How long a second launch waits for the running copy to come up and answer.
 constexpr std::chrono::seconds kRunningCopyPatience{5};
@@ -174,6 +180,10 @@ class Program {
     return [gate = gate_](std::function<void()> task) { gate->dispatch(std::move(task)); };
   }
 
+  void find_running_copy(const platform::Path& data_directory);
+  void show_running_copy_and_end(const platform::Path& folder);
+  void remove_leftovers_of_ended_writers();
+
   // The steps of the shell's setup hook, in their order.
   Status setup();
   void start_native_overlay();
@@ -194,8 +204,10 @@ class Program {
 
   // start()
   std::unique_ptr<platform::InstanceLock> instance_;
-  // Another copy of the program holds the data folder's instance lock.
+  // Another copy of the program holds the instance lock.
   bool another_copy_runs_ = false;
+  // Why no folder could hold the instance lock, so that another copy may run unseen.
+  std::optional<std::string> no_lock_reason_;
   // Where this copy, holding the lock, serves the channel later launches reach it by; none
   // when it does not hold the lock.
   std::optional<platform::Path> channel_folder_;
@@ -229,28 +241,8 @@ void Program::start() {
   ContextBuild context;
   const platform::Path data_directory =
       required(platform::application_data_directory(environment_));
-  // Taken before any key is grabbed and held until the process ends. Without a lock file (an
-  // unwritable folder) the program runs as before; the lock only names the other holder.
-  if (auto instance = platform::lock_instance(data_directory)) {
-    instance_ = std::move(*instance);
-    another_copy_runs_ = !instance_->held();
-  }
-  // A second launch brings up the running copy's window and ends; one that cannot reach that
-  // copy goes on and finds out from the hotkey it holds.
-  if (another_copy_runs_) {
-    const Status asked = platform::ask_running_copy_to_show(data_directory, kRunningCopyPatience);
-    if (asked) {
-      write_diagnostic_line(
-          "INSTANCE_ALREADY_RUNNING action=show_main_window result=ok: orlu is already running; "
-          "its main window is shown");
-      end_process(0);
-    }
-    write_diagnostic_line("INSTANCE_ALREADY_RUNNING action=show_main_window result=error: " +
-                          asked.error());
-  }
-  if (instance_ && instance_->held()) {
-    channel_folder_ = data_directory;
-  }
+  find_running_copy(data_directory);
+  remove_leftovers_of_ended_writers();
   std::unique_ptr<shell::UiBackend> backend =
       required(desktop::create_gtk_backend({.data_directory = data_directory}));
   shell_ = required(shell::Shell::create(context.take(), std::move(backend)));
@@ -265,6 +257,73 @@ void Program::start() {
   });
   desktop_ = required(platform::desktop::X11Desktop::connect(""));
   gate_ = shell_->gate();
+}
+
+// What downloads of an update and saves of the console-log path that a kill cut short left
+// behind: files named by a process ID that no longer runs. A running copy's files stay.
+void Program::remove_leftovers_of_ended_writers() {
+  if (Result<platform::Path> executable = platform::current_executable_path()) {
+    platform::remove_staged_leftovers_beside(*executable);
+  }
+  if (Result<platform::Path> config_file = console_status::console_log_config_path(environment_)) {
+    console_status::remove_save_leftovers(*config_file, platform::real_file_system(),
+                                          platform::real_process_table());
+  }
+}
+
+// Taken before any key is grabbed and held until the process ends: the data folder's instance
+// lock tells whether another copy runs, and that copy's channel brings up its window, after
+// which this launch ends. Where the data folder cannot be written, a copy that locked it before
+// it became read-only is still asked through its channel there, and the lock and the channel
+// move to the user's runtime folder. A launch that cannot reach the running copy goes on and
+// finds out from the hotkey it holds.
+void Program::find_running_copy(const platform::Path& data_directory) {
+  platform::Path lock_folder = data_directory;
+  auto instance = platform::lock_instance(data_directory);
+  if (!instance) {
+    write_diagnostic_line("INSTANCE_LOCK result=error: the data folder " + instance.error());
+    if (platform::real_file_system().exists(data_directory / std::string(kChannelSocketName))) {
+      show_running_copy_and_end(data_directory);
+    }
+    if (Result<platform::Path> runtime = platform::user_runtime_directory(environment_)) {
+      lock_folder = *runtime;
+      instance = platform::lock_instance(lock_folder);
+      write_diagnostic_line(instance ? "INSTANCE_LOCK result=ok: the runtime folder " +
+                                           lock_folder.string() + " holds the lock instead"
+                                     : "INSTANCE_LOCK result=error: the runtime folder " +
+                                           instance.error());
+    } else {
+      write_diagnostic_line("INSTANCE_LOCK result=error: no other folder holds the lock: " +
+                            runtime.error());
+    }
+    if (!instance) {
+      no_lock_reason_ = "the data folder cannot hold the instance lock";
+    }
+  }
+  if (instance) {
+    instance_ = std::move(*instance);
+    another_copy_runs_ = !instance_->held();
+  }
+  if (another_copy_runs_) {
+    show_running_copy_and_end(lock_folder);
+  }
+  if (instance_ && instance_->held()) {
+    channel_folder_ = lock_folder;
+  }
+}
+
+// Asks the copy serving `folder`'s channel to show its main window and ends with 0 when it did;
+// otherwise says why and returns.
+void Program::show_running_copy_and_end(const platform::Path& folder) {
+  const Status asked = platform::ask_running_copy_to_show(folder, kRunningCopyPatience);
+  if (asked) {
+    write_diagnostic_line(
+        "INSTANCE_ALREADY_RUNNING action=show_main_window result=ok: orlu is already running; "
+        "its main window is shown");
+    end_process(0);
+  }
+  write_diagnostic_line("INSTANCE_ALREADY_RUNNING action=show_main_window result=error: " +
+                        asked.error());
 }
 
 void Program::wire() {
@@ -420,7 +479,14 @@ Status Program::register_opening_hotkey() {
   }
   if (Status registered = shortcuts_->register_shortcut(shortcut); !registered) {
     // A second copy finds the hotkey held by the first: say so rather than blame another program.
-    return another_copy_runs_ ? error(std::string(kAlreadyRunning)) : registered;
+    if (another_copy_runs_) {
+      return error(std::string(kAlreadyRunning));
+    }
+    if (no_lock_reason_) {
+      return error(registered.error() +
+                   " (perhaps a copy of orlu this one cannot see: " + *no_lock_reason_ + ")");
+    }
+    return registered;
   }
   return {};
 }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "support/decimal.h"
 #include "support/uuid.h"
 
 #include "platform/atomic_file.h"
+#include "platform/leftover_files.h"
 
 namespace orlu::stores {
 
@@ -91,26 +91,9 @@ std::optional<std::uint32_t> temp_file_process(std::string_view name,
 
 void remove_stale_temp_files(const StoreContext& context, const platform::Path& folder,
                              std::string_view temp_template) {
-  Result<std::vector<std::string>> names = context.files.list_folder(folder);
-  if (!names)
-    return;
-  std::optional<std::set<std::uint32_t>> running;
-  for (const std::string& name : names.value()) {
-    const std::optional<std::uint32_t> pid = temp_file_process(name, temp_template);
-    if (!pid || *pid == context.process_id)
-      continue;
-    if (!running) {
-      // Without the process list nothing can be judged stale.
-      Result<std::vector<platform::ProcessEntry>> listed = context.processes.list();
-      if (!listed)
-        return;
-      running.emplace();
-      for (const platform::ProcessEntry& entry : listed.value())
-        running->insert(entry.id.pid);
-    }
-    if (running->count(*pid) == 0)
-      (void)context.files.remove_file(folder / name);
-  }
+  platform::remove_leftovers_of_ended_processes(
+      context.files, context.processes, context.process_id, folder,
+      [temp_template](std::string_view name) { return temp_file_process(name, temp_template); });
 }
 
 Status replace_file_through_temp(const StoreContext& context, const platform::Path& target,

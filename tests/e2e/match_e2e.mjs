@@ -245,6 +245,10 @@ async function run(options, home) {
     ORLU_TEST_CONTROL_FD: '3',
     ORLU_TEST_WEBKIT_AUTOMATION: '1',
     WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+    // No accessibility service runs here. Without a session bus the toolkit's accessibility
+    // bridge would have D-Bus fork the program for dbus-launch, and in a sanitized build that
+    // child can block for good in the sanitizer's allocator, and the program's start with it.
+    NO_AT_BRIDGE: '1',
     https_proxy: serviceLine.proxy,
     no_proxy: '',
     // As for the other window tests: GTK and WebKit keep process-lifetime allocations, and

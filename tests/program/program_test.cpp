@@ -201,6 +201,7 @@ class ProgramTest : public ::testing::Test {
         display_env_, "HOME=" + (user_home_.empty() ? home_.path() : user_home_).string(),
         "XDG_DATA_HOME=" + (home_.path() / "data").string(), "ORLU_TEST_GSI_PORT=0",
         "ORLU_NATIVE_OVERLAY=" + overlay_setting_, "WEBKIT_DISABLE_COMPOSITING_MODE=1", bus_env_,
+        "XDG_RUNTIME_DIR=" + runtime_folder_.string(),
         // The test's bus has no accessibility service to wait for.
         "NO_AT_BRIDGE=1"};
     env.insert(env.end(), user_environment_.begin(), user_environment_.end());
@@ -216,7 +217,7 @@ class ProgramTest : public ::testing::Test {
     std::vector<std::string> env = program_environment();
     env.push_back("ORLU_TEST_CONTROL_FD=" + std::to_string(control[0]));
     std::vector<std::string> command = launcher_;
-    command.push_back(ORLU_PROGRAM);
+    command.push_back(program_file_.string());
     program_ = Child::start(command, env, control[0], errors[1]);
     close(errors[1]);
     close(control[0]);
@@ -230,10 +231,11 @@ class ProgramTest : public ::testing::Test {
     std::optional<Child> child;
     std::unique_ptr<LineLog> log;
   };
-  void launch_second_copy(SecondLaunch& second) {
+  void launch_second_copy(SecondLaunch& second, std::vector<std::string> launcher = {}) {
     int errors[2];
     ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
-    second.child = Child::start({ORLU_PROGRAM}, program_environment(), -1, errors[1]);
+    launcher.push_back(ORLU_PROGRAM);
+    second.child = Child::start(launcher, program_environment(), -1, errors[1]);
     close(errors[1]);
     ASSERT_TRUE(second.child.has_value());
     second.log = std::make_unique<LineLog>(errors[0]);
@@ -276,6 +278,30 @@ class ProgramTest : public ::testing::Test {
     return false;
   }
 
+  // A command that starts the program with its home read-only (bound read-only over itself in a
+  // mount namespace of its own); none where the machine allows no such namespace.
+  std::optional<std::vector<std::string>> read_only_home_launcher() const {
+    const std::string unshare = find_in_path("unshare");
+    if (unshare.empty()) {
+      return std::nullopt;
+    }
+    std::vector<std::string> launcher = {
+        unshare,
+        "-r",
+        "-m",
+        "sh",
+        "-c",
+        "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\"",
+        home_.path().string()};
+    std::vector<std::string> probe = launcher;
+    probe.insert(probe.end(),
+                 {"sh", "-c", "! touch \"$0/probe\" 2>/dev/null", home_.path().string()});
+    if (orlu::testing::run_program(probe) != 0) {
+      return std::nullopt;
+    }
+    return launcher;
+  }
+
   // The data folder's channel socket of the running copy.
   std::filesystem::path channel_socket() const {
     return home_.path() / "data" / "orlu" / "instance.sock";
@@ -314,10 +340,15 @@ class ProgramTest : public ::testing::Test {
   }
 
   orlu::testing::TempDir home_;
+  // The user's runtime folder (XDG_RUNTIME_DIR); empty stands for none.
+  orlu::testing::TempDir runtime_;
+  std::filesystem::path runtime_folder_ = runtime_.path();
   // The user's home when it is not `home_` itself (the data folder stays in `home_`).
   std::filesystem::path user_home_;
   // A command that starts the program, when it is not started directly.
   std::vector<std::string> launcher_;
+  // The program file the first copy is started from.
+  std::filesystem::path program_file_ = ORLU_PROGRAM;
   std::string overlay_setting_ = "off";
   // Further variables of the user's environment.
   std::vector<std::string> user_environment_;
@@ -674,6 +705,133 @@ TEST_F(ProgramTest, ADirectoryAtTheChannelsPathIsNamedByBothCopies) {
 
   send("tray-menu quit");
   EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
+// A download of an update or a save of the console-log path cut by a kill leaves its file,
+// named by the writer's process ID, behind: the next start removes those whose process no
+// longer runs and keeps a running copy's.
+TEST_F(ProgramTest, RemovesTheLeftoversOfEndedWritersAtStartAndKeepsARunningCopys) {
+  // The program started from a folder of its own, beside which its updates are staged.
+  const std::filesystem::path folder = home_.path() / "bin";
+  std::filesystem::create_directories(folder);
+  program_file_ = folder / "orlu";
+  std::error_code not_linked;
+  std::filesystem::create_hard_link(ORLU_PROGRAM, program_file_, not_linked);
+  if (not_linked) {
+    ASSERT_TRUE(std::filesystem::copy_file(ORLU_PROGRAM, program_file_));
+  }
+  // An ID above the system's largest never runs; this test's own does.
+  std::uint64_t pid_max = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> pid_max;
+  ASSERT_GT(pid_max, 0u);
+  const std::string ended = std::to_string(pid_max + 1);
+  const std::string running = std::to_string(getpid());
+  const std::filesystem::path data = home_.path() / "data" / "orlu";
+  std::filesystem::create_directories(data);
+  const auto package = [&](const std::string& pid) { return folder / (".orlu.update-" + pid); };
+  const auto saved = [&](const std::string& pid) {
+    return data / (".console-log.json." + pid + ".tmp");
+  };
+  for (const std::string& pid : {ended, running}) {
+    std::ofstream(package(pid)) << "the first part of a package";
+    std::ofstream(saved(pid)) << "{\"pa";
+  }
+
+  start_xembed_tray();
+  start_program();
+  ASSERT_TRUE(log_->wait_for(std::regex("^LOCAL_GSI status=listening")).has_value()) << log_->all();
+  EXPECT_FALSE(std::filesystem::exists(package(ended)));
+  EXPECT_FALSE(std::filesystem::exists(saved(ended)));
+  EXPECT_TRUE(std::filesystem::exists(package(running)));
+  EXPECT_TRUE(std::filesystem::exists(saved(running)));
+
+  send("tray-menu quit");
+  EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
+// A read-only home: a second launch cannot make its lock file. It says so, and shows the running
+// copy through the channel in the data folder, which that copy made before the home became
+// read-only.
+TEST_F(ProgramTest, ASecondLaunchInAReadOnlyHomeSaysSoAndShowsTheRunningCopy) {
+  const auto read_only = read_only_home_launcher();
+  if (!read_only) {
+    GTEST_SKIP() << "no mount namespace of its own here";
+  }
+  start_xembed_tray();
+  start_program();
+  ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+  ASSERT_FALSE(a_program_window_is_viewable());
+
+  SecondLaunch second;
+  ASSERT_NO_FATAL_FAILURE(launch_second_copy(second, *read_only));
+  LineLog& second_log = *second.log;
+  EXPECT_EQ(second.child->wait_for_exit(), 0) << second_log.all();
+  const std::string lock = (home_.path() / "data" / "orlu" / "instance.lock").string();
+  EXPECT_NE(second_log.all().find("INSTANCE_LOCK result=error: the data folder cannot be written: "
+                                  "cannot open " +
+                                  lock + ": Read-only file system"),
+            std::string::npos)
+      << second_log.all();
+  EXPECT_TRUE(second_log.wait_for(std::regex("^INSTANCE_ALREADY_RUNNING .*result=ok")).has_value())
+      << second_log.all();
+  EXPECT_TRUE(eventually([&] { return a_program_window_is_viewable(); })) << log_->all();
+
+  send("tray-menu quit");
+  EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+}
+
+// Both copies in a read-only home: the lock and the channel are in the user's runtime folder,
+// through which the second launch shows the first copy; without one it says what is wrong.
+TEST_F(ProgramTest, InAReadOnlyHomeTheRuntimeFolderHoldsTheLock) {
+  const auto read_only = read_only_home_launcher();
+  if (!read_only) {
+    GTEST_SKIP() << "no mount namespace of its own here";
+  }
+  const std::string data = (home_.path() / "data" / "orlu").string();
+  const std::string cannot_write =
+      "INSTANCE_LOCK result=error: the data folder cannot be written: cannot create " + data +
+      ": Read-only file system";
+  for (const bool with_runtime_folder : {true, false}) {
+    SCOPED_TRACE(with_runtime_folder ? "runtime folder" : "no runtime folder");
+    runtime_folder_ = with_runtime_folder ? runtime_.path() : std::filesystem::path();
+    launcher_ = *read_only;
+    start_xembed_tray();
+    start_program();
+    ASSERT_TRUE(read_snapshot_through_page().has_value()) << log_->all();
+    EXPECT_NE(log_->all().find(cannot_write), std::string::npos) << log_->all();
+    ASSERT_FALSE(a_program_window_is_viewable());
+
+    SecondLaunch second;
+    ASSERT_NO_FATAL_FAILURE(launch_second_copy(second, *read_only));
+    LineLog& second_log = *second.log;
+    const int exit_code = second.child->wait_for_exit();
+    const std::string said = second_log.all();
+    EXPECT_NE(said.find(cannot_write), std::string::npos) << said;
+    if (with_runtime_folder) {
+      EXPECT_EQ(exit_code, 0) << said;
+      EXPECT_NE(said.find("INSTANCE_ALREADY_RUNNING action=show_main_window result=ok"),
+                std::string::npos)
+          << said;
+      EXPECT_TRUE(eventually([&] { return a_program_window_is_viewable(); })) << log_->all();
+    } else {
+      EXPECT_EQ(exit_code, kStartupFailed) << said;
+      EXPECT_NE(said.find("INSTANCE_LOCK result=error: no other folder holds the lock: "
+                          "XDG_RUNTIME_DIR is not set"),
+                std::string::npos)
+          << said;
+      EXPECT_NE(said.find("hotkey is held by another program: Ctrl+Shift+KeyD (perhaps a copy of "
+                          "orlu this one cannot see: the data folder cannot hold the instance "
+                          "lock)"),
+                std::string::npos)
+          << said;
+      EXPECT_FALSE(a_program_window_is_viewable());
+    }
+
+    send("tray-menu quit");
+    EXPECT_EQ(program_->wait_for_exit(), 0) << log_->all();
+    TearDown();
+    xembed_tray_.reset();
+  }
 }
 
 }  // namespace

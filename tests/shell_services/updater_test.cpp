@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <mutex>
 
 #include "platform/net/curl_http_transport.h"
@@ -341,6 +342,32 @@ TEST(UpdaterDownload, StreamsToTheFileBesideTheProgramWithPacedProgress) {
   const std::size_t progress_events = events.size() - 2;
   EXPECT_LE(progress_events, pieces * 10 / 100 + 1);
   EXPECT_GE(progress_events, pieces * 10 / 100 - 1);
+}
+
+// A download cut by a kill leaves its package behind; the next download removes it unless the
+// process that wrote it still runs (another copy downloading too).
+TEST(UpdaterDownload, StagingRemovesThePackagesOfEndedDownloadsOnly) {
+  orlu::testing::TempDir folder;
+  const std::filesystem::path program = folder.path() / "orlu";
+  testing::write_text_file(program, kOldProgram);
+  std::uint64_t pid_max = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> pid_max;
+  ASSERT_GT(pid_max, 0u);
+  const auto package = [&](std::uint64_t pid) {
+    return folder.path() / (".orlu.update-" + std::to_string(pid));
+  };
+  const std::uint64_t ended = pid_max + 1;  // above the system's largest: never runs
+  const std::uint64_t running = static_cast<std::uint64_t>(::getppid());
+  testing::write_text_file(package(ended), "half a package");
+  testing::write_text_file(package(running), "half a package");
+
+  ExecutableFileInstaller installer(program);
+  auto staged = installer.stage();
+  ASSERT_TRUE(staged.ok()) << staged.error();
+  EXPECT_FALSE(std::filesystem::exists(package(ended)));
+  EXPECT_TRUE(std::filesystem::exists(package(running)));
+  EXPECT_TRUE(std::filesystem::exists(package(static_cast<std::uint64_t>(::getpid()))));
+  EXPECT_EQ(testing::read_text_file(program), kOldProgram);
 }
 
 }  // namespace

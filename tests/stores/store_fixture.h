@@ -11,6 +11,7 @@
 #include "stores/store_context.h"
 #include "testing/fake_clock.h"
 #include "testing/faulty_file_system.h"
+#include "testing/listed_processes.h"
 #include "testing/map_environment.h"
 #include "testing/temp_dir.h"
 
@@ -34,25 +35,7 @@ class CountingRandom final : public platform::RandomSource {
   std::uint8_t next_ = 0;
 };
 
-// A process list of chosen IDs, to tell which writers of leftover temporary files still run.
-class ListedProcesses final : public platform::ProcessTable {
- public:
-  std::set<std::uint32_t> running;
-  bool failing = false;
-  Result<std::vector<platform::ProcessEntry>> list() override {
-    if (failing)
-      return error("no process list");
-    std::vector<platform::ProcessEntry> entries;
-    for (const std::uint32_t pid : running)
-      entries.push_back(platform::ProcessEntry{{pid, 1}});
-    return entries;
-  }
-  std::optional<platform::Path> image_path(std::uint32_t) override { return std::nullopt; }
-  bool is_alive(const platform::ProcessIdentity&) override { return false; }
-  std::optional<std::uint32_t> age_seconds(const platform::ProcessIdentity&) override {
-    return std::nullopt;
-  }
-};
+using orlu::testing::ListedProcesses;
 
 // Records the files created new, to check temporary names.
 class RecordingFileSystem final : public orlu::testing::FaultyFileSystem {

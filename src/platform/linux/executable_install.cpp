@@ -5,22 +5,42 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/environment.h"
 #include "platform/executable_install.h"
+#include "platform/leftover_files.h"
 #include "platform/linux/eintr.h"
 #include "platform/linux/system_error.h"
 #include "platform/linux/unique_fd.h"
+#include "platform/processes.h"
 
 namespace orlu::platform {
+namespace {
+
+// ".<name>.update-", which the process ID follows.
+std::string staged_name_prefix(const Path& target) {
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the chained "+" in release.
+  std::string prefix = ".";
+  prefix += target.filename().string();
+  prefix += ".update-";
+  return prefix;
+}
+
+}  // namespace
+
+void remove_staged_leftovers_beside(const Path& target) {
+  const std::string prefix = staged_name_prefix(target);
+  remove_leftovers_of_ended_processes(
+      real_file_system(), real_process_table(), current_process_id(), target.parent_path(),
+      [&prefix](std::string_view name) { return process_id_between(name, prefix, ""); });
+}
 
 Result<std::unique_ptr<StagedExecutable>> StagedExecutable::create_beside(const Path& target) {
   const Path folder = target.parent_path();
   if (folder.empty()) {
     return error("the program path has no folder");
   }
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the chained "+" in release.
-  std::string temp_name = ".";
-  temp_name += target.filename().string();
-  temp_name += ".update-";
+  remove_staged_leftovers_beside(target);
+  std::string temp_name = staged_name_prefix(target);
   temp_name += std::to_string(::getpid());
   Path temp = folder / temp_name;
   ::unlink(temp.c_str());  // a leftover of an earlier attempt by a process of the same id

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -26,13 +27,25 @@ class FileInstanceLock final : public InstanceLock {
   bool held_;
 };
 
+// Failures that mean the folder takes no new or changed files (a read-only home, a folder of
+// another user, a full disk), which the error text says first.
+bool cannot_write(int failure) {
+  return failure == EROFS || failure == EACCES || failure == EPERM || failure == ENOSPC ||
+         failure == EDQUOT;
+}
+
+std::string failure_text(int failure, const std::string& what) {
+  return (cannot_write(failure) ? "cannot be written: " : "") + what + ": " +
+         linux_impl::system_error(failure).text;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<InstanceLock>> lock_instance(const Path& folder) {
   std::error_code code;
   std::filesystem::create_directories(folder, code);
   if (code) {
-    return error("cannot create " + folder.string() + ": " + code.message());
+    return error(failure_text(code.value(), "cannot create " + folder.string()));
   }
   const Path file = folder / "instance.lock";
   // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO planted in its place is refused, not followed
@@ -40,7 +53,7 @@ Result<std::unique_ptr<InstanceLock>> lock_instance(const Path& folder) {
   linux_impl::unique_fd fd(
       ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
   if (!fd.valid()) {
-    return error("cannot open " + file.string() + ": " + linux_impl::system_error(errno).text);
+    return error(failure_text(errno, "cannot open " + file.string()));
   }
   struct stat facts {};
   if (::fstat(fd.get(), &facts) != 0 || !S_ISREG(facts.st_mode)) {

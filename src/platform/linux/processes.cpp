@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/linux/proc_stat.h"
 #include "platform/linux/regular_file.h"
 #include "platform/linux/system_error.h"
 
@@ -22,11 +23,6 @@ constexpr std::size_t kImagePathBytes = 32768;
 // A stat line is well below this even with the longest command name.
 constexpr std::size_t kStatBytes = 4096;
 
-struct StatLine {
-  char state = '?';
-  std::uint64_t start_time = 0;
-};
-
 std::optional<std::string> read_small_file(const std::string& path, std::size_t max_bytes) {
   linux_impl::OpenedForReading opened = linux_impl::open_regular_file(path);
   if (opened.outcome != linux_impl::OpenedForReading::Outcome::ok)
@@ -37,36 +33,12 @@ std::optional<std::string> read_small_file(const std::string& path, std::size_t 
   return content;
 }
 
-// Reads "/proc/<pid>/stat": "pid (command) state ppid ... starttime ..."; the command may hold
-// spaces and parentheses, so the fields after it are counted from its last ")".
-std::optional<StatLine> read_stat(std::uint32_t pid) {
+// Reads "/proc/<pid>/stat".
+std::optional<linux_impl::StatLine> read_stat(std::uint32_t pid) {
   const auto text = read_small_file("/proc/" + std::to_string(pid) + "/stat", kStatBytes);
   if (!text)
     return std::nullopt;
-  const std::size_t open = text->find('(');
-  const std::size_t close = text->rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close < open)
-    return std::nullopt;
-  StatLine line;
-  std::string_view rest = std::string_view(*text).substr(close + 1);
-  // Fields after the command: state is the 1st, starttime the 20th.
-  for (int field = 1; field <= 20; ++field) {
-    const std::size_t begin = rest.find_first_not_of(' ');
-    if (begin == std::string_view::npos)
-      return std::nullopt;
-    rest.remove_prefix(begin);
-    const std::size_t end = std::min(rest.find(' '), rest.size());
-    const std::string_view word = rest.substr(0, end);
-    if (field == 1) {
-      line.state = word.empty() ? '?' : word.front();
-    } else if (field == 20) {
-      const auto parsed = std::from_chars(word.data(), word.data() + word.size(), line.start_time);
-      if (parsed.ec != std::errc() || parsed.ptr != word.data() + word.size())
-        return std::nullopt;
-    }
-    rest.remove_prefix(end);
-  }
-  return line;
+  return linux_impl::parse_stat_line(*text);
 }
 
 bool has_exited(char state) {
