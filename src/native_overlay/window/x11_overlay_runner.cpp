@@ -223,7 +223,7 @@ class OverlaySession final : public platform::OverlayWindow,
       return;
     }
     const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
-    logic_.reconcile();
+    logic_.reconcile(client());
     const PaintRequest request =
         overlay_paint_request(logic_.view_state(), client(), build_overlay_view(snapshot.get()),
                               platform::real_clock().steady_now() - created_at_);

@@ -505,10 +505,20 @@ class OverlayWindowTest : public ::testing::Test {
     controller_->notify_overlay_state_changed();
   }
 
-  // Starts the hotkey capture, which takes the keyboard.
+  // Opens the settings in the expanded overlay and starts the hotkey capture there, which takes
+  // the keyboard (a capture whose row is not drawn takes none).
   void start_hotkey_capture() {
     NativeOverlayState capturing = testing::plain_match_state();
     capturing.settings = testing::full_native_state().settings;
+    publish(capturing);
+    if (!controller_->expanded()) {
+      ASSERT_TRUE(controller_->toggle_expanded());
+    }
+    // The open settings take the mouse everywhere once they are drawn.
+    ASSERT_TRUE(eventually([&] {
+      const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
+      return box.width > 1 && area(probe_->input_region(overlay_)) == box.width * box.height;
+    }));
     capturing.settings.hotkey_capture = true;
     publish(capturing);
     ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
@@ -519,9 +529,13 @@ class OverlayWindowTest : public ::testing::Test {
     NativeOverlayState searching = testing::plain_match_state();
     searching.search = testing::full_native_state().search;
     publish(searching);
-    // An input that ended has handed the keyboard back to the game first.
+    // The window has taken the search in (an expanded overlay's region may take the field's
+    // point before), and an input that ended has handed the keyboard back to the game first.
+    ASSERT_NO_FATAL_FAILURE(await_hit_report());
     ASSERT_TRUE(eventually([&] { return probe_->input_focus() != overlay_; }));
-    ASSERT_TRUE(controller_->toggle_expanded());
+    if (!controller_->expanded()) {
+      ASSERT_TRUE(controller_->toggle_expanded());
+    }
     OverlayViewState expanded;
     expanded.expanded = true;
     const NativeOverlayStore::Snapshot stored = store_->snapshot();
@@ -878,6 +892,38 @@ TEST_F(OverlayWindowTest, ASentFeedbackHandsTheKeyboardBack) {
   publish(sent);
   ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
   ASSERT_NO_FATAL_FAILURE(expect_keys_reach_the_game());
+  ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
+}
+
+// A new match shows its status card where the feedback popover was: the feedback field that held
+// the keyboard ends, the keyboard goes back to the game at once, and a "w" typed next reaches the
+// game instead of the hidden field.
+TEST_F(OverlayWindowTest, ANewMatchEndsTheFeedbackFieldAndKeysReachTheGame) {
+  ASSERT_NO_FATAL_FAILURE(restart_game_taller());
+  NativeOverlayState writing = testing::plain_match_state();
+  writing.footer.popover = NativeFooterPopover::kFeedback;
+  writing.footer.feedback_status = NativeFeedbackStatus::kEditing;
+  publish(writing);
+  ASSERT_TRUE(controller_->toggle_expanded());
+  OverlayViewState view;
+  view.expanded = true;
+  view.session_view = false;
+  view.tracked_match_id = writing.match_context->match_id;
+  const NativeOverlayStore::Snapshot stored = store_->snapshot();
+  const auto field = centre_of(HitKind::kFeedbackField, view, stored.get());
+  ASSERT_TRUE(field.has_value());
+  ASSERT_TRUE(eventually([&] { return shows(view, stored.get()); }));
+  click_at(field->first, field->second);
+  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+
+  probe_->watch_mapping(overlay_);
+  NativeOverlayState next = writing;
+  next.match_context->match_id += 1;
+  next.lifecycle.state = NativeOverlayLifecycleState::kMatchDetected;
+  publish(next);
+  ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
+  ASSERT_NO_FATAL_FAILURE(expect_keys_reach_the_game());
+  EXPECT_TRUE(values_of("footer_feedback_append").empty());
   ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
 }
 
