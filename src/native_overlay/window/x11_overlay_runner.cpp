@@ -199,7 +199,7 @@ class OverlaySession final : public platform::OverlayWindow,
     const TrackingStep step = tracking_step(cached_, found, window_.shown(), foreground);
     cached_ = found;
     if (step.show && step.place) {
-      if (const Status placed = window_.place(*step.place); !placed) {
+      if (const Status placed = window_.place(*step.place, found->window); !placed) {
         write_diagnostic_line("NATIVE_SET_WINDOW_POS_FAILED error=" + placed.error());
       }
       if (!window_.shown()) {
