@@ -13,10 +13,18 @@ namespace orlu::native_overlay {
 namespace {
 
 using namespace testing;
+
 using platform::KeyCode;
 using platform::Modifier;
 using platform::ModifierSet;
 using Kind = OverlayKey::Kind;
+
+// The overlay expanded, where its text fields are drawn.
+OverlayViewState expanded_view() {
+  OverlayViewState view;
+  view.expanded = true;
+  return view;
+}
 
 // "name" or "name row_key=... field=... value=..." for each action, in order.
 std::vector<std::string> sent(const InputOutcome& outcome) {
@@ -80,7 +88,7 @@ TEST(OverlayInput, HotkeyKeyNames) {
 }
 
 TEST(OverlayInput, HotkeyCaptureKeys) {
-  OverlayViewState state;
+  OverlayViewState state = expanded_view();
   state.text_input = TextInput{TextField::kHotkeyCapture};
   const NativeOverlayState snapshot = capturing_state();
   EXPECT_EQ(sent(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::Escape), {})),
@@ -180,8 +188,10 @@ TEST(OverlayInput, CharactersByFocusedField) {
        {"footer_feedback_backspace"}},
       {"complaint field",
        TextInput{TextField::kComplaint, "description"},
-       [](OverlayViewState&, NativeOverlayState& st) {
+       [](OverlayViewState& s, NativeOverlayState& st) {
          st.complaint = full_native_state().complaint;
+         s.session_view = false;  // the form is drawn over the match view
+         s.tracked_match_id = st.match_context->match_id;
        },
        {"append field=description value=ж"},
        {"backspace field=description"},
@@ -220,7 +230,7 @@ TEST(OverlayInput, CharactersByFocusedField) {
        {}},
   };
   for (const Case& c : cases) {
-    OverlayViewState state;
+    OverlayViewState state = expanded_view();
     state.text_input = c.input;
     NativeOverlayState snapshot = plain_match_state();
     c.show(state, snapshot);
@@ -242,7 +252,7 @@ TEST(OverlayInput, EscapePrecedence) {
   NativeOverlayState snapshot = plain_match_state();
   snapshot.complaint = full_native_state().complaint;
   snapshot.dire[1].note_editing = true;
-  OverlayViewState state;
+  OverlayViewState state = expanded_view();
   state.details_key = "dire-1";
   state.text_input = TextInput{TextField::kNote, "dire-1"};
   EXPECT_EQ(sent(overlay_key_down(state, &snapshot, escape, {})), Lines{"cancel"});
@@ -293,8 +303,11 @@ TEST(OverlayInput, EscapePrecedence) {
   for (const auto& c : cases) {
     NativeOverlayState shown = plain_match_state();
     c.show(shown);
-    OverlayViewState view;
-    view.details_key = "dire-1";
+    OverlayViewState view = expanded_view();
+    // The note is that of dire-1's open details; the other fields are drawn without details.
+    if (c.input && c.input->field == TextField::kNote) {
+      view.details_key = "dire-1";
+    }
     view.text_input = c.input;
     const InputOutcome out = overlay_key_down(view, &shown, escape, {});
     EXPECT_EQ(sent(out), c.sends) << c.name;
@@ -307,7 +320,7 @@ TEST(OverlayInput, EscapePrecedence) {
 }
 
 TEST(OverlayInput, EnterSubmitsOnlyTheSearch) {
-  OverlayViewState state;
+  OverlayViewState state = expanded_view();
   NativeOverlayState snapshot = plain_match_state();
   snapshot.search.status = NativeRegistrySearchStatus::kEditing;
   EXPECT_FALSE(overlay_key_down(state, &snapshot, OverlayKey::of(Kind::kEnter), {}).handled);
@@ -322,7 +335,7 @@ TEST(OverlayInput, EnterSubmitsOnlyTheSearch) {
 TEST(OverlayInput, CollapseSendsTheCloseActionsAndANoteCancel) {
   NativeOverlayState snapshot = plain_match_state();
   snapshot.dire[1].note_editing = true;
-  OverlayViewState state;
+  OverlayViewState state = expanded_view();
   state.expanded = true;
   state.details_key = "dire-1";
   state.expanded_card_key = "dire-2";
@@ -405,21 +418,29 @@ TEST(OverlayInput, Clicks) {
       {"panel body", target(HitKind::kSettingsPanel), {}, false, false},
   };
   // Every field shown as taking characters: the open details' note, the complaint form, the
-  // search and the feedback.
+  // search and the feedback; each field's click is made where the overlay draws it (the feedback
+  // popover is not drawn over details).
   NativeOverlayState snapshot = plain_match_state();
   snapshot.dire[1].note_editing = true;
   snapshot.complaint = full_native_state().complaint;
   snapshot.search.status = NativeRegistrySearchStatus::kEditing;
   snapshot.footer.popover = NativeFooterPopover::kFeedback;
   for (const Case& c : cases) {
-    OverlayViewState state;
+    OverlayViewState state = expanded_view();
     state.details_key = "dire-1";
-    const InputOutcome out = overlay_click(state, &snapshot, c.target);
+    NativeOverlayState shown = snapshot;
+    if (c.target.kind == HitKind::kNoteEdit || c.target.kind == HitKind::kNoteField ||
+        c.target.kind == HitKind::kComplaintField) {
+      shown.search.status = NativeRegistrySearchStatus::kClosed;
+    } else if (c.target.kind == HitKind::kFeedbackField) {
+      state.details_key.reset();
+    }
+    const InputOutcome out = overlay_click(state, &shown, c.target);
     EXPECT_EQ(sent(out), c.actions) << c.name;
     EXPECT_EQ(out.repaint, c.repaint) << c.name;
     EXPECT_EQ(out.take_keyboard, c.keyboard) << c.name;
   }
-  OverlayViewState state;
+  OverlayViewState state = expanded_view();
   EXPECT_TRUE(overlay_click(state, &snapshot, target(HitKind::kToggleExpanded)).toggle_expanded);
   EXPECT_EQ(overlay_click(state, &snapshot, std::nullopt).actions.size(), 0u);
   // A field the state does not show as taking characters does not take the keyboard: the
@@ -431,7 +452,7 @@ TEST(OverlayInput, Clicks) {
 
 TEST(OverlayInput, ClicksChangeTheViewState) {
   NativeOverlayState snapshot = plain_match_state();
-  OverlayViewState state;
+  OverlayViewState state = expanded_view();
   state.session_view = true;
 
   // The match tab works only once the match is ready.
@@ -458,12 +479,13 @@ TEST(OverlayInput, ClicksChangeTheViewState) {
   EXPECT_FALSE(state.expanded_card_key);
   EXPECT_TRUE(overlay_click(state, &snapshot, target(HitKind::kDetailsBack)).actions.empty());
   EXPECT_FALSE(state.details_key);
-  (void)overlay_click(state, &snapshot, target(HitKind::kSearchResult, "dota:7"));
-  EXPECT_EQ(state.details_key, "search:dota:7");
-  (void)overlay_click(state, &snapshot, target(HitKind::kNoteEdit, "search:dota:7"));
-  EXPECT_EQ(state.text_input, (TextInput{TextField::kNote, "search:dota:7", true}));
+  // A result of the fixture's search, whose details draw its note.
+  (void)overlay_click(state, &snapshot, target(HitKind::kSearchResult, "dota:100000007"));
+  EXPECT_EQ(state.details_key, "search:dota:100000007");
+  (void)overlay_click(state, &snapshot, target(HitKind::kNoteEdit, "search:dota:100000007"));
+  EXPECT_EQ(state.text_input, (TextInput{TextField::kNote, "search:dota:100000007", true}));
   EXPECT_EQ(sent(overlay_click(state, &snapshot, target(HitKind::kDetailsBack))),
-            Lines{"search_details_back value=dota:7"});
+            Lines{"search_details_back value=dota:100000007"});
   EXPECT_FALSE(state.text_input) << "the note left with its details";
   EXPECT_FALSE(state.details_key);
 
@@ -477,7 +499,7 @@ TEST(OverlayInput, ClicksChangeTheViewState) {
 
 TEST(OverlayInput, PanelDismissClosesTheFirstOpenPanel) {
   NativeOverlayState snapshot = full_native_state();  // search, settings, own list and popover
-  OverlayViewState state;
+  OverlayViewState state = expanded_view();
   const auto dismiss = [&] {
     return sent(overlay_click(state, &snapshot, target(HitKind::kPanelDismiss)));
   };
@@ -495,7 +517,7 @@ TEST(OverlayInput, PanelDismissClosesTheFirstOpenPanel) {
 
 TEST(OverlayInput, TextInputTest) {
   NativeOverlayState snapshot = plain_match_state();
-  OverlayViewState state;
+  OverlayViewState state = expanded_view();
   EXPECT_FALSE(text_input_active(state, &snapshot));
   state.text_input = TextInput{TextField::kSearch};
   EXPECT_FALSE(text_input_active(state, &snapshot)) << "search closed";
@@ -518,45 +540,60 @@ TEST(OverlayInput, EveryEmittedActionIsValidForThePage) {
     }
   };
   NativeOverlayState snapshot = full_native_state();
-  OverlayViewState state;
+  OverlayViewState state = expanded_view();
   for (int kind = 0; kind <= static_cast<int>(HitKind::kPanelDismiss); ++kind) {
-    OverlayViewState clicked;
+    OverlayViewState clicked = expanded_view();
     clicked.details_key = "search:dota:7";
     check(overlay_click(clicked, &snapshot, target(static_cast<HitKind>(kind), "k")));
   }
-  // Every field shown as taking characters, the note that of dire-1's open details.
-  snapshot.dire[1].note_editing = true;
-  snapshot.footer.popover = NativeFooterPopover::kFeedback;
-  const auto holding = [](TextInput input) {
-    OverlayViewState held;
-    held.details_key = "dire-1";
-    held.text_input = std::move(input);
-    return held;
+  // Each field drawn taking characters, alone on its screen: the note that of dire-1's open
+  // details, the complaint form over the match view.
+  const auto drawn = [](const TextInput& input, OverlayViewState& held) {
+    held = expanded_view();
+    held.text_input = input;
+    NativeOverlayState shown = plain_match_state();
+    switch (input.field) {
+      case TextField::kNote:
+        shown.dire[1].note_editing = true;
+        held.details_key = "dire-1";
+        break;
+      case TextField::kComplaint:
+        shown.complaint = full_native_state().complaint;
+        held.session_view = false;
+        held.tracked_match_id = shown.match_context->match_id;
+        break;
+      case TextField::kSearch:
+        shown.search.status = NativeRegistrySearchStatus::kEditing;
+        break;
+      case TextField::kFeedback:
+        shown.footer.popover = NativeFooterPopover::kFeedback;
+        break;
+      case TextField::kHotkeyCapture:
+      case TextField::kConsolePath:
+        shown.settings = full_native_state().settings;
+        shown.settings.hotkey_capture = input.field == TextField::kHotkeyCapture;
+        shown.settings.console_path_editing = input.field == TextField::kConsolePath;
+        break;
+    }
+    return shown;
   };
   const TextInput note{TextField::kNote, "dire-1"};
-  state = holding(note);
-  check(overlay_toggled(state, &snapshot, false));
+  NativeOverlayState shown = drawn(note, state);
+  check(overlay_toggled(state, &shown, false));
   for (const char16_t unit : {u'a', char16_t{8}, char16_t{13}}) {
     for (const TextInput& input :
          {note, TextInput{TextField::kFeedback}, TextInput{TextField::kComplaint, "description"},
-          TextInput{TextField::kSearch}}) {
-      OverlayViewState typing = holding(input);
-      check(overlay_char(typing, &snapshot, unit));
+          TextInput{TextField::kSearch}, TextInput{TextField::kConsolePath}}) {
+      shown = drawn(input, state);
+      check(overlay_char(state, &shown, unit));
     }
   }
-  NativeOverlayState editing_path = snapshot;
-  editing_path.settings.console_path_editing = true;
-  state = holding(TextInput{TextField::kConsolePath});
-  check(overlay_char(state, &editing_path, u'a'));
-  check(overlay_char(state, &editing_path, 8));
-  NativeOverlayState capturing = snapshot;
-  capturing.settings.hotkey_capture = true;
-  state = holding(TextInput{TextField::kHotkeyCapture});
-  check(overlay_key_down(state, &capturing, OverlayKey::of(KeyCode::KeyD), {Modifier::ctrl}));
-  state = holding(note);
-  check(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::Delete), {}));
-  state = holding(TextInput{TextField::kSearch});
-  check(overlay_key_down(state, &snapshot, OverlayKey::of(KeyCode::Delete), {}));
+  shown = drawn(TextInput{TextField::kHotkeyCapture}, state);
+  check(overlay_key_down(state, &shown, OverlayKey::of(KeyCode::KeyD), {Modifier::ctrl}));
+  for (const TextInput& input : {note, TextInput{TextField::kSearch}}) {
+    shown = drawn(input, state);
+    check(overlay_key_down(state, &shown, OverlayKey::of(KeyCode::Delete), {}));
+  }
 
   EXPECT_EQ(seen, contract.names()) << "every listed action is reachable";
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -611,6 +612,146 @@ TEST(OverlayWindowLogic, EachTextInputHoldsTheKeyboardFromItsBeginningToItsEnd) 
   }
 }
 
+// The keyboard over every text input and every way its field can go from the screen: after each
+// way the input holds the keyboard exactly while the overlay still draws its field (a search or
+// the settings stay drawn over the session view of a new match, a row's note stays in its
+// details when the match is no longer ready); otherwise the keyboard is back with the game and a
+// "w" typed next sends nothing.
+TEST(OverlayWindowLogic, AnInputEndsWheneverItsFieldIsNotDrawn) {
+  using Change = std::function<void(NativeOverlayState&)>;
+  using Act = std::function<bool(World&)>;
+  const auto click = [](HitKind kind, std::string text = {}) {
+    return [kind, text](World& w) {
+      const auto point = point_of(w, kind, text);
+      if (point) {
+        w.logic.on_click(kFullHd, point->first, point->second);
+      }
+      return point.has_value();
+    };
+  };
+  const auto page = [](Change change) {
+    return [change](World& w) { return page_answers(w, change); };
+  };
+  const auto both = [](Act first, Act second) {
+    return [first, second](World& w) { return first(w) && second(w); };
+  };
+  const std::string row = "radiant-2";
+  const Change settings_open = [](NativeOverlayState& s) {
+    s.settings = full_native_state().settings;
+  };
+  struct Input {
+    Change setup;
+    Act begin;
+    std::string holder;  // what a "w" sends while it holds the keyboard
+  };
+  const std::map<std::string, Input> inputs = {
+      {"note",
+       {[&](NativeOverlayState& s) { s.radiant[2].note_editing = true; },
+        both(click(HitKind::kOpenDetails, row), click(HitKind::kNoteField, row)),
+        "details_note_append row_key=" + row + " value=w"}},
+      {"complaint description",
+       {[](NativeOverlayState& s) { s.complaint = full_native_state().complaint; },
+        click(HitKind::kComplaintField, "description"), "append field=description value=w"}},
+      {"complaint link",
+       {[](NativeOverlayState& s) { s.complaint = full_native_state().complaint; },
+        click(HitKind::kComplaintField, "evidence_url"), "append field=evidence_url value=w"}},
+      {"search",
+       {[](NativeOverlayState& s) { s.search = full_native_state().search; },
+        click(HitKind::kSearchField), "search_append value=w"}},
+      {"console path",
+       {settings_open, page([](NativeOverlayState& s) { s.settings.console_path_editing = true; }),
+        "settings_console_path_append value=w"}},
+      {"hotkey capture",
+       {settings_open, page([](NativeOverlayState& s) { s.settings.hotkey_capture = true; }),
+        "settings_hotkey_key value=W"}},
+      {"feedback",
+       {[](NativeOverlayState& s) {
+          s.footer.popover = NativeFooterPopover::kFeedback;
+          s.footer.feedback_status = NativeFeedbackStatus::kEditing;
+        },
+        click(HitKind::kFeedbackField), "footer_feedback_append value=w"}},
+  };
+  const std::map<std::string, Act> ways = {
+      // The page reports another match, not yet ready: its status card and the session view.
+      {"a new match", page([](NativeOverlayState& s) {
+         s.match_context->match_id += 1;
+         s.lifecycle.state = NativeOverlayLifecycleState::kMatchDetected;
+       })},
+      {"the match no longer ready", page([](NativeOverlayState& s) {
+         s.lifecycle.state = NativeOverlayLifecycleState::kRosterLoading;
+       })},
+      {"own complaints opened over it",
+       page([](NativeOverlayState& s) { s.my_complaints = full_native_state().my_complaints; })},
+      {"the search opened over it",
+       page([](NativeOverlayState& s) { s.search = full_native_state().search; })},
+      {"the changelog shown instead",
+       page([](NativeOverlayState& s) { s.footer.popover = NativeFooterPopover::kChangelog; })},
+      {"the session view clicked", click(HitKind::kSessionTab)},
+      {"a result's details over it", click(HitKind::kSearchResult, "dota:100000007")},
+      {"collapsed by the opening hotkey",
+       [](World& w) {
+         NativeOverlayControllerTestAccess::set_expanded(*w.controller, false);
+         w.logic.on_toggle();
+         return true;
+       }},
+  };
+  const struct {
+    std::string input;
+    std::string way;
+    bool holds;
+  } cells[] = {
+      {"note", "a new match", false},
+      {"note", "the match no longer ready", true},
+      {"note", "the search opened over it", false},
+      {"note", "collapsed by the opening hotkey", false},
+      {"complaint description", "a new match", false},
+      {"complaint description", "the match no longer ready", false},
+      {"complaint description", "the search opened over it", false},
+      {"complaint description", "own complaints opened over it", false},
+      {"complaint description", "the session view clicked", false},
+      {"complaint description", "collapsed by the opening hotkey", false},
+      {"complaint link", "a new match", false},
+      {"complaint link", "the search opened over it", false},
+      {"complaint link", "the session view clicked", false},
+      {"search", "a new match", true},
+      {"search", "the match no longer ready", true},
+      {"search", "own complaints opened over it", false},
+      {"search", "a result's details over it", false},
+      {"search", "the session view clicked", true},
+      {"search", "collapsed by the opening hotkey", false},
+      {"console path", "a new match", true},
+      {"console path", "own complaints opened over it", false},
+      {"console path", "collapsed by the opening hotkey", false},
+      {"hotkey capture", "a new match", true},
+      {"hotkey capture", "own complaints opened over it", false},
+      {"hotkey capture", "collapsed by the opening hotkey", false},
+      {"feedback", "a new match", false},
+      {"feedback", "the match no longer ready", false},
+      {"feedback", "the changelog shown instead", false},
+      {"feedback", "own complaints opened over it", true},
+      {"feedback", "collapsed by the opening hotkey", false},
+  };
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell.input + ", " + cell.way);
+    const Input& input = inputs.at(cell.input);
+    NativeOverlayState state = plain_match_state();
+    input.setup(state);
+    World world(state);
+    NativeOverlayControllerTestAccess::set_expanded(*world.controller, true);
+    world.logic.on_toggle();
+    world.logic.on_state_changed();  // the match is tracked, then shown once it is ready
+    world.logic.on_state_changed();
+    ASSERT_TRUE(input.begin(world)) << "the input could not begin";
+    ASSERT_EQ(typed_w(world), std::vector<std::string>{input.holder});
+    ASSERT_TRUE(ways.at(cell.way)(world)) << "the way could not be taken";
+    EXPECT_EQ(world.window.overlay_focused, cell.holds);
+    EXPECT_EQ(world.window.activatable, cell.holds);
+    EXPECT_EQ(world.logic.text_input_active(), cell.holds);
+    EXPECT_EQ(typed_w(world),
+              cell.holds ? std::vector<std::string>{input.holder} : std::vector<std::string>{});
+  }
+}
+
 // The page ends an input (here: the hotkey capture) by a state the window has not yet heard of:
 // the first look at the store takes it in, and the keyboard goes back once, not again.
 TEST(OverlayWindowLogic, AStateStoredBeforeItsMessageIsTakenInByTheNextLook) {
@@ -618,6 +759,9 @@ TEST(OverlayWindowLogic, AStateStoredBeforeItsMessageIsTakenInByTheNextLook) {
   capturing.settings = full_native_state().settings;
   capturing.settings.hotkey_capture = true;
   World world(capturing);
+  NativeOverlayControllerTestAccess::set_expanded(*world.controller, true);
+  world.logic.on_toggle();  // the capture's row is drawn only in the expanded overlay
+  world.window.take();
   world.logic.on_state_changed();
   ASSERT_EQ(world.window.take(),
             (Calls{"activatable", "focus_overlay", "follow_game_window", "repaint"}));
@@ -627,8 +771,12 @@ TEST(OverlayWindowLogic, AStateStoredBeforeItsMessageIsTakenInByTheNextLook) {
   NativeOverlayState ended = plain_match_state();
   ended.revision = capturing.revision + 1;
   ASSERT_TRUE(world.store->offer(ended).ok());
+  // Until it is taken in the capture holds the keyboard, and the tracking keeps the overlay in
+  // front for it.
+  EXPECT_TRUE(world.logic.text_input_active());
   world.logic.reconcile_if_changed();
   EXPECT_EQ(world.window.take(), (Calls{"focus_game", "not_activatable"}));
+  EXPECT_FALSE(world.logic.text_input_active());
   world.logic.on_state_changed();  // its message arrives
   EXPECT_EQ(world.window.take(), (Calls{"follow_game_window", "repaint"}));
 }
@@ -650,8 +798,8 @@ TEST(OverlayWindowLogic, HitReportNamesEachTargetWithItsPixels) {
   // Expanded over the ready match (the first paints follow it). The boxes are the pixels the
   // input region takes, at any scale; what lies outside the client (the last row at 1.5 pixels
   // per DIP) is left out.
-  world.logic.reconcile();
-  world.logic.reconcile();
+  world.logic.reconcile(kFullHd);
+  world.logic.reconcile(kFullHd);
   NativeOverlayControllerTestAccess::set_expanded(*world.controller, true);
   world.logic.on_toggle();
   const auto details_of = [&](ClientPixels client) {

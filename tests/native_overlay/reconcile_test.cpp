@@ -12,6 +12,13 @@ namespace {
 
 using namespace testing;
 
+// The overlay expanded, where its text fields are drawn.
+OverlayViewState expanded_view() {
+  OverlayViewState view;
+  view.expanded = true;
+  return view;
+}
+
 NativeOverlayState match_state(std::uint64_t match_id, NativeOverlayLifecycleState lifecycle) {
   NativeOverlayState state = plain_match_state();
   state.match_context->match_id = match_id;
@@ -29,7 +36,7 @@ constexpr auto kReady = NativeOverlayLifecycleState::kReady;
 constexpr auto kWaiting = NativeOverlayLifecycleState::kWaitingIdentity;
 
 TEST(Reconcile, FirstContextTracksTheMatchOnTheSessionView) {
-  OverlayViewState view;
+  OverlayViewState view = expanded_view();
   view.session_view = false;
   view.details_key = "dire-1";
   view.expanded_card_key = "dire-1";
@@ -45,7 +52,7 @@ TEST(Reconcile, FirstContextTracksTheMatchOnTheSessionView) {
 }
 
 TEST(Reconcile, OneAutomaticSwitchWhenTheMatchIsReady) {
-  OverlayViewState view;
+  OverlayViewState view = expanded_view();
   const NativeOverlayState waiting = match_state(42, kWaiting);
   const NativeOverlayState ready = match_state(42, kReady);
   (void)reconcile_overlay_state(view, &waiting);
@@ -62,7 +69,7 @@ TEST(Reconcile, OneAutomaticSwitchWhenTheMatchIsReady) {
 }
 
 TEST(Reconcile, SessionListKeepsFiveEarlierMatchesNewestFirst) {
-  OverlayViewState view;
+  OverlayViewState view = expanded_view();
   for (const std::uint64_t match : {1u, 2u, 3u, 4u, 5u, 6u, 7u}) {
     const NativeOverlayState state = match_state(match, kReady);
     (void)reconcile_overlay_state(view, &state);
@@ -71,7 +78,7 @@ TEST(Reconcile, SessionListKeepsFiveEarlierMatchesNewestFirst) {
   EXPECT_EQ(view.tracked_match_id, 7u);
 
   // A match seen again and left again moves to the front, without a duplicate.
-  OverlayViewState again;
+  OverlayViewState again = expanded_view();
   for (const std::uint64_t match : {10u, 11u, 10u, 12u}) {
     const NativeOverlayState state = match_state(match, kReady);
     (void)reconcile_overlay_state(again, &state);
@@ -80,7 +87,7 @@ TEST(Reconcile, SessionListKeepsFiveEarlierMatchesNewestFirst) {
 }
 
 TEST(Reconcile, ContextGoneClosesDetailsAndCard) {
-  OverlayViewState view;
+  OverlayViewState view = expanded_view();
   const NativeOverlayState ready = match_state(42, kReady);
   (void)reconcile_overlay_state(view, &ready);
   (void)reconcile_overlay_state(view, &ready);
@@ -100,7 +107,7 @@ TEST(Reconcile, ContextGoneClosesDetailsAndCard) {
 }
 
 TEST(Reconcile, KeysThatNameNothingAreDropped) {
-  OverlayViewState view;
+  OverlayViewState view = expanded_view();
   NativeOverlayState state = match_state(42, kReady);
   state.search = full_native_state().search;
   (void)reconcile_overlay_state(view, &state);
@@ -117,7 +124,7 @@ TEST(Reconcile, KeysThatNameNothingAreDropped) {
   EXPECT_FALSE(view.expanded_card_key) << "its row is gone";
 
   // Without a match a search result's details are kept while nothing is tracked.
-  OverlayViewState idle;
+  OverlayViewState idle = expanded_view();
   NativeOverlayState none = no_match_state();
   none.search = full_native_state().search;
   (void)reconcile_overlay_state(idle, &none);
@@ -127,7 +134,7 @@ TEST(Reconcile, KeysThatNameNothingAreDropped) {
 
   // A match change closes them, present or not.
   const NativeOverlayState other = match_state(43, kReady);
-  OverlayViewState tracked;
+  OverlayViewState tracked = expanded_view();
   (void)reconcile_overlay_state(tracked, &state);
   tracked.details_key = "dire-1";
   (void)reconcile_overlay_state(tracked, &other);
@@ -135,7 +142,7 @@ TEST(Reconcile, KeysThatNameNothingAreDropped) {
 }
 
 TEST(Reconcile, NoStateClearsEverythingThatNeedsOne) {
-  OverlayViewState view;
+  OverlayViewState view = expanded_view();
   const NativeOverlayState ready = match_state(42, kReady);
   (void)reconcile_overlay_state(view, &ready);
   view.details_key = "dire-1";
@@ -149,7 +156,7 @@ TEST(Reconcile, NoStateClearsEverythingThatNeedsOne) {
 }
 
 TEST(Reconcile, ClosedSearchEndsItsInput) {
-  OverlayViewState view;
+  OverlayViewState view = expanded_view();
   NativeOverlayState state = match_state(42, kReady);
   state.search.status = NativeRegistrySearchStatus::kEditing;
   (void)reconcile_overlay_state(view, &state);
@@ -254,7 +261,7 @@ TEST(Reconcile, AnInputEndsWhenItsFieldIsNoLongerShown) {
        false},
   };
   for (const auto& c : cases) {
-    OverlayViewState view;
+    OverlayViewState view = expanded_view();
     NativeOverlayState state = match_state(42, kReady);
     (void)reconcile_overlay_state(view, &state);
     view.text_input = c.input;
@@ -266,7 +273,7 @@ TEST(Reconcile, AnInputEndsWhenItsFieldIsNoLongerShown) {
 }
 
 TEST(Reconcile, HotkeyCaptureTakesTheKeyboardWhenThePageBeginsIt) {
-  OverlayViewState view;
+  OverlayViewState view = expanded_view();
   NativeOverlayState state = match_state(42, kReady);
   state.settings.status = NativeSettingsStatus::kOpen;
   (void)reconcile_overlay_state(view, &state);
@@ -295,7 +302,7 @@ TEST(Reconcile, HotkeyCaptureTakesTheKeyboardWhenThePageBeginsIt) {
 }
 
 TEST(Reconcile, ComplaintFieldLivesWithTheOpenComplaint) {
-  OverlayViewState view;
+  OverlayViewState view = expanded_view();
   NativeOverlayState state = match_state(42, kReady);
   state.complaint = full_native_state().complaint;
   (void)reconcile_overlay_state(view, &state);
@@ -310,7 +317,7 @@ TEST(Reconcile, ComplaintFieldLivesWithTheOpenComplaint) {
 }
 
 TEST(Reconcile, NoteEditLastsWhileTheStateReportsIt) {
-  OverlayViewState view;
+  OverlayViewState view = expanded_view();
   NativeOverlayState state = match_state(42, kReady);
   state.search = full_native_state().search;
   state.search.results[0].note_editing = true;
@@ -325,7 +332,9 @@ TEST(Reconcile, NoteEditLastsWhileTheStateReportsIt) {
   (void)reconcile_overlay_state(view, &state);
   EXPECT_FALSE(view.text_input);
 
-  // A row's note: the first row with the key, radiant before dire.
+  // A row's note: the first row with the key, radiant before dire (drawn once the search, which
+  // a row's details would show alone, is closed).
+  state.search.status = NativeRegistrySearchStatus::kClosed;
   view.details_key = "radiant-2";
   view.text_input = TextInput{TextField::kNote, "radiant-2"};
   state.radiant[2].note_editing = true;
@@ -334,7 +343,7 @@ TEST(Reconcile, NoteEditLastsWhileTheStateReportsIt) {
 }
 
 TEST(Reconcile, ANoteEditBegunHereOutlastsTheStatesSentBeforeThePageTookItIn) {
-  OverlayViewState view;
+  OverlayViewState view = expanded_view();
   NativeOverlayState state = match_state(42, kReady);
   (void)reconcile_overlay_state(view, &state);
   view.details_key = "radiant-2";

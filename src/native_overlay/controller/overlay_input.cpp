@@ -101,15 +101,15 @@ InputOutcome begin_typing(OverlayViewState& state, TextInput input, InputOutcome
   return out;
 }
 
-// Each event first ends an input whose field the state no longer shows, so that nothing is typed
-// into it; afterwards the actions it sent end the input they close or cover. The keyboard is
-// asked for only while an input still holds it.
+// Each event first ends an input whose field is not drawn, so that nothing is typed into it;
+// afterwards the actions it sent end the input they close or cover, and what it changed ends the
+// one whose field it took away. The keyboard is asked for only while an input still holds it.
 template <class Handle>
 InputOutcome with_text_input(OverlayViewState& state, const NativeOverlayState* snapshot,
                              Handle handle) {
-  settle_text_input(state.text_input, snapshot, state.details_key);
+  settle_text_input(state, snapshot);
   InputOutcome out = handle();
-  settle_text_input(state.text_input, snapshot, state.details_key, out.actions);
+  settle_text_input(state, snapshot, out.actions);
   out.take_keyboard = out.take_keyboard && state.text_input.has_value();
   return out;
 }
@@ -134,7 +134,7 @@ InputOutcome text_edit(char32_t character, std::optional<NativeOverlayAction> ba
 }  // namespace
 
 bool text_input_active(const OverlayViewState& state, const NativeOverlayState* snapshot) {
-  return state.text_input && text_input_shown(*state.text_input, snapshot, state.details_key);
+  return text_field_drawn(state, snapshot);
 }
 
 OverlayLayoutInput layout_input(const OverlayViewState& state, ClientSize client,

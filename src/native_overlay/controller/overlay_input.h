@@ -23,7 +23,7 @@ struct InputOutcome {
   bool handled = true;  // false: the window's default handling gets the event
 };
 
-// The text-input test: an input holds the keyboard and its field is still shown. False
+// The text-input test: an input holds the keyboard and its field is still drawn. False
 // without a state.
 bool text_input_active(const OverlayViewState& state, const NativeOverlayState* snapshot);
 
@@ -31,8 +31,9 @@ bool text_input_active(const OverlayViewState& state, const NativeOverlayState* 
 OverlayLayoutInput layout_input(const OverlayViewState& state, ClientSize client,
                                 const OverlayView* view);
 
-// Each event below first ends an input whose field `snapshot` no longer shows, and afterwards
-// the input that an action it sends closes or covers (text_input.h).
+// Each event below first ends an input whose field the overlay no longer draws over `snapshot`,
+// and afterwards the input that an action it sends closes or covers, or whose field it no longer
+// draws after the event (text_input.h).
 
 // A released click on `target` (none: nothing under the point).
 InputOutcome overlay_click(OverlayViewState& state, const NativeOverlayState* snapshot,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "native_overlay/controller/text_input.h"
+#include "native_overlay/renderer/panel_rects.h"
 
 namespace orlu::native_overlay {
 
@@ -26,6 +27,9 @@ struct OverlayViewState {
   std::optional<std::string> expanded_card_key;
   // The controller's `expanded`, taken over on each toggle message.
   bool expanded = false;
+  // The client in layout DIP the overlay was last laid out in (by a paint, a hit test or a
+  // click): where a text input's field is drawn, or not.
+  ClientSize client = kLayoutRoom;
   // The text input that holds the keyboard; none: the game has it.
   std::optional<TextInput> text_input;
   // The settings' own text mode at the last reconcile: the page begins those inputs, and only a

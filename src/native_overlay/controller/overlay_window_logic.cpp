@@ -44,6 +44,11 @@ void OverlayWindowLogic::on_toggle() {
   apply(overlay_toggled(state_, snapshot.get(), controller_.controller().expanded()));
 }
 
+void OverlayWindowLogic::reconcile(ClientPixels client) {
+  state_.client = client.dips();
+  reconcile();
+}
+
 void OverlayWindowLogic::reconcile() {
   NativeOverlayStore::Snapshot snapshot = store_->snapshot();
   follow_text_input(reconcile_overlay_state(state_, snapshot.get()).take_keyboard);
@@ -56,12 +61,18 @@ void OverlayWindowLogic::reconcile_if_changed() {
   }
 }
 
+HitList OverlayWindowLogic::hits_in(const NativeOverlayState* snapshot, ClientPixels client,
+                                    std::optional<OverlayView>& view) {
+  state_.client = client.dips();
+  view = build_overlay_view(snapshot);
+  return overlay_hit_list(layout_input(state_, state_.client, view ? &*view : nullptr));
+}
+
 std::optional<OverlayHitTarget> OverlayWindowLogic::target_at(const NativeOverlayState* snapshot,
                                                               ClientPixels client, std::int32_t x,
                                                               std::int32_t y) {
-  const std::optional<OverlayView> view = build_overlay_view(snapshot);
-  return layout_overlay(layout_input(state_, client.dips(), view ? &*view : nullptr),
-                        {x / client.layout(), y / client.layout()});
+  std::optional<OverlayView> view;
+  return hit_test(hits_in(snapshot, client, view), {x / client.layout(), y / client.layout()});
 }
 
 bool OverlayWindowLogic::hit(ClientPixels client, std::int32_t x, std::int32_t y) {
@@ -71,17 +82,15 @@ bool OverlayWindowLogic::hit(ClientPixels client, std::int32_t x, std::int32_t y
 
 std::vector<PixelRect> OverlayWindowLogic::input_region(ClientPixels client) {
   const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
-  const std::optional<OverlayView> view = build_overlay_view(snapshot.get());
-  const HitList hits =
-      overlay_hit_list(layout_input(state_, client.dips(), view ? &*view : nullptr));
-  return input_region_pixels(hits, client.width, client.height, client.layout());
+  std::optional<OverlayView> view;
+  return input_region_pixels(hits_in(snapshot.get(), client, view), client.width, client.height,
+                             client.layout());
 }
 
 std::string OverlayWindowLogic::hit_report(ClientPixels client) {
   const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
-  const std::optional<OverlayView> view = build_overlay_view(snapshot.get());
-  return hit_report_json(
-      overlay_hit_list(layout_input(state_, client.dips(), view ? &*view : nullptr)), client);
+  std::optional<OverlayView> view;
+  return hit_report_json(hits_in(snapshot.get(), client, view), client);
 }
 
 bool OverlayWindowLogic::activates_on_click() {
@@ -89,8 +98,10 @@ bool OverlayWindowLogic::activates_on_click() {
 }
 
 bool OverlayWindowLogic::text_input_active() {
-  const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
-  return native_overlay::text_input_active(state_, snapshot.get());
+  // Judged over the state last taken in, as the view state is: a state the page stored since,
+  // which the next look takes in (handing the keyboard back), cannot count an input that still
+  // holds the keyboard as ended before then.
+  return native_overlay::text_input_active(state_, reconciled_.get());
 }
 
 void OverlayWindowLogic::on_click(ClientPixels client, std::int32_t x, std::int32_t y) {

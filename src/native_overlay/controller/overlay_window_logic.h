@@ -47,11 +47,14 @@ class OverlayWindowLogic {
   void on_state_changed();
   // The controller's `expanded` has flipped.
   void on_toggle();
-  // Before each paint: the view state brought in line with the store.
-  void reconcile();
+  // Before each paint of a client of `client`: the view state brought in line with the store.
+  void reconcile(ClientPixels client);
   // The same, only when the store holds another state than the last reconcile saw: a tracking
   // step that runs before the window hears of a new state first takes in what it changed.
   void reconcile_if_changed();
+
+  // The calls given a client lay the overlay out in it: the text inputs' fields are looked for
+  // there until the next such call.
 
   // Whether a point (client pixels) is the overlay's; elsewhere the click goes to the game.
   bool hit(ClientPixels client, std::int32_t x, std::int32_t y);
@@ -61,7 +64,8 @@ class OverlayWindowLogic {
   std::string hit_report(ClientPixels client);
   // A click may activate the window only while a text input is active.
   bool activates_on_click();
-  // The text-input test (also used by the window's tracking to stay shown while typing).
+  // The text-input test over the state last taken in (also used by the window's tracking to
+  // stay shown while typing).
   bool text_input_active();
 
   // A released left click at a client pixel.
@@ -75,6 +79,11 @@ class OverlayWindowLogic {
   const OverlayViewState& view_state() const { return state_; }
 
  private:
+  // The view state brought in line with the store, in the client it is laid out in.
+  void reconcile();
+  // The layout of the view state over `snapshot` in `client`, which it is laid out in from now.
+  HitList hits_in(const NativeOverlayState* snapshot, ClientPixels client,
+                  std::optional<OverlayView>& view);
   std::optional<OverlayHitTarget> target_at(const NativeOverlayState* snapshot, ClientPixels client,
                                             std::int32_t x, std::int32_t y);
   void apply(InputOutcome outcome);

@@ -78,7 +78,7 @@ bool follow_text_input(OverlayViewState& state, const NativeOverlayState* snapsh
   if (mode_begun) {
     state.text_input = TextInput{*mode};
   }
-  settle_text_input(state.text_input, snapshot, state.details_key);
+  settle_text_input(state, snapshot);
   return mode_begun && state.text_input;
 }
 

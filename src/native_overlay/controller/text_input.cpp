@@ -1,7 +1,8 @@
 #include "native_overlay/controller/text_input.h"
 
+#include "native_overlay/controller/overlay_input.h"
+#include "native_overlay/controller/overlay_view_state.h"
 #include "native_overlay/controller/state_lookup.h"
-#include "native_overlay/renderer/view_texts.h"
 
 namespace orlu::native_overlay {
 namespace {
@@ -44,6 +45,45 @@ bool closes(A action, TextField field) {
   return false;
 }
 
+// The control that the hit map has where the input's field is drawn taking characters: the
+// field itself (a note awaiting the page still shows its edit button), the hotkey row's button
+// while a hotkey is captured, the console path's save button while the path is edited.
+bool marks_field(const HitEntry& entry, const TextInput& input) {
+  switch (input.field) {
+    case TextField::kNote:
+      return entry.text == input.key && (entry.kind == HitKind::kNoteField ||
+                                         (input.awaiting_page && entry.kind == HitKind::kNoteEdit));
+    case TextField::kComplaint:
+      return entry.kind == HitKind::kComplaintField && entry.text == input.key;
+    case TextField::kSearch:
+      return entry.kind == HitKind::kSearchField;
+    case TextField::kFeedback:
+      return entry.kind == HitKind::kFeedbackField;
+    case TextField::kHotkeyCapture:
+      return entry.kind == HitKind::kSettingsHotkeyChange;
+    case TextField::kConsolePath:
+      return entry.kind == HitKind::kSettingsConsolePathSave;
+  }
+  return false;
+}
+
+// Whether a click somewhere in `seen`, the visible part of the entry, reaches the entry rather
+// than a control drawn over it: tried at the centres of an 8 x 8 grid of cells over it.
+bool reached_inside(const HitList& hits, const HitEntry& entry, const Rect& seen) {
+  constexpr int kCells = 8;
+  const OverlayHitTarget own{entry.kind, std::string(entry.text)};
+  for (int row = 0; row < kCells; ++row) {
+    for (int column = 0; column < kCells; ++column) {
+      const Point point{seen.left + (seen.right - seen.left) * (column + 0.5) / kCells,
+                        seen.top + (seen.bottom - seen.top) * (row + 0.5) / kCells};
+      if (hit_test(hits, point) == own) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<TextField> settings_text_mode(const NativeOverlayState* snapshot) {
@@ -59,30 +99,30 @@ std::optional<TextField> settings_text_mode(const NativeOverlayState* snapshot) 
   return std::nullopt;
 }
 
-bool text_input_shown(const TextInput& input, const NativeOverlayState* snapshot,
-                      const std::optional<std::string>& details_key) {
-  if (snapshot == nullptr) {
+bool text_field_drawn(const OverlayViewState& state, const NativeOverlayState* snapshot) {
+  if (!state.text_input || snapshot == nullptr) {
     return false;
   }
-  switch (input.field) {
-    case TextField::kNote:
-      return details_key == input.key &&
-             (input.awaiting_page || details_note_editing(*snapshot, input.key));
-    case TextField::kComplaint:
-      return snapshot->complaint.status == NativeComplaintStatus::kEditing ||
-             snapshot->complaint.status == NativeComplaintStatus::kError;
-    case TextField::kSearch:
-      // A search result's own details replace the search's popover while it stays open.
-      return snapshot->search.status != NativeRegistrySearchStatus::kClosed &&
-             !(details_key && search_result_key(*details_key));
-    case TextField::kFeedback:
-      // A feedback on its way, or sent, takes no more typing.
-      return snapshot->footer.popover == NativeFooterPopover::kFeedback &&
-             snapshot->footer.feedback_status != NativeFeedbackStatus::kSubmitting &&
-             snapshot->footer.feedback_status != NativeFeedbackStatus::kSuccess;
-    case TextField::kHotkeyCapture:
-    case TextField::kConsolePath:
-      return settings_text_mode(snapshot) == input.field;
+  const TextInput& input = *state.text_input;
+  // The settings draw one text mode at a time: the other one's row takes no characters.
+  if ((input.field == TextField::kHotkeyCapture || input.field == TextField::kConsolePath) &&
+      settings_text_mode(snapshot) != input.field) {
+    return false;
+  }
+  const std::optional<OverlayView> view = build_overlay_view(snapshot);
+  const HitList hits = overlay_hit_list(layout_input(state, state.client, &*view));
+  const Rect client{0, 0, state.client.width, state.client.height};
+  for (const HitEntry& entry : hits) {
+    if (!marks_field(entry, input)) {
+      continue;
+    }
+    const Rect seen = intersect(entry.rect, client);
+    if (seen.left > seen.right || seen.top > seen.bottom) {
+      continue;
+    }
+    if (reached_inside(hits, entry, seen)) {
+      return true;
+    }
   }
   return false;
 }
@@ -95,9 +135,9 @@ bool action_ends_text_input(OverlayActionName action, TextField field) {
   return opens_over(action) || closes(action, field);
 }
 
-void settle_text_input(std::optional<TextInput>& input, const NativeOverlayState* snapshot,
-                       const std::optional<std::string>& details_key,
+void settle_text_input(OverlayViewState& state, const NativeOverlayState* snapshot,
                        std::span<const NativeOverlayAction> sent) {
+  std::optional<TextInput>& input = state.text_input;
   if (!input) {
     return;
   }
@@ -107,7 +147,7 @@ void settle_text_input(std::optional<TextInput>& input, const NativeOverlayState
       return;
     }
   }
-  if (!text_input_shown(*input, snapshot, details_key)) {
+  if (!text_field_drawn(state, snapshot)) {
     input.reset();
     return;
   }

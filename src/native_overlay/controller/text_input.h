@@ -1,9 +1,10 @@
 // Which of the overlay's text fields holds the keyboard: one value, none or one field. A click
 // on a field begins its input, and the page begins the settings' own two (hotkey capture and the
 // console path); the input ends when an action sent closes, finishes or covers its field, or
-// when the state and the overlay's view no longer show the field as taking characters. The
-// window takes the keyboard when an input begins and hands it back to the game when none holds
-// it any more.
+// whenever the overlay no longer draws its field taking characters (the state closed it, a new
+// match's status card or a panel is drawn in its place, the overlay collapsed, ...). The window
+// takes the keyboard when an input begins and hands it back to the game when none holds it any
+// more.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "native_overlay/state/records.h"
 
 namespace orlu::native_overlay {
+
+struct OverlayViewState;
 
 enum class TextField : std::uint8_t {
   kNote,           // the open details' note; key: the details key
@@ -42,19 +45,19 @@ struct TextInput {
 // being edited; none while the settings are closed.
 std::optional<TextField> settings_text_mode(const NativeOverlayState* snapshot);
 
-// Whether the state, with the details the overlay has open, still shows the input's field as
-// taking characters. False without a state.
-bool text_input_shown(const TextInput& input, const NativeOverlayState* snapshot,
-                      const std::optional<std::string>& details_key);
+// Whether the overlay, laid out for the view state over the state, draws the field of the input
+// that holds the keyboard taking characters where a click would reach it: its control is in the
+// hit map, inside the client, and not wholly under other controls drawn over it. False without
+// an input or a state.
+bool text_field_drawn(const OverlayViewState& state, const NativeOverlayState* snapshot);
 
 // Whether sending `action` ends an input of `field`: it closes or finishes the field, or opens
 // another panel (or a search result's details) over it.
 bool action_ends_text_input(OverlayActionName action, TextField field);
 
-// The one place where an input ends: `input` is cleared when one of the actions sent ends it or
-// when its field is no longer shown; a note edit the state shows is no longer awaited.
-void settle_text_input(std::optional<TextInput>& input, const NativeOverlayState* snapshot,
-                       const std::optional<std::string>& details_key,
+// The one place where an input ends: the view state's input is cleared when one of the actions
+// sent ends it or when its field is not drawn; a note edit the state shows is no longer awaited.
+void settle_text_input(OverlayViewState& state, const NativeOverlayState* snapshot,
                        std::span<const NativeOverlayAction> sent = {});
 
 }  // namespace orlu::native_overlay

@@ -15,6 +15,7 @@ namespace orlu::native_overlay {
 struct ClientSize {
   double width = 0;
   double height = 0;
+  friend constexpr bool operator==(const ClientSize&, const ClientSize&) = default;
 };
 
 // A round mark: its centre and radius.

@@ -199,7 +199,7 @@ class OverlaySession final : public platform::OverlayWindow,
     const TrackingStep step = tracking_step(cached_, found, window_.shown(), foreground);
     cached_ = found;
     if (step.show && step.place) {
-      if (const Status placed = window_.place(*step.place); !placed) {
+      if (const Status placed = window_.place(*step.place, found->window); !placed) {
         write_diagnostic_line("NATIVE_SET_WINDOW_POS_FAILED error=" + placed.error());
       }
       if (!window_.shown()) {
@@ -223,7 +223,7 @@ class OverlaySession final : public platform::OverlayWindow,
       return;
     }
     const NativeOverlayStore::Snapshot snapshot = store_->snapshot();
-    logic_.reconcile();
+    logic_.reconcile(client());
     const PaintRequest request =
         overlay_paint_request(logic_.view_state(), client(), build_overlay_view(snapshot.get()),
                               platform::real_clock().steady_now() - created_at_);

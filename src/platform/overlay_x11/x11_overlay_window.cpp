@@ -187,6 +187,10 @@ struct X11OverlayWindow::Impl {
   bool paint_requested = false;
   bool shown = false;
   PixelRect box{0, 0, 1, 1};
+  // The game window the overlay was last placed over and the root's child that holds it (its
+  // frame), which the overlay is stacked directly above; the frame's restacking is watched.
+  xcb_window_t game = XCB_WINDOW_NONE;
+  xcb_window_t frame = XCB_WINDOW_NONE;
   std::optional<std::vector<PixelRect>> input_region;
   // The visible shape while no compositor runs; none: the whole window.
   std::optional<std::vector<PixelRect>> bounding;
@@ -415,17 +419,85 @@ struct X11OverlayWindow::Impl {
         }
         break;
       }
-      case XCB_DESTROY_NOTIFY:
-        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == xsettings_owner) {
-          read_scale();
+      case XCB_CONFIGURE_NOTIFY: {
+        const auto* configured = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (frame != XCB_WINDOW_NONE && configured->window == frame && configured->event == frame) {
+          restack_above_frame();
         }
         break;
+      }
+      case XCB_DESTROY_NOTIFY: {
+        const xcb_window_t gone =
+            reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+        if (gone == xsettings_owner) {
+          read_scale();
+        }
+        if (gone == frame) {
+          frame = XCB_WINDOW_NONE;
+          game = XCB_WINDOW_NONE;
+        }
+        break;
+      }
       case XCB_MAPPING_NOTIFY:
         read_keymap();
         break;
       default:
         break;
     }
+  }
+
+  // The root's child that holds `of` (`of` itself without a window manager), none when the
+  // window is gone.
+  std::optional<xcb_window_t> top_level_of(xcb_window_t of) {
+    for (;;) {
+      auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, of), nullptr));
+      if (!tree) {
+        return std::nullopt;
+      }
+      if (tree->parent == screen->root || tree->parent == XCB_WINDOW_NONE) {
+        return of;
+      }
+      of = tree->parent;
+    }
+  }
+
+  // Follows a new frame's restacking, and no longer the old one's.
+  void watch_frame(xcb_window_t fresh) {
+    if (fresh == frame) {
+      return;
+    }
+    if (frame != XCB_WINDOW_NONE) {
+      const std::uint32_t none = 0;
+      xcb_change_window_attributes(connection, frame, XCB_CW_EVENT_MASK, &none);
+    }
+    frame = fresh;
+    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, frame, XCB_CW_EVENT_MASK, &events);
+  }
+
+  // Moves the window to `sized` directly above the frame; the X error code when refused.
+  std::optional<std::uint8_t> configure_above_frame(const PixelRect& sized) {
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(sized.x),
+                                    static_cast<std::uint32_t>(sized.y),
+                                    static_cast<std::uint32_t>(sized.width),
+                                    static_cast<std::uint32_t>(sized.height),
+                                    frame,
+                                    XCB_STACK_MODE_ABOVE};
+    auto failed = owned(xcb_request_check(
+        connection,
+        xcb_configure_window_checked(connection, window,
+                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT |
+                                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                                     values)));
+    return failed ? std::optional(failed->error_code) : std::nullopt;
+  }
+
+  // The frame was restacked (the game raised, say): the overlay goes back directly above it.
+  void restack_above_frame() {
+    const std::uint32_t values[] = {frame, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(connection, window,
+                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
   }
 
   std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t of, xcb_atom_t property,
@@ -624,21 +696,29 @@ void X11OverlayWindow::request_paint() {
   impl_->paint_requested = true;
 }
 
-Status X11OverlayWindow::place(const PixelRect& box) {
+Status X11OverlayWindow::place(const PixelRect& box, std::uint64_t game) {
+  Impl& impl = *impl_;
   const PixelRect sized{box.x, box.y, std::max(box.width, 1), std::max(box.height, 1)};
-  const std::uint32_t values[] = {static_cast<std::uint32_t>(sized.x),
-                                  static_cast<std::uint32_t>(sized.y),
-                                  static_cast<std::uint32_t>(sized.width),
-                                  static_cast<std::uint32_t>(sized.height), XCB_STACK_MODE_ABOVE};
-  auto failed = owned(xcb_request_check(
-      impl_->connection, xcb_configure_window_checked(
-                             impl_->connection, impl_->window,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
-                             values)));
+  // The frame is looked up again for another game window, or when the one known is refused
+  // (gone, or no longer the root's child after a window manager came or went).
+  std::optional<std::uint8_t> failed;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1 || impl.game != game || impl.frame == XCB_WINDOW_NONE) {
+      const std::optional<xcb_window_t> frame = impl.top_level_of(static_cast<xcb_window_t>(game));
+      if (!frame) {
+        return error("the game's window is gone");
+      }
+      impl.game = static_cast<xcb_window_t>(game);
+      impl.watch_frame(*frame);
+    }
+    failed = impl.configure_above_frame(sized);
+    if (!failed) {
+      break;
+    }
+  }
   if (failed) {
-    return error("the X server refused to place the window (X error " +
-                 std::to_string(failed->error_code) + ")");
+    return error("the X server refused to place the window (X error " + std::to_string(*failed) +
+                 ")");
   }
   if (sized.width != impl_->box.width || sized.height != impl_->box.height) {
     impl_->presented.lose_all();

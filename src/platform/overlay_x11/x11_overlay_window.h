@@ -68,9 +68,12 @@ class X11OverlayWindow {
   void flush();
   void request_paint();
 
-  // Moves and sizes the window and raises it above its siblings; the error when the server
-  // refuses (the window keeps its place).
-  Status place(const PixelRect& box);
+  // Moves and sizes the window and stacks it directly above the top-level window that holds
+  // `game` (its frame where the window manager reparents it), so that whatever lies above the
+  // game (the window manager's switcher, other programs' popups and windows) lies above the
+  // overlay too; the window follows the frame when the frame is restacked. The error when the
+  // server refuses (the window keeps its place).
+  Status place(const PixelRect& box, std::uint64_t game);
   void show();
   void hide();
   bool shown() const;

@@ -191,6 +191,70 @@ class XProbe : public orlu::testing::XQueries {
     return window;
   }
 
+  // The root's children from the bottom of the stack to its top.
+  std::vector<xcb_window_t> stacking() {
+    auto* tree = xcb_query_tree_reply(connection(), xcb_query_tree(connection(), root()), nullptr);
+    std::vector<xcb_window_t> children;
+    if (tree != nullptr) {
+      const xcb_window_t* first = xcb_query_tree_children(tree);
+      children.assign(first, first + xcb_query_tree_children_length(tree));
+    }
+    std::free(tree);
+    return children;
+  }
+
+  // The root's child that holds `window`: its frame where the window manager reparented it.
+  xcb_window_t top_level_of(xcb_window_t window) {
+    for (;;) {
+      auto* tree =
+          xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr);
+      const xcb_window_t parent = tree != nullptr ? tree->parent : root();
+      std::free(tree);
+      if (parent == root() || parent == XCB_WINDOW_NONE) {
+        return window;
+      }
+      window = parent;
+    }
+  }
+
+  // Whether the root's children hold `windows` in this order, bottom to top (others may lie
+  // between them).
+  bool stacked_bottom_to_top(const std::vector<xcb_window_t>& windows) {
+    const std::vector<xcb_window_t> order = stacking();
+    auto from = order.begin();
+    for (const xcb_window_t window : windows) {
+      from = std::find(from, order.end(), window);
+      if (from == order.end()) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Maps a window of another program in one colour: a popup the window manager leaves alone
+  // (override-redirect) or a managed window, at `box` of the screen.
+  xcb_window_t map_coloured_window(const Box& box, std::uint32_t colour, bool popup) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+    const xcb_window_t window = xcb_generate_id(connection());
+    const std::uint32_t values[] = {colour, popup ? 1U : 0U};
+    xcb_create_window(connection(), XCB_COPY_FROM_PARENT, window, root(),
+                      static_cast<std::int16_t>(box.x), static_cast<std::int16_t>(box.y),
+                      static_cast<std::uint16_t>(box.width), static_cast<std::uint16_t>(box.height),
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection(), window);
+    xcb_flush(connection());
+    return window;
+  }
+
+  // Asks for a managed window to be raised to the top, as a program does for its own window
+  // without asking for the keyboard.
+  void raise(xcb_window_t window) {
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(connection());
+  }
+
   // Names the process that owns the window, as a program does when it sets _NET_WM_PID.
   void set_pid(xcb_window_t window, pid_t pid) {
     const auto value = static_cast<std::uint32_t>(pid);
@@ -505,10 +569,20 @@ class OverlayWindowTest : public ::testing::Test {
     controller_->notify_overlay_state_changed();
   }
 
-  // Starts the hotkey capture, which takes the keyboard.
+  // Opens the settings in the expanded overlay and starts the hotkey capture there, which takes
+  // the keyboard (a capture whose row is not drawn takes none).
   void start_hotkey_capture() {
     NativeOverlayState capturing = testing::plain_match_state();
     capturing.settings = testing::full_native_state().settings;
+    publish(capturing);
+    if (!controller_->expanded()) {
+      ASSERT_TRUE(controller_->toggle_expanded());
+    }
+    // The open settings take the mouse everywhere once they are drawn.
+    ASSERT_TRUE(eventually([&] {
+      const Box box = probe_->box_on_screen(overlay_).value_or(Box{});
+      return box.width > 1 && area(probe_->input_region(overlay_)) == box.width * box.height;
+    }));
     capturing.settings.hotkey_capture = true;
     publish(capturing);
     ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
@@ -519,9 +593,13 @@ class OverlayWindowTest : public ::testing::Test {
     NativeOverlayState searching = testing::plain_match_state();
     searching.search = testing::full_native_state().search;
     publish(searching);
-    // An input that ended has handed the keyboard back to the game first.
+    // The window has taken the search in (an expanded overlay's region may take the field's
+    // point before), and an input that ended has handed the keyboard back to the game first.
+    ASSERT_NO_FATAL_FAILURE(await_hit_report());
     ASSERT_TRUE(eventually([&] { return probe_->input_focus() != overlay_; }));
-    ASSERT_TRUE(controller_->toggle_expanded());
+    if (!controller_->expanded()) {
+      ASSERT_TRUE(controller_->toggle_expanded());
+    }
     OverlayViewState expanded;
     expanded.expanded = true;
     const NativeOverlayStore::Snapshot stored = store_->snapshot();
@@ -879,6 +957,84 @@ TEST_F(OverlayWindowTest, ASentFeedbackHandsTheKeyboardBack) {
   ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
   ASSERT_NO_FATAL_FAILURE(expect_keys_reach_the_game());
   ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
+}
+
+// A new match shows its status card where the feedback popover was: the feedback field that held
+// the keyboard ends, the keyboard goes back to the game at once, and a "w" typed next reaches the
+// game instead of the hidden field.
+TEST_F(OverlayWindowTest, ANewMatchEndsTheFeedbackFieldAndKeysReachTheGame) {
+  ASSERT_NO_FATAL_FAILURE(restart_game_taller());
+  NativeOverlayState writing = testing::plain_match_state();
+  writing.footer.popover = NativeFooterPopover::kFeedback;
+  writing.footer.feedback_status = NativeFeedbackStatus::kEditing;
+  publish(writing);
+  ASSERT_TRUE(controller_->toggle_expanded());
+  OverlayViewState view;
+  view.expanded = true;
+  view.session_view = false;
+  view.tracked_match_id = writing.match_context->match_id;
+  const NativeOverlayStore::Snapshot stored = store_->snapshot();
+  const auto field = centre_of(HitKind::kFeedbackField, view, stored.get());
+  ASSERT_TRUE(field.has_value());
+  ASSERT_TRUE(eventually([&] { return shows(view, stored.get()); }));
+  click_at(field->first, field->second);
+  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+
+  probe_->watch_mapping(overlay_);
+  NativeOverlayState next = writing;
+  next.match_context->match_id += 1;
+  next.lifecycle.state = NativeOverlayLifecycleState::kMatchDetected;
+  publish(next);
+  ASSERT_NO_FATAL_FAILURE(expect_keyboard_back_while_mapped());
+  ASSERT_NO_FATAL_FAILURE(expect_keys_reach_the_game());
+  EXPECT_TRUE(values_of("footer_feedback_append").empty());
+  ASSERT_NO_FATAL_FAILURE(expect_shown_after_next_step());
+}
+
+// The overlay lies directly above the game's frame, not above every window: a window of another
+// program raised over the game without taking the keyboard, and another program's popup over
+// the game, stay over the overlay through the window's tracking steps.
+TEST_F(OverlayWindowTest, WhatLiesAboveTheGameLiesAboveTheOverlay) {
+  ASSERT_NO_FATAL_FAILURE(restart_game_taller());
+  publish(testing::plain_match_state());
+  ASSERT_TRUE(controller_->toggle_expanded());
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  const xcb_window_t game_frame = probe_->top_level_of(game_window_);
+  ASSERT_TRUE(eventually([&] { return probe_->stacked_bottom_to_top({game_frame, overlay_}); }));
+
+  // Another program's window comes to the front, the game is brought back over it (the overlay
+  // follows the game's frame up at once), then the other window is raised over the game
+  // without the keyboard.
+  const Box game = probe_->box_on_screen(game_window_).value_or(Box{});
+  const Box middle{game.x + game.width / 4, game.y + game.height / 4, game.width / 2,
+                   game.height / 3};
+  const xcb_window_t other = probe_->map_coloured_window(middle, 0x3366cc, false);
+  ASSERT_TRUE(eventually([&] { return desktop_->active_window() == other; }));
+  const xcb_window_t other_frame = probe_->top_level_of(other);
+  ASSERT_TRUE(desktop_->activate(game_window_).ok());
+  ASSERT_TRUE(eventually([&] { return over_the_game(); }));
+  ASSERT_TRUE(eventually([&] {
+    return probe_->stacked_bottom_to_top({other_frame, game_frame, overlay_});
+  }));
+  probe_->raise(other);
+  ASSERT_TRUE(eventually([&] { return probe_->stacked_bottom_to_top({game_frame, other_frame}); }));
+  EXPECT_EQ(desktop_->active_window(), game_window_);
+  ASSERT_NO_FATAL_FAILURE(await_hit_report());  // a tracking step has placed the overlay again
+  EXPECT_TRUE(probe_->stacked_bottom_to_top({game_frame, overlay_, other_frame}));
+  EXPECT_TRUE(probe_->viewable(overlay_)) << "the game keeps the keyboard: the overlay is shown";
+
+  // A popup of another program (a menu, a notification) over the game.
+  const Box corner{game.x + game.width / 2, game.y + game.height / 2, game.width / 3,
+                   game.height / 4};
+  const xcb_window_t popup = probe_->map_coloured_window(corner, 0xcc6633, true);
+  ASSERT_TRUE(eventually([&] { return probe_->viewable(popup); }));
+  ASSERT_NO_FATAL_FAILURE(await_hit_report());
+  EXPECT_TRUE(probe_->stacked_bottom_to_top({game_frame, overlay_, other_frame, popup}));
+  EXPECT_TRUE(probe_->viewable(overlay_));
+
+  const std::filesystem::path folder = ORLU_SCREENSHOT_DIR;
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(probe_->screenshot(game, folder / "overlay-under-other-windows.png"));
 }
 
 // A dead acute and then "e" type one "é" (the compose table is the test's own).

@@ -155,6 +155,16 @@ class Probe : public orlu::testing::XQueries {
     return out;
   }
 
+  // A top-level window of the test's own for the overlay to lie over, as over the game's.
+  xcb_window_t game_window() {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+    const xcb_window_t window = xcb_generate_id(connection());
+    xcb_create_window(connection(), XCB_COPY_FROM_PARENT, window, root(), 0, 0, kWidth, kHeight, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    return window;
+  }
+
   // An opaque window over part of the overlay, then gone: the overlay is exposed there.
   void cover_and_uncover(const PixelRect& box) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
@@ -218,7 +228,7 @@ class PicturePresenterTest : public ::testing::TestWithParam<bool> {
     auto window = X11OverlayWindow::create(server_->display(), environment_);
     ASSERT_TRUE(window) << window.error();
     window_ = std::move(*window);
-    ASSERT_TRUE(window_->place({0, 0, kWidth, kHeight}));
+    ASSERT_TRUE(window_->place({0, 0, kWidth, kHeight}, probe_->game_window()));
     window_->show();
     events_.emplace(*window_);
     loop_ = std::thread([this] { (void)window_->run(*events_); });
