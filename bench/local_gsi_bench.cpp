@@ -779,7 +779,7 @@ struct PostLatencies {
 // as the argument says, against the same posts to a second receiver alone: the two take turns
 // post by post, 20 of each a second, so both meet the same machine.
 void BM_GamePostsBesideTricklingClients(benchmark::State& state) {
-  constexpr int kPosts = 300;
+  constexpr int kPosts = 600;  // of each: the p99 leaves out the six slowest
   const int trickling = static_cast<int>(state.range(0));
   // The clients' connections, the receiver's table and its listen queue, and some to spare.
   if (!allow_open_files(static_cast<rlim_t>(trickling) + local_gsi::kGsiMaxConnections + 256)) {

@@ -186,9 +186,10 @@ class HeldShow {
     changed_.wait(lock, [&] { return released_; });
     return {};
   }
-  // Asks for a show from a thread of its own and returns once the channel's thread is held in it.
-  void hold() {
-    asker_ = std::thread([this] { asked_ = ask_running_copy_to_show(dir_path_, kPatience); });
+  // Asks `folder`'s channel for a show from a thread of its own and returns once the channel's
+  // thread is held in it.
+  void hold(const Path& folder) {
+    asker_ = std::thread([this, folder] { asked_ = ask_running_copy_to_show(folder, kPatience); });
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return entered_ > 0; });
   }
@@ -206,7 +207,6 @@ class HeldShow {
     const std::lock_guard lock(mutex_);
     return entered_;
   }
-  Path dir_path_;
 
  private:
   std::mutex mutex_;
@@ -220,7 +220,6 @@ class HeldShow {
 // Serves `folder`'s channel through `held` with at most `max_pending` clients waited for, each
 // for longer than any test runs.
 auto serve_held(const Path& folder, HeldShow& held, std::size_t max_pending) {
-  held.dir_path_ = folder;
   return serve_instance_channel(
       folder, [&held] { return held.show(); }, std::chrono::hours(1), max_pending);
 }
@@ -262,7 +261,7 @@ TEST(InstanceChannel, ClosedConnectionsTakeNoPlace) {
   HeldShow held;
   auto channel = serve_held(dir.path(), held, 4);
   ASSERT_TRUE(channel.ok()) << channel.error();
-  held.hold();
+  held.hold(dir.path());
   // Nothing fails fatally while the channel's thread is held: the channel could not end.
   const int launch = connect_raw(dir.path());
   EXPECT_GE(launch, 0);
@@ -285,7 +284,7 @@ TEST(InstanceChannel, ARequestThatHasComeIsAnsweredBeforeAnyoneIsDropped) {
   HeldShow held;
   auto channel = serve_held(dir.path(), held, 2);
   ASSERT_TRUE(channel.ok()) << channel.error();
-  held.hold();
+  held.hold(dir.path());
   const int first_silent = connect_raw(dir.path());
   const int second_silent = connect_raw(dir.path());
   const int launch = connect_raw(dir.path());
