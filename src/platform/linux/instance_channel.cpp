@@ -167,15 +167,16 @@ class SocketInstanceChannel final : public InstanceChannel {
       }
       clients_ = std::move(kept);
       if (polled > 0 && waits[0].revents != 0) {
-        accept_waiting(now);
+        accept_waiting();
       }
     }
   }
 
   // Takes the connections waiting on the listener, a wake-up's worth, and reads each at once: one
   // already closed takes no place, and one whose request has come is answered at once. A process
-  // of another user is closed unheard.
-  void accept_waiting(Clock::time_point now) {
+  // of another user is closed unheard. Each is timed as it is taken: answering one may take long
+  // enough for others to come and go meanwhile.
+  void accept_waiting() {
     for (std::size_t taken = 0; taken < kAcceptsPerWakeUp; ++taken) {
       unique_fd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
       if (!fd.valid()) {
@@ -184,21 +185,23 @@ class SocketInstanceChannel final : public InstanceChannel {
       if (!peer_is_this_user(fd.get())) {
         continue;
       }
+      const Clock::time_point now = Clock::now();
       PendingClient client{std::move(fd), now + request_patience_, now, {}};
       if (!advance(client, now)) {
         continue;
       }
-      make_room(now);
+      make_room();
       clients_.push_back(std::move(client));
     }
   }
 
   // Room for one more client. Before anyone is dropped, the clients that have gone leave and the
   // requests already sent are answered; only then does the one silent the longest go.
-  void make_room(Clock::time_point now) {
+  void make_room() {
     if (clients_.size() < max_pending_) {
       return;
     }
+    const Clock::time_point now = Clock::now();
     std::erase_if(clients_, [&](PendingClient& client) { return !advance(client, now); });
     if (clients_.size() < max_pending_) {
       return;
