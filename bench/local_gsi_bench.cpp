@@ -3,13 +3,16 @@
 // 8/64/256 KB (rate and its share of the reference), the same beside the minimal loop that also
 // checks each body (the work any receiver does, as one piece), the game's 10 posts a second while
 // 200 idle and 3 slow reconnecting clients hold connections (latency percentiles), the same posts
-// while 200 clients replace each connection the receiver drops (posts lost), and the wake-ups
-// of the idle receiver thread.
+// while 200 clients replace each connection the receiver drops (posts lost), the same posts
+// beside 300 and 900 clients each sending a header byte every 200 ms against the posts alone
+// (latency percentiles), and the wake-ups of the idle receiver thread.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,8 +20,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -612,6 +617,224 @@ void BM_GamePostsBesideChurningClients(benchmark::State& state) {
 
 BENCHMARK(BM_GamePostsBesideChurningClients)
     ->Iterations(600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Clients that each hold a connection to the receiver and send it one header byte every 200 ms
+// (under the receiver's drop grace), their turns spread evenly over the period; a connection the
+// receiver closes is opened again at its next turn. Each thread serves its share of the
+// connections with one wait until the clients are destroyed.
+class TricklingClients {
+ public:
+  static constexpr auto kPeriod = 200ms;
+  static constexpr int kPerThread = 150;
+
+  TricklingClients(std::uint16_t port, int count) : port_(port) {
+    const Clock::time_point start = Clock::now();
+    for (int first = 0; first < count; first += kPerThread) {
+      const int mine = std::min(kPerThread, count - first);
+      threads_.emplace_back([this, start, first, mine, count] { run(start, first, mine, count); });
+    }
+  }
+  TricklingClients(const TricklingClients&) = delete;
+  TricklingClients& operator=(const TricklingClients&) = delete;
+  ~TricklingClients() {
+    stop_ = true;
+    for (std::thread& thread : threads_) {
+      thread.join();
+    }
+  }
+  // Connections the receiver has closed so far.
+  long closed_by_receiver() const { return closed_.load(); }
+
+ private:
+  struct Slot {
+    int fd = -1;
+    std::size_t sent = 0;
+    Clock::time_point turn;
+  };
+
+  void run(Clock::time_point start, int first, int mine, int count) {
+    std::vector<Slot> slots(static_cast<std::size_t>(mine));
+    for (int i = 0; i < mine; ++i) {
+      slots[static_cast<std::size_t>(i)].turn = start + kPeriod * (first + i) / count;
+    }
+    std::vector<pollfd> waits;
+    std::vector<std::size_t> waited;
+    while (!stop_) {
+      const Clock::time_point now = Clock::now();
+      Clock::time_point next = now + 50ms;  // the stop flag is looked at this often
+      for (Slot& slot : slots) {
+        if (slot.turn <= now) {
+          take_turn(slot);
+          slot.turn = std::max(slot.turn + kPeriod, now);
+        }
+        next = std::min(next, slot.turn);
+      }
+      waits.clear();
+      waited.clear();
+      for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].fd >= 0) {
+          waits.push_back({slots[i].fd, POLLIN, 0});
+          waited.push_back(i);
+        }
+      }
+      const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+      if (::poll(waits.data(), waits.size(),
+                 static_cast<int>(std::max<long>(timeout.count(), 0))) <= 0) {
+        continue;
+      }
+      for (std::size_t w = 0; w < waits.size(); ++w) {
+        if (waits[w].revents != 0) {
+          close_slot(slots[waited[w]]);  // answered or closed: opened again at its next turn
+          ++closed_;
+        }
+      }
+    }
+    for (Slot& slot : slots) {
+      close_slot(slot);
+    }
+  }
+
+  // Opens the slot's connection without waiting for it, or sends its next byte.
+  void take_turn(Slot& slot) const {
+    static const std::string_view kHeader = "POST /gsi/ HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    if (slot.fd < 0) {
+      slot.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(port_);
+      if (slot.fd >= 0 &&
+          ::connect(slot.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+          errno != EINPROGRESS) {
+        close_slot(slot);
+        return;
+      }
+      slot.sent = 0;
+    }
+    const char byte = slot.sent < kHeader.size() ? kHeader[slot.sent] : 'a';
+    if (::send(slot.fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) {
+      ++slot.sent;
+    } else if (errno != EAGAIN && errno != ENOTCONN) {
+      close_slot(slot);
+    }
+  }
+
+  static void close_slot(Slot& slot) {
+    if (slot.fd >= 0) {
+      ::close(slot.fd);
+      slot.fd = -1;
+    }
+  }
+
+  std::uint16_t port_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> closed_{0};
+  std::vector<std::thread> threads_;
+};
+
+// Raises this process's limit of open files to at least `needed`, within its hard limit.
+bool allow_open_files(rlim_t needed) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    return false;
+  }
+  if (limit.rlim_cur >= needed) {
+    return true;
+  }
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < needed) {
+    return false;
+  }
+  limit.rlim_cur = needed;
+  return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// Latencies in microseconds of posts, and the number that failed or were not answered within
+// the game's 5 seconds.
+struct PostLatencies {
+  std::vector<double> micros;
+  std::int64_t failed = 0;
+
+  void post(std::uint16_t port, const std::string& request) {
+    const auto start = Clock::now();
+    if (post_once(port, request, 5s)) {
+      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    } else {
+      ++failed;
+    }
+  }
+  double at(double share) const {
+    if (micros.empty()) {
+      return 0.0;
+    }
+    std::vector<double> sorted = micros;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<std::size_t>(share * static_cast<double>(sorted.size())))];
+  }
+};
+
+// The game's posts (8 KB, shaped like its state) to a receiver beside as many trickling clients
+// as the argument says, against the same posts to a second receiver alone: the two take turns
+// post by post, 20 of each a second, so both meet the same machine.
+void BM_GamePostsBesideTricklingClients(benchmark::State& state) {
+  constexpr int kPosts = 600;  // of each: the p99 leaves out the six slowest
+  const int trickling = static_cast<int>(state.range(0));
+  // The clients' connections, the receiver's table and its listen queue, and some to spare.
+  if (!allow_open_files(static_cast<rlim_t>(trickling) + local_gsi::kGsiMaxConnections + 256)) {
+    state.SkipWithError("the limit of open files is too low for the clients");
+    return;
+  }
+  const std::string request = post_of(game_state_body(8 * 1024));
+  local_gsi::LocalGsiReceiver crowded(free_port());
+  local_gsi::LocalGsiReceiver alone(free_port());
+  if (!started(crowded, state) || !started(alone, state)) {
+    return;
+  }
+  if (!post_once(crowded.bound_port(), request) || !post_once(alone.bound_port(), request)) {
+    state.SkipWithError("first post failed");
+    return;
+  }
+  for (auto _ : state) {
+    PostLatencies beside;
+    PostLatencies reference;
+    TricklingClients crowd(crowded.bound_port(), trickling);
+    std::this_thread::sleep_for(1s);  // every client has had its turns, the table is full
+    const long closed_before = crowd.closed_by_receiver();
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kPosts; ++i) {
+      const Clock::time_point turn = Clock::now();
+      // Which of the two goes first alternates.
+      if (i % 2 == 0) {
+        reference.post(alone.bound_port(), request);
+        beside.post(crowded.bound_port(), request);
+      } else {
+        beside.post(crowded.bound_port(), request);
+        reference.post(alone.bound_port(), request);
+      }
+      std::this_thread::sleep_until(turn + 50ms);
+    }
+    const double seconds = seconds_since(start);
+    state.counters["alone_p50_us"] = reference.at(0.50);
+    state.counters["alone_p99_us"] = reference.at(0.99);
+    state.counters["p50_us"] = beside.at(0.50);
+    state.counters["p99_us"] = beside.at(0.99);
+    state.counters["max_us"] = beside.at(1.0);
+    state.counters["p99_over_alone"] = beside.at(0.99) / reference.at(0.99);
+    state.counters["failed_posts"] = static_cast<double>(beside.failed + reference.failed);
+    state.counters["posts"] =
+        static_cast<double>(beside.micros.size()) + static_cast<double>(beside.failed);
+    state.counters["clients_closed_per_s"] =
+        static_cast<double>(crowd.closed_by_receiver() - closed_before) / seconds;
+  }
+}
+
+BENCHMARK(BM_GamePostsBesideTricklingClients)
+    ->ArgName("trickling")
+    ->Arg(300)
+    ->Arg(900)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -32,37 +32,32 @@ std::optional<std::chrono::milliseconds> wait_before(std::optional<SteadyTime> d
   return std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
 }
 
-namespace {
-
-std::optional<std::size_t> oldest_input(std::span<const GsiConnectionTimes> open) {
-  if (open.empty()) {
-    return std::nullopt;
-  }
-  const auto oldest =
-      std::ranges::min_element(open, [](const GsiConnectionTimes& a, const GsiConnectionTimes& b) {
-        return a.last_input < b.last_input;
-      });
-  return static_cast<std::size_t>(oldest - open.begin());
+SteadyTime drop_moment(const GsiConnectionTimes& times, const GsiConnectionLimits& limits) {
+  return times.heard ? times.opened : times.opened + limits.drop_grace;
 }
-
-}  // namespace
 
 std::optional<std::size_t> connection_to_drop(std::span<const GsiConnectionTimes> open,
                                               SteadyTime now, const GsiConnectionLimits& limits) {
-  const std::optional<std::size_t> oldest = oldest_input(open);
-  if (!oldest || open[*oldest].last_input + limits.drop_grace > now) {
-    return std::nullopt;
+  std::optional<std::size_t> dropped;
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    if (drop_moment(open[i], limits) <= now &&
+        (!dropped || open[i].last_input < open[*dropped].last_input)) {
+      dropped = i;
+    }
   }
-  return oldest;
+  return dropped;
 }
 
 std::optional<SteadyTime> earliest_drop_moment(std::span<const GsiConnectionTimes> open,
                                                const GsiConnectionLimits& limits) {
-  const std::optional<std::size_t> oldest = oldest_input(open);
-  if (!oldest) {
-    return std::nullopt;
+  std::optional<SteadyTime> earliest;
+  for (const GsiConnectionTimes& times : open) {
+    const SteadyTime moment = drop_moment(times, limits);
+    if (!earliest || moment < *earliest) {
+      earliest = moment;
+    }
   }
-  return open[*oldest].last_input + limits.drop_grace;
+  return earliest;
 }
 
 }  // namespace orlu::local_gsi

@@ -14,13 +14,16 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 struct GsiConnectionTimes {
   SteadyTime opened;
   SteadyTime last_input;  // the last read that brought bytes, else `opened`
+  bool heard = false;     // some bytes have come
 };
 
 struct GsiConnectionLimits {
   std::chrono::milliseconds read_timeout;  // longest wait for the next bytes
   std::chrono::milliseconds whole;         // longest time a connection may take in all
-  // Shortest silence after which a connection may be dropped to make room for a new one, so
-  // that a client always has this long to send its first bytes however many others connect.
+  // How long a connection that has sent nothing is kept from being dropped to make room for a
+  // new one, so that a client always has this long to send its first bytes however many others
+  // connect. One that has sent bytes has no such shelter: sending a byte now and then keeps no
+  // place from a newcomer.
   std::chrono::milliseconds drop_grace{0};
 };
 
@@ -39,13 +42,17 @@ std::optional<SteadyTime> earliest_connection_deadline(std::span<const GsiConnec
 std::optional<std::chrono::milliseconds> wait_before(std::optional<SteadyTime> deadline,
                                                      SteadyTime now);
 
-// The connection to drop at `now` when the table is full and another waits: the one whose last
-// input is oldest (the first of equals), if it has been silent at least the drop grace; none
-// while every one has had input more recently, and the newcomer then waits for a place.
+// The moment from which a connection may be dropped to make room: its opening once it has sent
+// bytes, else the end of its drop grace.
+SteadyTime drop_moment(const GsiConnectionTimes& times, const GsiConnectionLimits& limits);
+
+// The connection to drop at `now` when the table is full and another waits: of those past their
+// drop moment, the one whose last input is oldest (the first of equals); none while every one is
+// still silent within its grace, and the newcomer then waits for a place.
 std::optional<std::size_t> connection_to_drop(std::span<const GsiConnectionTimes> open,
                                               SteadyTime now, const GsiConnectionLimits& limits);
 
-// The moment the first open connection may be dropped to make room; none without any.
+// The earliest drop moment of the open connections; none without any.
 std::optional<SteadyTime> earliest_drop_moment(std::span<const GsiConnectionTimes> open,
                                                const GsiConnectionLimits& limits);
 

@@ -140,6 +140,7 @@ class AcceptLoop {
       }
       if (**got != 0) {
         connection.times.last_input = now;
+        connection.times.heard = true;
       }
       if (std::optional<GsiRequestResult> result = connection.reader.commit(**got)) {
         answer(connection, std::move(*result));
@@ -226,7 +227,8 @@ class AcceptLoop {
     }
   }
 
-  // Full: the connection silent the longest is answered as if its time had run out.
+  // Full: of the connections that may be dropped, the one silent the longest is answered as if
+  // its time had run out.
   void drop_silent_longest(SteadyTime now) {
     const auto oldest = open_.begin() + static_cast<std::ptrdiff_t>(
                                             *connection_to_drop(open_times(), now, limits_));

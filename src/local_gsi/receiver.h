@@ -25,7 +25,7 @@ namespace orlu::local_gsi {
 
 // Connections open at once: room for a crowd of local clients holding connections beside the
 // game's, well inside the program's file-descriptor budget. A new one beyond this drops the one
-// silent the longest, once that one has been silent for the drop grace.
+// silent the longest of those that have sent bytes or have been open for the drop grace.
 inline constexpr std::size_t kGsiMaxConnections = 256;
 
 struct GsiReceiverOptions {
@@ -36,8 +36,10 @@ struct GsiReceiverOptions {
   // place for long.
   std::chrono::milliseconds connection_deadline{5000};
   std::size_t max_connections = kGsiMaxConnections;
-  // Shortest silence after which a connection may be dropped for a new one; until one has been
-  // silent that long, new connections wait in the system's queue, their bytes with them.
+  // How long a connection that has sent nothing is kept from being dropped for a new one; while
+  // the table is full of such connections, new ones wait in the system's queue, their bytes with
+  // them. A connection that has sent bytes may be dropped at once, the one silent the longest
+  // first, so clients trickling bytes keep no place from the game's posts.
   std::chrono::milliseconds drop_grace{250};
   // Pause after a failed wait or accept, so a lasting failure is not spun on.
   std::chrono::milliseconds accept_error_pause{100};

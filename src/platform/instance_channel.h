@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -20,15 +21,20 @@ class InstanceChannel {
 
 // How long the serving copy waits for a client's request from its accept before it drops it.
 inline constexpr std::chrono::milliseconds kInstanceRequestPatience{2000};
+// Clients waited for at once. Closed ones take no place; beyond this, once every request that
+// has come is answered, the client silent the longest goes.
+inline constexpr std::size_t kInstanceMaxPendingClients = 128;
 
 // Call only while holding the folder's instance lock: a socket an earlier copy left behind is
 // replaced; a directory there fails. Serves `folder`/"instance.sock" (mode 0600) on a thread of
-// its own, every client side by side, each given `request_patience` from its accept; a request
-// to show from a process of this user calls `show` on that thread and answers with its result.
-// Other users' processes and unknown requests get no show.
+// its own, every client side by side, each given `request_patience` from its accept and at most
+// `max_pending` waited for at once; a request to show from a process of this user calls `show`
+// on that thread and answers with its result. Other users' processes and unknown requests get
+// no show.
 Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(
     const Path& folder, std::function<Status()> show,
-    std::chrono::milliseconds request_patience = kInstanceRequestPatience);
+    std::chrono::milliseconds request_patience = kInstanceRequestPatience,
+    std::size_t max_pending = kInstanceMaxPendingClients);
 
 // Asks the copy serving `folder`'s channel to show its main window; succeeds once it answered
 // that it did. A channel not there yet (a copy still starting) is tried again until `patience`

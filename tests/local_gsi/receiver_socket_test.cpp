@@ -274,6 +274,35 @@ TEST(ReceiverSocket, ConnectionsWithinTheirGraceAreNotDroppedForNewOnes) {
   EXPECT_EQ(read_all(other), k204);
 }
 
+TEST(ReceiverSocket, ClientsTricklingBytesKeepNoPlaceFromNewcomersOrPosts) {
+  // A full table of clients that each sent a byte, under a grace no test waits out: a trickling
+  // newcomer makes the one heard from the longest ago go, and a post is still taken and answered.
+  GsiReceiverOptions options = patient();
+  options.max_connections = 2;
+  options.drop_grace = std::chrono::hours(1);
+  LocalGsiReceiver receiver(options, kClock);
+  ASSERT_TRUE(start_gsi_receiver(receiver).ok());
+  const std::string request = post(R"({"late":1})");
+  const auto trickling = [&] {
+    platform::TcpConnection connection = connect(receiver);
+    EXPECT_TRUE(connection.write_all(request.substr(0, 1)).ok());
+    return connection;
+  };
+  platform::TcpConnection first = trickling();
+  // Taken after the receiver has read the byte sent before it connected.
+  EXPECT_EQ(round_trip(receiver, post(R"({"game":1})")), k204);
+  platform::TcpConnection second = trickling();
+  // The second one's byte is read before the newcomer is taken, as it came first.
+  platform::TcpConnection third = trickling();
+  EXPECT_EQ(read_all(first), k400);
+  ASSERT_TRUE(second.write_all(request.substr(1)).ok());
+  EXPECT_EQ(read_all(second), k204);
+
+  platform::TcpConnection fourth = trickling();
+  EXPECT_EQ(round_trip(receiver, post(R"({"game":2})")), k204);
+  EXPECT_EQ(read_gsi_snapshot(receiver)->payload, nlohmann::json::parse(R"({"game":2})"));
+}
+
 TEST(ReceiverSocket, OnlyTheLoopbackHostOfItsOwnPortMayPost) {
   LocalGsiReceiver receiver(patient(), kClock);
   ASSERT_TRUE(start_gsi_receiver(receiver).ok());

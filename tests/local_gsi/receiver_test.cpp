@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "local_gsi/gsi_connections.h"
 #include "local_gsi/scripted_chunks.h"
 #include "testing/fake_clock.h"
@@ -153,26 +155,56 @@ TEST(GsiConnections, WaitIsWhatIsLeftBeforeTheDeadlineRoundedUp) {
   EXPECT_EQ(wait_before(now - milliseconds(5), now), milliseconds(0));
 }
 
-TEST(GsiConnections, DropsTheOneSilentLongestOnceItsGraceHasPassed) {
+TEST(GsiConnections, DropsTheOneSilentLongestOfThoseThatSentOrOutlivedTheirGrace) {
   using std::chrono::milliseconds;
   const SteadyTime start{};
+  const auto at = [&](int ms) { return start + milliseconds(ms); };
   const GsiConnectionLimits limits{milliseconds(2000), milliseconds(5000), milliseconds(250)};
-  // The oldest connection spoke last; the second oldest has been silent longest (since 100).
-  const GsiConnectionTimes open[] = {{start, start + milliseconds(900)},
-                                     {start + milliseconds(100), start + milliseconds(100)},
-                                     {start + milliseconds(200), start + milliseconds(200)},
-                                     {start + milliseconds(300), start + milliseconds(100)}};
-  EXPECT_EQ(earliest_drop_moment(open, limits), start + milliseconds(350));
+  // Two clients trickling bytes, one silent since 300 and one silent since 500.
+  const GsiConnectionTimes open[] = {{at(0), at(520), true},
+                                     {at(100), at(400), true},
+                                     {at(500), at(500), false},
+                                     {at(300), at(300), false}};
+  // The tricklers may go at once; the silent ones after their grace from their opening.
+  EXPECT_EQ(earliest_drop_moment(open, limits), at(0));
   const struct {
     int now_ms;
     std::optional<std::size_t> dropped;
-  } cases[] = {{200, std::nullopt}, {349, std::nullopt}, {350, 1u}, {5000, 1u}};
+  } cases[] = {{520, 1u}, {549, 1u}, {550, 3u}, {5000, 3u}};
   for (const auto& c : cases) {
-    EXPECT_EQ(connection_to_drop(open, start + milliseconds(c.now_ms), limits), c.dropped)
+    EXPECT_EQ(connection_to_drop(open, at(c.now_ms), limits), c.dropped)
         << "at " << c.now_ms << " ms";
   }
   EXPECT_EQ(connection_to_drop({}, start, limits), std::nullopt);
   EXPECT_EQ(earliest_drop_moment({}, limits), std::nullopt);
+}
+
+TEST(GsiConnections, ConnectionsThatSentNothingAreKeptForTheirGrace) {
+  using std::chrono::milliseconds;
+  const SteadyTime start{};
+  const auto at = [&](int ms) { return start + milliseconds(ms); };
+  const GsiConnectionLimits limits{milliseconds(2000), milliseconds(5000), milliseconds(250)};
+  // The game's connection, accepted before its request came, among others just as silent.
+  const GsiConnectionTimes open[] = {{at(200), at(200), false}, {at(100), at(100), false}};
+  EXPECT_EQ(earliest_drop_moment(open, limits), at(350));
+  EXPECT_EQ(connection_to_drop(open, at(349), limits), std::nullopt);
+  EXPECT_EQ(connection_to_drop(open, at(350), limits), 1u);
+}
+
+TEST(GsiConnections, ClientsTricklingBytesKeepNoPlaceHoweverOftenTheySend) {
+  using std::chrono::milliseconds;
+  const SteadyTime start{};
+  const GsiConnectionLimits limits{milliseconds(2000), milliseconds(5000), milliseconds(250)};
+  // A full table of clients each sending a byte every 200 ms, the first at 1000 ms: at 1200 ms
+  // every one was heard within the last 200 ms, and the one heard first goes.
+  std::vector<GsiConnectionTimes> open;
+  for (int i = 0; i < 256; ++i) {
+    const SteadyTime heard = start + milliseconds(1000) + milliseconds(200) * i / 256;
+    open.push_back({start + milliseconds(i), heard, true});
+  }
+  EXPECT_EQ(connection_to_drop(open, start + milliseconds(1200), limits), 0u);
+  open[0].last_input = start + milliseconds(1200);
+  EXPECT_EQ(connection_to_drop(open, start + milliseconds(1200), limits), 1u);
 }
 
 }  // namespace

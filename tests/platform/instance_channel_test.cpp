@@ -10,8 +10,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "testing/temp_dir.h"
@@ -169,6 +173,176 @@ TEST(InstanceChannel, SilentClientsHeldOpenDelayNoLaterLaunch) {
   }
   for (const int fd : burst)
     ::close(fd);
+}
+
+// A show that holds the channel's thread until released, so that connections wait in the
+// listener's queue meanwhile and the channel meets them all in one wake-up.
+class HeldShow {
+ public:
+  Status show() {
+    std::unique_lock lock(mutex_);
+    ++entered_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+    return {};
+  }
+  // Asks `folder`'s channel for a show from a thread of its own and returns once the channel's
+  // thread is held in it.
+  void hold(const Path& folder) {
+    asker_ = std::thread([this, folder] { asked_ = ask_running_copy_to_show(folder, kPatience); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return entered_ > 0; });
+  }
+  // Lets the held show end (and every later one pass) and waits for its answer.
+  Status release() {
+    {
+      const std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+    asker_.join();
+    return asked_;
+  }
+  int shows() {
+    const std::lock_guard lock(mutex_);
+    return entered_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int entered_ = 0;
+  bool released_ = false;
+  std::thread asker_;
+  Status asked_;
+};
+
+// Serves `folder`'s channel through `held` with at most `max_pending` clients waited for, each
+// for longer than any test runs.
+auto serve_held(const Path& folder, HeldShow& held, std::size_t max_pending) {
+  return serve_instance_channel(
+      folder, [&held] { return held.show(); }, std::chrono::hours(1), max_pending);
+}
+
+// Whether the channel has closed `fd`'s connection, waiting for it up to `patience`.
+bool closed_by_channel(int fd, std::chrono::milliseconds patience) {
+  pollfd ready{fd, POLLIN, 0};
+  if (::poll(&ready, 1, static_cast<int>(patience.count())) != 1) {
+    return false;
+  }
+  char byte = 0;
+  return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+// Sends `request` (the show request as a launch sends it, or its rest) and reads the answer line.
+std::string ask_on(int fd, std::string_view request = "show\n") {
+  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(request.size())) {
+    return std::string("send failed: ") + std::strerror(errno);
+  }
+  std::string answer;
+  char buffer[64];
+  pollfd ready{fd, POLLIN, 0};
+  while (answer.find('\n') == std::string::npos &&
+         ::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) == 1) {
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) {
+      return answer + (got == 0 ? "<closed>" : std::string("<") + std::strerror(errno) + ">");
+    }
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  return answer;
+}
+
+// Connections that closed before the channel took them, many more than it waits for at once,
+// take no place: a launch that connected before them is still waited for.
+TEST(InstanceChannel, ClosedConnectionsTakeNoPlace) {
+  testing::TempDir dir;
+  HeldShow held;
+  auto channel = serve_held(dir.path(), held, 4);
+  ASSERT_TRUE(channel.ok()) << channel.error();
+  held.hold(dir.path());
+  // Nothing fails fatally while the channel's thread is held: the channel could not end.
+  const int launch = connect_raw(dir.path());
+  EXPECT_GE(launch, 0);
+  for (int i = 0; i < 20; ++i) {
+    const int gone = connect_raw(dir.path());
+    EXPECT_GE(gone, 0);
+    ::close(gone);
+  }
+  EXPECT_TRUE(held.release().ok());
+
+  EXPECT_EQ(ask_on(launch), "shown\n");
+  EXPECT_EQ(held.shows(), 2);
+  ::close(launch);
+}
+
+// A client whose request has come is answered and takes no place: only as many silent ones go
+// as the limit needs, the one silent the longest first.
+TEST(InstanceChannel, ARequestThatHasComeIsAnsweredBeforeAnyoneIsDropped) {
+  testing::TempDir dir;
+  HeldShow held;
+  auto channel = serve_held(dir.path(), held, 2);
+  ASSERT_TRUE(channel.ok()) << channel.error();
+  held.hold(dir.path());
+  const int first_silent = connect_raw(dir.path());
+  const int second_silent = connect_raw(dir.path());
+  const int launch = connect_raw(dir.path());
+  EXPECT_EQ(::send(launch, "show\n", 5, MSG_NOSIGNAL), 5);
+  const int third_silent = connect_raw(dir.path());
+  EXPECT_TRUE(held.release().ok());
+  ASSERT_GE(first_silent, 0);
+  ASSERT_GE(second_silent, 0);
+  ASSERT_GE(launch, 0);
+  ASSERT_GE(third_silent, 0);
+
+  char answer[16] = {};
+  EXPECT_EQ(::read(launch, answer, sizeof answer - 1), 6);
+  EXPECT_STREQ(answer, "shown\n");
+  EXPECT_TRUE(closed_by_channel(first_silent, kPatience));
+  EXPECT_FALSE(closed_by_channel(second_silent, std::chrono::milliseconds(0)));
+  EXPECT_FALSE(closed_by_channel(third_silent, std::chrono::milliseconds(0)));
+  for (const int fd : {first_silent, second_silent, launch, third_silent}) {
+    ::close(fd);
+  }
+}
+
+// With the channel full, a newcomer makes the client silent the longest go: one that sent part
+// of its request since stays, though it was accepted first.
+TEST(InstanceChannel, TheClientSilentTheLongestMakesRoom) {
+  testing::TempDir dir;
+  std::atomic<int> shows{0};
+  auto channel = serve_instance_channel(
+      dir.path(),
+      [&shows] {
+        ++shows;
+        return Status{};
+      },
+      std::chrono::hours(1), 3);
+  ASSERT_TRUE(channel.ok()) << channel.error();
+  // Each launch's ask is answered after the channel has taken what came before it.
+  const int early = connect_raw(dir.path());
+  ASSERT_GE(early, 0);
+  ASSERT_TRUE(ask_running_copy_to_show(dir.path(), kPatience).ok());
+  const int later = connect_raw(dir.path());
+  ASSERT_GE(later, 0);
+  ASSERT_TRUE(ask_running_copy_to_show(dir.path(), kPatience).ok());
+  ASSERT_EQ(::send(early, "sh", 2, MSG_NOSIGNAL), 2);
+  ASSERT_TRUE(ask_running_copy_to_show(dir.path(), kPatience).ok());
+
+  const int third = connect_raw(dir.path());
+  const int newcomer = connect_raw(dir.path());
+  ASSERT_GE(third, 0);
+  ASSERT_GE(newcomer, 0);
+  EXPECT_TRUE(closed_by_channel(later, kPatience));
+  EXPECT_FALSE(closed_by_channel(early, std::chrono::milliseconds(0)));
+  EXPECT_FALSE(closed_by_channel(third, std::chrono::milliseconds(0)));
+  EXPECT_FALSE(closed_by_channel(newcomer, std::chrono::milliseconds(0)));
+  // The early one's request, finished, is still answered.
+  EXPECT_EQ(ask_on(early, "ow\n"), "shown\n");
+  for (const int fd : {early, later, third, newcomer}) {
+    ::close(fd);
+  }
 }
 
 // A directory at the socket's path: the channel cannot be served and says why, and a later

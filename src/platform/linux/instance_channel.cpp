@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -34,8 +35,9 @@ constexpr std::string_view kShownAnswer = "shown";
 // A request or an answer is one short line; more is not read.
 constexpr std::size_t kLineLimit = 256;
 constexpr auto kRetryPause = std::chrono::milliseconds(100);
-// Clients waited for at once; a further one makes the one accepted first go.
-constexpr std::size_t kMaxPendingClients = 128;
+// Connections taken from the listener in one wake-up, so that a flood of them cannot keep the
+// clients already taken from being read.
+constexpr std::size_t kAcceptsPerWakeUp = 64;
 
 Result<sockaddr_un> socket_address(const Path& folder) {
   const std::string path = (folder / kSocketName).string();
@@ -91,23 +93,26 @@ Result<std::string> read_line(int fd, Clock::time_point deadline) {
   }
 }
 
-// A connected client of the serving copy: what it sent so far and when it must have sent its
-// request.
+// A connected client of the serving copy: what it sent so far, when it was last heard from
+// (its accept, or the last bytes it sent) and when it must have sent its request.
 struct PendingClient {
   unique_fd fd;
   Clock::time_point deadline;
+  Clock::time_point last_heard;
   std::string received;
 };
 
 class SocketInstanceChannel final : public InstanceChannel {
  public:
   SocketInstanceChannel(unique_fd listener, std::string path, WakeSignal stop,
-                        std::function<Status()> show, std::chrono::milliseconds request_patience)
+                        std::function<Status()> show, std::chrono::milliseconds request_patience,
+                        std::size_t max_pending)
       : listener_(std::move(listener)),
         path_(std::move(path)),
         stop_(std::move(stop)),
         show_(std::move(show)),
-        request_patience_(request_patience) {}
+        request_patience_(request_patience),
+        max_pending_(std::max<std::size_t>(max_pending, 1)) {}
   ~SocketInstanceChannel() override {
     stopping_ = true;
     stop_.raise();
@@ -155,38 +160,57 @@ class SocketInstanceChannel final : public InstanceChannel {
       for (std::size_t i = 0; i < clients_.size(); ++i) {
         PendingClient& client = clients_[i];
         const bool ready = polled > 0 && waits[i + 2].revents != 0;
-        if ((ready && !advance(client)) || now >= client.deadline) {
+        if ((ready && !advance(client, now)) || now >= client.deadline) {
           continue;  // answered, failed or out of time: closed as it goes
         }
         kept.push_back(std::move(client));
       }
       clients_ = std::move(kept);
       if (polled > 0 && waits[0].revents != 0) {
-        accept_waiting(now);
+        accept_waiting();
       }
     }
   }
 
-  // Takes every connection waiting on the listener; a process of another user is closed at once.
-  void accept_waiting(Clock::time_point now) {
-    for (;;) {
-      unique_fd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-      if (!client.valid()) {
+  // Takes the connections waiting on the listener, a wake-up's worth, and reads each at once: one
+  // already closed takes no place, and one whose request has come is answered at once. A process
+  // of another user is closed unheard. Each is timed as it is taken: answering one may take long
+  // enough for others to come and go meanwhile.
+  void accept_waiting() {
+    for (std::size_t taken = 0; taken < kAcceptsPerWakeUp; ++taken) {
+      unique_fd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (!fd.valid()) {
         return;  // none left (or a failure, which the next wake-up retries)
       }
-      if (!peer_is_this_user(client.get())) {
+      if (!peer_is_this_user(fd.get())) {
         continue;
       }
-      if (clients_.size() >= kMaxPendingClients) {
-        // Room for the newcomer: the client that has waited longest goes first.
-        clients_.erase(clients_.begin());
+      const Clock::time_point now = Clock::now();
+      PendingClient client{std::move(fd), now + request_patience_, now, {}};
+      if (!advance(client, now)) {
+        continue;
       }
-      clients_.push_back({std::move(client), now + request_patience_, {}});
+      make_room();
+      clients_.push_back(std::move(client));
     }
   }
 
-  // Reads what `client` sent; false once it is done with (answered, closed or failed).
-  bool advance(PendingClient& client) {
+  // Room for one more client. Before anyone is dropped, the clients that have gone leave and the
+  // requests already sent are answered; only then does the one silent the longest go.
+  void make_room() {
+    if (clients_.size() < max_pending_) {
+      return;
+    }
+    const Clock::time_point now = Clock::now();
+    std::erase_if(clients_, [&](PendingClient& client) { return !advance(client, now); });
+    if (clients_.size() < max_pending_) {
+      return;
+    }
+    clients_.erase(std::ranges::min_element(clients_, {}, &PendingClient::last_heard));
+  }
+
+  // Reads what `client` sent so far; false once it is done with (answered, closed or failed).
+  bool advance(PendingClient& client, Clock::time_point now) {
     char buffer[kLineLimit];
     const ssize_t got = linux_impl::retry_on_eintr(
         [&] { return ::recv(client.fd.get(), buffer, sizeof buffer, 0); });
@@ -196,6 +220,7 @@ class SocketInstanceChannel final : public InstanceChannel {
     if (got == 0) {
       return false;
     }
+    client.last_heard = now;
     client.received.append(buffer, static_cast<std::size_t>(got));
     const std::size_t end = client.received.find('\n');
     if (end == std::string::npos) {
@@ -225,6 +250,7 @@ class SocketInstanceChannel final : public InstanceChannel {
   WakeSignal stop_;
   std::function<Status()> show_;
   std::chrono::milliseconds request_patience_;
+  std::size_t max_pending_;
   std::atomic<bool> stopping_{false};
   std::vector<PendingClient> clients_;  // in the order of their accepts
   Thread thread_;
@@ -256,7 +282,8 @@ Result<unique_fd> connect_to(const sockaddr_un& address, bool& retry) {
 }  // namespace
 
 Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(
-    const Path& folder, std::function<Status()> show, std::chrono::milliseconds request_patience) {
+    const Path& folder, std::function<Status()> show, std::chrono::milliseconds request_patience,
+    std::size_t max_pending) {
   Result<sockaddr_un> address = socket_address(folder);
   if (!address) {
     return Error{address.error()};
@@ -287,8 +314,9 @@ Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(
   if (!stop) {
     return Error{stop.error()};
   }
-  auto channel = std::make_unique<SocketInstanceChannel>(
-      std::move(listener), address->sun_path, std::move(*stop), std::move(show), request_patience);
+  auto channel = std::make_unique<SocketInstanceChannel>(std::move(listener), address->sun_path,
+                                                         std::move(*stop), std::move(show),
+                                                         request_patience, max_pending);
   if (Status started = channel->start(); !started) {
     return Error{started.error()};
   }
