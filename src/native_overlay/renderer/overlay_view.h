@@ -39,11 +39,13 @@ struct EncounterLine {
   bool operator==(const EncounterLine&) const = default;
 };
 
-// A player's complaint line, its number apart so that the drawing never cuts it: "status" and
-// " · N жалоб", or no status and "N жалоб".
+// A player's complaint line, its number apart so that the drawing never cuts it: the registry
+// status ("" where the line shows none) and "N жалоб".
 struct ComplaintsText {
   std::string status;  // as the record gives it
   std::string count;
+  // What follows the status on one line: " · N жалоб", or "N жалоб" alone without a status.
+  std::string tail() const;
   // The whole line, the status isolated (see isolated()).
   std::string joined() const;
   bool operator==(const ComplaintsText&) const = default;

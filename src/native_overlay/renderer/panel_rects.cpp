@@ -254,13 +254,9 @@ Rect card_toggle_band(const Rect& row) {
 }
 
 Rect row_complaint_button(const Rect& row) {
-  const double centre = RowColumns(row).at(0.95);
-  return {centre - 48, row.top + 28, centre + 48, row.top + 57};
-}
-
-Rect row_complaint_label_rect(const Rect& row) {
-  const Rect button = row_complaint_button(row);
-  return {button.left + 2, button.top + 5, button.right - 2, button.bottom};
+  const RowColumns c(row);
+  const double centre = (c.c5 + c.x1) / 2;
+  return {centre - 48, row.top + 30, centre + 48, row.top + 57};
 }
 
 std::vector<Rect> hero_strip_tiles(const Rect& row, std::size_t hero_count) {
@@ -376,7 +372,8 @@ RowRects row_rects(const Rect& row, bool friend_badge) {
   rects.rank_badge = {cr - 24, g + 4, cr + 24, g + 52};
   rects.rank_cell = {c.c3 + 6, g + 4, c.c4 - 6, f - 4};
   rects.pool_message = {c.c4 + 6, g + 4, c.c5 - 5, f - 4};
-  rects.complaints = {c.c5 + 4, g + 3, c.x1 - 4, g + 22};
+  rects.complaint_status = {c.c5 + 4, g + 2, c.x1 - 4, g + 16};
+  rects.complaint_count = {c.c5 + 4, g + 15, c.x1 - 4, g + 29};
   return rects;
 }
 
@@ -525,10 +522,8 @@ SearchResultRects search_result_rects(const Rect& p, std::size_t index) {
 SearchTexts search_texts(const Rect& p) {
   const SearchControls controls = search_controls(p);
   const Rect& field = controls.query;
-  const Rect& submit = controls.submit;
   return {{p.left + 16, p.top + 12, p.right - 16, p.top + 38},
           {field.left + 10, field.top + 6, field.right - 8, field.bottom - 3},
-          {submit.left + 8, submit.top + 7, submit.right - 8, submit.bottom - 4},
           {p.left + 16, p.top + 94, p.right - 16, p.top + 124},
           {p.left + 16, p.top + 94, p.right - 16, p.top + 128}};
 }
@@ -649,10 +644,6 @@ DetailsControls details_controls(const Rect& p, std::size_t recent_hero_count) {
   };
 }
 
-Rect note_button_label_rect(const Rect& button) {
-  return {button.left + 4, button.top + 7, button.right - 4, button.bottom};
-}
-
 namespace {
 
 // The top of the stat tiles, under the details' head; the sections below are laid out from it.
@@ -669,7 +660,9 @@ DetailsTileRects details_tile_rects(const Rect& p, std::size_t index) {
   return {{x, s, x + tw, s + 68},
           {x + 10, s + 8, x + tw - 10, s + 24},
           {x + 10, s + 31, x + tw - 10, s + 55},
-          {x + tw / 2 - 21, s + 25, x + tw / 2 + 21, s + 67}};
+          {x + tw / 2 - 21, s + 25, x + tw / 2 + 21, s + 67},
+          {x + 10, s + 26, x + tw - 10, s + 44},
+          {x + 10, s + 45, x + tw - 10, s + 63}};
 }
 
 DetailsFormRects details_form_rects(const Rect& p) {
@@ -721,7 +714,7 @@ DetailsLowerRects details_lower_rects(const Rect& p, std::size_t recent_hero_cou
   return {{l + 32, y0, r - 370, y0 + 58},          {l + 44, y0 + 7, r - 382, y0 + 22},
           {l + 44, y0 + 25, r - 382, y0 + 50},     {r - 348, y0 + 7, r - 44, y0 + 22},
           {r - 348, y0 + 25, note_right, y0 + 50}, {r - 104, y0 + 25, r - 44, y0 + 50},
-          {r - 348, y0 + 43, note_right, y0 + 56}, {r - 136, y0 + 78, r - 28, y0 + 100}};
+          {r - 348, y0 + 43, note_right, y0 + 56}};
 }
 
 }  // namespace orlu::native_overlay

@@ -90,7 +90,12 @@ void draw_session_header(Painter& p, const OverlayView* view, const OverlaySessi
        t::text_secondary},
   };
   for (const auto& control : controls) {
-    draw_toggle_button(p.canvas, control.rect, t::border, t::border_active, control.active);
+    // The current-match tab takes a click only while a match is tracked.
+    if (&control.rect == &h.match_tab && !tracked) {
+      draw_inactive_box(p.canvas, control.rect);
+    } else {
+      draw_toggle_button(p.canvas, control.rect, t::border, t::border_active, control.active);
+    }
     draw_button_label(p.canvas, control.label, t::button, control.rect, control.colour);
   }
 }
@@ -131,7 +136,8 @@ void draw_recent_matches(Painter& p, const OverlaySessionContext& context, const
   const std::size_t shown = std::min<std::size_t>(context.session_match_ids.size(), 5);
   for (std::size_t i = 0; i < shown; ++i) {
     const SessionMatchRects match = session_match_rects(panel, i);
-    draw_button(p.canvas, match.row, t::border);
+    // An earlier match is listed, not opened.
+    draw_inactive_box(p.canvas, match.row);
     p.whole("Матч " + std::to_string(context.session_match_ids[i]), t::strong, match.match,
             t::text_primary);
     p.text("Завершён · данные сессии", t::body, match.status, t::text_secondary);
@@ -147,7 +153,7 @@ void draw_coming_soon(Painter& p, const Rect& panel) {
                {"МОЙ ПРОФИЛЬ", "Личная статистика ORLU"}};
   for (std::size_t k = 0; k < 3; ++k) {
     const ComingSoonRects rects = coming_soon_rects(panel, k);
-    draw_button(p.canvas, rects.card, t::border);
+    draw_inactive_box(p.canvas, rects.card);
     p.text(cards[k].title, t::body, rects.title, t::text_muted);
     p.text(std::string(cards[k].subtitle) + " · Скоро", t::caption, rects.subtitle, t::text_muted);
   }
@@ -166,6 +172,7 @@ struct SettingsRow {
   std::string_view main_caption;
   const Colour* main_colour;
   const char* second_caption;  // null: no second button
+  bool main_enabled = true;    // a disabled main button is drawn inactive
 };
 
 void draw_settings_row(Painter& p, const Rect& panel, int k, const SettingsRow& row) {
@@ -186,7 +193,11 @@ void draw_settings_row(Painter& p, const Rect& panel, int k, const SettingsRow& 
   if (!row.error.empty()) {
     p.text(row.error, t::body, rects.error, t::accent_amber);
   }
-  draw_button(p.canvas, rects.main_button, t::border);
+  if (row.main_enabled) {
+    draw_button(p.canvas, rects.main_button, t::border);
+  } else {
+    draw_inactive_box(p.canvas, rects.main_button);
+  }
   draw_button_label(p.canvas, row.main_caption, t::body, rects.main_button, *row.main_colour);
   if (row.second_caption != nullptr) {
     draw_button(p.canvas, rects.second_button, t::border);
@@ -228,7 +239,7 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
   p.text(empty_query ? std::string_view("Dota ID или ник") : search.query, t::emphasis, texts.query,
          empty_query ? t::text_muted : t::text_primary);
   draw_button(p.canvas, controls.submit, t::border);
-  p.text("НАЙТИ", t::body, texts.submit_label, t::text_primary);
+  draw_button_label(p.canvas, "НАЙТИ", t::body, controls.submit, t::text_primary);
   switch (search.status) {
     case NativeRegistrySearchStatus::kLoading:
       p.text("Поиск…", t::emphasis, texts.loading, t::text_secondary);
@@ -250,7 +261,7 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
     p.whole(dota_id_text(card.dota_id), t::body, rects.dota_id, t::text_secondary);
     p.text(card.identity_label, t::body, rects.identity,
            card.identity_verified ? t::text_primary : t::accent_amber);
-    p.with_tail(card.complaints_text.status, card.complaints_text.count, t::body, rects.complaints,
+    p.with_tail(card.complaints_text.status, card.complaints_text.tail(), t::body, rects.complaints,
                 t::text_secondary);
   }
 }
@@ -278,7 +289,8 @@ void draw_settings_panel(Painter& p, const OverlayView& view) {
        {},
        update.label,
        update.enabled ? &t::text_secondary : &t::text_muted,
-       nullptr},
+       nullptr,
+       update.enabled},
       {"DOTA CONSOLE.LOG", s.console_path_editing ? s.console_path : s.console_message,
        s.console_path_editing ? ValueLook::kTyped : ValueLook::kMessage, s.console_path_error,
        "ПЕРЕЧИТАТЬ", &t::text_secondary, s.console_path_editing ? "СОХРАНИТЬ" : "ИЗМЕНИТЬ"},
@@ -368,7 +380,12 @@ void draw_feedback_popover(Painter& p, const OverlayView& view) {
     p.text(footer.feedback_message, t::caption, controls.message,
            success ? t::accent_green : t::accent_amber);
   }
-  draw_button(p.canvas, controls.send, t::border);
+  // While sending and once sent the button takes no click.
+  if (success || footer.feedback_status == NativeFeedbackStatus::kSubmitting) {
+    draw_inactive_box(p.canvas, controls.send);
+  } else {
+    draw_button(p.canvas, controls.send, t::border);
+  }
   if (success) {
     draw_button_label(p.canvas, "ОТПРАВЛЕНО", t::button, controls.send, t::text_muted);
   } else if (footer.feedback_status == NativeFeedbackStatus::kSubmitting) {

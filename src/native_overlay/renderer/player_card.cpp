@@ -59,11 +59,7 @@ void compose_texts(OverlayPlayerRow& card, std::uint32_t complaints, NoComplaint
 }  // namespace
 
 ComplaintsText complaints_text(std::string_view status, std::uint32_t count) {
-  const std::string number = std::to_string(count) + " жалоб";
-  if (status.empty()) {
-    return {{}, number};
-  }
-  return {std::string(status), " · " + number};
+  return {std::string(status), std::to_string(count) + " жалоб"};
 }
 
 OverlayPlayerRow card_of_row(const NativePlayerRow& row) {

@@ -113,8 +113,12 @@ std::string isolated(std::string_view outside) {
   return text;
 }
 
+std::string ComplaintsText::tail() const {
+  return status.empty() ? count : " · " + count;
+}
+
 std::string ComplaintsText::joined() const {
-  return status.empty() ? count : isolated(status) + count;
+  return status.empty() ? count : isolated(status) + tail();
 }
 
 std::string percent_text(std::optional<float> rate) {
