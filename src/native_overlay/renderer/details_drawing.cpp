@@ -67,7 +67,7 @@ void draw_recent_heroes(Painter& p, const OverlayPlayerRow& card, const Rect& pa
     return;
   }
   p.text("ГЕРОИ ЗА 14Д", t::section, details_recent_caption_rect(panel), t::text_secondary);
-  for (std::size_t i = 0; i < std::min<std::size_t>(card.recent_heroes.size(), 3); ++i) {
+  for (std::size_t i = 0; i < details_recent_heroes_shown(card.recent_heroes.size()); ++i) {
     const RecentHeroItem& hero = card.recent_heroes[i];
     draw_recent_hero_line(p, hero, details_recent_hero_rects(panel, i), t::emphasis, t::button);
   }
@@ -118,11 +118,11 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
 }  // namespace
 
 void draw_details_view(Painter& p, const OverlayView& view, std::string_view details_key) {
-  const std::optional<OverlayPlayerRow> card = player_card_for_key(view, details_key);
-  if (!card) {
+  const OverlayPlayerRow* card = player_card_for_key(view, details_key);
+  if (card == nullptr) {
     return;
   }
-  const Rect panel = details_panel_rect(p.client, &*card);
+  const Rect panel = details_panel_rect(p.client, card);
   const DetailsHeadRects head = details_head_rects(panel);
   draw_card(p.canvas, panel, t::panel_fill, t::border);
   p.text("‹  Назад", t::button, head.back_label, t::text_secondary);

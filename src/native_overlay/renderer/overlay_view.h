@@ -1,11 +1,13 @@
 // The overlay's view model: one accepted state turned into what the drawing and the hit map read,
-// with every text of a player row already formatted. Built afresh for each paint, hit test and
-// click on the overlay thread, and dropped afterwards.
+// with every text of a player row, a search result's card and an own complaint already composed
+// (player_card.h and panel_texts.h are the mapper). Built afresh for each paint, hit test and click
+// on the overlay thread, and dropped afterwards; the drawing and the hit map only read it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "native_overlay/state/records.h"
@@ -55,7 +57,6 @@ struct OverlayPlayerRow {
   std::string row_key;
   std::string nickname;
   std::string status;
-  std::string complaint_count_text;
   // The row's or search result's line: a match row without a confirmed complaint reads
   // "0 жалоб" alone.
   ComplaintsText complaints_text;
@@ -107,14 +108,29 @@ struct OverlayPlayerRow {
   bool operator==(const OverlayPlayerRow&) const = default;
 };
 
+// One own complaint's lines: the target and after it its Dota ID, the date and after it the match,
+// and the category, status, description, media and moderation comment.
+struct MyComplaintLine {
+  std::string target;
+  std::string target_tail;
+  std::string when;
+  std::string when_tail;
+  std::string details;
+  bool operator==(const MyComplaintLine&) const = default;
+};
+
 struct OverlayView {
   NativeComplaintState complaint;
   std::vector<OverlayPlayerRow> radiant_rows;
   std::vector<OverlayPlayerRow> dire_rows;
   std::string status_text;
   NativeRegistrySearchState search;
+  // The card of each search result, in their order (the popover's rows and their details).
+  std::vector<OverlayPlayerRow> search_cards;
   NativeSettingsState settings;
   NativeMyComplaintsState my_complaints;
+  // The lines of the own complaints the panel shows (at most eight).
+  std::vector<MyComplaintLine> my_complaint_lines;
   NativeFooterState footer;
   NativeOverlayLifecycleState lifecycle_state = NativeOverlayLifecycleState::kNoMatch;
   bool operator==(const OverlayView&) const = default;
@@ -126,18 +142,14 @@ std::optional<OverlayView> build_overlay_view(const NativeOverlayState* state);
 // The first five rows of a team, formatted.
 std::vector<OverlayPlayerRow> build_roster_view_rows(const NativePlayerRows& rows);
 
-std::vector<PoolHeroItem> to_pool_hero_items(const NativePoolHeroes& heroes);
-std::vector<RecentHeroItem> to_recent_hero_items(const NativePoolHeroes& heroes);
-
-// The form's texts and counts of a row, the same for match rows and search cards.
-void fill_form_fields(OverlayPlayerRow& row, const NativeFormSummary& form);
-
 // The lifecycle's one status line ("Получаем ID игроков… 7/10"; empty when ready).
 std::string lifecycle_status_text(const NativeOverlayLifecycle& lifecycle);
 
-// One line per side met in at least one game, together first; none for the viewer's own row or
-// when no side counts.
-std::optional<std::vector<EncounterLine>> encounter_lines(
-    const std::optional<NativeEncounterPeers>& peers, bool is_viewer);
+// The card a details key names, in the view: the row with this key (radiant before dire), else
+// the card of the search result named by "search:<key>", else none.
+const OverlayPlayerRow* player_card_for_key(const OverlayView& view, std::string_view key);
+
+// Some row of either team has exactly this key.
+bool row_key_present(const OverlayView& view, std::string_view key);
 
 }  // namespace orlu::native_overlay

@@ -7,6 +7,8 @@ namespace orlu::native_overlay {
 namespace {
 
 constexpr double kMainPanelMaxHeight = 798;
+constexpr std::size_t kDetailsRecentHeroes = 3;
+constexpr double kRecentHeroLine = 34;
 
 // The main panel's top stays this far down, where the client has the room, so that the toggle
 // lies above its header rather than on it.
@@ -64,13 +66,20 @@ Rect main_panel_rect(ClientSize client) {
   return panel;
 }
 
+std::size_t details_recent_heroes_shown(std::size_t count) {
+  return std::min<std::size_t>(count, kDetailsRecentHeroes);
+}
+
+double details_recent_heroes_room(std::size_t count) {
+  const std::size_t shown = details_recent_heroes_shown(count);
+  return shown == 0 ? 0 : 2 + kRecentHeroLine * static_cast<double>(shown);
+}
+
 Rect details_panel_rect(ClientSize client, const OverlayPlayerRow* card) {
   if (card == nullptr) {
     return main_panel_rect(client);
   }
-  const std::size_t heroes = card->recent_heroes.size();
-  const double grown =
-      583 + 34 * static_cast<double>(std::min<std::size_t>(heroes, 3)) + (heroes > 0 ? 2 : 0);
+  const double grown = 583 + details_recent_heroes_room(card->recent_heroes.size());
   // Over the main panel from its table header down, so that the header's column titles lie
   // wholly under it and the tabs above it stay in sight (dimmed, since they take no click).
   const Rect main = main_panel_rect(client);
@@ -626,11 +635,7 @@ DetailsHeadRects details_head_rects(const Rect& p) {
 }
 
 DetailsControls details_controls(const Rect& p, std::size_t recent_hero_count) {
-  const double y0 =
-      recent_hero_count == 0
-          ? 459
-          : 461 + 34 * static_cast<double>(std::min<std::size_t>(recent_hero_count, 3));
-  const double box_top = p.top + y0;
+  const double box_top = p.top + 459 + details_recent_heroes_room(recent_hero_count);
   const auto note_button = [&](double left, double right) {
     return Rect{p.right - left, box_top + 22, p.right - right, box_top + 54};
   };
@@ -697,7 +702,7 @@ Rect details_recent_caption_rect(const Rect& p) {
 RecentHeroRects details_recent_hero_rects(const Rect& p, std::size_t index) {
   const double l = p.left;
   const double r = p.right;
-  const double y = details_sections_top(p) + 291 + 34 * static_cast<double>(index);
+  const double y = details_sections_top(p) + 291 + kRecentHeroLine * static_cast<double>(index);
   return {{l + 32, y + 2, l + 86, y + 32},
           {l + 96, y + 7, r - 218, y + 29},
           {r - 210, y + 7, r - 150, y + 29},

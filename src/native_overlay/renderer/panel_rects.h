@@ -46,6 +46,10 @@ enum class FooterButton : std::uint8_t { kChangelog, kChannelLink, kFeedback, kU
 Rect main_panel_rect(ClientSize client);
 // Grows with the card's recent heroes; without a card it is the main panel.
 Rect details_panel_rect(ClientSize client, const OverlayPlayerRow* card);
+// How many of `count` recent heroes the details show (three at most, a line of 34 DIP each), and
+// the room their lines take above the lower boxes (none without heroes).
+std::size_t details_recent_heroes_shown(std::size_t count);
+double details_recent_heroes_room(std::size_t count);
 Rect complaint_panel_rect(ClientSize client);
 Rect settings_panel_rect(ClientSize client);
 Rect my_complaints_panel_rect(ClientSize client);

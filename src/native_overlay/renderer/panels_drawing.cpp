@@ -5,7 +5,7 @@
 #include <string>
 
 #include "native_overlay/renderer/panel_rects.h"
-#include "native_overlay/renderer/player_card.h"
+#include "native_overlay/renderer/panel_texts.h"
 #include "native_overlay/renderer/theme.h"
 #include "native_overlay/renderer/view_texts.h"
 
@@ -13,25 +13,6 @@ namespace orlu::native_overlay {
 namespace {
 
 namespace t = theme;
-
-std::string optional_number(const auto& value) {
-  return value ? std::to_string(*value) : std::string(kMissingValue);
-}
-
-// The texts that are not empty, each isolated, with " · " between them.
-std::string joined(std::initializer_list<std::string_view> parts) {
-  std::string line;
-  for (const std::string_view part : parts) {
-    if (part.empty()) {
-      continue;
-    }
-    if (!line.empty()) {
-      line += " · ";
-    }
-    line += isolated(part);
-  }
-  return line;
-}
 
 // A list row: a horizontal gradient lighter on even rows, and a rounded border.
 void draw_list_row(Painter& p, const Rect& rect, std::size_t index, double radius,
@@ -53,20 +34,6 @@ void draw_panel_frame(Painter& p, const Rect& panel, const char* title, const Re
   } else {
     p.text(title, t::title_text, popover_title_rect(panel), t::text_primary);
   }
-}
-
-const OverlayPlayerRow* viewer_row(const OverlayView* view) {
-  if (view == nullptr) {
-    return nullptr;
-  }
-  for (const auto* rows : {&view->radiant_rows, &view->dire_rows}) {
-    for (const OverlayPlayerRow& row : *rows) {
-      if (row.is_viewer) {
-        return &row;
-      }
-    }
-  }
-  return nullptr;
 }
 
 void draw_session_header(Painter& p, const OverlayView* view, const OverlaySessionContext& context,
@@ -100,46 +67,35 @@ void draw_session_header(Painter& p, const OverlayView* view, const OverlaySessi
   }
 }
 
-void draw_session_boxes(Painter& p, const OverlayView* view, const OverlaySessionContext& context,
+void draw_session_boxes(Painter& p, const SessionTexts& texts, bool tracked,
                         const SessionRects& rects) {
-  const bool tracked = context.tracked_match_id.has_value();
   draw_inset_box(p.canvas, rects.session_box, t::border);
   draw_inset_box(p.canvas, rects.profile_box, t::border);
 
   p.text("ТВОЯ СЕССИЯ", t::body, rects.session_caption, t::text_muted);
-  const std::size_t matches = context.session_match_ids.size() + (tracked ? 1 : 0);
-  p.whole("Матчей: " + std::to_string(matches), t::strong, rects.match_count, t::text_primary);
-  char session[64];
-  std::snprintf(session, sizeof session, "Сессия: %llu ч %02llu мин",
-                static_cast<unsigned long long>(context.minutes_open / 60),
-                static_cast<unsigned long long>(context.minutes_open % 60));
-  p.whole(session, t::body, rects.duration, t::text_secondary);
-  p.text(tracked ? "Статус: матч идёт" : "Статус: ожидание матча", t::body, rects.status,
-         tracked ? t::accent_green : t::text_secondary);
+  p.whole(texts.match_count, t::strong, rects.match_count, t::text_primary);
+  p.whole(texts.duration, t::body, rects.duration, t::text_secondary);
+  p.text(texts.status, t::body, rects.status, tracked ? t::accent_green : t::text_secondary);
 
-  const OverlayPlayerRow* viewer = viewer_row(view);
   p.text("ТВОЙ ПРОФИЛЬ", t::body, rects.profile_caption, t::text_muted);
-  p.text(viewer ? std::string_view(viewer->nickname) : "Имя пока недоступно", t::strong,
-         rects.profile_name, t::text_primary);
-  p.text(rank_line_text(viewer), t::body, rects.profile_rank, t::text_secondary);
+  p.text(texts.viewer_name, t::strong, rects.profile_name, t::text_primary);
+  p.text(texts.viewer_rank, t::body, rects.profile_rank, t::text_secondary);
   p.text("Аватар: Нет данных", t::caption, rects.profile_avatar, t::text_muted);
 }
 
-void draw_recent_matches(Painter& p, const OverlaySessionContext& context, const Rect& panel,
+void draw_recent_matches(Painter& p, const SessionTexts& texts, const Rect& panel,
                          const SessionRects& rects) {
   p.text("ПОСЛЕДНИЕ МАТЧИ", t::body, rects.recent_caption, t::text_muted);
-  if (context.session_match_ids.empty()) {
+  if (texts.earlier_matches.empty()) {
     p.text("В этой сессии завершённых матчей пока нет", t::body, rects.recent_empty,
            t::text_secondary);
     return;
   }
-  const std::size_t shown = std::min<std::size_t>(context.session_match_ids.size(), 5);
-  for (std::size_t i = 0; i < shown; ++i) {
+  for (std::size_t i = 0; i < texts.earlier_matches.size(); ++i) {
     const SessionMatchRects match = session_match_rects(panel, i);
     // An earlier match is listed, not opened.
     draw_inactive_box(p.canvas, match.row);
-    p.whole("Матч " + std::to_string(context.session_match_ids[i]), t::strong, match.match,
-            t::text_primary);
+    p.whole(texts.earlier_matches[i], t::strong, match.match, t::text_primary);
     p.text("Завершён · данные сессии", t::body, match.status, t::text_secondary);
   }
 }
@@ -217,13 +173,13 @@ void draw_session_view(Painter& p, const OverlayView* view, const OverlaySession
   p.text("ТЕКУЩАЯ СЕССИЯ", t::body, rects.heading, t::text_muted);
   // The current-match card is where the hit map takes the click to the match.
   draw_inset_box(p.canvas, header_rects(panel).current_match_card, t::border);
-  const CurrentMatchTexts current =
-      current_match_texts(context.tracked_match_id, context.match_ready);
-  p.whole(current.title, t::strong, rects.current_title,
-          context.tracked_match_id ? t::accent_green : t::text_primary);
-  p.text(current.subtitle, t::body, rects.current_subtitle, t::text_secondary);
-  draw_session_boxes(p, view, context, rects);
-  draw_recent_matches(p, context, panel, rects);
+  const SessionTexts texts = session_texts(view, context);
+  const bool tracked = context.tracked_match_id.has_value();
+  p.whole(texts.current_title, t::strong, rects.current_title,
+          tracked ? t::accent_green : t::text_primary);
+  p.text(texts.current_subtitle, t::body, rects.current_subtitle, t::text_secondary);
+  draw_session_boxes(p, texts, tracked, rects);
+  draw_recent_matches(p, texts, panel, rects);
   draw_coming_soon(p, panel);
 }
 
@@ -253,8 +209,8 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
     case NativeRegistrySearchStatus::kClosed:
       break;
   }
-  for (std::size_t j = 0; j < search.results.size(); ++j) {
-    const OverlayPlayerRow card = card_of_search_result(search.results[j]);
+  for (std::size_t j = 0; j < view.search_cards.size(); ++j) {
+    const OverlayPlayerRow& card = view.search_cards[j];
     const SearchResultRects rects = search_result_rects(panel, j);
     draw_list_row(p, rects.row, j, 4, t::border);
     p.text(card.nickname, t::emphasis, rects.nickname, t::text_primary);
@@ -329,18 +285,13 @@ void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
     case NativeMyComplaintsStatus::kLoaded:
       break;
   }
-  for (std::size_t i = 0; i < std::min<std::size_t>(mine.items.size(), 8); ++i) {
-    const NativeMyComplaintItem& item = mine.items[i];
+  for (std::size_t i = 0; i < view.my_complaint_lines.size(); ++i) {
+    const MyComplaintLine& line = view.my_complaint_lines[i];
     const MyComplaintItemRects rects = my_complaint_item_rects(panel, i);
     draw_list_row(p, rects.row, i, 3, t::border_inner);
-    p.with_tail(item.target, " · Dota ID " + optional_number(item.dota_id), t::emphasis,
-                rects.target, t::text_primary);
-    p.with_tail(isolated(item.created_at), " · MatchID " + optional_number(item.match_id), t::body,
-                rects.when, t::text_secondary);
-    p.text(joined({item.category, item.status, item.description,
-                   item.has_media ? std::string_view("медиа") : std::string_view(),
-                   item.moderation_comment}),
-           t::body, rects.details, t::text_muted);
+    p.with_tail(line.target, line.target_tail, t::emphasis, rects.target, t::text_primary);
+    p.with_tail(line.when, line.when_tail, t::body, rects.when, t::text_secondary);
+    p.text(line.details, t::body, rects.details, t::text_muted);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "native_overlay/renderer/view_texts.h"
 
-#include "native_overlay/renderer/player_card.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -63,17 +61,6 @@ std::string rounded_percent(std::optional<Rate> rate) {
     return std::string(kMissingValue);
   }
   return std::to_string(static_cast<long long>(rounded)) + "%";
-}
-
-const OverlayPlayerRow* find_row(const OverlayView& view, std::string_view key) {
-  for (const auto* team : {&view.radiant_rows, &view.dire_rows}) {
-    for (const OverlayPlayerRow& row : *team) {
-      if (row.row_key == key) {
-        return &row;
-      }
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -142,24 +129,6 @@ std::optional<std::string_view> search_result_key(std::string_view details_key) 
     return std::nullopt;
   }
   return details_key.substr(kSearchKeyPrefix.size());
-}
-
-std::optional<OverlayPlayerRow> player_card_for_key(const OverlayView& view, std::string_view key) {
-  if (const OverlayPlayerRow* row = find_row(view, key)) {
-    return *row;
-  }
-  if (const auto result_key = search_result_key(key)) {
-    for (const NativeRegistrySearchResult& result : view.search.results) {
-      if (result.key == *result_key) {
-        return card_of_search_result(result);
-      }
-    }
-  }
-  return std::nullopt;
-}
-
-bool row_key_present(const OverlayView& view, std::string_view key) {
-  return find_row(view, key) != nullptr;
 }
 
 std::string rank_line_text(const OverlayPlayerRow* row) {
