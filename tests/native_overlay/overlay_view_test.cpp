@@ -167,14 +167,15 @@ TEST(OverlayView, EncounterLinesAndTonesAtTheirEdges) {
     const auto lines = encounter_lines(c.peers, false);
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 1u);
-    EXPECT_EQ((*lines)[0], (EncounterLine{"4 игр", c.winrate, "ВМЕСТЕ", c.tone}));
+    EXPECT_EQ((*lines)[0], (EncounterLine{"4 игр", c.winrate, "ВМЕСТЕ", c.tone,
+                                          c.winrate ? "· " + *c.winrate : std::string()}));
   }
 
   const NativeEncounterPeers both{NativeEncounterSide{2, 1, 50.0}, NativeEncounterSide{3, 0, 0.0}};
   const auto lines = encounter_lines(both, false);
   ASSERT_TRUE(lines);
   ASSERT_EQ(lines->size(), 2u);
-  EXPECT_EQ((*lines)[1], (EncounterLine{"3 игр", "0%", "ПРОТИВ", T::kLow}));
+  EXPECT_EQ((*lines)[1], (EncounterLine{"3 игр", "0%", "ПРОТИВ", T::kLow, "· 0%"}));
 
   EXPECT_FALSE(encounter_lines(both, true)) << "the viewer's own row";
   EXPECT_FALSE(encounter_lines(std::nullopt, false));
@@ -370,6 +371,31 @@ TEST(OverlayView, SessionTexts) {
   EXPECT_EQ(empty.viewer_rank, "Ранг: Нет данных");
   EXPECT_EQ(empty.earlier_matches,
             (std::vector<std::string>{"Матч 7", "Матч 6", "Матч 5", "Матч 4", "Матч 3"}));
+}
+
+TEST(OverlayView, SettingsAndChangelogTexts) {
+  NativeOverlayState state = full_native_state();
+  state.settings.id_copied = true;
+  state.settings.hotkey_capture = true;
+  state.settings.update_status = "checking";
+  state.settings.console_path_editing = true;
+  state.settings.console_path = "/tmp/console.log";
+  state.settings.version = "1.0.6";
+  state.footer.changelog_items = {"a", "b", "c", "d"};
+  const auto view = build_overlay_view(&state);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->settings_texts, (SettingsTexts{"СКОПИРОВАНО", "ОТМЕНА", "ПРОВЕРЯЕМ…", false,
+                                                 "/tmp/console.log", "СОХРАНИТЬ", "Версия 1.0.6"}));
+  EXPECT_EQ(view->changelog_lines, (std::vector<std::string>{"• a", "• b", "• c"}));
+
+  state.settings.id_copied = false;
+  state.settings.hotkey_capture = false;
+  state.settings.update_status = "idle";
+  state.settings.console_path_editing = false;
+  state.settings.console_message = "Лог найден";
+  const SettingsTexts idle = build_overlay_view(&state)->settings_texts;
+  EXPECT_EQ(idle, (SettingsTexts{"COPY", "ИЗМЕНИТЬ", "ПРОВЕРИТЬ", true, "Лог найден", "ИЗМЕНИТЬ",
+                                 "Версия 1.0.6"}));
 }
 
 }  // namespace

@@ -69,10 +69,7 @@ void draw_player_column(Painter& p, const OverlayPlayerRow& row, const Rect& cel
     p.canvas.fill_rounded_rect(r.friend_badge, 4, t::panel_fill);
     stroke_rounded_rect(p.canvas, r.friend_badge, 4, t::border_inner);
     p.text("В друзьях у:", t::badge, r.friend_caption, t::text_muted);
-    const std::string more = row.friend_badge->extra_count != 0
-                                 ? " +" + std::to_string(row.friend_badge->extra_count)
-                                 : std::string();
-    p.with_tail(row.friend_badge->relation_nickname, more, t::badge, r.friend_name,
+    p.with_tail(row.friend_badge->relation_nickname, row.friend_more, t::badge, r.friend_name,
                 t::text_secondary);
   }
   if (!row.note.empty()) {
@@ -85,7 +82,7 @@ void draw_player_column(Painter& p, const OverlayPlayerRow& row, const Rect& cel
       p.text(line.label, t::caption, rects.label, t::text_muted);
       p.whole(line.games_text, t::caption, rects.games, t::text_primary);
       if (line.winrate_text) {
-        p.whole("· " + isolated(*line.winrate_text), t::tag, rects.winrate, tone_colour(line.tone));
+        p.whole(line.tag_text, t::tag, rects.winrate, tone_colour(line.tone));
       }
     }
   }
@@ -314,10 +311,7 @@ void draw_card_popup(Painter& p, const OverlayView& view, std::string_view card_
   const std::size_t visible = card_popup_visible_heroes(popup);
   const std::size_t count = row.recent_heroes.size();
   if (count == 0) {
-    const char* line = row.form_state == NativeDataState::kLoading ? "Загрузка…"
-                       : row.stats_visibility == NativeStatsVisibility::kHidden ? "Профиль скрыт"
-                                                                                : "Нет данных";
-    p.text(line, t::button, rects.empty_line, t::text_muted);
+    p.text(row.no_recent_heroes, t::button, rects.empty_line, t::text_muted);
   }
   for (std::size_t i = 0; i < std::min(count, visible); ++i) {
     const RecentHeroItem& hero = row.recent_heroes[i];

@@ -40,9 +40,11 @@ std::optional<OverlayView> build_overlay_view(const NativeOverlayState* state) {
     view.search_cards.push_back(card_of_search_result(result));
   }
   view.settings = state->settings;
+  view.settings_texts = settings_texts(state->settings);
   view.my_complaints = state->my_complaints;
   view.my_complaint_lines = my_complaint_lines(state->my_complaints);
   view.footer = state->footer;
+  view.changelog_lines = changelog_lines(state->footer);
   view.lifecycle_state = state->lifecycle.state;
   return view;
 }

@@ -38,6 +38,7 @@ struct EncounterLine {
   std::optional<std::string> winrate_text;
   std::string label;
   EncounterTone tone = EncounterTone::kEven;
+  std::string tag_text;  // "· 55%" beside the games, empty without a rate
   bool operator==(const EncounterLine&) const = default;
 };
 
@@ -105,6 +106,8 @@ struct OverlayPlayerRow {
   std::string note_text;
   std::string hero_line;
   std::string dota_id_line;
+  std::string friend_more;       // " +N" after the friend's name, empty without more friends
+  std::string no_recent_heroes;  // the card popup's line without recent heroes
   bool operator==(const OverlayPlayerRow&) const = default;
 };
 
@@ -119,6 +122,19 @@ struct MyComplaintLine {
   bool operator==(const MyComplaintLine&) const = default;
 };
 
+// The settings panel's own texts: the buttons' captions as the state has them, the console row's
+// value, and the version line.
+struct SettingsTexts {
+  std::string copy_caption;
+  std::string hotkey_caption;
+  std::string update_caption;
+  bool update_enabled = true;
+  std::string console_value;
+  std::string console_path_caption;
+  std::string version_line;
+  bool operator==(const SettingsTexts&) const = default;
+};
+
 struct OverlayView {
   NativeComplaintState complaint;
   std::vector<OverlayPlayerRow> radiant_rows;
@@ -128,10 +144,13 @@ struct OverlayView {
   // The card of each search result, in their order (the popover's rows and their details).
   std::vector<OverlayPlayerRow> search_cards;
   NativeSettingsState settings;
+  SettingsTexts settings_texts;
   NativeMyComplaintsState my_complaints;
   // The lines of the own complaints the panel shows (at most eight).
   std::vector<MyComplaintLine> my_complaint_lines;
   NativeFooterState footer;
+  // The changelog popover's items, "• item", at most three.
+  std::vector<std::string> changelog_lines;
   NativeOverlayLifecycleState lifecycle_state = NativeOverlayLifecycleState::kNoMatch;
   bool operator==(const OverlayView&) const = default;
 };

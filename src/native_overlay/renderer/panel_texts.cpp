@@ -11,6 +11,7 @@ namespace orlu::native_overlay {
 namespace {
 
 constexpr std::size_t kOwnComplaintsShown = 8;
+constexpr std::size_t kChangelogItemsShown = 3;
 constexpr std::size_t kEarlierMatchesShown = 5;
 
 std::string optional_number(const auto& value) {
@@ -47,6 +48,25 @@ const OverlayPlayerRow* viewer_row(const OverlayView* view) {
 }
 
 }  // namespace
+
+SettingsTexts settings_texts(const NativeSettingsState& s) {
+  const UpdateButtonLabel update = update_button_label(s.update_status);
+  return {s.id_copied ? "СКОПИРОВАНО" : "COPY",
+          s.hotkey_capture ? "ОТМЕНА" : "ИЗМЕНИТЬ",
+          std::string(update.label),
+          update.enabled,
+          s.console_path_editing ? s.console_path : s.console_message,
+          s.console_path_editing ? "СОХРАНИТЬ" : "ИЗМЕНИТЬ",
+          "Версия " + isolated(s.version)};
+}
+
+std::vector<std::string> changelog_lines(const NativeFooterState& footer) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < std::min(footer.changelog_items.size(), kChangelogItemsShown); ++i) {
+    lines.push_back("• " + isolated(footer.changelog_items[i]));
+  }
+  return lines;
+}
 
 std::vector<MyComplaintLine> my_complaint_lines(const NativeMyComplaintsState& mine) {
   std::vector<MyComplaintLine> lines;

@@ -1,5 +1,6 @@
-// The mapper's part for the panels that show no player card: the own complaints' lines (composed
-// once per view) and the session view's lines, which also read the paint's session context.
+// The mapper's part for the panels that show no player card: the settings' texts, the changelog's
+// and the own complaints' lines (composed once per view), and the session view's lines, which
+// also read the paint's session context.
 #pragma once
 
 #include <string>
@@ -9,6 +10,10 @@
 #include "native_overlay/renderer/session_context.h"
 
 namespace orlu::native_overlay {
+
+SettingsTexts settings_texts(const NativeSettingsState& settings);
+// The first three changelog items, each "• item".
+std::vector<std::string> changelog_lines(const NativeFooterState& footer);
 
 // The lines of the first eight own complaints.
 std::vector<MyComplaintLine> my_complaint_lines(const NativeMyComplaintsState& mine);

@@ -227,35 +227,35 @@ void draw_settings_panel(Painter& p, const OverlayView& view) {
   const Rect panel = settings_panel_rect(p.client);
   const SettingsButtons buttons = settings_buttons(panel);
   draw_panel_frame(p, panel, "НАСТРОЙКИ", &buttons.close);
-  const UpdateButtonLabel update = update_button_label(s.update_status);
+  const SettingsTexts& texts = view.settings_texts;
   // Each error stands under the value of its own row.
   const SettingsRow rows[4] = {
       {"ORLU ID",
        s.orlu_id,
        ValueLook::kWhole,
        {},
-       s.id_copied ? "СКОПИРОВАНО" : "COPY",
+       texts.copy_caption,
        &t::text_secondary,
        nullptr},
-      {"ОТКРЫТЬ ORLU", s.hotkey, ValueLook::kMessage, s.hotkey_error,
-       s.hotkey_capture ? "ОТМЕНА" : "ИЗМЕНИТЬ", &t::text_secondary, "СБРОСИТЬ"},
+      {"ОТКРЫТЬ ORLU", s.hotkey, ValueLook::kMessage, s.hotkey_error, texts.hotkey_caption,
+       &t::text_secondary, "СБРОСИТЬ"},
       {"ОБНОВЛЕНИЯ",
        s.update_message,
        ValueLook::kMessage,
        {},
-       update.label,
-       update.enabled ? &t::text_secondary : &t::text_muted,
+       texts.update_caption,
+       texts.update_enabled ? &t::text_secondary : &t::text_muted,
        nullptr,
-       update.enabled},
-      {"DOTA CONSOLE.LOG", s.console_path_editing ? s.console_path : s.console_message,
+       texts.update_enabled},
+      {"DOTA CONSOLE.LOG", texts.console_value,
        s.console_path_editing ? ValueLook::kTyped : ValueLook::kMessage, s.console_path_error,
-       "ПЕРЕЧИТАТЬ", &t::text_secondary, s.console_path_editing ? "СОХРАНИТЬ" : "ИЗМЕНИТЬ"},
+       "ПЕРЕЧИТАТЬ", &t::text_secondary, texts.console_path_caption.c_str()},
   };
   for (int k = 0; k < 4; ++k) {
     draw_settings_row(p, panel, k, rows[k]);
   }
   const SettingsStatusRects lines = settings_status_rects(panel);
-  p.text("Версия " + isolated(s.version), t::body, lines.version, t::text_muted);
+  p.text(texts.version_line, t::body, lines.version, t::text_muted);
   p.text(s.match_summary, t::body, lines.match_summary, t::text_secondary);
   // A path keeps its end (the file's name) in sight.
   draw_typed_text(p.canvas, s.console_path, t::body, lines.console_path, t::text_muted);
@@ -303,9 +303,8 @@ void draw_changelog_popover(Painter& p, const OverlayView& view) {
   const Rect panel = *rect;
   draw_panel_frame(p, panel, "ЧТО НОВОГО", nullptr);
   p.text(view.footer.changelog_version, t::body, changelog_version_rect(panel), t::text_secondary);
-  for (std::size_t i = 0; i < std::min<std::size_t>(view.footer.changelog_items.size(), 3); ++i) {
-    p.text("• " + isolated(view.footer.changelog_items[i]), t::body, changelog_item_rect(panel, i),
-           t::text_secondary);
+  for (std::size_t i = 0; i < view.changelog_lines.size(); ++i) {
+    p.text(view.changelog_lines[i], t::body, changelog_item_rect(panel, i), t::text_secondary);
   }
 }
 

@@ -18,6 +18,7 @@ std::optional<EncounterLine> side_line(const std::optional<NativeEncounterSide>&
   line.label = std::string(label);
   if (side->win_rate) {
     line.winrate_text = percent_text(side->win_rate);
+    line.tag_text = "· " + isolated(*line.winrate_text);
     const double rate = *side->win_rate;
     line.tone = rate < 45.0 ? EncounterTone::kLow
                             : (rate > 55.0 ? EncounterTone::kHigh : EncounterTone::kEven);
@@ -70,6 +71,13 @@ void compose_texts(OverlayPlayerRow& card, std::uint32_t complaints, NoComplaint
                          " · ПРОТИВ " + isolated(card.against_summary);
   card.note_text = note_text(card);
   card.hero_line = card.hero_name ? *card.hero_name : "Герой неизвестен";
+  card.friend_more = card.friend_badge && card.friend_badge->extra_count != 0
+                         ? " +" + std::to_string(card.friend_badge->extra_count)
+                         : std::string();
+  card.no_recent_heroes = card.form_state == NativeDataState::kLoading ? "Загрузка…"
+                          : card.stats_visibility == NativeStatsVisibility::kHidden
+                              ? "Профиль скрыт"
+                              : "Нет данных";
   card.dota_id_line = row_dota_id_text(card.dota_id);
 }
 
