@@ -400,8 +400,9 @@ TEST(OverlayLayout, SearchDetailsReplaceThePopover) {
 TEST(OverlayLayout, CardPopupAndHeroStrip) {
   const Rect row = roster_row_rect(main_panel_rect(kFullHd), Team::kRadiant, 0);
   const Rect anchor = card_toggle_band(row);
-  EXPECT_TRUE(near(anchor, {819.6, 259, 1044.24, 319}));
-  EXPECT_TRUE(near(card_popup_rect(kFullHd, anchor, 2), {701.92, 325, 1161.92, 489}));
+  // The form cell, from 37 % to 53 % of the row (the complaints column takes the last 13 %).
+  EXPECT_TRUE(near(anchor, {777.48, 259, 1002.12, 319}));
+  EXPECT_TRUE(near(card_popup_rect(kFullHd, anchor, 2), {659.8, 325, 1119.8, 489}));
   EXPECT_EQ(card_popup_rect(kFullHd, anchor, 0).height(), 132);
   // Near the bottom, with more room above, the popup opens upwards.
   const Rect low{800, 950, 1000, 1010};

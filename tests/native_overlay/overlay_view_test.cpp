@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "native_overlay/renderer/overlay_view.h"
+#include "native_overlay/renderer/panel_texts.h"
+#include "native_overlay/renderer/player_card.h"
 #include "native_overlay/renderer/view_texts.h"
 #include "overlay_states.h"
 
@@ -75,7 +77,8 @@ TEST(OverlayView, ComplaintsText) {
     row.orlu_status = c.status;
     EXPECT_EQ(shown(row).complaints_text.joined(), c.row_text);
     EXPECT_EQ(shown(row).complaints_tile.joined(), c.tile_text);
-    EXPECT_EQ(shown(row).complaint_count_text, std::to_string(c.count));
+    // The count the row and the details draw under the status.
+    EXPECT_EQ(shown(row).complaints_tile.count, std::to_string(c.count) + " жалоб");
   }
 }
 
@@ -164,14 +167,15 @@ TEST(OverlayView, EncounterLinesAndTonesAtTheirEdges) {
     const auto lines = encounter_lines(c.peers, false);
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 1u);
-    EXPECT_EQ((*lines)[0], (EncounterLine{"4 игр", c.winrate, "ВМЕСТЕ", c.tone}));
+    EXPECT_EQ((*lines)[0], (EncounterLine{"4 игр", c.winrate, "ВМЕСТЕ", c.tone,
+                                          c.winrate ? "· " + *c.winrate : std::string()}));
   }
 
   const NativeEncounterPeers both{NativeEncounterSide{2, 1, 50.0}, NativeEncounterSide{3, 0, 0.0}};
   const auto lines = encounter_lines(both, false);
   ASSERT_TRUE(lines);
   ASSERT_EQ(lines->size(), 2u);
-  EXPECT_EQ((*lines)[1], (EncounterLine{"3 игр", "0%", "ПРОТИВ", T::kLow}));
+  EXPECT_EQ((*lines)[1], (EncounterLine{"3 игр", "0%", "ПРОТИВ", T::kLow, "· 0%"}));
 
   EXPECT_FALSE(encounter_lines(both, true)) << "the viewer's own row";
   EXPECT_FALSE(encounter_lines(std::nullopt, false));
@@ -304,6 +308,94 @@ TEST(OverlayView, ASearchCardTakesTheClassOfItsWholeLabel) {
     ASSERT_TRUE(card);
     EXPECT_EQ(card->classification_key, c.key);
   }
+}
+
+// A search result's card is made once, with the view: the details read that card, not a copy.
+TEST(OverlayView, SearchCardsAreMadeOnceWithTheView) {
+  const NativeOverlayState state = full_native_state();
+  const auto view = build_overlay_view(&state);
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->search_cards.size(), state.search.results.size());
+  for (std::size_t i = 0; i < state.search.results.size(); ++i) {
+    EXPECT_EQ(view->search_cards[i], card_of_search_result(state.search.results[i]));
+    EXPECT_EQ(player_card_for_key(*view, "search:" + state.search.results[i].key),
+              &view->search_cards[i]);
+  }
+  EXPECT_EQ(player_card_for_key(*view, "dire-1"), &view->dire_rows[1]);
+}
+
+TEST(OverlayView, OwnComplaintLines) {
+  NativeOverlayState state = full_native_state();
+  const auto view = build_overlay_view(&state);
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->my_complaint_lines.size(), 2u);
+  EXPECT_EQ(
+      view->my_complaint_lines[0],
+      (MyComplaintLine{"Тень", " · Dota ID 100000009", "12.05.2025 21:40", " · MatchID 8123400001",
+                       "Токсичность · На проверке · Ругался весь матч · медиа"}));
+  // Without a Dota ID or a match a dash stands in; empty parts are left out.
+  EXPECT_EQ(view->my_complaint_lines[1],
+            (MyComplaintLine{"Kappa Prime", " · Dota ID —", "10.05.2025 18:02", " · MatchID —",
+                             "Фид · Подтверждена · Спасибо, меры приняты"}));
+  // Of twelve complaints the panel shows eight.
+  const NativeMyComplaintItem first = state.my_complaints.items[0];
+  state.my_complaints.items.assign(12, first);
+  EXPECT_EQ(build_overlay_view(&state)->my_complaint_lines.size(), 8u);
+}
+
+TEST(OverlayView, SessionTexts) {
+  const NativeOverlayState state = full_native_state();
+  const auto view = build_overlay_view(&state);
+  OverlaySessionContext context;
+  context.tracked_match_id = 8123456789;
+  context.session_match_ids = {8123000002, 8123000001};
+  context.minutes_open = 125;
+  context.match_ready = true;
+  const SessionTexts texts = session_texts(&*view, context);
+  EXPECT_EQ(texts.current_title, "LIVE · МАТЧ 8123456789");
+  EXPECT_EQ(texts.current_subtitle, "Открыть текущий матч");
+  EXPECT_EQ(texts.match_count, "Матчей: 3");
+  EXPECT_EQ(texts.duration, "Сессия: 2 ч 05 мин");
+  EXPECT_EQ(texts.status, "Статус: матч идёт");
+  EXPECT_EQ(texts.earlier_matches,
+            (std::vector<std::string>{"Матч 8123000002", "Матч 8123000001"}));
+
+  // No state, no match, seven earlier matches: the placeholders and the five most recent.
+  OverlaySessionContext idle;
+  idle.session_match_ids = {7, 6, 5, 4, 3, 2, 1};
+  const SessionTexts empty = session_texts(nullptr, idle);
+  EXPECT_EQ(empty.current_title, "Нет активного матча");
+  EXPECT_EQ(empty.match_count, "Матчей: 7");
+  EXPECT_EQ(empty.status, "Статус: ожидание матча");
+  EXPECT_EQ(empty.viewer_name, "Имя пока недоступно");
+  EXPECT_EQ(empty.viewer_rank, "Ранг: Нет данных");
+  EXPECT_EQ(empty.earlier_matches,
+            (std::vector<std::string>{"Матч 7", "Матч 6", "Матч 5", "Матч 4", "Матч 3"}));
+}
+
+TEST(OverlayView, SettingsAndChangelogTexts) {
+  NativeOverlayState state = full_native_state();
+  state.settings.id_copied = true;
+  state.settings.hotkey_capture = true;
+  state.settings.update_status = "checking";
+  state.settings.console_path_editing = true;
+  state.settings.console_path = "/tmp/console.log";
+  state.settings.version = "1.0.6";
+  state.footer.changelog_items = {"a", "b", "c", "d"};
+  const auto view = build_overlay_view(&state);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->settings_texts, (SettingsTexts{"СКОПИРОВАНО", "ОТМЕНА", "ПРОВЕРЯЕМ…", false,
+                                                 "/tmp/console.log", "СОХРАНИТЬ", "Версия 1.0.6"}));
+  EXPECT_EQ(view->changelog_lines, (std::vector<std::string>{"• a", "• b", "• c"}));
+
+  state.settings.id_copied = false;
+  state.settings.hotkey_capture = false;
+  state.settings.update_status = "idle";
+  state.settings.console_path_editing = false;
+  state.settings.console_message = "Лог найден";
+  const SettingsTexts idle = build_overlay_view(&state)->settings_texts;
+  EXPECT_EQ(idle, (SettingsTexts{"COPY", "ИЗМЕНИТЬ", "ПРОВЕРИТЬ", true, "Лог найден", "ИЗМЕНИТЬ",
+                                 "Версия 1.0.6"}));
 }
 
 }  // namespace

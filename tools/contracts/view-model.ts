@@ -17,11 +17,25 @@ interface Range {
 }
 
 /** How the page's sanitizing pass treats a field by itself; `special` ones it fills by hand. */
-type PageKind = 'text' | 'note' | 'optional_text' | 'one_of' | 'texts' | 'bool' | 'count' | 'dota_id' | 'wide_id' | 'optional_wide_id' | 'enum' | 'optional_enum' | 'special';
+type PageKind =
+  | 'text'
+  | 'note'
+  | 'optional_text'
+  | 'one_of'
+  | 'texts'
+  | 'bool'
+  | 'count'
+  | 'optional_count'
+  | 'dota_id'
+  | 'wide_id'
+  | 'optional_wide_id'
+  | 'enum'
+  | 'optional_enum'
+  | 'special';
 
 interface Field {
   name: string;
-  base: string; // u8 ... f64, bool, text, note, an enumeration or a record
+  base: string; // u8 ... f64, dota_id, bool, text, note, an enumeration or a record
   optional: boolean;
   list: boolean;
   bytes?: Range; // of a text, or of each text of a list
@@ -45,6 +59,7 @@ const CPP_SCALARS: Readonly<Record<string, string>> = {
   u64: 'std::uint64_t',
   f32: 'float',
   f64: 'double',
+  dota_id: 'std::uint32_t',
   bool: 'bool',
   text: 'Text',
   note: 'Text',
@@ -56,6 +71,7 @@ const TS_SCALARS: Readonly<Record<string, string>> = {
   u64: 'number',
   f32: 'number',
   f64: 'number',
+  dota_id: 'number',
   bool: 'boolean',
   text: 'string',
   note: 'string',
@@ -70,7 +86,7 @@ function parseRange(text: string, where: string): Range {
 
 function parseField(record: string, [name, type, limit, each]: [string, string, ...string[]], model: Model): Field {
   const where = `${record}.${name}`;
-  const match = /^([A-Za-z0-9]+)(\[\])?(\?)?$/.exec(type) ?? fail(`${where}: unknown type ${type}`);
+  const match = /^([A-Za-z0-9_]+)(\[\])?(\?)?$/.exec(type) ?? fail(`${where}: unknown type ${type}`);
   const field: Field = { name, base: match[1] as string, list: match[2] !== undefined, optional: match[3] !== undefined };
   const known = field.base in CPP_SCALARS || model.enums.has(field.base) || model.records.has(field.base);
   if (!known) fail(`${where}: ${field.base} is neither a scalar, an enumeration nor an earlier record`);
@@ -149,8 +165,9 @@ function pageKind(field: Field, model: Model): PageKind {
     return base === 'note' ? 'note' : 'text';
   }
   if (base === 'bool' && !optional) return 'bool';
-  if (base in WIDTHS && !optional) return 'count';
-  if (base === 'u32' && optional) return 'dota_id';
+  // A Dota ID is its own type in the schema: a number 1..2^32-1 or nothing, never a count.
+  if (base === 'dota_id') return optional ? 'dota_id' : 'special';
+  if (base in WIDTHS) return optional ? 'optional_count' : 'count';
   if (base === 'u64') return optional ? 'optional_wide_id' : 'wide_id';
   const enumeration = model.enums.get(base);
   if (enumeration) return optional ? 'optional_enum' : enumeration.fallback !== undefined ? 'enum' : 'special';
@@ -254,7 +271,7 @@ export function viewModelHeaderSource(json: unknown): string {
 function fieldEntry(field: Field, model: Model): string {
   const kind = pageKind(field, model);
   const parts = [`name: ${tsString(field.name)}`, `kind: ${tsString(kind)}`];
-  if (kind === 'count') {
+  if (kind === 'count' || kind === 'optional_count') {
     const range = field.range ?? { min: 0, max: WIDTHS[field.base] as number };
     parts.push(`min: ${range.min}`, `max: ${range.max}`);
   } else if (field.bytes && kind !== 'special') parts.push(`min: ${field.bytes.min}`, `max: ${field.bytes.max}`);

@@ -176,6 +176,9 @@ function cleanField(field: FieldSpec, value: unknown): unknown {
       return value === true;
     case 'count':
       return Math.max(field.min, clampCount(value, field.max));
+    case 'optional_count':
+      // A place or a count out of its range would show something else: it is left out.
+      return typeof value === 'number' && Number.isInteger(value) && value >= field.min && value <= field.max ? value : null;
     case 'dota_id':
       return dotaIdOrNull(value);
     case 'wide_id':
@@ -189,6 +192,13 @@ function cleanField(field: FieldSpec, value: unknown): unknown {
     case 'special':
       throw new Error(`overlay field ${field.name} needs a value of its own`);
   }
+}
+
+/** A record's field spec by its name. */
+function fieldOf(record: RecordName, name: string): FieldSpec {
+  const found = (VIEW_MODEL_FIELDS[record] as readonly FieldSpec[]).find((field) => field.name === name);
+  if (!found) throw new Error(`overlay record ${record} has no field ${name}`);
+  return found;
 }
 
 /**
@@ -267,7 +277,7 @@ function sanitizeRank(badge: NativeRankPresentation | null): NativeRankPresentat
     return fits ? badge : null;
   }
   if (tier !== 8 || badge.stars !== null || badge.stars_asset_key !== null) return null;
-  const place = badge.leaderboard_rank === null ? null : dotaIdOrNull(badge.leaderboard_rank);
+  const place = badge.leaderboard_rank === null ? null : (cleanField(fieldOf('NativeRankPresentation', 'leaderboard_rank'), badge.leaderboard_rank) as number | null);
   if (badge.leaderboard_rank !== null && place === null) return null;
   const key = place !== null && place <= 10 ? 'rank_8c' : place !== null && place <= 100 ? 'rank_8b' : 'rank_8';
   return badge.medal_asset_key === key ? badge : null;

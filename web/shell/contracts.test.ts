@@ -97,6 +97,23 @@ describe('the view-model generator', () => {
     expect(module).toContain("  Root: 'leaf' | 'leaves';");
   });
 
+  it('sanitizes an optional number by what the schema says it is: a Dota ID, or a count or place in its range', () => {
+    const root: Record_ = {
+      name: 'Root',
+      fields: [['player', 'dota_id?'], ['friend', 'dota_id'], ['place', 'u32?', '1..4294967295'], ['stars', 'u8?']],
+    };
+    const header = viewModelHeaderSource(schema(root));
+    expect(header).toContain('  X(std::optional<std::uint32_t>, player)');
+    expect(header).toContain('  X(std::uint32_t, friend)');
+    expect(header).toContain('static constexpr Bounds place{1, 4294967295};');
+    const module = viewModelModuleSource(schema(root));
+    expect(module).toContain("{ name: 'player', kind: 'dota_id' },");
+    expect(module).toContain("{ name: 'friend', kind: 'special' },");
+    expect(module).toContain("{ name: 'place', kind: 'optional_count', min: 1, max: 4294967295 },");
+    expect(module).toContain("{ name: 'stars', kind: 'optional_count', min: 0, max: 255 },");
+    expect(() => viewModelHeaderSource(schema({ name: 'Root', fields: [['player', 'dota_id?', '1..9']] }))).toThrow('Root.player: a dota_id? takes no limit');
+  });
+
   it.each([
     ['an unknown type', [leaf, { name: 'Root', fields: [['x', 'u7']] }], 'Root.x: u7 is neither a scalar'],
     ['a record used before it is declared', [{ name: 'Root', fields: [['x', 'Leaf']] }, leaf], 'Root.x: Leaf is neither'],

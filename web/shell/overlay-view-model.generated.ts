@@ -284,9 +284,9 @@ export interface ViewModelRecords {
 export interface SpecialFields {
   NativeHero: never;
   NativePoolHero: 'winrate';
-  NativeRankPresentation: 'stars' | 'medal_asset_key' | 'stars_asset_key';
+  NativeRankPresentation: 'medal_asset_key' | 'stars_asset_key';
   NativeFormSummary: 'winrate' | 'recent_results';
-  NativeFriendBadge: 'relation_team';
+  NativeFriendBadge: 'relation_player_id' | 'relation_team';
   NativeEncounterSide: 'win_rate';
   NativeEncounterPeers: 'together' | 'against';
   NativeEncounterSummary: 'peers';
@@ -325,8 +325,8 @@ export const VIEW_MODEL_FIELDS = {
   ],
   NativeRankPresentation: [
     { name: 'medal_tier', kind: 'count', min: 0, max: 255 },
-    { name: 'stars', kind: 'special' },
-    { name: 'leaderboard_rank', kind: 'dota_id' },
+    { name: 'stars', kind: 'optional_count', min: 0, max: 255 },
+    { name: 'leaderboard_rank', kind: 'optional_count', min: 1, max: 4294967295 },
     { name: 'medal_asset_key', kind: 'special' },
     { name: 'stars_asset_key', kind: 'special' },
   ],
@@ -344,7 +344,7 @@ export const VIEW_MODEL_FIELDS = {
     { name: 'recent_results', kind: 'special' },
   ],
   NativeFriendBadge: [
-    { name: 'relation_player_id', kind: 'count', min: 0, max: 4294967295 },
+    { name: 'relation_player_id', kind: 'special' },
     { name: 'relation_nickname', kind: 'text', min: 1, max: 128 },
     { name: 'relation_team', kind: 'special' },
     { name: 'extra_count', kind: 'count', min: 0, max: 8 },
@@ -515,6 +515,7 @@ export const VIEW_MODEL_FIELDS = {
 export const LIMITS = {
   NativeHero: { display_name: { min: 1, max: 64 }, asset_key: { min: 1, max: 64 } },
   NativePoolHero: { display_name: { min: 1, max: 64 }, asset_key: { min: 1, max: 64 } },
+  NativeRankPresentation: { leaderboard_rank: { min: 1, max: 4294967295 } },
   NativeFormSummary: { summary: { min: 1, max: 64 }, classification_label: { min: 0, max: 64 }, recent_results: { min: 0, max: 20 } },
   NativeFriendBadge: { relation_nickname: { min: 1, max: 128 }, extra_count: { min: 0, max: 8 } },
   NativeEncounterSummary: { summary: { min: 1, max: 64 }, with_summary: { min: 1, max: 32 }, against_summary: { min: 1, max: 32 }, personal_tag: { min: 0, max: 32 } },

@@ -24,14 +24,14 @@ void draw_stat_tiles(Painter& p, const OverlayPlayerRow& card, const Rect& panel
     const DetailsTileRects tile = details_tile_rects(panel, i);
     p.canvas.fill_rect(tile.box, i % 2 == 0 ? t::tile_fill_even : t::tile_fill_odd);
     p.text(tiles[i].label, t::caption, tile.label, t::text_muted);
-    if (i == 1 && card.rank_badge) {
+    if (i == 0) {
+      draw_status_and_count(p, card.complaints_tile, t::emphasis, tile.status_line, tile.count_line,
+                            t::text_primary);
+    } else if (i == 1 && card.rank_badge) {
       draw_rank_badge(p.canvas, p.pictures, *card.rank_badge, tile.badge, t::strong_centered,
                       t::text_primary, t::border);
     } else {
-      // The ORLU tile's status is followed by the complaint count.
-      p.with_tail(tiles[i].value,
-                  i == 0 ? std::string_view(card.complaints_tile.count) : std::string_view(),
-                  t::emphasis, tile.value, t::text_primary);
+      p.with_tail(tiles[i].value, {}, t::emphasis, tile.value, t::text_primary);
     }
   }
 }
@@ -67,7 +67,7 @@ void draw_recent_heroes(Painter& p, const OverlayPlayerRow& card, const Rect& pa
     return;
   }
   p.text("ГЕРОИ ЗА 14Д", t::section, details_recent_caption_rect(panel), t::text_secondary);
-  for (std::size_t i = 0; i < std::min<std::size_t>(card.recent_heroes.size(), 3); ++i) {
+  for (std::size_t i = 0; i < details_recent_heroes_shown(card.recent_heroes.size()); ++i) {
     const RecentHeroItem& hero = card.recent_heroes[i];
     draw_recent_hero_line(p, hero, details_recent_hero_rects(panel, i), t::emphasis, t::button);
   }
@@ -100,7 +100,7 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
     for (const auto& [label, button, shown] : buttons) {
       if (shown) {
         draw_button(p.canvas, button, t::border);
-        p.text(label, t::caption, note_button_label_rect(button), t::text_secondary);
+        draw_button_label(p.canvas, label, t::caption, button, t::text_secondary);
       }
     }
   } else if (card.dota_id) {
@@ -111,18 +111,18 @@ void draw_lower_boxes(Painter& p, const OverlayPlayerRow& card, const Rect& pane
   }
   if (card.complaint_available) {
     draw_button(p.canvas, controls.complaint, t::border);
-    p.text("Пожаловаться", t::body, rects.complaint_label, t::text_primary);
+    draw_button_label(p.canvas, "Пожаловаться", t::body, controls.complaint, t::text_primary);
   }
 }
 
 }  // namespace
 
 void draw_details_view(Painter& p, const OverlayView& view, std::string_view details_key) {
-  const std::optional<OverlayPlayerRow> card = player_card_for_key(view, details_key);
-  if (!card) {
+  const OverlayPlayerRow* card = player_card_for_key(view, details_key);
+  if (card == nullptr) {
     return;
   }
-  const Rect panel = details_panel_rect(p.client, &*card);
+  const Rect panel = details_panel_rect(p.client, card);
   const DetailsHeadRects head = details_head_rects(panel);
   draw_card(p.canvas, panel, t::panel_fill, t::border);
   p.text("‹  Назад", t::button, head.back_label, t::text_secondary);

@@ -135,8 +135,13 @@ void draw_inset_box(Canvas& canvas, const Rect& rect, const Colour& border) {
 }
 
 void draw_button(Canvas& canvas, const Rect& rect, const Colour& border) {
-  vertical(canvas, rect, {0.086f, 0.133f, 0.169f, 0.995f}, {0.059f, 0.098f, 0.129f, 0.995f});
+  vertical(canvas, rect, theme::button_top, theme::button_bottom);
   stroke_rounded_rect(canvas, rect, 4, border);
+}
+
+void draw_inactive_box(Canvas& canvas, const Rect& rect) {
+  canvas.fill_rounded_rect(rect, 4, theme::inactive_fill);
+  stroke_rounded_rect(canvas, rect, 4, theme::border_inner);
 }
 
 void draw_toggle_button(Canvas& canvas, const Rect& rect, const Colour& normal_border,
@@ -145,7 +150,7 @@ void draw_toggle_button(Canvas& canvas, const Rect& rect, const Colour& normal_b
     draw_button(canvas, rect, normal_border);
     return;
   }
-  vertical(canvas, rect, {0.110f, 0.165f, 0.204f, 0.995f}, {0.071f, 0.118f, 0.153f, 0.995f});
+  vertical(canvas, rect, theme::button_on_top, theme::button_on_bottom);
   stroke_rounded_rect(canvas, rect, 4, active_border);
 }
 

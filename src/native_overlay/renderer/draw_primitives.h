@@ -55,6 +55,9 @@ void draw_typed_text(Canvas& canvas, std::string_view text, const TextFormat& fo
 void stroke_rounded_rect(Canvas& canvas, const Rect& rect, double radius, const Colour& colour);
 void draw_inset_box(Canvas& canvas, const Rect& rect, const Colour& border);
 void draw_button(Canvas& canvas, const Rect& rect, const Colour& border);
+// The shape of a button that takes no click (a coming feature, a list entry, a header drawn
+// where its buttons do nothing): flat and dim, so that only live controls look live.
+void draw_inactive_box(Canvas& canvas, const Rect& rect);
 void draw_toggle_button(Canvas& canvas, const Rect& rect, const Colour& normal_border,
                         const Colour& active_border, bool active);
 void draw_card(Canvas& canvas, const Rect& rect, const Colour& fill, const Colour& border);

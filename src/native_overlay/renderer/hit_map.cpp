@@ -178,12 +178,12 @@ class HitListBuilder {
   }
 
   void add_details(const OverlayView& view, std::string_view key) {
-    const std::optional<OverlayPlayerRow> card = player_card_for_key(view, key);
-    if (!card) {
+    const OverlayPlayerRow* card = player_card_for_key(view, key);
+    if (card == nullptr) {
       return;
     }
     // Only the panel takes clicks: its empty parts and the space around it pass them through.
-    const Rect panel = details_panel_rect(in_.client, &*card);
+    const Rect panel = details_panel_rect(in_.client, card);
     const DetailsControls controls = details_controls(panel, card->recent_heroes.size());
     const auto add_inside = [&](const Rect& rect, HitKind kind, std::string_view text = {}) {
       add(intersect(rect, panel), kind, text);

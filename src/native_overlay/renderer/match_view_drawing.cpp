@@ -69,10 +69,7 @@ void draw_player_column(Painter& p, const OverlayPlayerRow& row, const Rect& cel
     p.canvas.fill_rounded_rect(r.friend_badge, 4, t::panel_fill);
     stroke_rounded_rect(p.canvas, r.friend_badge, 4, t::border_inner);
     p.text("В друзьях у:", t::badge, r.friend_caption, t::text_muted);
-    const std::string more = row.friend_badge->extra_count != 0
-                                 ? " +" + std::to_string(row.friend_badge->extra_count)
-                                 : std::string();
-    p.with_tail(row.friend_badge->relation_nickname, more, t::badge, r.friend_name,
+    p.with_tail(row.friend_badge->relation_nickname, row.friend_more, t::badge, r.friend_name,
                 t::text_secondary);
   }
   if (!row.note.empty()) {
@@ -85,7 +82,7 @@ void draw_player_column(Painter& p, const OverlayPlayerRow& row, const Rect& cel
       p.text(line.label, t::caption, rects.label, t::text_muted);
       p.whole(line.games_text, t::caption, rects.games, t::text_primary);
       if (line.winrate_text) {
-        p.whole("· " + isolated(*line.winrate_text), t::tag, rects.winrate, tone_colour(line.tone));
+        p.whole(line.tag_text, t::tag, rects.winrate, tone_colour(line.tone));
       }
     }
   }
@@ -161,11 +158,12 @@ void draw_player_row(Painter& p, const OverlayPlayerRow& row, const Rect& cell) 
   draw_rank_column(p, row, r);
   draw_pool_column(p, row, cell, r, hidden);
 
-  p.with_tail(row.complaints_text.status, row.complaints_text.count, t::button, r.complaints,
-              t::text_secondary);
+  draw_status_and_count(p, row.complaints_text, t::button, r.complaint_status, r.complaint_count,
+                        t::text_secondary);
   if (row.complaint_available) {
-    draw_button(p.base, row_complaint_button(cell), t::border);
-    p.text("Пожаловаться", t::button, row_complaint_label_rect(cell), t::text_primary);
+    const Rect button = row_complaint_button(cell);
+    draw_button(p.base, button, t::border);
+    draw_button_label(p.canvas, "Пожаловаться", t::button, button, t::text_primary);
   }
 }
 
@@ -313,10 +311,7 @@ void draw_card_popup(Painter& p, const OverlayView& view, std::string_view card_
   const std::size_t visible = card_popup_visible_heroes(popup);
   const std::size_t count = row.recent_heroes.size();
   if (count == 0) {
-    const char* line = row.form_state == NativeDataState::kLoading ? "Загрузка…"
-                       : row.stats_visibility == NativeStatsVisibility::kHidden ? "Профиль скрыт"
-                                                                                : "Нет данных";
-    p.text(line, t::button, rects.empty_line, t::text_muted);
+    p.text(row.no_recent_heroes, t::button, rects.empty_line, t::text_muted);
   }
   for (std::size_t i = 0; i < std::min(count, visible); ++i) {
     const RecentHeroItem& hero = row.recent_heroes[i];
@@ -332,8 +327,8 @@ void draw_status_card(Painter& p, const OverlayView& view) {
   const Rect card = compact_status_card_rect(p.client);
   draw_card(p.canvas, card, t::panel_fill, t::border);
   draw_compact_app_header(p, card);
-  // The header's buttons in the card's own header, drawn only: the hit map's stay the main
-  // panel's.
+  // The header's buttons in the card's own header, drawn inactive: they take no click here (the
+  // hit map's stay the main panel's).
   const HeaderRects h = header_rects(card);
   const struct {
     const char* label;
@@ -343,8 +338,8 @@ void draw_status_card(Painter& p, const OverlayView& view) {
                  {"МОИ ЖАЛОБЫ", h.my_complaints_button},
                  {"НАСТРОЙКИ", h.settings_button}};
   for (const auto& button : buttons) {
-    draw_button(p.canvas, button.button, t::border);
-    draw_button_label(p.canvas, button.label, t::button, button.button, t::text_secondary);
+    draw_inactive_box(p.canvas, button.button);
+    draw_button_label(p.canvas, button.label, t::button, button.button, t::text_muted);
   }
   const StatusCardRects rects = status_card_rects(card);
   draw_inset_box(p.canvas, rects.box, t::border);
@@ -359,6 +354,16 @@ void draw_no_state_card(Painter& p) {
   p.canvas.fill_rect(rects.card, t::panel_fill);
   p.text("ORLU", t::title_text, rects.title, t::text_primary);
   p.text("Ожидание матча", t::body, rects.line, t::text_muted);
+}
+
+void draw_status_and_count(Painter& p, const ComplaintsText& line, const TextFormat& format,
+                           const Rect& status_rect, const Rect& count_rect, const Colour& colour) {
+  if (line.status.empty()) {
+    p.whole(line.count, format, status_rect, colour);
+    return;
+  }
+  p.text(line.status, format, status_rect, colour);
+  p.whole(line.count, format, count_rect, colour);
 }
 
 void draw_recent_hero_line(Painter& p, const RecentHeroItem& hero, const RecentHeroRects& line,

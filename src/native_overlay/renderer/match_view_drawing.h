@@ -45,6 +45,11 @@ void draw_compact_app_header(Painter& painter, const Rect& card);
 void draw_card_popup(Painter& painter, const OverlayView& view, std::string_view card_key);
 void draw_status_card(Painter& painter, const OverlayView& view);
 void draw_no_state_card(Painter& painter);
+// A complaint line on two lines: the registry status (ended in "…" only when even its own line is
+// too narrow) and the count under it, never cut; the count alone on the first line without a
+// status.
+void draw_status_and_count(Painter& painter, const ComplaintsText& line, const TextFormat& format,
+                           const Rect& status_rect, const Rect& count_rect, const Colour& colour);
 // One recent hero's line (picture, name, games, record, win rate), as the card popup and the
 // details show it, each in its own type sizes.
 void draw_recent_hero_line(Painter& painter, const RecentHeroItem& hero,

@@ -14,7 +14,7 @@ OverlayScreen match_scene(const OverlayView& view, std::optional<std::string_vie
   OverlayScreen screen;
   screen.scene = OverlayScene::kMatch;
   screen.card_popup = expanded_card_key && row_key_present(view, *expanded_card_key);
-  screen.details = details_key && player_card_for_key(view, *details_key).has_value();
+  screen.details = details_key && player_card_for_key(view, *details_key) != nullptr;
   screen.complaint_form = view.complaint.status != NativeComplaintStatus::kClosed;
   return screen;
 }

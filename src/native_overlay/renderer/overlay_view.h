@@ -1,11 +1,13 @@
 // The overlay's view model: one accepted state turned into what the drawing and the hit map read,
-// with every text of a player row already formatted. Built afresh for each paint, hit test and
-// click on the overlay thread, and dropped afterwards.
+// with every text of a player row, a search result's card and an own complaint already composed
+// (player_card.h and panel_texts.h are the mapper). Built afresh for each paint, hit test and click
+// on the overlay thread, and dropped afterwards; the drawing and the hit map only read it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "native_overlay/state/records.h"
@@ -36,14 +38,17 @@ struct EncounterLine {
   std::optional<std::string> winrate_text;
   std::string label;
   EncounterTone tone = EncounterTone::kEven;
+  std::string tag_text;  // "· 55%" beside the games, empty without a rate
   bool operator==(const EncounterLine&) const = default;
 };
 
-// A player's complaint line, its number apart so that the drawing never cuts it: "status" and
-// " · N жалоб", or no status and "N жалоб".
+// A player's complaint line, its number apart so that the drawing never cuts it: the registry
+// status ("" where the line shows none) and "N жалоб".
 struct ComplaintsText {
   std::string status;  // as the record gives it
   std::string count;
+  // What follows the status on one line: " · N жалоб", or "N жалоб" alone without a status.
+  std::string tail() const;
   // The whole line, the status isolated (see isolated()).
   std::string joined() const;
   bool operator==(const ComplaintsText&) const = default;
@@ -53,7 +58,6 @@ struct OverlayPlayerRow {
   std::string row_key;
   std::string nickname;
   std::string status;
-  std::string complaint_count_text;
   // The row's or search result's line: a match row without a confirmed complaint reads
   // "0 жалоб" alone.
   ComplaintsText complaints_text;
@@ -102,7 +106,33 @@ struct OverlayPlayerRow {
   std::string note_text;
   std::string hero_line;
   std::string dota_id_line;
+  std::string friend_more;       // " +N" after the friend's name, empty without more friends
+  std::string no_recent_heroes;  // the card popup's line without recent heroes
   bool operator==(const OverlayPlayerRow&) const = default;
+};
+
+// One own complaint's lines: the target and after it its Dota ID, the date and after it the match,
+// and the category, status, description, media and moderation comment.
+struct MyComplaintLine {
+  std::string target;
+  std::string target_tail;
+  std::string when;
+  std::string when_tail;
+  std::string details;
+  bool operator==(const MyComplaintLine&) const = default;
+};
+
+// The settings panel's own texts: the buttons' captions as the state has them, the console row's
+// value, and the version line.
+struct SettingsTexts {
+  std::string copy_caption;
+  std::string hotkey_caption;
+  std::string update_caption;
+  bool update_enabled = true;
+  std::string console_value;
+  std::string console_path_caption;
+  std::string version_line;
+  bool operator==(const SettingsTexts&) const = default;
 };
 
 struct OverlayView {
@@ -111,9 +141,16 @@ struct OverlayView {
   std::vector<OverlayPlayerRow> dire_rows;
   std::string status_text;
   NativeRegistrySearchState search;
+  // The card of each search result, in their order (the popover's rows and their details).
+  std::vector<OverlayPlayerRow> search_cards;
   NativeSettingsState settings;
+  SettingsTexts settings_texts;
   NativeMyComplaintsState my_complaints;
+  // The lines of the own complaints the panel shows (at most eight).
+  std::vector<MyComplaintLine> my_complaint_lines;
   NativeFooterState footer;
+  // The changelog popover's items, "• item", at most three.
+  std::vector<std::string> changelog_lines;
   NativeOverlayLifecycleState lifecycle_state = NativeOverlayLifecycleState::kNoMatch;
   bool operator==(const OverlayView&) const = default;
 };
@@ -124,18 +161,14 @@ std::optional<OverlayView> build_overlay_view(const NativeOverlayState* state);
 // The first five rows of a team, formatted.
 std::vector<OverlayPlayerRow> build_roster_view_rows(const NativePlayerRows& rows);
 
-std::vector<PoolHeroItem> to_pool_hero_items(const NativePoolHeroes& heroes);
-std::vector<RecentHeroItem> to_recent_hero_items(const NativePoolHeroes& heroes);
-
-// The form's texts and counts of a row, the same for match rows and search cards.
-void fill_form_fields(OverlayPlayerRow& row, const NativeFormSummary& form);
-
 // The lifecycle's one status line ("Получаем ID игроков… 7/10"; empty when ready).
 std::string lifecycle_status_text(const NativeOverlayLifecycle& lifecycle);
 
-// One line per side met in at least one game, together first; none for the viewer's own row or
-// when no side counts.
-std::optional<std::vector<EncounterLine>> encounter_lines(
-    const std::optional<NativeEncounterPeers>& peers, bool is_viewer);
+// The card a details key names, in the view: the row with this key (radiant before dire), else
+// the card of the search result named by "search:<key>", else none.
+const OverlayPlayerRow* player_card_for_key(const OverlayView& view, std::string_view key);
+
+// Some row of either team has exactly this key.
+bool row_key_present(const OverlayView& view, std::string_view key);
 
 }  // namespace orlu::native_overlay

@@ -7,6 +7,8 @@ namespace orlu::native_overlay {
 namespace {
 
 constexpr double kMainPanelMaxHeight = 798;
+constexpr std::size_t kDetailsRecentHeroes = 3;
+constexpr double kRecentHeroLine = 34;
 
 // The main panel's top stays this far down, where the client has the room, so that the toggle
 // lies above its header rather than on it.
@@ -64,13 +66,20 @@ Rect main_panel_rect(ClientSize client) {
   return panel;
 }
 
+std::size_t details_recent_heroes_shown(std::size_t count) {
+  return std::min<std::size_t>(count, kDetailsRecentHeroes);
+}
+
+double details_recent_heroes_room(std::size_t count) {
+  const std::size_t shown = details_recent_heroes_shown(count);
+  return shown == 0 ? 0 : 2 + kRecentHeroLine * static_cast<double>(shown);
+}
+
 Rect details_panel_rect(ClientSize client, const OverlayPlayerRow* card) {
   if (card == nullptr) {
     return main_panel_rect(client);
   }
-  const std::size_t heroes = card->recent_heroes.size();
-  const double grown =
-      583 + 34 * static_cast<double>(std::min<std::size_t>(heroes, 3)) + (heroes > 0 ? 2 : 0);
+  const double grown = 583 + details_recent_heroes_room(card->recent_heroes.size());
   // Over the main panel from its table header down, so that the header's column titles lie
   // wholly under it and the tabs above it stay in sight (dimmed, since they take no click).
   const Rect main = main_panel_rect(client);
@@ -254,13 +263,9 @@ Rect card_toggle_band(const Rect& row) {
 }
 
 Rect row_complaint_button(const Rect& row) {
-  const double centre = RowColumns(row).at(0.95);
-  return {centre - 48, row.top + 28, centre + 48, row.top + 57};
-}
-
-Rect row_complaint_label_rect(const Rect& row) {
-  const Rect button = row_complaint_button(row);
-  return {button.left + 2, button.top + 5, button.right - 2, button.bottom};
+  const RowColumns c(row);
+  const double centre = (c.c5 + c.x1) / 2;
+  return {centre - 48, row.top + 30, centre + 48, row.top + 57};
 }
 
 std::vector<Rect> hero_strip_tiles(const Rect& row, std::size_t hero_count) {
@@ -376,7 +381,8 @@ RowRects row_rects(const Rect& row, bool friend_badge) {
   rects.rank_badge = {cr - 24, g + 4, cr + 24, g + 52};
   rects.rank_cell = {c.c3 + 6, g + 4, c.c4 - 6, f - 4};
   rects.pool_message = {c.c4 + 6, g + 4, c.c5 - 5, f - 4};
-  rects.complaints = {c.c5 + 4, g + 3, c.x1 - 4, g + 22};
+  rects.complaint_status = {c.c5 + 4, g + 2, c.x1 - 4, g + 16};
+  rects.complaint_count = {c.c5 + 4, g + 15, c.x1 - 4, g + 29};
   return rects;
 }
 
@@ -525,10 +531,8 @@ SearchResultRects search_result_rects(const Rect& p, std::size_t index) {
 SearchTexts search_texts(const Rect& p) {
   const SearchControls controls = search_controls(p);
   const Rect& field = controls.query;
-  const Rect& submit = controls.submit;
   return {{p.left + 16, p.top + 12, p.right - 16, p.top + 38},
           {field.left + 10, field.top + 6, field.right - 8, field.bottom - 3},
-          {submit.left + 8, submit.top + 7, submit.right - 8, submit.bottom - 4},
           {p.left + 16, p.top + 94, p.right - 16, p.top + 124},
           {p.left + 16, p.top + 94, p.right - 16, p.top + 128}};
 }
@@ -631,11 +635,7 @@ DetailsHeadRects details_head_rects(const Rect& p) {
 }
 
 DetailsControls details_controls(const Rect& p, std::size_t recent_hero_count) {
-  const double y0 =
-      recent_hero_count == 0
-          ? 459
-          : 461 + 34 * static_cast<double>(std::min<std::size_t>(recent_hero_count, 3));
-  const double box_top = p.top + y0;
+  const double box_top = p.top + 459 + details_recent_heroes_room(recent_hero_count);
   const auto note_button = [&](double left, double right) {
     return Rect{p.right - left, box_top + 22, p.right - right, box_top + 54};
   };
@@ -647,10 +647,6 @@ DetailsControls details_controls(const Rect& p, std::size_t recent_hero_count) {
       note_button(94, 36),
       {p.right - 148, box_top + 70, p.right - 20, box_top + 106},
   };
-}
-
-Rect note_button_label_rect(const Rect& button) {
-  return {button.left + 4, button.top + 7, button.right - 4, button.bottom};
 }
 
 namespace {
@@ -669,7 +665,9 @@ DetailsTileRects details_tile_rects(const Rect& p, std::size_t index) {
   return {{x, s, x + tw, s + 68},
           {x + 10, s + 8, x + tw - 10, s + 24},
           {x + 10, s + 31, x + tw - 10, s + 55},
-          {x + tw / 2 - 21, s + 25, x + tw / 2 + 21, s + 67}};
+          {x + tw / 2 - 21, s + 25, x + tw / 2 + 21, s + 67},
+          {x + 10, s + 26, x + tw - 10, s + 44},
+          {x + 10, s + 45, x + tw - 10, s + 63}};
 }
 
 DetailsFormRects details_form_rects(const Rect& p) {
@@ -704,7 +702,7 @@ Rect details_recent_caption_rect(const Rect& p) {
 RecentHeroRects details_recent_hero_rects(const Rect& p, std::size_t index) {
   const double l = p.left;
   const double r = p.right;
-  const double y = details_sections_top(p) + 291 + 34 * static_cast<double>(index);
+  const double y = details_sections_top(p) + 291 + kRecentHeroLine * static_cast<double>(index);
   return {{l + 32, y + 2, l + 86, y + 32},
           {l + 96, y + 7, r - 218, y + 29},
           {r - 210, y + 7, r - 150, y + 29},
@@ -721,7 +719,7 @@ DetailsLowerRects details_lower_rects(const Rect& p, std::size_t recent_hero_cou
   return {{l + 32, y0, r - 370, y0 + 58},          {l + 44, y0 + 7, r - 382, y0 + 22},
           {l + 44, y0 + 25, r - 382, y0 + 50},     {r - 348, y0 + 7, r - 44, y0 + 22},
           {r - 348, y0 + 25, note_right, y0 + 50}, {r - 104, y0 + 25, r - 44, y0 + 50},
-          {r - 348, y0 + 43, note_right, y0 + 56}, {r - 136, y0 + 78, r - 28, y0 + 100}};
+          {r - 348, y0 + 43, note_right, y0 + 56}};
 }
 
 }  // namespace orlu::native_overlay

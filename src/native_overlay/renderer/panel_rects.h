@@ -47,6 +47,10 @@ enum class FooterButton : std::uint8_t { kChangelog, kChannelLink, kFeedback, kU
 Rect main_panel_rect(ClientSize client);
 // Grows with the card's recent heroes; without a card it is the main panel.
 Rect details_panel_rect(ClientSize client, const OverlayPlayerRow* card);
+// How many of `count` recent heroes the details show (three at most, a line of 34 DIP each), and
+// the room their lines take above the lower boxes (none without heroes).
+std::size_t details_recent_heroes_shown(std::size_t count);
+double details_recent_heroes_room(std::size_t count);
 Rect complaint_panel_rect(ClientSize client);
 Rect settings_panel_rect(ClientSize client);
 Rect my_complaints_panel_rect(ClientSize client);
@@ -112,17 +116,19 @@ HeaderRects header_rects(const Rect& main_panel);
 
 // Row i (0 to 4) of a team in the match view, from x0 = L + 18 to x1 = R - 18.
 Rect roster_row_rect(const Rect& main_panel, Team team, std::size_t index);
-// A row's column edges: hero | player | 14-day stats | rank | hero pool | complaints.
+// A row's column edges: hero | player | 14-day stats | rank | hero pool | complaints. The
+// complaints column takes 13 % (out of the player column's spare room), so that the longest
+// registry status stands whole on its line with the count under it.
 struct RowColumns {
   double x0, x1, c1, c2, c3, c4, c5;
   explicit RowColumns(const Rect& row)
       : x0(row.left),
         x1(row.right),
         c1(at(0.09)),
-        c2(at(0.40)),
-        c3(at(0.56)),
-        c4(at(0.65)),
-        c5(at(0.90)) {}
+        c2(at(0.37)),
+        c3(at(0.53)),
+        c4(at(0.62)),
+        c5(at(0.87)) {}
   double at(double share) const { return x0 + share * (x1 - x0); }
   double edges(int i) const {
     const double all[5] = {c1, c2, c3, c4, c5};
@@ -132,8 +138,6 @@ struct RowColumns {
 // The band that toggles the row's card (its form column) and its complaint button.
 Rect card_toggle_band(const Rect& row);
 Rect row_complaint_button(const Rect& row);
-// The complaint button's caption inside it.
-Rect row_complaint_label_rect(const Rect& row);
 // The tiles of up to five hero-pool entries, and the strip around them (none without heroes).
 std::vector<Rect> hero_strip_tiles(const Rect& row, std::size_t hero_count);
 std::optional<Rect> hero_strip_bounds(const Rect& row, std::size_t hero_count);
@@ -188,7 +192,8 @@ RowEdges row_edges(const Rect& row);
 // What a roster row draws in its cells, left to right: the column dividers; the hero's picture;
 // the player's name, hero, friend badge (its box, caption and friend) and note; the form cell's
 // loading line, summary and last results; the rank's badge and the whole rank cell; the pool's
-// message; and the complaint line over the complaint button.
+// message; and the complaint lines over the complaint button: the registry status, and the count
+// under it (the count alone on the first line when there is no status).
 struct RowRects {
   std::array<Rect, 5> dividers;
   Rect hero;
@@ -204,7 +209,8 @@ struct RowRects {
   Rect rank_badge;
   Rect rank_cell;
   Rect pool_message;
-  Rect complaints;
+  Rect complaint_status;
+  Rect complaint_count;
 };
 RowRects row_rects(const Rect& row, bool friend_badge);
 // The largest square centred in a box (an avatar in the hero's place).
@@ -310,12 +316,11 @@ struct SearchResultRects {
   Rect complaints;
 };
 SearchResultRects search_result_rects(const Rect& popover, std::size_t index);
-// The popover's title, the typed query inside its field, the submit button's caption, and the
-// line under the field while searching or with a message.
+// The popover's title, the typed query inside its field, and the line under the field while
+// searching or with a message.
 struct SearchTexts {
   Rect title;
   Rect query;
-  Rect submit_label;
   Rect loading;
   Rect message;
 };
@@ -398,8 +403,6 @@ struct DetailsControls {
   Rect complaint;
 };
 DetailsControls details_controls(const Rect& panel, std::size_t recent_hero_count);
-// A note button's caption inside it.
-Rect note_button_label_rect(const Rect& button);
 // The details' head: the back label, the hero's picture and the three lines beside it.
 struct DetailsHeadRects {
   Rect back_label;
@@ -411,12 +414,15 @@ struct DetailsHeadRects {
 DetailsHeadRects details_head_rects(const Rect& panel);
 
 // The details' sections under the head, top down. Stat tile i (0 to 3): its box, label and value,
-// and the rank badge in its place on the rank tile.
+// the rank badge in its place on the rank tile, and the ORLU tile's two lines in the value's place
+// (the registry status, the count under it).
 struct DetailsTileRects {
   Rect box;
   Rect label;
   Rect value;
   Rect badge;
+  Rect status_line;
+  Rect count_line;
 };
 DetailsTileRects details_tile_rects(const Rect& panel, std::size_t index);
 // The 14-day stats: the caption, the form line, the classification and the last results.
@@ -445,7 +451,7 @@ Rect details_recent_caption_rect(const Rect& panel);
 RecentHeroRects details_recent_hero_rects(const Rect& panel, std::size_t index);
 // The lower boxes' texts: the encounters box with its caption and text; in the note box (see
 // details_controls) its caption, the note or the draft (narrower while editing, beside the note's
-// buttons), the edit label and the note's message under the text; the complaint button's label.
+// buttons), the edit label and the note's message under the text.
 struct DetailsLowerRects {
   Rect encounters_box;
   Rect encounters_caption;
@@ -454,7 +460,6 @@ struct DetailsLowerRects {
   Rect note_text;
   Rect edit_label;
   Rect note_message;
-  Rect complaint_label;
 };
 DetailsLowerRects details_lower_rects(const Rect& panel, std::size_t recent_hero_count,
                                       bool note_editing);

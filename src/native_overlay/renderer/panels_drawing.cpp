@@ -5,7 +5,7 @@
 #include <string>
 
 #include "native_overlay/renderer/panel_rects.h"
-#include "native_overlay/renderer/player_card.h"
+#include "native_overlay/renderer/panel_texts.h"
 #include "native_overlay/renderer/theme.h"
 #include "native_overlay/renderer/view_texts.h"
 
@@ -13,25 +13,6 @@ namespace orlu::native_overlay {
 namespace {
 
 namespace t = theme;
-
-std::string optional_number(const auto& value) {
-  return value ? std::to_string(*value) : std::string(kMissingValue);
-}
-
-// The texts that are not empty, each isolated, with " · " between them.
-std::string joined(std::initializer_list<std::string_view> parts) {
-  std::string line;
-  for (const std::string_view part : parts) {
-    if (part.empty()) {
-      continue;
-    }
-    if (!line.empty()) {
-      line += " · ";
-    }
-    line += isolated(part);
-  }
-  return line;
-}
 
 // A list row: a horizontal gradient lighter on even rows, and a rounded border.
 void draw_list_row(Painter& p, const Rect& rect, std::size_t index, double radius,
@@ -55,20 +36,6 @@ void draw_panel_frame(Painter& p, const Rect& panel, const char* title, const Re
   }
 }
 
-const OverlayPlayerRow* viewer_row(const OverlayView* view) {
-  if (view == nullptr) {
-    return nullptr;
-  }
-  for (const auto* rows : {&view->radiant_rows, &view->dire_rows}) {
-    for (const OverlayPlayerRow& row : *rows) {
-      if (row.is_viewer) {
-        return &row;
-      }
-    }
-  }
-  return nullptr;
-}
-
 void draw_session_header(Painter& p, const OverlayView* view, const OverlaySessionContext& context,
                          const Rect& panel) {
   const HeaderRects h = header_rects(panel);
@@ -90,50 +57,45 @@ void draw_session_header(Painter& p, const OverlayView* view, const OverlaySessi
        t::text_secondary},
   };
   for (const auto& control : controls) {
-    draw_toggle_button(p.canvas, control.rect, t::border, t::border_active, control.active);
+    // The current-match tab takes a click only while a match is tracked.
+    if (&control.rect == &h.match_tab && !tracked) {
+      draw_inactive_box(p.canvas, control.rect);
+    } else {
+      draw_toggle_button(p.canvas, control.rect, t::border, t::border_active, control.active);
+    }
     draw_button_label(p.canvas, control.label, t::button, control.rect, control.colour);
   }
 }
 
-void draw_session_boxes(Painter& p, const OverlayView* view, const OverlaySessionContext& context,
+void draw_session_boxes(Painter& p, const SessionTexts& texts, bool tracked,
                         const SessionRects& rects) {
-  const bool tracked = context.tracked_match_id.has_value();
   draw_inset_box(p.canvas, rects.session_box, t::border);
   draw_inset_box(p.canvas, rects.profile_box, t::border);
 
   p.text("ТВОЯ СЕССИЯ", t::body, rects.session_caption, t::text_muted);
-  const std::size_t matches = context.session_match_ids.size() + (tracked ? 1 : 0);
-  p.whole("Матчей: " + std::to_string(matches), t::strong, rects.match_count, t::text_primary);
-  char session[64];
-  std::snprintf(session, sizeof session, "Сессия: %llu ч %02llu мин",
-                static_cast<unsigned long long>(context.minutes_open / 60),
-                static_cast<unsigned long long>(context.minutes_open % 60));
-  p.whole(session, t::body, rects.duration, t::text_secondary);
-  p.text(tracked ? "Статус: матч идёт" : "Статус: ожидание матча", t::body, rects.status,
-         tracked ? t::accent_green : t::text_secondary);
+  p.whole(texts.match_count, t::strong, rects.match_count, t::text_primary);
+  p.whole(texts.duration, t::body, rects.duration, t::text_secondary);
+  p.text(texts.status, t::body, rects.status, tracked ? t::accent_green : t::text_secondary);
 
-  const OverlayPlayerRow* viewer = viewer_row(view);
   p.text("ТВОЙ ПРОФИЛЬ", t::body, rects.profile_caption, t::text_muted);
-  p.text(viewer ? std::string_view(viewer->nickname) : "Имя пока недоступно", t::strong,
-         rects.profile_name, t::text_primary);
-  p.text(rank_line_text(viewer), t::body, rects.profile_rank, t::text_secondary);
+  p.text(texts.viewer_name, t::strong, rects.profile_name, t::text_primary);
+  p.text(texts.viewer_rank, t::body, rects.profile_rank, t::text_secondary);
   p.text("Аватар: Нет данных", t::caption, rects.profile_avatar, t::text_muted);
 }
 
-void draw_recent_matches(Painter& p, const OverlaySessionContext& context, const Rect& panel,
+void draw_recent_matches(Painter& p, const SessionTexts& texts, const Rect& panel,
                          const SessionRects& rects) {
   p.text("ПОСЛЕДНИЕ МАТЧИ", t::body, rects.recent_caption, t::text_muted);
-  if (context.session_match_ids.empty()) {
+  if (texts.earlier_matches.empty()) {
     p.text("В этой сессии завершённых матчей пока нет", t::body, rects.recent_empty,
            t::text_secondary);
     return;
   }
-  const std::size_t shown = std::min<std::size_t>(context.session_match_ids.size(), 5);
-  for (std::size_t i = 0; i < shown; ++i) {
+  for (std::size_t i = 0; i < texts.earlier_matches.size(); ++i) {
     const SessionMatchRects match = session_match_rects(panel, i);
-    draw_button(p.canvas, match.row, t::border);
-    p.whole("Матч " + std::to_string(context.session_match_ids[i]), t::strong, match.match,
-            t::text_primary);
+    // An earlier match is listed, not opened.
+    draw_inactive_box(p.canvas, match.row);
+    p.whole(texts.earlier_matches[i], t::strong, match.match, t::text_primary);
     p.text("Завершён · данные сессии", t::body, match.status, t::text_secondary);
   }
 }
@@ -147,7 +109,7 @@ void draw_coming_soon(Painter& p, const Rect& panel) {
                {"МОЙ ПРОФИЛЬ", "Личная статистика ORLU"}};
   for (std::size_t k = 0; k < 3; ++k) {
     const ComingSoonRects rects = coming_soon_rects(panel, k);
-    draw_button(p.canvas, rects.card, t::border);
+    draw_inactive_box(p.canvas, rects.card);
     p.text(cards[k].title, t::body, rects.title, t::text_muted);
     p.text(std::string(cards[k].subtitle) + " · Скоро", t::caption, rects.subtitle, t::text_muted);
   }
@@ -166,6 +128,7 @@ struct SettingsRow {
   std::string_view main_caption;
   const Colour* main_colour;
   const char* second_caption;  // null: no second button
+  bool main_enabled = true;    // a disabled main button is drawn inactive
 };
 
 void draw_settings_row(Painter& p, const Rect& panel, int k, const SettingsRow& row) {
@@ -186,7 +149,11 @@ void draw_settings_row(Painter& p, const Rect& panel, int k, const SettingsRow& 
   if (!row.error.empty()) {
     p.text(row.error, t::body, rects.error, t::accent_amber);
   }
-  draw_button(p.canvas, rects.main_button, t::border);
+  if (row.main_enabled) {
+    draw_button(p.canvas, rects.main_button, t::border);
+  } else {
+    draw_inactive_box(p.canvas, rects.main_button);
+  }
   draw_button_label(p.canvas, row.main_caption, t::body, rects.main_button, *row.main_colour);
   if (row.second_caption != nullptr) {
     draw_button(p.canvas, rects.second_button, t::border);
@@ -206,13 +173,13 @@ void draw_session_view(Painter& p, const OverlayView* view, const OverlaySession
   p.text("ТЕКУЩАЯ СЕССИЯ", t::body, rects.heading, t::text_muted);
   // The current-match card is where the hit map takes the click to the match.
   draw_inset_box(p.canvas, header_rects(panel).current_match_card, t::border);
-  const CurrentMatchTexts current =
-      current_match_texts(context.tracked_match_id, context.match_ready);
-  p.whole(current.title, t::strong, rects.current_title,
-          context.tracked_match_id ? t::accent_green : t::text_primary);
-  p.text(current.subtitle, t::body, rects.current_subtitle, t::text_secondary);
-  draw_session_boxes(p, view, context, rects);
-  draw_recent_matches(p, context, panel, rects);
+  const SessionTexts texts = session_texts(view, context);
+  const bool tracked = context.tracked_match_id.has_value();
+  p.whole(texts.current_title, t::strong, rects.current_title,
+          tracked ? t::accent_green : t::text_primary);
+  p.text(texts.current_subtitle, t::body, rects.current_subtitle, t::text_secondary);
+  draw_session_boxes(p, texts, tracked, rects);
+  draw_recent_matches(p, texts, panel, rects);
   draw_coming_soon(p, panel);
 }
 
@@ -228,7 +195,7 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
   p.text(empty_query ? std::string_view("Dota ID или ник") : search.query, t::emphasis, texts.query,
          empty_query ? t::text_muted : t::text_primary);
   draw_button(p.canvas, controls.submit, t::border);
-  p.text("НАЙТИ", t::body, texts.submit_label, t::text_primary);
+  draw_button_label(p.canvas, "НАЙТИ", t::body, controls.submit, t::text_primary);
   switch (search.status) {
     case NativeRegistrySearchStatus::kLoading:
       p.text("Поиск…", t::emphasis, texts.loading, t::text_secondary);
@@ -242,15 +209,15 @@ void draw_search_panel(Painter& p, const OverlayView& view) {
     case NativeRegistrySearchStatus::kClosed:
       break;
   }
-  for (std::size_t j = 0; j < search.results.size(); ++j) {
-    const OverlayPlayerRow card = card_of_search_result(search.results[j]);
+  for (std::size_t j = 0; j < view.search_cards.size(); ++j) {
+    const OverlayPlayerRow& card = view.search_cards[j];
     const SearchResultRects rects = search_result_rects(panel, j);
     draw_list_row(p, rects.row, j, 4, t::border);
     p.text(card.nickname, t::emphasis, rects.nickname, t::text_primary);
     p.whole(dota_id_text(card.dota_id), t::body, rects.dota_id, t::text_secondary);
     p.text(card.identity_label, t::body, rects.identity,
            card.identity_verified ? t::text_primary : t::accent_amber);
-    p.with_tail(card.complaints_text.status, card.complaints_text.count, t::body, rects.complaints,
+    p.with_tail(card.complaints_text.status, card.complaints_text.tail(), t::body, rects.complaints,
                 t::text_secondary);
   }
 }
@@ -260,34 +227,35 @@ void draw_settings_panel(Painter& p, const OverlayView& view) {
   const Rect panel = settings_panel_rect(p.client);
   const SettingsButtons buttons = settings_buttons(panel);
   draw_panel_frame(p, panel, "НАСТРОЙКИ", &buttons.close);
-  const UpdateButtonLabel update = update_button_label(s.update_status);
+  const SettingsTexts& texts = view.settings_texts;
   // Each error stands under the value of its own row.
   const SettingsRow rows[4] = {
       {"ORLU ID",
        s.orlu_id,
        ValueLook::kWhole,
        {},
-       s.id_copied ? "СКОПИРОВАНО" : "COPY",
+       texts.copy_caption,
        &t::text_secondary,
        nullptr},
-      {"ОТКРЫТЬ ORLU", s.hotkey, ValueLook::kMessage, s.hotkey_error,
-       s.hotkey_capture ? "ОТМЕНА" : "ИЗМЕНИТЬ", &t::text_secondary, "СБРОСИТЬ"},
+      {"ОТКРЫТЬ ORLU", s.hotkey, ValueLook::kMessage, s.hotkey_error, texts.hotkey_caption,
+       &t::text_secondary, "СБРОСИТЬ"},
       {"ОБНОВЛЕНИЯ",
        s.update_message,
        ValueLook::kMessage,
        {},
-       update.label,
-       update.enabled ? &t::text_secondary : &t::text_muted,
-       nullptr},
-      {"DOTA CONSOLE.LOG", s.console_path_editing ? s.console_path : s.console_message,
+       texts.update_caption,
+       texts.update_enabled ? &t::text_secondary : &t::text_muted,
+       nullptr,
+       texts.update_enabled},
+      {"DOTA CONSOLE.LOG", texts.console_value,
        s.console_path_editing ? ValueLook::kTyped : ValueLook::kMessage, s.console_path_error,
-       "ПЕРЕЧИТАТЬ", &t::text_secondary, s.console_path_editing ? "СОХРАНИТЬ" : "ИЗМЕНИТЬ"},
+       "ПЕРЕЧИТАТЬ", &t::text_secondary, texts.console_path_caption.c_str()},
   };
   for (int k = 0; k < 4; ++k) {
     draw_settings_row(p, panel, k, rows[k]);
   }
   const SettingsStatusRects lines = settings_status_rects(panel);
-  p.text("Версия " + isolated(s.version), t::body, lines.version, t::text_muted);
+  p.text(texts.version_line, t::body, lines.version, t::text_muted);
   p.text(s.match_summary, t::body, lines.match_summary, t::text_secondary);
   // A path keeps its end (the file's name) in sight.
   draw_typed_text(p.canvas, s.console_path, t::body, lines.console_path, t::text_muted);
@@ -317,18 +285,13 @@ void draw_my_complaints_panel(Painter& p, const OverlayView& view) {
     case NativeMyComplaintsStatus::kLoaded:
       break;
   }
-  for (std::size_t i = 0; i < std::min<std::size_t>(mine.items.size(), 8); ++i) {
-    const NativeMyComplaintItem& item = mine.items[i];
+  for (std::size_t i = 0; i < view.my_complaint_lines.size(); ++i) {
+    const MyComplaintLine& line = view.my_complaint_lines[i];
     const MyComplaintItemRects rects = my_complaint_item_rects(panel, i);
     draw_list_row(p, rects.row, i, 3, t::border_inner);
-    p.with_tail(item.target, " · Dota ID " + optional_number(item.dota_id), t::emphasis,
-                rects.target, t::text_primary);
-    p.with_tail(isolated(item.created_at), " · MatchID " + optional_number(item.match_id), t::body,
-                rects.when, t::text_secondary);
-    p.text(joined({item.category, item.status, item.description,
-                   item.has_media ? std::string_view("медиа") : std::string_view(),
-                   item.moderation_comment}),
-           t::body, rects.details, t::text_muted);
+    p.with_tail(line.target, line.target_tail, t::emphasis, rects.target, t::text_primary);
+    p.with_tail(line.when, line.when_tail, t::body, rects.when, t::text_secondary);
+    p.text(line.details, t::body, rects.details, t::text_muted);
   }
 }
 
@@ -340,9 +303,8 @@ void draw_changelog_popover(Painter& p, const OverlayView& view) {
   const Rect panel = *rect;
   draw_panel_frame(p, panel, "ЧТО НОВОГО", nullptr);
   p.text(view.footer.changelog_version, t::body, changelog_version_rect(panel), t::text_secondary);
-  for (std::size_t i = 0; i < std::min<std::size_t>(view.footer.changelog_items.size(), 3); ++i) {
-    p.text("• " + isolated(view.footer.changelog_items[i]), t::body, changelog_item_rect(panel, i),
-           t::text_secondary);
+  for (std::size_t i = 0; i < view.changelog_lines.size(); ++i) {
+    p.text(view.changelog_lines[i], t::body, changelog_item_rect(panel, i), t::text_secondary);
   }
 }
 
@@ -368,7 +330,12 @@ void draw_feedback_popover(Painter& p, const OverlayView& view) {
     p.text(footer.feedback_message, t::caption, controls.message,
            success ? t::accent_green : t::accent_amber);
   }
-  draw_button(p.canvas, controls.send, t::border);
+  // While sending and once sent the button takes no click.
+  if (success || footer.feedback_status == NativeFeedbackStatus::kSubmitting) {
+    draw_inactive_box(p.canvas, controls.send);
+  } else {
+    draw_button(p.canvas, controls.send, t::border);
+  }
   if (success) {
     draw_button_label(p.canvas, "ОТПРАВЛЕНО", t::button, controls.send, t::text_muted);
   } else if (footer.feedback_status == NativeFeedbackStatus::kSubmitting) {

@@ -8,6 +8,24 @@ namespace {
 
 constexpr std::string_view kNicknamePlaceholder = "Сбор данных...";
 
+std::optional<EncounterLine> side_line(const std::optional<NativeEncounterSide>& side,
+                                       std::string_view label) {
+  if (!side || side->games == 0) {
+    return std::nullopt;
+  }
+  EncounterLine line;
+  line.games_text = std::to_string(side->games) + " игр";
+  line.label = std::string(label);
+  if (side->win_rate) {
+    line.winrate_text = percent_text(side->win_rate);
+    line.tag_text = "· " + isolated(*line.winrate_text);
+    const double rate = *side->win_rate;
+    line.tone = rate < 45.0 ? EncounterTone::kLow
+                            : (rate > 55.0 ? EncounterTone::kHigh : EncounterTone::kEven);
+  }
+  return line;
+}
+
 std::string identity_line(const OverlayPlayerRow& card) {
   if (card.stats_visibility == NativeStatsVisibility::kHidden && card.identity_verified) {
     return "ПРОФИЛЬ СКРЫТ · ID ПОДТВЕРЖДЁН";
@@ -53,17 +71,77 @@ void compose_texts(OverlayPlayerRow& card, std::uint32_t complaints, NoComplaint
                          " · ПРОТИВ " + isolated(card.against_summary);
   card.note_text = note_text(card);
   card.hero_line = card.hero_name ? *card.hero_name : "Герой неизвестен";
+  card.friend_more = card.friend_badge && card.friend_badge->extra_count != 0
+                         ? " +" + std::to_string(card.friend_badge->extra_count)
+                         : std::string();
+  card.no_recent_heroes = card.form_state == NativeDataState::kLoading ? "Загрузка…"
+                          : card.stats_visibility == NativeStatsVisibility::kHidden
+                              ? "Профиль скрыт"
+                              : "Нет данных";
   card.dota_id_line = row_dota_id_text(card.dota_id);
 }
 
 }  // namespace
 
-ComplaintsText complaints_text(std::string_view status, std::uint32_t count) {
-  const std::string number = std::to_string(count) + " жалоб";
-  if (status.empty()) {
-    return {{}, number};
+void fill_form_fields(OverlayPlayerRow& card, const NativeFormSummary& form) {
+  card.form_summary = form.summary;
+  card.winrate_text = percent_text(form.winrate);
+  card.classification_label = form.classification_label;
+  card.classification_key = form.classification_key;
+  card.recent_results_text.clear();
+  for (const std::string& result : form.recent_results) {
+    if (!card.recent_results_text.empty()) {
+      card.recent_results_text += ' ';
+    }
+    card.recent_results_text += result;
   }
-  return {std::string(status), " · " + number};
+  card.games = form.games;
+  card.wins = form.wins;
+  card.losses = form.losses;
+  card.partial = form.partial;
+  card.form_state = form.state;
+}
+
+std::vector<PoolHeroItem> to_pool_hero_items(const NativePoolHeroes& heroes) {
+  std::vector<PoolHeroItem> items;
+  items.reserve(heroes.size());
+  for (const NativePoolHero& hero : heroes) {
+    items.push_back({hero.display_name, hero.asset_key, pool_stats_text(hero.games, hero.winrate)});
+  }
+  return items;
+}
+
+std::vector<RecentHeroItem> to_recent_hero_items(const NativePoolHeroes& heroes) {
+  std::vector<RecentHeroItem> items;
+  items.reserve(heroes.size());
+  for (const NativePoolHero& hero : heroes) {
+    items.push_back({hero.display_name, std::to_string(hero.games),
+                     std::to_string(hero.wins) + "-" + std::to_string(hero.losses),
+                     percent_text(hero.winrate), hero.asset_key});
+  }
+  return items;
+}
+
+std::optional<std::vector<EncounterLine>> encounter_lines(
+    const std::optional<NativeEncounterPeers>& peers, bool is_viewer) {
+  if (!peers || is_viewer) {
+    return std::nullopt;
+  }
+  std::vector<EncounterLine> lines;
+  if (auto together = side_line(peers->together, "ВМЕСТЕ")) {
+    lines.push_back(std::move(*together));
+  }
+  if (auto against = side_line(peers->against, "ПРОТИВ")) {
+    lines.push_back(std::move(*against));
+  }
+  if (lines.empty()) {
+    return std::nullopt;
+  }
+  return lines;
+}
+
+ComplaintsText complaints_text(std::string_view status, std::uint32_t count) {
+  return {std::string(status), std::to_string(count) + " жалоб"};
 }
 
 OverlayPlayerRow card_of_row(const NativePlayerRow& row) {
@@ -71,7 +149,6 @@ OverlayPlayerRow card_of_row(const NativePlayerRow& row) {
   out.row_key = row.row_key;
   out.nickname = trim(row.nickname).empty() ? std::string(kNicknamePlaceholder) : row.nickname;
   out.status = row.orlu_status;
-  out.complaint_count_text = std::to_string(row.confirmed_complaints);
   out.encounter_summary = row.encounter.summary;
   out.with_summary = row.encounter.with_summary;
   out.against_summary = row.encounter.against_summary;
@@ -110,7 +187,6 @@ OverlayPlayerRow card_of_search_result(const NativeRegistrySearchResult& result)
   card.row_key = std::string(kSearchKeyPrefix) + result.key;
   card.nickname = result.nickname;
   card.status = result.status;
-  card.complaint_count_text = std::to_string(result.confirmed_complaints);
   card.encounter_summary = std::string(kMissingValue);
   card.with_summary = std::string(kMissingValue);
   card.against_summary = std::string(kMissingValue);

@@ -23,6 +23,13 @@ inline constexpr Colour accent_green{0.416f, 0.651f, 0.482f, 1};
 inline constexpr Colour accent_red{0.733f, 0.388f, 0.396f, 1};
 inline constexpr Colour accent_amber{0.784f, 0.584f, 0.310f, 1};
 inline constexpr Colour text_on_light{0.035f, 0.055f, 0.075f, 1};
+// The gradient of a button that takes clicks, from top to bottom, and of one that is on.
+inline constexpr Colour button_top{0.086f, 0.133f, 0.169f, 0.995f};
+inline constexpr Colour button_bottom{0.059f, 0.098f, 0.129f, 0.995f};
+inline constexpr Colour button_on_top{0.110f, 0.165f, 0.204f, 0.995f};
+inline constexpr Colour button_on_bottom{0.071f, 0.118f, 0.153f, 0.995f};
+// A box that looks like a button but takes no click: flat, darker and with a faint border.
+inline constexpr Colour inactive_fill{0.043f, 0.066f, 0.086f, 0.995f};
 // Laid over what lies under an open view and takes no click there.
 inline constexpr Colour veil{0.020f, 0.031f, 0.043f, 0.78f};
 

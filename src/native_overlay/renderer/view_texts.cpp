@@ -1,7 +1,5 @@
 #include "native_overlay/renderer/view_texts.h"
 
-#include "native_overlay/renderer/player_card.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -65,17 +63,6 @@ std::string rounded_percent(std::optional<Rate> rate) {
   return std::to_string(static_cast<long long>(rounded)) + "%";
 }
 
-const OverlayPlayerRow* find_row(const OverlayView& view, std::string_view key) {
-  for (const auto* team : {&view.radiant_rows, &view.dire_rows}) {
-    for (const OverlayPlayerRow& row : *team) {
-      if (row.row_key == key) {
-        return &row;
-      }
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::string isolated(std::string_view outside) {
@@ -113,8 +100,12 @@ std::string isolated(std::string_view outside) {
   return text;
 }
 
+std::string ComplaintsText::tail() const {
+  return status.empty() ? count : " · " + count;
+}
+
 std::string ComplaintsText::joined() const {
-  return status.empty() ? count : isolated(status) + count;
+  return status.empty() ? count : isolated(status) + tail();
 }
 
 std::string percent_text(std::optional<float> rate) {
@@ -138,24 +129,6 @@ std::optional<std::string_view> search_result_key(std::string_view details_key) 
     return std::nullopt;
   }
   return details_key.substr(kSearchKeyPrefix.size());
-}
-
-std::optional<OverlayPlayerRow> player_card_for_key(const OverlayView& view, std::string_view key) {
-  if (const OverlayPlayerRow* row = find_row(view, key)) {
-    return *row;
-  }
-  if (const auto result_key = search_result_key(key)) {
-    for (const NativeRegistrySearchResult& result : view.search.results) {
-      if (result.key == *result_key) {
-        return card_of_search_result(result);
-      }
-    }
-  }
-  return std::nullopt;
-}
-
-bool row_key_present(const OverlayView& view, std::string_view key) {
-  return find_row(view, key) != nullptr;
 }
 
 std::string rank_line_text(const OverlayPlayerRow* row) {

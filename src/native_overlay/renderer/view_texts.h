@@ -1,7 +1,7 @@
-// The small texts and lookups the overlay's drawing and hit map take from a view: rounded rates,
-// the player card of a details key, the rank, Dota ID and current-match texts, the update
-// button's label, the tone of a form classification and whether a search result's identity is
-// confirmed.
+// The small texts the overlay's mapper composes its cards and panels from (rounded rates, the
+// rank, Dota ID and current-match texts, the update button's label, the tone of a form
+// classification, whether a search result's identity is confirmed), and the details keys of
+// search results. They read no card and no view.
 #pragma once
 
 #include <cstdint>
@@ -31,13 +31,6 @@ std::string pool_stats_text(std::uint32_t games, std::optional<float> winrate);
 
 // The result key of a details key "search:<key>", or none for a row key.
 std::optional<std::string_view> search_result_key(std::string_view details_key);
-
-// A copy of the row with this key (radiant before dire), else a card built from the search
-// result named by "search:<key>", else none.
-std::optional<OverlayPlayerRow> player_card_for_key(const OverlayView& view, std::string_view key);
-
-// Some row of either team has exactly this key.
-bool row_key_present(const OverlayView& view, std::string_view key);
 
 std::string rank_line_text(const OverlayPlayerRow* row);
 std::string dota_id_text(std::optional<std::uint32_t> dota_id);

@@ -21,7 +21,8 @@ std::string_view expected_tier8_medal(const std::optional<std::uint32_t>& leader
 bool rank_badge_holds(const NativeRankPresentation& badge) {
   if (badge.medal_tier < 1 || badge.medal_tier > 8)
     return false;
-  if (badge.leaderboard_rank && *badge.leaderboard_rank == 0)
+  if (badge.leaderboard_rank &&
+      *badge.leaderboard_rank < Limits<NativeRankPresentation>::leaderboard_rank.min)
     return false;
   if (badge.medal_tier == 8) {
     return badge.medal_asset_key == expected_tier8_medal(badge.leaderboard_rank) && !badge.stars &&

@@ -391,6 +391,11 @@ struct Limits<NativePoolHero> {
 };
 
 template <>
+struct Limits<NativeRankPresentation> {
+  static constexpr Bounds leaderboard_rank{1, 4294967295};
+};
+
+template <>
 struct Limits<NativeFormSummary> {
   static constexpr Bounds summary{1, 64};
   static constexpr Bounds classification_label{0, 64};

@@ -1,11 +1,15 @@
 // Every screen the overlay shows, on the common monitors at the common scales, checked from what
 // one paint draws (texts measured with the real fonts): everything lies inside the window, no
 // two texts overlap and none lies on the toggle, the toggle is never drawn over, every control
-// drawn at full strength answers its own target at its middle, and no label is cut without an
-// ellipsis, no number cut at all.
+// drawn at full strength answers its own target at its middle, every box drawn in a button's look
+// answers a live target at its middle, no label is cut without an ellipsis, no number cut at all,
+// and every registry status stands whole with its count wherever a player's complaint line is
+// drawn (rows, the card popup over them, the details, search results).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 
 #include "control_labels.h"
@@ -24,8 +28,8 @@ using namespace testing;
 struct Monitor {
   std::uint32_t width, height;
 };
-constexpr Monitor kMonitors[] = {{1280, 720},  {1366, 768},  {1600, 900},
-                                 {1920, 1080}, {2560, 1440}, {3840, 2160}};
+constexpr Monitor kMonitors[] = {{1280, 720},  {1280, 800},  {1366, 768},  {1600, 900},
+                                 {1920, 1080}, {2560, 1440}, {3440, 1440}, {3840, 2160}};
 constexpr double kScales[] = {1.0, 1.25, 1.5, 1.75, 2.0};
 
 struct Screen {
@@ -35,7 +39,15 @@ struct Screen {
   bool session = false;
   // Control labels that must be drawn on this screen (and so checked).
   std::vector<std::string> must_draw;
+  // Texts that must stand whole (uncut and in sight) somewhere on this screen.
+  std::vector<std::string> whole = {};
+  std::optional<std::string> card = std::nullopt;
 };
+
+std::vector<std::string> with_count(std::vector<std::string> texts) {
+  texts.push_back(kCountText);
+  return texts;
+}
 
 std::vector<Screen> every_screen() {
   const NativeOverlayState full = full_native_state();
@@ -117,6 +129,59 @@ std::vector<Screen> every_screen() {
                      std::nullopt,
                      false,
                      {"ОТПРАВИТЬ"}});
+  const NativeOverlayState statuses = with_every_status(plain);
+  screens.push_back({"every registry status on the rows",
+                     statuses,
+                     std::nullopt,
+                     false,
+                     {"ПОИСК"},
+                     with_count(kStatuses)});
+  screens.push_back({"the card popup over every registry status",
+                     statuses,
+                     std::nullopt,
+                     false,
+                     {"Рейтинговые All Pick за 14 дней"},
+                     with_count(kStatuses),
+                     "radiant-1"});
+  for (std::size_t i = 0; i < kStatuses.size(); ++i) {
+    const std::string key =
+        i < 5 ? "radiant-" + std::to_string(i) : "dire-" + std::to_string(i - 5);
+    screens.push_back({"details of the status " + kStatuses[i],
+                       statuses,
+                       key,
+                       false,
+                       {"‹  Назад"},
+                       {kStatuses[i], kCountText}});
+  }
+  for (const std::size_t first : {std::size_t{0}, std::size_t{5}}) {
+    NativeOverlayState search = plain;
+    search.search = results_with_statuses(full.search, first);
+    std::vector<std::string> shown;
+    for (std::size_t j = 0; j < 5; ++j) {
+      shown.push_back(kStatuses[(first + j) % kStatuses.size()]);
+    }
+    screens.push_back({"search results from the status " + kStatuses[first],
+                       search,
+                       std::nullopt,
+                       false,
+                       {"НАЙТИ"},
+                       with_count(shown)});
+    screens.push_back({"a search result's details with the status " + kStatuses[first + 2],
+                       search,
+                       "search:status:2",
+                       false,
+                       {"‹  Назад"},
+                       {kStatuses[first + 2], kCountText}});
+  }
+  screens.push_back({"the status card over the session view",
+                     with([&](auto& s) {
+                       s.lifecycle.state = NativeOverlayLifecycleState::kRosterLoading;
+                       s.footer = full.footer;
+                     }),
+                     std::nullopt,
+                     false,
+                     {},
+                     {"Получаем игроков…"}});
   return screens;
 }
 
@@ -190,6 +255,19 @@ Strength strength_of(const std::vector<CapturedCall>& calls, std::size_t index, 
   return strength;
 }
 
+// The text is a caption on a box drawn inactive (which takes no click) before it.
+bool on_inactive_box(const std::vector<CapturedCall>& calls, std::size_t index) {
+  const CapturedCall& text = calls[index];
+  const Point middle{(text.rect.left + text.rect.right) / 2,
+                     (text.rect.top + text.rect.bottom) / 2};
+  for (std::size_t j = index; j-- > 0;) {
+    if (calls[j].kind == CapturedCall::Kind::kFill && calls[j].rect.contains(middle)) {
+      return calls[j].inactive_look;
+    }
+  }
+  return false;
+}
+
 // The faults of one paint, one line each.
 std::vector<std::string> faults_of(const Screen& screen, const PaintRequest& request,
                                    const std::vector<CapturedCall>& calls, double scale,
@@ -258,7 +336,8 @@ std::vector<std::string> faults_of(const Screen& screen, const PaintRequest& req
     }
     shown.push_back({&call, seen});
     const auto label = control_labels().find(call.text);
-    if (label == control_labels().end() || strength != Strength::kFull) {
+    if (label == control_labels().end() || strength != Strength::kFull ||
+        on_inactive_box(calls, i)) {
       continue;
     }
     const Point middle{(call.rect.left + call.rect.right) / 2,
@@ -274,6 +353,39 @@ std::vector<std::string> faults_of(const Screen& screen, const PaintRequest& req
   for (const std::string& label : screen.must_draw) {
     if (!checked.contains(label)) {
       faults.push_back("\"" + label + "\" is not drawn at full strength");
+    }
+  }
+  for (const std::string& text : screen.whole) {
+    const bool drawn = std::any_of(shown.begin(), shown.end(), [&](const Shown& s) {
+      return s.call->text.find(text) != std::string::npos &&
+             fonts.text_width(s.call->text, s.call->format) <= s.call->rect.width() + 0.5;
+    });
+    if (!drawn) {
+      faults.push_back("\"" + text + "\" is not drawn whole");
+    }
+  }
+  // A box in a button's look takes a click: its middle answers a control, not nothing, not the
+  // panel's background, and not the dismissal of a panel it lies outside (unless it lies under
+  // that panel, or under an expanded card, which a click only closes).
+  static const std::set<std::string> kNotLive = {"none",           "SearchPanel",
+                                                 "SettingsPanel",  "MyComplaintsPanel",
+                                                 "ComplaintPanel", "FooterPopover"};
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const CapturedCall& call = calls[i];
+    if (call.kind != CapturedCall::Kind::kFill || !call.button_look) {
+      continue;
+    }
+    Rect seen = call.rect;
+    if (strength_of(calls, i, seen) != Strength::kFull) {
+      continue;
+    }
+    const Point middle{(call.rect.left + call.rect.right) / 2,
+                       (call.rect.top + call.rect.bottom) / 2};
+    const std::string target = describe(hit_at(request, window, middle));
+    const bool modal = (target == "PanelDismiss" && dismissing && call.card != top_card) ||
+                       (target == "CollapseCard" && request.expanded_card_key.has_value());
+    if ((kNotLive.contains(target) || target == "PanelDismiss") && !modal) {
+      faults.push_back("a button at " + box(call.rect) + " answers " + target);
     }
   }
   return faults;
@@ -306,6 +418,8 @@ TEST(EveryScreen, FitsTheWindowAndEveryDrawnControlIsItsOwnTarget) {
         request.expanded = true;
         request.view = build_overlay_view(&screen.state);
         request.details_key = screen.details;
+        request.expanded_card_key = screen.card;
+        request.context.session_match_ids = {8123000001, 8123000000};
         request.context.tracked_match_id = 8123456789;
         request.context.match_ready = true;
         request.context.session_view = screen.session;

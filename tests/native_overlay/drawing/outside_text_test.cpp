@@ -133,7 +133,9 @@ TEST(OutsideText, EveryDrawnTextKeepsOutsideDirectionsInsideIsolates) {
       checked += text.text.find(kOverride) != std::string::npos ? 1u : 0u;
     }
   }
-  EXPECT_GT(checked, 40u) << "the hostile texts were drawn beside the overlay's words";
+  // The registry status has a line of its own on the rows and the details (the count under it),
+  // so fewer hostile texts stand beside the overlay's words than before.
+  EXPECT_GT(checked, 24u) << "the hostile texts were drawn beside the overlay's words";
 }
 
 struct Pixels {

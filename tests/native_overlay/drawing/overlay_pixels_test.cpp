@@ -127,25 +127,42 @@ TEST(OverlayPixels, TheMatchViewPaintsItsPanelAndLeavesTheRestClear) {
   EXPECT_GT(dot[1], dot[2]) << "green over red";
 }
 
-// The screens a user sees most on the most common monitors: a laptop's 1366 x 768 and a full HD
-// screen at 175 %, where the layout is drawn smaller to fit. The whole panel is drawn inside
-// the window, down to its footer, and the toggle lies clear above it.
+// The screens a user sees most on the most common monitors: laptops' 1280 x 800 and 1366 x 768,
+// a full HD screen at 175 %, where the layout is drawn smaller to fit, and a wide 3440 x 1440. The
+// whole panel is drawn inside the window, down to its footer, and the toggle lies clear above it.
+// Every registry status is on the rows, with a status longer than any of them on one row (and
+// its card popup, its details) and on a search result.
 TEST(OverlayPixels, CommonMonitorsShowTheWholePanel) {
+  const std::string kLongStatus = "Получатель перелива и злостный руинер";
   NativeOverlayState settings = plain_match_state();
   settings.settings = full_native_state().settings;
   const NativeOverlayState match = plain_match_state();
+  NativeOverlayState statuses = with_every_status(plain_match_state());
+  statuses.dire.at(3).orlu_status = kLongStatus;
+  statuses.dire.at(3).confirmed_complaints = 12;
+  NativeOverlayState search = statuses;
+  search.search = results_with_statuses(full_native_state().search, 5);
+  search.search.results.at(1).status = kLongStatus;
   const struct {
     const char* name;
     const NativeOverlayState* state;
     std::optional<std::string> details;
-  } screens[] = {{"match", &match, std::nullopt},
-                 {"details", &match, "dire-4"},
-                 {"settings", &settings, std::nullopt}};
+    std::optional<std::string> card;
+  } screens[] = {{"match", &match, std::nullopt, std::nullopt},
+                 {"details", &match, "dire-4", std::nullopt},
+                 {"settings", &settings, std::nullopt, std::nullopt},
+                 {"statuses", &statuses, std::nullopt, std::nullopt},
+                 {"statuses_card", &statuses, std::nullopt, "dire-3"},
+                 {"statuses_details", &statuses, "dire-3", std::nullopt},
+                 {"statuses_search", &search, std::nullopt, std::nullopt}};
   const struct {
     std::uint32_t width, height;
     double scale;
     const char* name;
-  } monitors[] = {{1366, 768, 1, "1366x768"}, {1920, 1080, 1.75, "1920x1080_175"}};
+  } monitors[] = {{1280, 800, 1, "1280x800"},
+                  {1366, 768, 1, "1366x768"},
+                  {1920, 1080, 1.75, "1920x1080_175"},
+                  {3440, 1440, 1, "3440x1440"}};
   for (const auto& monitor : monitors) {
     const double scale = layout_scale(monitor.width, monitor.height, monitor.scale);
     const Rect panel = main_panel_rect(layout_client(monitor.width, monitor.height, monitor.scale));
@@ -155,6 +172,7 @@ TEST(OverlayPixels, CommonMonitorsShowTheWholePanel) {
       PaintRequest request =
           request_for(screen.state, true, monitor.width, monitor.height, monitor.scale);
       request.details_key = screen.details;
+      request.expanded_card_key = screen.card;
       const Picture picture =
           render(request, std::string("monitor_") + screen.name + "_" + monitor.name);
       // The footer bar, 10 DIP above the panel's bottom, is drawn inside the window.

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "native_overlay/renderer/theme.h"
 #include "platform/canvas.h"
 #include "testing/recording_canvas.h"
 
@@ -23,6 +24,10 @@ struct CapturedCall {
   platform::TextFormat format;
   float alpha = 1;  // the fill's strength (a gradient's weaker end)
   int card = 0;     // how many cards (rounded fills of radius 8) were drawn before it
+  // A fill in the gradient of a button that takes clicks (off or on).
+  bool button_look = false;
+  // A fill in the look of a box that takes no click (draw_inactive_box).
+  bool inactive_look = false;
 };
 
 class ScreenCapture final : public platform::PictureCanvas {
@@ -51,12 +56,16 @@ class ScreenCapture final : public platform::PictureCanvas {
   void fill_rounded_rect(const Rect& rect, double radius, const platform::Colour& colour) override {
     cards_ += radius == 8 ? 1 : 0;
     fill(rect, colour.alpha);
+    if (colour == theme::inactive_fill && !calls_.empty()) {
+      calls_.back().inactive_look = true;
+    }
   }
   void stroke_rounded_rect(const Rect&, double, double, const platform::Colour&) override {}
   void fill_ellipse(double, double, double, double, const platform::Colour&) override {}
   void fill_gradient(const Rect& rect, const platform::Colour& from, const platform::Colour& to,
                      bool) override {
-    fill(rect, std::min(from.alpha, to.alpha));
+    fill(rect, std::min(from.alpha, to.alpha),
+         from == theme::button_top || from == theme::button_on_top);
   }
   void draw_text(std::string_view text, const platform::TextFormat& format, const Rect& rect,
                  const platform::Colour& colour) override {
@@ -85,9 +94,9 @@ class ScreenCapture final : public platform::PictureCanvas {
   }
 
  private:
-  void fill(const Rect& rect, float alpha) {
+  void fill(const Rect& rect, float alpha, bool button_look = false) {
     if (alpha > 0) {
-      calls_.push_back({CapturedCall::Kind::kFill, rect, {}, {}, alpha, cards_});
+      calls_.push_back({CapturedCall::Kind::kFill, rect, {}, {}, alpha, cards_, button_look});
     }
   }
 
