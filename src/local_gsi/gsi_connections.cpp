@@ -3,6 +3,24 @@
 #include <algorithm>
 
 namespace orlu::local_gsi {
+namespace {
+
+// The earliest of one moment of each open connection; none without any.
+std::optional<SteadyTime> earliest_of(std::span<const GsiConnectionTimes> open,
+                                      const GsiConnectionLimits& limits,
+                                      SteadyTime (*moment_of)(const GsiConnectionTimes&,
+                                                              const GsiConnectionLimits&)) {
+  std::optional<SteadyTime> earliest;
+  for (const GsiConnectionTimes& times : open) {
+    const SteadyTime moment = moment_of(times, limits);
+    if (!earliest || moment < *earliest) {
+      earliest = moment;
+    }
+  }
+  return earliest;
+}
+
+}  // namespace
 
 SteadyTime gsi_connection_deadline(const GsiConnectionTimes& times,
                                    const GsiConnectionLimits& limits) {
@@ -11,14 +29,7 @@ SteadyTime gsi_connection_deadline(const GsiConnectionTimes& times,
 
 std::optional<SteadyTime> earliest_connection_deadline(std::span<const GsiConnectionTimes> open,
                                                        const GsiConnectionLimits& limits) {
-  std::optional<SteadyTime> earliest;
-  for (const GsiConnectionTimes& times : open) {
-    const SteadyTime deadline = gsi_connection_deadline(times, limits);
-    if (!earliest || deadline < *earliest) {
-      earliest = deadline;
-    }
-  }
-  return earliest;
+  return earliest_of(open, limits, gsi_connection_deadline);
 }
 
 std::optional<std::chrono::milliseconds> wait_before(std::optional<SteadyTime> deadline,
@@ -50,14 +61,7 @@ std::optional<std::size_t> connection_to_drop(std::span<const GsiConnectionTimes
 
 std::optional<SteadyTime> earliest_drop_moment(std::span<const GsiConnectionTimes> open,
                                                const GsiConnectionLimits& limits) {
-  std::optional<SteadyTime> earliest;
-  for (const GsiConnectionTimes& times : open) {
-    const SteadyTime moment = drop_moment(times, limits);
-    if (!earliest || moment < *earliest) {
-      earliest = moment;
-    }
-  }
-  return earliest;
+  return earliest_of(open, limits, drop_moment);
 }
 
 }  // namespace orlu::local_gsi

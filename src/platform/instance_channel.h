@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/files.h"
 #include "support/result.h"
@@ -19,6 +20,8 @@ class InstanceChannel {
   virtual ~InstanceChannel() = default;
 };
 
+// The channel's socket file in the folder of the instance lock.
+inline constexpr std::string_view kInstanceChannelSocketName = "instance.sock";
 // How long the serving copy waits for a client's request from its accept before it drops it.
 inline constexpr std::chrono::milliseconds kInstanceRequestPatience{2000};
 // Clients waited for at once. Closed ones take no place; beyond this, once every request that

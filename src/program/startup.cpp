@@ -57,9 +57,6 @@ namespace {
 
 constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 constexpr std::string_view kAlreadyRunning = "orlu is already running";
-// The running copy's channel socket in the folder of its instance lock
-// (platform/instance_channel.h).
-constexpr std::string_view kChannelSocketName = "instance.sock";
 constexpr std::string_view kRunFailed = "error while running orlu: ";
 // How long a second launch waits for the running copy to come up and answer.
 constexpr std::chrono::seconds kRunningCopyPatience{5};
@@ -282,7 +279,8 @@ void Program::find_running_copy(const platform::Path& data_directory) {
   auto instance = platform::lock_instance(data_directory);
   if (!instance) {
     write_diagnostic_line("INSTANCE_LOCK result=error: the data folder " + instance.error());
-    if (platform::real_file_system().exists(data_directory / std::string(kChannelSocketName))) {
+    if (platform::real_file_system().exists(data_directory /
+                                            std::string(platform::kInstanceChannelSocketName))) {
       show_running_copy_and_end(data_directory);
     }
     if (Result<platform::Path> runtime = platform::user_runtime_directory(environment_)) {

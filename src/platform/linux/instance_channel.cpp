@@ -29,7 +29,6 @@ using linux_impl::system_error;
 using linux_impl::unique_fd;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kSocketName = "instance.sock";
 constexpr std::string_view kShowRequest = "show";
 constexpr std::string_view kShownAnswer = "shown";
 // A request or an answer is one short line; more is not read.
@@ -40,7 +39,7 @@ constexpr auto kRetryPause = std::chrono::milliseconds(100);
 constexpr std::size_t kAcceptsPerWakeUp = 64;
 
 Result<sockaddr_un> socket_address(const Path& folder) {
-  const std::string path = (folder / kSocketName).string();
+  const std::string path = (folder / std::string(kInstanceChannelSocketName)).string();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) {

@@ -611,6 +611,27 @@ class OverlayWindowTest : public ::testing::Test {
     ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
   }
 
+  // Shows the ready match with the footer's feedback popover open and clicks into its field, which
+  // then holds the keyboard; `writing` is the state shown.
+  void click_into_the_feedback_field(NativeOverlayState& writing) {
+    ASSERT_NO_FATAL_FAILURE(restart_game_taller());
+    writing = testing::plain_match_state();
+    writing.footer.popover = NativeFooterPopover::kFeedback;
+    writing.footer.feedback_status = NativeFeedbackStatus::kEditing;
+    publish(writing);
+    ASSERT_TRUE(controller_->toggle_expanded());
+    OverlayViewState view;
+    view.expanded = true;
+    view.session_view = false;
+    view.tracked_match_id = writing.match_context->match_id;
+    const NativeOverlayStore::Snapshot stored = store_->snapshot();
+    const auto field = centre_of(HitKind::kFeedbackField, view, stored.get());
+    ASSERT_TRUE(field.has_value());
+    ASSERT_TRUE(eventually([&] { return shows(view, stored.get()); }));
+    click_at(field->first, field->second);
+    ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  }
+
   // Ends the first game and starts one whose window is 1280 x 1000, with the overlay over it.
   void restart_game_taller() {
     ASSERT_TRUE(eventually([&] { return over_the_game(); }));
@@ -929,23 +950,8 @@ TEST_F(OverlayWindowTest, ASearchResultOpenedOverTheSearchHandsTheKeyboardBack) 
 // A feedback the service took takes no more typing: the keyboard goes back to the game at once,
 // and the overlay, with the popover's thanks, stays shown.
 TEST_F(OverlayWindowTest, ASentFeedbackHandsTheKeyboardBack) {
-  ASSERT_NO_FATAL_FAILURE(restart_game_taller());
-  NativeOverlayState writing = testing::plain_match_state();
-  writing.footer.popover = NativeFooterPopover::kFeedback;
-  writing.footer.feedback_status = NativeFeedbackStatus::kEditing;
-  publish(writing);
-  ASSERT_TRUE(controller_->toggle_expanded());
-  // The ready match is shown, with the footer's popover open.
-  OverlayViewState view;
-  view.expanded = true;
-  view.session_view = false;
-  view.tracked_match_id = writing.match_context->match_id;
-  const NativeOverlayStore::Snapshot stored = store_->snapshot();
-  const auto field = centre_of(HitKind::kFeedbackField, view, stored.get());
-  ASSERT_TRUE(field.has_value());
-  ASSERT_TRUE(eventually([&] { return shows(view, stored.get()); }));
-  click_at(field->first, field->second);
-  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  NativeOverlayState writing;
+  ASSERT_NO_FATAL_FAILURE(click_into_the_feedback_field(writing));
   ASSERT_EQ(xdotool({"type", "ok"}), 0);
   EXPECT_TRUE(eventually([&] { return values_of("footer_feedback_append").size() >= 2; }));
 
@@ -963,22 +969,8 @@ TEST_F(OverlayWindowTest, ASentFeedbackHandsTheKeyboardBack) {
 // the keyboard ends, the keyboard goes back to the game at once, and a "w" typed next reaches the
 // game instead of the hidden field.
 TEST_F(OverlayWindowTest, ANewMatchEndsTheFeedbackFieldAndKeysReachTheGame) {
-  ASSERT_NO_FATAL_FAILURE(restart_game_taller());
-  NativeOverlayState writing = testing::plain_match_state();
-  writing.footer.popover = NativeFooterPopover::kFeedback;
-  writing.footer.feedback_status = NativeFeedbackStatus::kEditing;
-  publish(writing);
-  ASSERT_TRUE(controller_->toggle_expanded());
-  OverlayViewState view;
-  view.expanded = true;
-  view.session_view = false;
-  view.tracked_match_id = writing.match_context->match_id;
-  const NativeOverlayStore::Snapshot stored = store_->snapshot();
-  const auto field = centre_of(HitKind::kFeedbackField, view, stored.get());
-  ASSERT_TRUE(field.has_value());
-  ASSERT_TRUE(eventually([&] { return shows(view, stored.get()); }));
-  click_at(field->first, field->second);
-  ASSERT_TRUE(eventually([&] { return probe_->input_focus() == overlay_; })) << lines_text();
+  NativeOverlayState writing;
+  ASSERT_NO_FATAL_FAILURE(click_into_the_feedback_field(writing));
 
   probe_->watch_mapping(overlay_);
   NativeOverlayState next = writing;
