@@ -39,9 +39,14 @@ Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(
     std::chrono::milliseconds request_patience = kInstanceRequestPatience,
     std::size_t max_pending = kInstanceMaxPendingClients);
 
+// Whether a channel that refuses the connection is tried again: the copy may still be starting,
+// or it serves already (a copy that held the lock long before), and a refusal means nobody does.
+enum class ChannelWait { until_served, served_now };
+
 // Asks the copy serving `folder`'s channel to show its main window; succeeds once it answered
-// that it did. A channel not there yet (a copy still starting) is tried again until `patience`
-// has passed; the answer is awaited as long.
-Status ask_running_copy_to_show(const Path& folder, std::chrono::milliseconds patience);
+// that it did. With `until_served` a channel not there yet (a copy still starting) is tried again
+// until `patience` has passed; the answer is awaited as long.
+Status ask_running_copy_to_show(const Path& folder, std::chrono::milliseconds patience,
+                                ChannelWait wait = ChannelWait::until_served);
 
 }  // namespace orlu::platform

@@ -178,7 +178,8 @@ class Program {
   }
 
   void find_running_copy(const platform::Path& data_directory);
-  void show_running_copy_and_end(const platform::Path& folder);
+  void show_running_copy_and_end(const platform::Path& folder,
+                                 platform::ChannelWait wait = platform::ChannelWait::until_served);
   void remove_leftovers_of_ended_writers();
 
   // The steps of the shell's setup hook, in their order.
@@ -281,7 +282,9 @@ void Program::find_running_copy(const platform::Path& data_directory) {
     write_diagnostic_line("INSTANCE_LOCK result=error: the data folder " + instance.error());
     if (platform::real_file_system().exists(data_directory /
                                             std::string(platform::kInstanceChannelSocketName))) {
-      show_running_copy_and_end(data_directory);
+      // A copy that locked the folder before it became read-only serves there already; a
+      // refused connection is a socket a copy that ended left behind, not waited for.
+      show_running_copy_and_end(data_directory, platform::ChannelWait::served_now);
     }
     if (Result<platform::Path> runtime = platform::user_runtime_directory(environment_)) {
       lock_folder = *runtime;
@@ -312,8 +315,8 @@ void Program::find_running_copy(const platform::Path& data_directory) {
 
 // Asks the copy serving `folder`'s channel to show its main window and ends with 0 when it did;
 // otherwise says why and returns.
-void Program::show_running_copy_and_end(const platform::Path& folder) {
-  const Status asked = platform::ask_running_copy_to_show(folder, kRunningCopyPatience);
+void Program::show_running_copy_and_end(const platform::Path& folder, platform::ChannelWait wait) {
+  const Status asked = platform::ask_running_copy_to_show(folder, kRunningCopyPatience, wait);
   if (asked) {
     write_diagnostic_line(
         "INSTANCE_ALREADY_RUNNING action=show_main_window result=ok: orlu is already running; "

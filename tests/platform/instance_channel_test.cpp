@@ -88,6 +88,27 @@ TEST(InstanceChannel, WithNoCopyServingTheAskFailsAndNothingIsLeftBehind) {
   EXPECT_FALSE(ask_running_copy_to_show(dir.path(), 300ms).ok());
 }
 
+// A socket that a copy which ended left behind refuses the connection: asked as a channel that
+// serves already, that is the answer at once instead of after the whole patience.
+TEST(InstanceChannel, AChannelAskedAsServingNowIsNotWaitedFor) {
+  testing::TempDir dir;
+  const std::string path = (dir.path() / "instance.sock").string();
+  const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(left, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::bind(left, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ::close(left);
+
+  const auto asked_at = std::chrono::steady_clock::now();
+  const Status refused =
+      ask_running_copy_to_show(dir.path(), std::chrono::hours(1), ChannelWait::served_now);
+  EXPECT_FALSE(refused.ok());
+  // Far below the patience: only a wait for the channel could take that long.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked_at, std::chrono::minutes(10));
+}
+
 TEST(InstanceChannel, ASocketLeftByACopyThatDiedIsReplaced) {
   testing::TempDir dir;
   // A bound socket whose server is gone, as a killed copy leaves it.

@@ -322,7 +322,8 @@ Result<std::unique_ptr<InstanceChannel>> serve_instance_channel(
   return std::unique_ptr<InstanceChannel>(std::move(channel));
 }
 
-Status ask_running_copy_to_show(const Path& folder, std::chrono::milliseconds patience) {
+Status ask_running_copy_to_show(const Path& folder, std::chrono::milliseconds patience,
+                                ChannelWait wait) {
   Result<sockaddr_un> address = socket_address(folder);
   if (!address) {
     return Error{address.error()};
@@ -332,7 +333,7 @@ Status ask_running_copy_to_show(const Path& folder, std::chrono::milliseconds pa
     bool retry = false;
     Result<unique_fd> connection = connect_to(*address, retry);
     if (!connection) {
-      if (!retry || Clock::now() + kRetryPause > deadline) {
+      if (!retry || wait == ChannelWait::served_now || Clock::now() + kRetryPause > deadline) {
         return Error{connection.error()};
       }
       std::this_thread::sleep_for(kRetryPause);
