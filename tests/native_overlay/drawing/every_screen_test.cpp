@@ -363,6 +363,18 @@ std::vector<std::string> faults_of(const Screen& screen, const PaintRequest& req
     if (!drawn) {
       faults.push_back("\"" + text + "\" is not drawn whole");
     }
+    // Whole in one place is not enough: no other place may show it shortened.
+    static constexpr std::string_view kEllipsis = "…";
+    for (const Shown& s : shown) {
+      const std::string_view drawn_text = s.call->text;
+      if (drawn_text != text && drawn_text.ends_with(kEllipsis) &&
+          drawn_text.size() > kEllipsis.size() &&
+          std::string_view(text).starts_with(
+              drawn_text.substr(0, drawn_text.size() - kEllipsis.size()))) {
+        faults.push_back("\"" + text + "\" is shortened to \"" + s.call->text + "\" at " +
+                         box(s.call->rect));
+      }
+    }
   }
   // A box in a button's look takes a click: its middle answers a control, not nothing, not the
   // panel's background, and not the dismissal of a panel it lies outside (unless it lies under
