@@ -33,8 +33,8 @@ one phase at rest over the game window (`--rest 60` for a minute), with the over
 CPU time and wake-ups on a line of their own.
 It also prints the time from the start to the page's first answer (the window ready), beside
 the blank web window's time from its start to its page loaded, and the time from the game's first
-post with the roster (the draft's, right after the match's console line) to the page's ten
-verified rows. Both start through the same launcher (a release build's mount namespace, below).
+post of the match (the draft's, right after the match's console line) to the page's ten
+verified rows, which the service's roster gives. Both start through the same launcher (a release build's mount namespace, below).
 --startup-only measures the two starts alone, one after the other in each run (taking turns at
 going first), and ends the program as soon as its window is ready: with --runs N, the median of
 each and the median of the runs' own ratios (the start-up row's ratio with --json, also without
@@ -420,7 +420,7 @@ def json_rows(summary, reference, costs, timings):
     rows = [row(STARTUP_FIGURE, "s", timings["startup"], timings["blank_startup"],
                 "<= 1.1x", timings.get("startup_ratio"))]
     if timings["first_rows"] is not None:
-        rows.append(row("first roster post to ten verified rows", "s", timings["first_rows"],
+        rows.append(row("match's first post to ten verified rows", "s", timings["first_rows"],
                         goal="< 0.5"))
     for phase, figures in summary.items():
         against = reference.get(REFERENCE_PHASE.get(phase), {}).get("total")
@@ -704,7 +704,7 @@ def run_blank_once(args, trust, smaps_dir, screenshots):
 
 def run_once(args, trust, smaps_dir, screenshots):
     """One start of the program: the seconds to the window ready, the seconds from the game's
-    first roster post to ten verified rows (None without the match), and the figures of each
+    match's first post to ten verified rows (None without the match), and the figures of each
     phase it reached, {phase: figures}."""
     phases = {}
     home = tempfile.mkdtemp(prefix="orlu-measure-")
@@ -773,8 +773,8 @@ def run_once(args, trust, smaps_dir, screenshots):
                 sys.exit("measure_memory: the game-state receiver is not listening")
             game, game_phases = start_simulator(home, args.game, int(listening.group(1)), env)
             helpers.append(game)
-            # The draft's first post is the game's first with the roster, sent right after the
-            # match's console line; the page then identifies the ten players.
+            # The draft's first post is the game's first of the match, sent right after the
+            # match's console line; the page then identifies the ten players through the service.
             if game_phases.wait_for(r"phase=draft") is None:
                 sys.exit("measure_memory: the simulated game did not start")
             drafted = time.monotonic()
@@ -782,7 +782,7 @@ def run_once(args, trust, smaps_dir, screenshots):
                 if not ten_players_identified(lines, control, pause=0.01):
                     sys.exit("measure_memory: the page did not identify the ten players")
                 first_rows = time.monotonic() - drafted
-                print(f"first roster post to ten verified rows: {first_rows:.2f} s")
+                print(f"match's first post to ten verified rows: {first_rows:.2f} s")
             if game_phases.wait_for(r"phase=in_progress") is None:
                 sys.exit("measure_memory: the simulated game did not start")
             # The game's window took the foreground, which hides the main window: show it again.
@@ -929,7 +929,7 @@ def main():
               f"{statistics.median(startups):.2f} s" +
               (f" (blank web window {statistics.median(blank_startups):.2f} s)"
                if blank_startups else "") +
-              (f", first roster post to ten verified rows {statistics.median(first_rows):.2f} s"
+              (f", match's first post to ten verified rows {statistics.median(first_rows):.2f} s"
                if first_rows else "") + "; MiB:")
     for label, figures in summary.items():
         print_phase(label + (" (the game's 10 posts a second)" if label == "match" else ""),
