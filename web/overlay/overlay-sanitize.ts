@@ -155,11 +155,11 @@ const ASSET_KEY = new RegExp(`^[a-z0-9_]{1,${LIMITS.NativeHero.asset_key.max}}$`
 
 // ----- records by their field list -----
 
-type FieldSpec = (typeof VIEW_MODEL_FIELDS)[keyof typeof VIEW_MODEL_FIELDS][number];
+type FieldSchema = (typeof VIEW_MODEL_FIELDS)[keyof typeof VIEW_MODEL_FIELDS][number];
 type RecordName = keyof ViewModelRecords;
 
 /** One field cleaned by its kind alone (the fields of kind `special` are filled by hand). */
-function cleanField(field: FieldSpec, value: unknown): unknown {
+function cleanField(field: FieldSchema, value: unknown): unknown {
   switch (field.kind) {
     case 'text':
       return field.min > 0 ? requiredOverlayText(value, field.max) : overlayText(value, field.max);
@@ -194,9 +194,9 @@ function cleanField(field: FieldSpec, value: unknown): unknown {
   }
 }
 
-/** A record's field spec by its name. */
-function fieldOf(record: RecordName, name: string): FieldSpec {
-  const found = (VIEW_MODEL_FIELDS[record] as readonly FieldSpec[]).find((field) => field.name === name);
+/** A record's field schema by its name. */
+function fieldOf(record: RecordName, name: string): FieldSchema {
+  const found = (VIEW_MODEL_FIELDS[record] as readonly FieldSchema[]).find((field) => field.name === name);
   if (!found) throw new Error(`overlay record ${record} has no field ${name}`);
   return found;
 }
@@ -213,7 +213,7 @@ function sanitizeRecord<N extends RecordName>(
   const source = value as unknown as Record<string, unknown>;
   const own = given as Record<string, unknown>;
   const record: Record<string, unknown> = {};
-  for (const field of VIEW_MODEL_FIELDS[name] as readonly FieldSpec[]) {
+  for (const field of VIEW_MODEL_FIELDS[name] as readonly FieldSchema[]) {
     record[field.name] = Object.hasOwn(own, field.name) ? own[field.name] : cleanField(field, source[field.name]);
   }
   return record as unknown as ViewModelRecords[N];
